@@ -1,0 +1,37 @@
+#include "engine/core/main_thread.h"
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace engine::MainThread {
+
+namespace {
+std::mutex g_mutex;
+std::vector<std::function<void()>> g_queue;
+std::thread::id g_mainId = std::this_thread::get_id();
+}  // namespace
+
+void Post(std::function<void()> fn) {
+  std::lock_guard lock(g_mutex);
+  g_queue.push_back(std::move(fn));
+}
+
+void Drain() {
+  std::vector<std::function<void()>> batch;
+  {
+    std::lock_guard lock(g_mutex);
+    batch.swap(g_queue);
+  }
+  for (auto& fn : batch) fn();
+}
+
+void Clear() {
+  std::lock_guard lock(g_mutex);
+  g_queue.clear();
+}
+
+bool IsMainThread() { return std::this_thread::get_id() == g_mainId; }
+void SetMainThread() { g_mainId = std::this_thread::get_id(); }
+
+}  // namespace engine::MainThread
