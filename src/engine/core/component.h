@@ -1,0 +1,73 @@
+#pragma once
+// Components: behaviour attached to a scene object. The engine calls their hooks in a fixed
+// order (see Engine::Step): OnCreate when added to an active object (or on its first
+// activation), OnEnable, OnStart before the first update (next frame), OnUpdate, OnLateUpdate,
+// OnDisable, OnDestroy, plus the application focus / pause / quit hooks.
+#include <functional>
+#include <string>
+
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+
+namespace engine {
+
+class SceneObject;
+class Transform;
+class Engine;
+
+class Component : public Object {
+ public:
+  Component();
+  ~Component() override;
+  COVE_TYPE_NAME(Component)
+
+  SceneObject* sceneObject() const { return owner_; }
+  Transform* transform() const;
+  const std::string& GetName() const;  // components share their object's name
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled and on an object that is active in the hierarchy.
+  bool isActiveAndEnabled() const { return live_; }
+
+  // Routines run on this component: the first step runs before StartRoutine returns.
+  // They stop when the component is destroyed or its object deactivated.
+  RoutineHandle StartRoutine(Routine routine);
+  void StopRoutine(const RoutineHandle& handle);
+  void StopAllRoutines();
+
+  // Delayed and repeating calls in game time, cancelled when the component is destroyed.
+  void Invoke(std::string name, float delay, std::function<void()> fn);
+  void InvokeRepeating(std::string name, float delay, float rate, std::function<void()> fn);
+  void CancelInvoke(const std::string& name);
+  void CancelInvoke();
+  bool IsInvoking(const std::string& name) const;
+
+  // Hooks.
+  virtual void OnCreate() {}
+  virtual void OnEnable() {}
+  virtual void OnStart() {}
+  virtual void OnUpdate() {}
+  virtual void OnLateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnApplicationFocus(bool focus) {}
+  virtual void OnApplicationPause(bool pause) {}
+  virtual void OnApplicationQuit() {}
+
+ private:
+  friend class SceneObject;
+  friend class Scene;
+  friend class Engine;
+
+  SceneObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool live_ = false;       // cached isActiveAndEnabled
+  bool created_ = false;    // OnCreate has run
+  bool started_ = false;    // OnStart has run
+  bool startQueued_ = false;
+  bool destroying_ = false;
+  size_t slot_ = SIZE_MAX;  // index in the engine's component list
+};
+
+}  // namespace engine

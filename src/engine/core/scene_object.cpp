@@ -1,0 +1,115 @@
+#include "engine/core/scene_object.h"
+
+#include <map>
+
+#include "engine/core/engine.h"
+
+namespace engine {
+
+namespace Layers {
+namespace {
+std::map<std::string, int, std::less<>>& Table() {
+  static std::map<std::string, int, std::less<>> t{
+      {"Default", 0}, {"TransparentFX", 1}, {"Ignore Raycast", 2}, {"Water", 4}, {"UI", 5}};
+  return t;
+}
+}  // namespace
+int NameToLayer(std::string_view name) {
+  auto it = Table().find(name);
+  return it == Table().end() ? -1 : it->second;
+}
+std::string LayerToName(int layer) {
+  for (auto& [n, l] : Table())
+    if (l == layer) return n;
+  return "";
+}
+int Define(std::string_view name, int layer) {
+  Table()[std::string(name)] = layer;
+  return layer;
+}
+}  // namespace Layers
+
+SceneObject::SceneObject(Scene& scene, std::string name, std::unique_ptr<Transform> transform)
+    : Object(std::move(name)), scene_(&scene) {
+  transform_ = transform.get();
+  transform_->owner_ = this;
+  components_.push_back(std::move(transform));
+  // The transform joins the engine's list in Scene::Create once the object is in place.
+}
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::Attach(std::unique_ptr<Component> component) {
+  Component* c = component.get();
+  c->owner_ = this;
+  components_.push_back(std::move(component));
+  Engine& e = scene_->engine();
+  e.Register(c);
+  if (!activeInHierarchy_) return;
+  c->created_ = true;
+  c->OnCreate();
+  if (c->enabled_ && !c->IsDestroyed() && !c->destroying_ && activeInHierarchy_) e.Activate(c);
+}
+
+Component* SceneObject::GetComponent(std::string_view typeName) const {
+  for (auto& c : components_)
+    if (!c->IsDestroyed() && c->TypeName() == typeName) return c.get();
+  return nullptr;
+}
+
+void SceneObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  Transform* p = transform_->parent();
+  UpdateActiveInHierarchy(p ? p->sceneObject()->activeInHierarchy() : true);
+}
+
+void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
+  bool now = parentActive && activeSelf_;
+  if (now == activeInHierarchy_ || IsDestroyed()) return;
+  activeInHierarchy_ = now;
+  Engine& e = scene_->engine();
+  // Index loop: hooks may add components to this object.
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    if (c->IsDestroyed() || c->destroying_) continue;
+    if (now) {
+      if (!c->created_) {
+        c->created_ = true;
+        c->OnCreate();
+      }
+      if (c->enabled_ && !c->live_ && activeInHierarchy_) e.Activate(c);
+    } else {
+      if (c->live_) e.Deactivate(c);
+      e.routines().StopAll(c);
+    }
+  }
+  auto children = transform_->children();
+  for (Transform* child : children) child->sceneObject()->UpdateActiveInHierarchy(activeInHierarchy_);
+}
+
+void SceneObject::ReplaceTransform(std::unique_ptr<Transform> t) {
+  Transform* old = transform_;
+  Transform* parent = old->parent();
+  auto kids = old->children();
+  t->localPosition_ = old->localPosition_;
+  t->localRotation_ = old->localRotation_;
+  t->localScale_ = old->localScale_;
+  old->DetachFromParent();
+  transform_ = t.get();
+  t->owner_ = this;
+  if (parent) {
+    t->parent_ = parent;
+    parent->children_.push_back(t.get());
+  }
+  for (Transform* k : kids) k->parent_ = t.get();
+  t->children_ = kids;
+  old->children_.clear();
+  scene_->engine().Unregister(old);
+  old->MarkDestroyed();
+  scene_->engine().Bury(std::move(components_[0]));
+  components_[0] = std::move(t);
+  scene_->engine().Register(transform_);
+}
+
+}  // namespace engine

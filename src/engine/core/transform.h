@@ -1,0 +1,80 @@
+#pragma once
+// Position, rotation and scale of a scene object, and its place in the hierarchy.
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+
+namespace engine {
+
+class Transform : public Component {
+ public:
+  COVE_TYPE_NAME(Transform)
+
+  Transform* parent() const { return parent_; }
+  // Keeps the world position, rotation and scale when worldPositionStays (like a re-parent
+  // in an editor), else keeps the local values.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  const std::vector<Transform*>& children() const { return children_; }
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int index) const;
+  // Child by relative path "a/b/c" (names of direct children at each step).
+  Transform* Find(std::string_view path) const;
+  Transform* root();
+
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling();
+
+  const glm::vec3& localPosition() const { return localPosition_; }
+  void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; OnChanged(); }
+  const glm::quat& localRotation() const { return localRotation_; }
+  void SetLocalRotation(const glm::quat& r) { localRotation_ = r; OnChanged(); }
+  const glm::vec3& localScale() const { return localScale_; }
+  void SetLocalScale(const glm::vec3& s) { localScale_ = s; OnChanged(); }
+  glm::vec3 localEulerAngles() const;  // degrees
+  void SetLocalEulerAngles(const glm::vec3& degrees);
+
+  glm::mat4 localToWorld() const;
+  glm::mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+  glm::vec3 position() const;
+  void SetPosition(const glm::vec3& world);
+  glm::quat rotation() const;
+  void SetRotation(const glm::quat& world);
+  glm::vec3 lossyScale() const;
+  glm::vec3 eulerAngles() const;
+  void SetEulerAngles(const glm::vec3& degrees) { SetRotation(glm::quat(glm::radians(degrees))); }
+
+  glm::vec3 TransformPoint(const glm::vec3& local) const;
+  glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+  glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
+  glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+  glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
+  void Translate(const glm::vec3& delta) { SetPosition(position() + delta); }
+  void LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp = {0, 1, 0});
+
+  bool IsChildOf(const Transform* other) const;
+
+ protected:
+  // Subclasses (rectangle transforms) mark their layout dirty here.
+  virtual void OnChanged() {}
+  virtual void OnParentChanged() {}
+
+ private:
+  friend class SceneObject;
+  friend class Scene;
+  friend class Engine;
+  void DetachFromParent();
+
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  glm::vec3 localPosition_{0.0f};
+  glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 localScale_{1.0f};
+};
+
+}  // namespace engine
