@@ -1,0 +1,11 @@
+#pragma once
+#include "framework/base.h"
+
+namespace Tessel {
+
+class Manager : public Base {
+ public:
+  COVE_TYPE_NAME(Manager)
+};
+
+}  // namespace Tessel

@@ -1,0 +1,43 @@
+#include "framework/start_up_command.h"
+
+#include "engine/core/log.h"
+#include "framework/app_facade.h"
+#include "framework/manager_name.h"
+#include "framework/noti_const.h"
+#include "framework/util.h"
+
+namespace Tessel {
+
+namespace {
+
+template <class T>
+void AddManager(AppFacade& facade, const char* name) {
+  facade.AddManager<T>(name);
+  engine::Log::Infof("StartUp: manager {}", name);
+}
+
+template <class T>
+void AddPlain(AppFacade& facade) {
+  if (engine::SceneObject* gm = facade.AppGameManager()) {
+    gm->AddComponent<T>();
+    engine::Log::Infof("StartUp: component {}", T::kTypeName);
+  }
+}
+
+}  // namespace
+
+void StartUpCommand::Execute(IMessage&) {
+  if (!Util::CheckEnvironment()) return;
+  AppFacade& facade = AppFacade::Instance();
+  // (AppView on "GlobalGenerator" joins here with the loading screen.)
+  facade.RegisterCommand(NotiConst::DISPATCH_MESSAGE, CommandTypeOf<SocketCommand>());
+
+  // Managers, registered under their names, in this order.
+
+  // Plain components, in this order.
+
+  // The update driver comes last.
+  engine::Log::Info("StartUp: done");
+}
+
+}  // namespace Tessel
