@@ -3,15 +3,31 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <exception>
+
+#include "app/commands.h"
 
 namespace app {
+
+int& ExitCode() {
+  static int code = 0;
+  return code;
+}
 
 int RunCli(int argc, char** argv) {
   CLI::App cli{"cove: client shell for Lua-scripted games"};
   cli.set_version_flag("--version", std::string("cove ") + COVE_APP_VERSION);
   cli.require_subcommand(1);
-  CLI11_PARSE(cli, argc, argv);
-  return 0;
+  AddRunCommand(cli);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "cove: error: %s\n", e.what());
+    return 1;
+  }
+  return ExitCode();
 }
 
 }  // namespace app

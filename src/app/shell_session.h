@@ -1,0 +1,38 @@
+#pragma once
+// One run of the shell: settings, platform, engine and the start scene, torn down in the
+// right order (quit hooks, scene, facade). Shared by `cove run` and `cove exec`.
+#include <memory>
+#include <string>
+
+#include "app/desktop_platform.h"
+#include "engine/core/engine.h"
+
+namespace app {
+
+struct SessionOptions {
+  PlatformFlags platform;
+  std::string logLevel = "info";
+  std::string logFile;       // also write the engine log here
+  bool startScene = true;    // build the start scene (Main starts the facade on frame 1)
+  std::string prefsPath;     // empty: <persistent>/prefs.sqlite
+};
+
+class ShellSession {
+ public:
+  // Throws std::runtime_error / std::invalid_argument with a message fit for the user.
+  explicit ShellSession(const SessionOptions& options);
+  ~ShellSession();
+  ShellSession(const ShellSession&) = delete;
+  ShellSession& operator=(const ShellSession&) = delete;
+
+  engine::Engine& engine() { return *engine_; }
+
+  // Ctrl-C / SIGTERM ask the engine to quit at the end of the frame.
+  static void InstallSignalHandlers();
+
+ private:
+  std::unique_ptr<engine::Engine> engine_;
+  int signalHook_ = 0;
+};
+
+}  // namespace app

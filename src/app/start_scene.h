@@ -1,0 +1,8 @@
+#pragma once
+// The start scene: a "GameManager" object kept alive across scene loads, and the object
+// carrying the start-up component Main.
+namespace engine { class Engine; }
+
+namespace app {
+void BuildStartScene(engine::Engine& engine);
+}
