@@ -12,6 +12,12 @@ find_package(glm REQUIRED)
 find_package(Freetype REQUIRED)
 find_package(Iconv REQUIRED)
 find_package(httplib QUIET)
+# Debian ships cpp-httplib as a compiled library (with TLS and compression switched on) and a
+# pkg-config file but no CMake package; its defines must reach every file that includes it.
+if(NOT TARGET httplib::httplib)
+  pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+  add_library(httplib::httplib ALIAS PkgConfig::CPPHTTPLIB)
+endif()
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)

@@ -1,0 +1,610 @@
+#include "engine/io/web_request.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/main_thread.h"
+
+namespace engine {
+
+namespace {
+
+constexpr long kBufferSize = 256 * 1024;
+constexpr size_t kJarChunk = 256 * 1024;
+std::atomic<uint64_t> g_tempCounter{0};
+
+std::string PercentDecode(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size()) {
+      int h = hex(s[i + 1]);
+      int l = hex(s[i + 2]);
+      if (h >= 0 && l >= 0) {
+        out.push_back(static_cast<char>(h * 16 + l));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(s[i]);
+  }
+  return out;
+}
+
+bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// jar:file://<zip>!/<entry> -> zip path and entry name.
+bool ParseJarUrl(std::string_view url, std::string& zipPath, std::string& entry) {
+  if (!StartsWith(url, "jar:file://")) return false;
+  std::string_view rest = url.substr(11);
+  size_t bang = rest.find("!/");
+  if (bang == std::string_view::npos) return false;
+  std::string_view file = rest.substr(0, bang);
+  if (StartsWith(file, "localhost/")) file.remove_prefix(9);
+  zipPath = PercentDecode(file);
+  entry = PercentDecode(rest.substr(bang + 2));
+  return !zipPath.empty() && !entry.empty();
+}
+
+// Where the body goes: memory, or a temporary file beside the target.
+struct Sink {
+  WebRequest* req = nullptr;
+  std::string tempPath;
+  int fd = -1;
+  std::string writeError;
+
+  bool Open() {
+    if (fd >= 0) return true;
+    tempPath = req->FilePath().string() + ".part-" + std::to_string(getpid()) + "-" +
+               std::to_string(g_tempCounter.fetch_add(1));
+    fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      writeError = "cannot write " + req->FilePath().string() + ": " + std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+  bool Write(const char* data, size_t n, std::string& memory) {
+    if (!req->ToFile()) {
+      memory.append(data, n);
+      return true;
+    }
+    if (!Open()) return false;
+    while (n > 0) {
+      ssize_t w = ::write(fd, data, n);
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        writeError = "cannot write " + req->FilePath().string() + ": " + std::strerror(errno);
+        return false;
+      }
+      data += w;
+      n -= static_cast<size_t>(w);
+    }
+    return true;
+  }
+  // Moves the temporary file into place. Returns an error text or "".
+  std::string Commit() {
+    if (!req->ToFile()) return {};
+    if (!Open()) return writeError;
+    if (::close(fd) != 0) {
+      fd = -1;
+      Discard();
+      return "cannot write " + req->FilePath().string() + ": " + std::strerror(errno);
+    }
+    fd = -1;
+    std::error_code ec;
+    std::filesystem::rename(tempPath, req->FilePath(), ec);
+    if (ec) {
+      Discard();
+      return "cannot write " + req->FilePath().string() + ": " + ec.message();
+    }
+    tempPath.clear();
+    return {};
+  }
+  void Discard() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    if (!tempPath.empty()) ::unlink(tempPath.c_str());
+    tempPath.clear();
+  }
+  ~Sink() { Discard(); }
+};
+
+}  // namespace
+
+// Private access for the transfer thread (keeps the public header free of curl).
+struct WebRequestAccess {
+  static std::string& Body(WebRequest& r) { return r.body_; }
+  static void SetTotal(WebRequest& r, int64_t t) { r.total_.store(t, std::memory_order_relaxed); }
+  static void AddReceived(WebRequest& r, uint64_t n) { r.received_.fetch_add(n, std::memory_order_relaxed); }
+  static bool AbortRequested(const WebRequest& r) { return r.abort_.load(std::memory_order_relaxed); }
+  static double Timeout(const WebRequest& r) { return r.timeout_; }
+  static double ConnectTimeout(const WebRequest& r) { return r.connectTimeout_; }
+  static double StallTimeout(const WebRequest& r) { return r.stallTimeout_; }
+  static void ReportProgress(WebRequest& r);
+  static void Finish(WebRequest& r, WebRequest::Result result, std::string error, long code, bool deliver);
+};
+
+void WebRequestAccess::ReportProgress(WebRequest& r) {
+  if (!r.onProgress_) return;
+  if (r.delivery_ == WebRequest::Delivery::TransferThread) {
+    try {
+      r.onProgress_(r);
+    } catch (const std::exception& e) {
+      Log::Errorf("web request progress handler failed for {}: {}", r.url_, e.what());
+    }
+    return;
+  }
+  if (r.progressPending_.exchange(true)) return;
+  MainThread::Post([self = r.shared_from_this()] {
+    self->progressPending_.store(false);
+    if (self->onProgress_ && !self->IsDone()) self->onProgress_(*self);
+  });
+}
+
+void WebRequestAccess::Finish(WebRequest& r, WebRequest::Result result, std::string error, long code,
+                              bool deliver) {
+  r.result_ = result;
+  r.error_ = std::move(error);
+  r.responseCode_ = code;
+  auto markFinished = [&r] {
+    {
+      std::lock_guard lock(r.finishMutex_);
+      r.finished_ = true;
+    }
+    r.finishCv_.notify_all();
+  };
+  if (!deliver) {
+    markFinished();
+    return;
+  }
+  if (r.delivery_ == WebRequest::Delivery::TransferThread) {
+    // Done and completed before waiters wake, so WaitFinished also covers the handler.
+    r.done_.store(true, std::memory_order_release);
+    auto fn = std::move(r.onComplete_);
+    r.onProgress_ = nullptr;
+    if (fn) {
+      try {
+        fn(r);
+      } catch (const std::exception& e) {
+        Log::Errorf("web request completion handler failed for {}: {}", r.url_, e.what());
+      }
+    }
+    markFinished();
+    return;
+  }
+  markFinished();
+  MainThread::Post([self = r.shared_from_this()] {
+    self->done_.store(true, std::memory_order_release);
+    auto fn = std::move(self->onComplete_);
+    self->onProgress_ = nullptr;
+    if (fn) fn(*self);
+  });
+}
+
+// The one transfer thread: a curl multi handle (shared connection and DNS caches) plus
+// jar: reads, which it serves from archives it keeps open.
+class WebTransferThread {
+ public:
+  static WebTransferThread& Instance() {
+    static WebTransferThread instance;
+    return instance;
+  }
+
+  void Submit(std::shared_ptr<WebRequest> req) {
+    {
+      std::lock_guard lock(mutex_);
+      incoming_.push_back(std::move(req));
+    }
+    curl_multi_wakeup(multi_);
+  }
+  void Wake() { curl_multi_wakeup(multi_); }
+
+ private:
+  struct Transfer {
+    std::shared_ptr<WebRequest> req;
+    CURL* easy = nullptr;
+    Sink sink;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    std::string statusLine;
+    bool sizeKnown = false;
+    bool httpError = false;
+    std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
+    bool stalled = false;
+  };
+  struct OpenArchive {
+    zip_t* zip = nullptr;
+    struct timespec mtime {};
+    off_t size = 0;
+  };
+
+  WebTransferThread() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi_ = curl_multi_init();
+    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, 16L);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~WebTransferThread() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    curl_multi_wakeup(multi_);
+    if (thread_.joinable()) thread_.join();
+    for (auto& [easy, t] : active_) {
+      curl_multi_remove_handle(multi_, easy);
+      curl_easy_cleanup(easy);
+      t->sink.Discard();
+      WebRequestAccess::Finish(*t->req, WebRequest::Result::Aborted, "engine shut down", 0, false);
+    }
+    active_.clear();
+    for (CURL* e : idle_) curl_easy_cleanup(e);
+    for (auto& [path, a] : archives_) zip_discard(a.zip);
+    curl_multi_cleanup(multi_);
+  }
+
+  void Run() {
+    for (;;) {
+      std::vector<std::shared_ptr<WebRequest>> batch;
+      {
+        std::lock_guard lock(mutex_);
+        if (stop_) return;
+        batch.swap(incoming_);
+      }
+      for (auto& r : batch) Start(std::move(r));
+
+      // Aborts and stalls. curl's own low-speed check averages over a window of seconds,
+      // so "nothing arrived for N seconds" is measured here instead.
+      std::vector<std::pair<CURL*, CURLcode>> ended;
+      auto now = std::chrono::steady_clock::now();
+      for (auto& [easy, t] : active_) {
+        if (WebRequestAccess::AbortRequested(*t->req)) {
+          ended.emplace_back(easy, CURLE_ABORTED_BY_CALLBACK);
+        } else if (double stall = WebRequestAccess::StallTimeout(*t->req);
+                   stall > 0 && now - t->lastActivity > std::chrono::duration<double>(stall)) {
+          t->stalled = true;
+          ended.emplace_back(easy, CURLE_OPERATION_TIMEDOUT);
+        }
+      }
+      for (auto& [easy, code] : ended) Complete(easy, code);
+
+      int running = 0;
+      curl_multi_perform(multi_, &running);
+      int left = 0;
+      while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
+        if (m->msg == CURLMSG_DONE) Complete(m->easy_handle, m->data.result);
+      }
+      {
+        std::lock_guard lock(mutex_);
+        if (stop_) return;
+        if (!incoming_.empty()) continue;
+      }
+      curl_multi_poll(multi_, nullptr, 0, active_.empty() ? 1000 : 200, nullptr);
+    }
+  }
+
+  static size_t OnHeader(char* data, size_t size, size_t n, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    t->lastActivity = std::chrono::steady_clock::now();
+    std::string_view line(data, size * n);
+    if (StartsWith(line, "HTTP/")) {
+      // A new response (after a redirect or a 100 Continue) starts over.
+      while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+      t->statusLine = std::string(line);
+    }
+    return size * n;
+  }
+
+  static size_t OnWrite(char* data, size_t size, size_t n, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    t->lastActivity = std::chrono::steady_clock::now();
+    size_t bytes = size * n;
+    WebRequest& r = *t->req;
+    if (!t->sizeKnown) {
+      t->sizeKnown = true;
+      long code = 0;
+      curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
+      t->httpError = code >= 400;
+      curl_off_t len = -1;
+      if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &len) == CURLE_OK && len >= 0) {
+        WebRequestAccess::SetTotal(r, len);
+        if (!r.ToFile() && !t->httpError) WebRequestAccess::Body(r).reserve(static_cast<size_t>(len));
+      }
+    }
+    // An error page is kept for a memory request and never written into a target file.
+    if (t->httpError) {
+      if (!r.ToFile()) WebRequestAccess::Body(r).append(data, bytes);
+      return bytes;
+    }
+    if (!t->sink.Write(data, bytes, WebRequestAccess::Body(r))) return CURL_WRITEFUNC_ERROR;
+    WebRequestAccess::AddReceived(r, bytes);
+    WebRequestAccess::ReportProgress(r);
+    return bytes;
+  }
+
+  void Start(std::shared_ptr<WebRequest> req) {
+    std::string zipPath, entry;
+    if (StartsWith(req->Url(), "jar:")) {
+      if (!ParseJarUrl(req->Url(), zipPath, entry)) {
+        WebRequestAccess::Finish(*req, WebRequest::Result::ConnectionError,
+                                 "malformed jar URL (expected jar:file://<zip>!/<entry>): " + req->Url(), 0, true);
+        return;
+      }
+      ReadJar(*req, zipPath, entry);
+      return;
+    }
+    CURL* easy = nullptr;
+    if (!idle_.empty()) {
+      easy = idle_.back();
+      idle_.pop_back();
+      curl_easy_reset(easy);
+    } else {
+      easy = curl_easy_init();
+    }
+    auto t = std::make_unique<Transfer>();
+    t->req = std::move(req);
+    t->easy = easy;
+    t->sink.req = t->req.get();
+    WebRequest& r = *t->req;
+
+    curl_easy_setopt(easy, CURLOPT_URL, r.Url().c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kBufferSize);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "cove/" COVE_APP_VERSION);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnWrite);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
+    auto ms = [](double s) { return static_cast<long>(s * 1000.0 + 0.5); };
+    if (WebRequestAccess::ConnectTimeout(r) > 0)
+      curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, ms(WebRequestAccess::ConnectTimeout(r)));
+    if (WebRequestAccess::Timeout(r) > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms(WebRequestAccess::Timeout(r)));
+    CURLMcode mc = curl_multi_add_handle(multi_, easy);
+    if (mc != CURLM_OK) {
+      WebRequestAccess::Finish(r, WebRequest::Result::ConnectionError,
+                               std::string("cannot start transfer: ") + curl_multi_strerror(mc), 0, true);
+      idle_.push_back(easy);
+      return;
+    }
+    active_.emplace(easy, std::move(t));
+  }
+
+  void Complete(CURL* easy, CURLcode code) {
+    auto it = active_.find(easy);
+    if (it == active_.end()) return;
+    std::unique_ptr<Transfer> t = std::move(it->second);
+    active_.erase(it);
+    curl_multi_remove_handle(multi_, easy);
+    long http = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &http);
+    idle_.push_back(easy);
+
+    WebRequest& r = *t->req;
+    using R = WebRequest::Result;
+    R result = R::Success;
+    std::string error;
+    if (WebRequestAccess::AbortRequested(r)) {
+      result = R::Aborted;
+      error = "aborted";
+    } else if (t->stalled) {
+      result = R::ConnectionError;
+      error = fmt::format("timed out: no data received for {} seconds", WebRequestAccess::StallTimeout(r));
+    } else if (code != CURLE_OK) {
+      if (!t->sink.writeError.empty()) {
+        result = R::DataError;
+        error = t->sink.writeError;
+      } else {
+        result = code == CURLE_FILE_COULDNT_READ_FILE ? R::DataError : R::ConnectionError;
+        error = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
+      }
+    } else if (http >= 400) {
+      result = R::ProtocolError;
+      error = "HTTP " + std::to_string(http);
+      // Keep the reason phrase when the server sent one ("HTTP/1.1 404 Not Found").
+      size_t sp = t->statusLine.find(' ');
+      if (sp != std::string::npos) {
+        size_t sp2 = t->statusLine.find(' ', sp + 1);
+        if (sp2 != std::string::npos) error += t->statusLine.substr(sp2);
+      }
+    }
+    if (result == R::Success) {
+      error = t->sink.Commit();
+      if (!error.empty()) result = R::DataError;
+      else if (r.TotalBytes() < 0) WebRequestAccess::SetTotal(r, static_cast<int64_t>(r.BytesReceived()));
+    } else {
+      t->sink.Discard();
+    }
+    std::shared_ptr<WebRequest> keep = t->req;
+    t.reset();
+    WebRequestAccess::Finish(r, result, std::move(error), http, true);
+  }
+
+  zip_t* Archive(const std::string& path, std::string& error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+      error = "cannot open package " + path + ": " + std::strerror(errno);
+      return nullptr;
+    }
+    auto it = archives_.find(path);
+    if (it != archives_.end()) {
+      if (it->second.size == st.st_size && it->second.mtime.tv_sec == st.st_mtim.tv_sec &&
+          it->second.mtime.tv_nsec == st.st_mtim.tv_nsec)
+        return it->second.zip;
+      zip_discard(it->second.zip);
+      archives_.erase(it);
+    }
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
+    if (!z) {
+      zip_error_t ze;
+      zip_error_init_with_code(&ze, err);
+      error = "cannot open package " + path + ": " + zip_error_strerror(&ze);
+      zip_error_fini(&ze);
+      return nullptr;
+    }
+    if (archives_.size() >= 8) {
+      zip_discard(archives_.begin()->second.zip);
+      archives_.erase(archives_.begin());
+    }
+    archives_[path] = OpenArchive{z, st.st_mtim, st.st_size};
+    return z;
+  }
+
+  void ReadJar(WebRequest& r, const std::string& zipPath, const std::string& entry) {
+    using R = WebRequest::Result;
+    std::string error;
+    zip_t* z = Archive(zipPath, error);
+    if (!z) {
+      WebRequestAccess::Finish(r, R::DataError, error, 0, true);
+      return;
+    }
+    zip_stat_t st;
+    zip_stat_init(&st);
+    zip_int64_t index = zip_name_locate(z, entry.c_str(), 0);
+    if (index < 0 || zip_stat_index(z, static_cast<zip_uint64_t>(index), 0, &st) != 0) {
+      WebRequestAccess::Finish(r, R::DataError, "no entry " + entry + " in " + zipPath, 0, true);
+      return;
+    }
+    if (st.valid & ZIP_STAT_SIZE) {
+      WebRequestAccess::SetTotal(r, static_cast<int64_t>(st.size));
+      if (!r.ToFile()) WebRequestAccess::Body(r).reserve(st.size);
+    }
+    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(index), 0);
+    if (!f) {
+      WebRequestAccess::Finish(r, R::DataError, "cannot read " + entry + " in " + zipPath + ": " + zip_strerror(z), 0,
+                               true);
+      return;
+    }
+    Sink sink;
+    sink.req = &r;
+    std::vector<char> chunk(kJarChunk);
+    R result = R::Success;
+    for (;;) {
+      if (WebRequestAccess::AbortRequested(r)) {
+        result = R::Aborted;
+        error = "aborted";
+        break;
+      }
+      zip_int64_t n = zip_fread(f, chunk.data(), chunk.size());
+      if (n < 0) {
+        result = R::DataError;
+        error = "cannot read " + entry + " in " + zipPath + ": " + zip_file_strerror(f);
+        break;
+      }
+      if (n == 0) break;
+      if (!sink.Write(chunk.data(), static_cast<size_t>(n), WebRequestAccess::Body(r))) {
+        result = R::DataError;
+        error = sink.writeError;
+        break;
+      }
+      WebRequestAccess::AddReceived(r, static_cast<uint64_t>(n));
+      WebRequestAccess::ReportProgress(r);
+    }
+    zip_fclose(f);
+    if (result == R::Success) {
+      error = sink.Commit();
+      if (!error.empty()) result = R::DataError;
+    } else {
+      sink.Discard();
+    }
+    WebRequestAccess::Finish(r, result, std::move(error), 0, true);
+  }
+
+  CURLM* multi_ = nullptr;
+  std::thread thread_;
+  std::mutex mutex_;
+  bool stop_ = false;
+  std::vector<std::shared_ptr<WebRequest>> incoming_;
+  std::unordered_map<CURL*, std::unique_ptr<Transfer>> active_;
+  std::vector<CURL*> idle_;
+  std::map<std::string, OpenArchive> archives_;
+};
+
+bool WaitForWebRequest::await_ready() const noexcept { return !request || request->IsDone(); }
+
+void WaitForWebRequest::await_suspend(Routine::Handle h) {
+  detail::SetWait(h, WaitKind::Condition, 0, [r = request] { return r->IsDone(); });
+}
+
+WebRequest::WebRequest(std::string url, std::filesystem::path filePath)
+    : url_(std::move(url)), filePath_(std::move(filePath)) {}
+
+WebRequest::~WebRequest() = default;
+
+std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
+  return std::shared_ptr<WebRequest>(new WebRequest(std::move(url), {}));
+}
+
+std::shared_ptr<WebRequest> WebRequest::Download(std::string url, std::filesystem::path filePath) {
+  return std::shared_ptr<WebRequest>(new WebRequest(std::move(url), std::move(filePath)));
+}
+
+WaitForWebRequest WebRequest::Send() {
+  if (!sent_) {
+    sent_ = true;
+    WebTransferThread::Instance().Submit(shared_from_this());
+  }
+  return WaitForWebRequest{shared_from_this()};
+}
+
+void WebRequest::Abort() {
+  if (abort_.exchange(true) || !sent_) return;
+  WebTransferThread::Instance().Wake();
+}
+
+bool WebRequest::WaitFinished(std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(finishMutex_);
+  return finishCv_.wait_for(lock, timeout, [this] { return finished_; });
+}
+
+float WebRequest::Progress() const {
+  if (IsDone()) return 1.0f;
+  int64_t total = TotalBytes();
+  if (total <= 0) return 0.0f;
+  return static_cast<float>(static_cast<double>(BytesReceived()) / static_cast<double>(total));
+}
+
+std::string FileUrl(const std::filesystem::path& path) {
+  std::string p = std::filesystem::absolute(path).generic_string();
+  std::string out = "file://";
+  static const char* hex = "0123456789ABCDEF";
+  for (unsigned char c : p) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(hex[c >> 4]);
+      out.push_back(hex[c & 15]);
+    }
+  }
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,293 @@
+#include "engine/io/web_request.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
+#include "engine/core/main_thread.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_object.h"
+#include "support/loopback_server.h"
+#include "support/test_dirs.h"
+
+using engine::WebRequest;
+using testing_support::LoopbackServer;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+// Drains the main-thread queue the way the frame loop does, until the request is done.
+bool PumpUntilDone(const std::shared_ptr<WebRequest>& req, std::chrono::seconds limit = std::chrono::seconds(20)) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (!req->IsDone()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    engine::MainThread::Drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+std::string Pattern(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+  return s;
+}
+
+void MakeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+  int err = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  ASSERT_NE(z, nullptr);
+  for (auto& [name, data] : entries) {
+    zip_source_t* src = zip_source_buffer(z, data.data(), data.size(), 0);
+    ASSERT_GE(zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE), 0);
+  }
+  ASSERT_EQ(zip_close(z), 0);
+}
+
+class WebRequestTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::MainThread::SetMainThread();
+    engine::MainThread::Clear();
+  }
+  TempDir dir;
+};
+
+TEST_F(WebRequestTest, FileUrlIntoMemoryAndIntoFileWithProgressOnMainThread) {
+  std::string data = Pattern(3 * 1024 * 1024 + 17);
+  WriteFile(dir / "src dir/data.bin", data);
+  std::string url = engine::FileUrl(dir / "src dir/data.bin");
+  EXPECT_NE(url.find("src%20dir"), std::string::npos);
+
+  auto mem = WebRequest::Get(url);
+  mem->Send();
+  ASSERT_TRUE(PumpUntilDone(mem));
+  EXPECT_EQ(mem->GetResult(), WebRequest::Result::Success) << mem->Error();
+  EXPECT_EQ(mem->Text(), data);
+  EXPECT_EQ(mem->ResponseCode(), 0);
+
+  auto file = WebRequest::Download(url, dir / "out.bin");
+  int progressCalls = 0;
+  bool progressOnMain = true, completeOnMain = false;
+  uint64_t lastSeen = 0;
+  bool monotonic = true;
+  file->OnProgress([&](const WebRequest& r) {
+    ++progressCalls;
+    progressOnMain = progressOnMain && engine::MainThread::IsMainThread();
+    monotonic = monotonic && r.BytesReceived() >= lastSeen;
+    lastSeen = r.BytesReceived();
+  });
+  file->OnComplete([&](WebRequest&) { completeOnMain = engine::MainThread::IsMainThread(); });
+  file->Send();
+  ASSERT_TRUE(file->WaitFinished(std::chrono::seconds(20)));
+  EXPECT_FALSE(file->IsDone()) << "done only once delivered on the main thread";
+  ASSERT_TRUE(PumpUntilDone(file));
+  EXPECT_FALSE(file->IsError()) << file->Error();
+  EXPECT_TRUE(completeOnMain);
+  EXPECT_GE(progressCalls, 1);
+  EXPECT_TRUE(progressOnMain);
+  EXPECT_TRUE(monotonic);
+  EXPECT_EQ(file->BytesReceived(), data.size());
+  EXPECT_EQ(ReadFile(dir / "out.bin"), data);
+  // Nothing but the target is left behind.
+  size_t files = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
+  EXPECT_EQ(files, 1u);
+}
+
+TEST_F(WebRequestTest, MissingLocalFileIsADataError) {
+  auto req = WebRequest::Download(engine::FileUrl(dir / "nope.txt"), dir / "out.txt");
+  req->Send();
+  ASSERT_TRUE(PumpUntilDone(req));
+  EXPECT_EQ(req->GetResult(), WebRequest::Result::DataError);
+  EXPECT_FALSE(req->Error().empty());
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.txt"));
+}
+
+TEST_F(WebRequestTest, JarUrlReadsEntriesOfAZip) {
+  std::string big = Pattern(700 * 1024);
+  MakeZip(dir / "pkg.apk", {{"assets/files.txt", "a|b|1|lua/a\n"}, {"assets/lua/big.bin", big}});
+  std::string base = "jar:" + engine::FileUrl(dir / "pkg.apk") + "!/assets/";
+
+  auto text = WebRequest::Get(base + "files.txt");
+  text->Send();
+  auto file = WebRequest::Download(base + "lua/big.bin", dir / "big.bin");
+  file->Send();
+  ASSERT_TRUE(PumpUntilDone(text));
+  ASSERT_TRUE(PumpUntilDone(file));
+  EXPECT_EQ(text->GetResult(), WebRequest::Result::Success) << text->Error();
+  EXPECT_EQ(text->Text(), "a|b|1|lua/a\n");
+  EXPECT_FALSE(file->IsError()) << file->Error();
+  EXPECT_EQ(file->TotalBytes(), static_cast<int64_t>(big.size()));
+  EXPECT_EQ(ReadFile(dir / "big.bin"), big);
+
+  struct Case {
+    std::string url;
+    std::string errorPart;
+  };
+  for (const Case& c : std::vector<Case>{
+           {base + "missing.txt", "no entry assets/missing.txt"},
+           {"jar:" + engine::FileUrl(dir / "none.apk") + "!/assets/x", "cannot open package"},
+           {"jar:" + engine::FileUrl(dir / "pkg.apk"), "malformed jar URL"},
+       }) {
+    auto bad = WebRequest::Get(c.url);
+    bad->Send();
+    ASSERT_TRUE(PumpUntilDone(bad));
+    EXPECT_TRUE(bad->IsError()) << c.url;
+    EXPECT_NE(bad->Error().find(c.errorPart), std::string::npos) << c.url << " -> " << bad->Error();
+  }
+
+  // A zip that is not a zip.
+  WriteFile(dir / "broken.apk", "not a zip at all");
+  auto broken = WebRequest::Get("jar:" + engine::FileUrl(dir / "broken.apk") + "!/assets/files.txt");
+  broken->Send();
+  ASSERT_TRUE(PumpUntilDone(broken));
+  EXPECT_EQ(broken->GetResult(), WebRequest::Result::DataError);
+  EXPECT_NE(broken->Error().find("broken.apk"), std::string::npos) << broken->Error();
+}
+
+TEST_F(WebRequestTest, HttpFromLoopbackReusesOneConnection) {
+  LoopbackServer srv;
+  std::string big = Pattern(2 * 1024 * 1024);
+  std::mutex mu;
+  std::set<int> clientPorts;
+  srv.server().Get("/small/(\\d+)", [&](const httplib::Request& req, httplib::Response& res) {
+    {
+      std::lock_guard lock(mu);
+      clientPorts.insert(req.remote_port);
+    }
+    res.set_content("file " + req.matches[1].str(), "text/plain");
+  });
+  srv.server().Get("/big.bin", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(big, "application/octet-stream");
+  });
+  srv.Start();
+
+  for (int i = 0; i < 20; ++i) {
+    auto req = WebRequest::Get(srv.Url("/small/" + std::to_string(i) + "?v=20240101010101"));
+    req->Send();
+    ASSERT_TRUE(PumpUntilDone(req));
+    ASSERT_EQ(req->GetResult(), WebRequest::Result::Success) << req->Error();
+    EXPECT_EQ(req->ResponseCode(), 200);
+    EXPECT_EQ(req->Text(), "file " + std::to_string(i));
+  }
+  EXPECT_EQ(clientPorts.size(), 1u) << "sequential requests to one server share a connection";
+
+  auto file = WebRequest::Download(srv.Url("/big.bin"), dir / "big.bin");
+  file->Send();
+  ASSERT_TRUE(PumpUntilDone(file));
+  ASSERT_FALSE(file->IsError()) << file->Error();
+  EXPECT_EQ(file->TotalBytes(), static_cast<int64_t>(big.size()));
+  EXPECT_EQ(ReadFile(dir / "big.bin"), big);
+}
+
+TEST_F(WebRequestTest, HttpErrorStatusAndRefusedConnection) {
+  LoopbackServer srv;
+  srv.server().Get("/gone", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 404;
+    res.set_content("no such file", "text/plain");
+  });
+  srv.Start();
+
+  auto mem = WebRequest::Get(srv.Url("/gone"));
+  mem->Send();
+  auto file = WebRequest::Download(srv.Url("/gone"), dir / "gone.bin");
+  WriteFile(dir / "gone.bin", "old copy");
+  file->Send();
+  ASSERT_TRUE(PumpUntilDone(mem));
+  ASSERT_TRUE(PumpUntilDone(file));
+  EXPECT_EQ(mem->GetResult(), WebRequest::Result::ProtocolError);
+  EXPECT_EQ(mem->ResponseCode(), 404);
+  EXPECT_EQ(mem->Error(), "HTTP 404 Not Found");
+  EXPECT_EQ(mem->Text(), "no such file");
+  EXPECT_EQ(file->GetResult(), WebRequest::Result::ProtocolError);
+  EXPECT_EQ(ReadFile(dir / "gone.bin"), "old copy") << "an error page never replaces the target";
+
+  int port = srv.port();
+  srv.Stop();
+  auto refused = WebRequest::Get("http://127.0.0.1:" + std::to_string(port) + "/x");
+  refused->Send();
+  ASSERT_TRUE(PumpUntilDone(refused));
+  EXPECT_EQ(refused->GetResult(), WebRequest::Result::ConnectionError);
+  EXPECT_FALSE(refused->Error().empty());
+}
+
+TEST_F(WebRequestTest, StalledServerTimesOutAndAbortEndsATransfer) {
+  LoopbackServer srv;
+  std::atomic<bool> release{false};
+  // Sends the headers and a first chunk, then nothing.
+  srv.server().Get("/stall", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(1000000, "application/octet-stream",
+                             [&](size_t offset, size_t, httplib::DataSink& sink) {
+                               if (offset == 0) return sink.write("0123456789", 10);
+                               for (int i = 0; i < 100 && !release; ++i)
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                               return false;
+                             });
+  });
+  srv.Start();
+
+  auto stalled = WebRequest::Download(srv.Url("/stall"), dir / "stall.bin");
+  stalled->SetStallTimeout(1);
+  stalled->SetDelivery(WebRequest::Delivery::TransferThread);
+  std::atomic<bool> completed{false};
+  stalled->OnComplete([&](WebRequest&) { completed = true; });
+  stalled->Send();
+  ASSERT_TRUE(stalled->WaitFinished(std::chrono::seconds(20)));
+  EXPECT_TRUE(stalled->IsDone());
+  EXPECT_TRUE(completed);
+  EXPECT_EQ(stalled->GetResult(), WebRequest::Result::ConnectionError);
+  EXPECT_NE(stalled->Error().find("no data received for 1 seconds"), std::string::npos) << stalled->Error();
+  EXPECT_FALSE(std::filesystem::exists(dir / "stall.bin"));
+
+  auto whole = WebRequest::Get(srv.Url("/stall"));
+  whole->SetTimeout(0.5);
+  whole->Send();
+  ASSERT_TRUE(PumpUntilDone(whole));
+  EXPECT_EQ(whole->GetResult(), WebRequest::Result::ConnectionError);
+
+  auto aborted = WebRequest::Get(srv.Url("/stall"));
+  aborted->Send();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  aborted->Abort();
+  ASSERT_TRUE(PumpUntilDone(aborted));
+  EXPECT_EQ(aborted->GetResult(), WebRequest::Result::Aborted);
+  release = true;
+}
+
+class FetchComponent : public engine::Component {
+ public:
+  std::string url;
+  std::string result;
+  bool finished = false;
+  engine::Routine Fetch() {
+    auto req = engine::WebRequest::Get(url);
+    co_await req->Send();
+    result = req->IsError() ? "error: " + req->Error() : req->Text();
+    finished = true;
+  }
+};
+
+TEST_F(WebRequestTest, RoutineAwaitsARequest) {
+  WriteFile(dir / "hello.txt", "hello");
+  engine::Engine eng;
+  auto* c = eng.scene().Create("fetcher")->AddComponent<FetchComponent>();
+  c->url = engine::FileUrl(dir / "hello.txt");
+  c->StartRoutine(c->Fetch());
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!c->finished && std::chrono::steady_clock::now() < end) {
+    eng.Step(1.0f / 60);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(c->finished);
+  EXPECT_EQ(c->result, "hello");
+}
+
+}  // namespace
