@@ -1,0 +1,192 @@
+// The binding layer's own classes: engine objects and the value types every subsystem's
+// bindings pass around.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/core/object.h"
+#include "lua/binder.h"
+
+namespace lua::bind {
+
+namespace {
+
+// obj:IsNull() answers for destroyed objects too (and nil-like boxes), so it cannot go
+// through the generated method path, which refuses a destroyed self.
+int ObjectIsNull(lua_State* L) {
+  Box* b = ToBox(L, 1);
+  lua_pushboolean(L, !b || !BoxAlive(b));
+  return 1;
+}
+
+std::string ObjectName(engine::Object& o) { return o.GetName(); }
+void SetObjectName(engine::Object& o, std::string name) { o.SetName(std::move(name)); }
+int32_t InstanceId(engine::Object& o) { return o.GetInstanceId(); }
+std::string TypeName(engine::Object& o) { return std::string(o.TypeName()); }
+
+template <class V>
+struct VecOps {
+  static V Add(const V& a, const V& b) { return a + b; }
+  static V Sub(const V& a, const V& b) { return a - b; }
+  static V MulS(const V& a, float k) { return a * k; }
+  static V SMul(float k, const V& a) { return a * k; }
+  static V MulV(const V& a, const V& b) { return a * b; }
+  static V DivS(const V& a, float k) { return a / k; }
+  static V DivV(const V& a, const V& b) { return a / b; }
+  static V Unm(const V& a, const V&) { return -a; }  // Lua passes the operand twice
+  static bool Eq(const V& a, const V& b) { return a == b; }
+  static float Magnitude(const V& a) { return glm::length(a); }
+  static float SqrMagnitude(const V& a) { return glm::dot(a, a); }
+  static V Normalized(const V& a) {
+    float n = glm::length(a);
+    return n > 1e-5f ? a / n : V(0.0f);
+  }
+  static float Dot(const V& a, const V& b) { return glm::dot(a, b); }
+  static float Distance(const V& a, const V& b) { return glm::distance(a, b); }
+  static V Lerp(const V& a, const V& b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+  static V LerpUnclamped(const V& a, const V& b, float t) { return a + (b - a) * t; }
+  static V Scale(const V& a, const V& b) { return a * b; }
+  static V Min(const V& a, const V& b) { return glm::min(a, b); }
+  static V Max(const V& a, const V& b) { return glm::max(a, b); }
+  static V Zero() { return V(0.0f); }
+  static V One() { return V(1.0f); }
+  static V Copy(const V& a) { return a; }
+};
+
+template <class V, class... A>
+V MakeVec(A... a) {
+  return V(a...);
+}
+
+template <class V>
+Class<V> BindVectorCommon(State& s, const char* name) {
+  using O = VecOps<V>;
+  Class<V> c(s, name);
+  c.template Meta<&O::Add>("__add")
+      .template Meta<&O::Sub>("__sub")
+      .template Meta<&O::MulS>("__mul")
+      .template Meta<&O::SMul>("__mul")
+      .template Meta<&O::MulV>("__mul")
+      .template Meta<&O::DivS>("__div")
+      .template Meta<&O::DivV>("__div")
+      .template Meta<&O::Unm>("__unm")
+      .template Meta<&O::Eq>("__eq")
+      .template Property<&O::Magnitude>("magnitude")
+      .template Property<&O::SqrMagnitude>("sqrMagnitude")
+      .template Property<&O::Normalized>("normalized")
+      .template Method<&O::Copy>("Clone")
+      .template Static<&O::Dot>("Dot")
+      .template Static<&O::Distance>("Distance")
+      .template Static<&O::Lerp>("Lerp")
+      .template Static<&O::LerpUnclamped>("LerpUnclamped")
+      .template Static<&O::Scale>("Scale")
+      .template Static<&O::Min>("Min")
+      .template Static<&O::Max>("Max")
+      .template Static<&O::Magnitude>("Magnitude")
+      .template Static<&O::Normalized>("Normalize")
+      .template StaticProperty<&O::Zero>("zero")
+      .template StaticProperty<&O::One>("one");
+  return c;
+}
+
+std::string Vec2Text(const glm::vec2& v) { return fmt::format("({:.2f}, {:.2f})", v.x, v.y); }
+std::string Vec3Text(const glm::vec3& v) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z); }
+std::string Vec4Text(const glm::vec4& v) {
+  return fmt::format("({:.2f}, {:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z, v.w);
+}
+glm::vec3 MakeV3xy(float x, float y) { return {x, y, 0.0f}; }
+glm::vec3 Cross(const glm::vec3& a, const glm::vec3& b) { return glm::cross(a, b); }
+glm::vec3 Up() { return {0, 1, 0}; }
+glm::vec3 Down() { return {0, -1, 0}; }
+glm::vec3 Left() { return {-1, 0, 0}; }
+glm::vec3 Right() { return {1, 0, 0}; }
+glm::vec3 Forward() { return {0, 0, 1}; }
+glm::vec3 Back() { return {0, 0, -1}; }
+
+// Quaternions are written (x, y, z, w) by scripts; glm's constructor takes w first.
+glm::quat MakeQuat(float x, float y, float z, float w) { return glm::quat(w, x, y, z); }
+glm::quat QuatIdentity() { return glm::quat(1, 0, 0, 0); }
+glm::quat QuatEuler(float x, float y, float z) { return glm::quat(glm::radians(glm::vec3(x, y, z))); }
+glm::quat QuatEulerV(const glm::vec3& e) { return glm::quat(glm::radians(e)); }
+glm::quat QuatMul(const glm::quat& a, const glm::quat& b) { return a * b; }
+glm::vec3 QuatMulV(const glm::quat& a, const glm::vec3& v) { return a * v; }
+bool QuatEq(const glm::quat& a, const glm::quat& b) { return a == b; }
+glm::vec3 QuatEulerAngles(const glm::quat& q) { return glm::degrees(glm::eulerAngles(q)); }
+glm::quat QuatInverse(const glm::quat& q) { return glm::inverse(q); }
+glm::quat QuatSlerp(const glm::quat& a, const glm::quat& b, float t) { return glm::slerp(a, b, std::clamp(t, 0.0f, 1.0f)); }
+glm::quat QuatAngleAxis(float degrees, const glm::vec3& axis) {
+  return glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+}
+std::string QuatText(const glm::quat& q) {
+  return fmt::format("({:.5f}, {:.5f}, {:.5f}, {:.5f})", q.x, q.y, q.z, q.w);
+}
+
+}  // namespace
+
+void Lua(State& s) {
+  Class<engine::Object>(s, "Object")
+      .RawMethod("IsNull", ObjectIsNull)
+      .Property<&ObjectName, &SetObjectName>("name")
+      .Method<&InstanceId>("GetInstanceID")
+      .Method<&TypeName>("GetTypeName");
+
+  using V2 = glm::vec2;
+  using V3 = glm::vec3;
+  using V4 = glm::vec4;
+  BindVectorCommon<V2>(s, "Vector2")
+      .Constructor<>()
+      .Static<&MakeVec<V2, float, float>>("New")
+      .Field<&V2::x>("x")
+      .Field<&V2::y>("y")
+      .Meta<&Vec2Text>("__tostring");
+  BindVectorCommon<V3>(s, "Vector3")
+      .Constructor<>()
+      .Static<&MakeV3xy>("New")
+      .Static<&MakeVec<V3, float, float, float>>("New")
+      .Field<&V3::x>("x")
+      .Field<&V3::y>("y")
+      .Field<&V3::z>("z")
+      .Static<&Cross>("Cross")
+      .StaticProperty<&Up>("up")
+      .StaticProperty<&Down>("down")
+      .StaticProperty<&Left>("left")
+      .StaticProperty<&Right>("right")
+      .StaticProperty<&Forward>("forward")
+      .StaticProperty<&Back>("back")
+      .Meta<&Vec3Text>("__tostring");
+  BindVectorCommon<V4>(s, "Vector4")
+      .Constructor<>()
+      .Static<&MakeVec<V4, float, float, float, float>>("New")
+      .Field<&V4::x>("x")
+      .Field<&V4::y>("y")
+      .Field<&V4::z>("z")
+      .Field<&V4::w>("w")
+      .Meta<&Vec4Text>("__tostring");
+
+  Class<glm::quat>(s, "Quaternion")
+      .Static<&QuatIdentity>("New")
+      .Static<&MakeQuat>("New")
+      .Static<&QuatEuler>("Euler")
+      .Static<&QuatEulerV>("Euler")
+      .Static<&QuatSlerp>("Slerp")
+      .Static<&QuatAngleAxis>("AngleAxis")
+      .Static<&QuatInverse>("Inverse")
+      .StaticProperty<&QuatIdentity>("identity")
+      .Field<&glm::quat::x>("x")
+      .Field<&glm::quat::y>("y")
+      .Field<&glm::quat::z>("z")
+      .Field<&glm::quat::w>("w")
+      .Property<&QuatEulerAngles>("eulerAngles")
+      .Meta<&QuatMul>("__mul")
+      .Meta<&QuatMulV>("__mul")
+      .Meta<&QuatEq>("__eq")
+      .Meta<&QuatText>("__tostring");
+}
+
+}  // namespace lua::bind

@@ -1,0 +1,94 @@
+#pragma once
+// One Lua 5.4 state with the standard libraries, lpeg, bit and cjson ("cjson" and
+// "cjson.safe") opened natively, a module searcher the host feeds, and the class registry
+// of the binder. Every call from C++ into Lua made here is protected and logs a traceback.
+#include <lua.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace lua {
+
+struct ClassInfo;
+
+// Shared by a state and every reference into it, so a reference that outlives the state
+// knows not to touch it.
+struct StateCore {
+  lua_State* L = nullptr;
+  int64_t liveRefs = 0;
+  int64_t releasedRefs = 0;
+};
+
+// Finds the source of a module for `require` (and DoFile). Returns false with `error` empty
+// when the module is simply not there, or with `error` set when it must not be loaded.
+using ModuleResolver =
+    std::function<bool(const std::string& module, std::string& code, std::string& chunkName, std::string& error)>;
+
+class State {
+ public:
+  State();
+  ~State();
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  lua_State* L() const { return L_; }
+  static State* From(lua_State* L) { return *static_cast<State**>(lua_getextraspace(L)); }
+  const std::shared_ptr<StateCore>& core() const { return core_; }
+  uint64_t serial() const { return serial_; }
+
+  // Runs a chunk; a syntax or run-time error is logged with its traceback and gives false.
+  bool DoString(std::string_view code, std::string_view chunkName = "=(string)");
+  // Loads the module through the resolver and runs it, like `require` but always running it;
+  // returns false (logged) when it is missing, refused or fails.
+  bool DoModule(const std::string& module);
+  // `require(module)` in protected mode; false (logged) on failure.
+  bool Require(const std::string& module);
+
+  // Calls the function below `nargs` arguments on the stack. On success leaves `nresults`
+  // results (LUA_MULTRET for all); on failure leaves nothing, writes the message with the
+  // traceback to the engine log (or to `error` when given, then nothing is logged).
+  bool PCall(int nargs, int nresults, std::string* error = nullptr);
+
+  // Pushes the value at a dotted global path ("Network.Start"); nil when any step is missing.
+  void PushPath(std::string_view dotted);
+
+  void SetModuleResolver(ModuleResolver resolver) { resolver_ = std::move(resolver); }
+  const ModuleResolver& moduleResolver() const { return resolver_; }
+
+  void FullGC() { lua_gc(L_, LUA_GCCOLLECT); }
+
+  // Binder registry.
+  ClassInfo* FindClass(const void* typeKey) const;
+  ClassInfo* FindClassByName(std::string_view fullName) const;
+  ClassInfo* FindClassByEngineType(std::string_view typeName) const;
+  ClassInfo* CreateClass(const std::string& fullName, const void* typeKey);
+  void SetEngineTypeName(ClassInfo* info, std::string_view typeName);
+  void SetTypeKey(ClassInfo* info, const void* typeKey);
+
+  int64_t liveRefs() const { return core_->liveRefs; }
+  int64_t releasedRefs() const { return core_->releasedRefs; }
+
+ private:
+  lua_State* L_ = nullptr;
+  std::shared_ptr<StateCore> core_;
+  uint64_t serial_;
+  ModuleResolver resolver_;
+  std::vector<std::unique_ptr<ClassInfo>> classes_;
+  std::unordered_map<std::string, ClassInfo*> byName_;
+  std::unordered_map<const void*, ClassInfo*> byKey_;
+  std::unordered_map<std::string, ClassInfo*> byEngineType_;
+};
+
+// Message handler for lua_pcall: the error text followed by a traceback.
+int Traceback(lua_State* L);
+// Text of any error value (strings, numbers, objects with __tostring, others by type).
+std::string ErrorText(lua_State* L, int idx);
+// Writes a script error to the engine log.
+void LogScriptError(std::string_view what, std::string_view message);
+
+}  // namespace lua
