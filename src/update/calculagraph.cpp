@@ -1,0 +1,83 @@
+#include "update/calculagraph.h"
+
+#include <stdexcept>
+#include <thread>
+
+namespace {
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+Calculagraph::Event::Token Calculagraph::Event::Attach(TimeoutCaller fn) {
+  Token token = next_.fetch_add(1);
+  auto current = list_.load();
+  for (;;) {
+    auto next = std::make_shared<List>(*current);
+    next->emplace_back(token, fn);
+    if (list_.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next)))) return token;
+  }
+}
+
+void Calculagraph::Event::Detach(Token token) {
+  auto current = list_.load();
+  for (;;) {
+    auto next = std::make_shared<List>();
+    for (const auto& entry : *current)
+      if (entry.first != token) next->push_back(entry);
+    if (next->size() == current->size()) return;
+    if (list_.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next)))) return;
+  }
+}
+
+void Calculagraph::Event::Raise(const std::any& userdata) const {
+  auto list = list_.load();
+  for (const auto& [token, fn] : *list) fn(userdata);
+}
+
+size_t Calculagraph::Event::Count() const { return list_.load()->size(); }
+
+Calculagraph::Calculagraph(std::any userdata) : _startTime(NowNs()), _timeout(10), _userdata(std::move(userdata)) {
+  // `this` is safe here: the watcher holds the object alive while it raises.
+  TimeOver.Attach([this](const std::any& u) { OnTimeOver(u); });
+}
+
+Calculagraph::~Calculagraph() = default;
+
+int32_t Calculagraph::Timeout() const { return static_cast<int32_t>(_timeout.load()); }
+
+void Calculagraph::SetTimeout(int32_t seconds) {
+  if (seconds > 0) _timeout.store(seconds);
+}
+
+void Calculagraph::Reset() { _startTime.store(NowNs()); }
+
+void Calculagraph::Start() {
+  Reset();
+  _hasStarted.store(true);
+  if (watcherRunning_.exchange(true)) return;
+  std::shared_ptr<Calculagraph> self = weak_from_this().lock();
+  if (!self) {
+    watcherRunning_.store(false);
+    _hasStarted.store(false);
+    throw std::logic_error("Calculagraph must be owned by a std::shared_ptr before Start");
+  }
+  std::thread([self] { self->Watch(); }).detach();
+}
+
+void Calculagraph::OnTimeOver(const std::any&) { _hasStarted.store(false); }
+
+int64_t Calculagraph::ElapsedWholeSeconds() const { return (NowNs() - _startTime.load()) / 1'000'000'000; }
+
+void Calculagraph::Watch() {
+  try {
+    while (_hasStarted.load() && ElapsedWholeSeconds() < _timeout.load())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    TimeOver.Raise(_userdata);
+  } catch (...) {
+    // A failing handler ends this watch; it is not the caller's error.
+    _hasStarted.store(false);
+  }
+  watcherRunning_.store(false);
+}

@@ -1,0 +1,94 @@
+#include "update/tmq_web_client.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "engine/core/log.h"
+#include "engine/io/web_request.h"
+
+// One download's link between the transfer thread and the client. Handlers are copied in at
+// start, so a client that is replaced or destroyed cannot be reached from a late event.
+struct TmqWebClient::State {
+  std::shared_ptr<engine::WebRequest> request;
+  ProgressHandler progress;
+  CompletedHandler completed;
+  std::string file;
+  std::mutex raiseMutex;
+  std::atomic<bool> cancelled{false};
+  std::atomic<bool> finished{false};
+  std::atomic<std::thread::id> raisingThread{};
+
+  template <class Fn>
+  void Raise(Fn&& fn) {
+    std::lock_guard lock(raiseMutex);
+    if (cancelled.load()) return;
+    raisingThread.store(std::this_thread::get_id());
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      engine::Log::Errorf("download handler for {} failed: {}", file, e.what());
+    }
+    raisingThread.store(std::thread::id{});
+  }
+
+  void Cancel() {
+    cancelled.store(true);
+    if (request) request->Abort();
+    // Wait out a handler running on another thread, so nothing is raised after we return.
+    if (raisingThread.load() != std::this_thread::get_id()) {
+      std::lock_guard lock(raiseMutex);
+    }
+  }
+};
+
+TmqWebClient::TmqWebClient(int32_t timeout) : Timeout(timeout) {}
+
+TmqWebClient::~TmqWebClient() { CancelAsync(); }
+
+void TmqWebClient::DownloadFileAsync(const std::string& url, const std::string& file) {
+  CancelAsync();
+  auto state = std::make_shared<State>();
+  state->progress = DownloadProgressChanged;
+  state->completed = DownloadFileCompleted;
+  state->file = file;
+
+  auto req = engine::WebRequest::Download(url, file);
+  double seconds = Timeout > 0 ? Timeout : 0;
+  req->SetConnectTimeout(seconds);
+  req->SetStallTimeout(seconds);
+  req->SetDelivery(engine::WebRequest::Delivery::TransferThread);
+  std::weak_ptr<State> weak = state;
+  req->OnProgress([weak](const engine::WebRequest& r) {
+    auto s = weak.lock();
+    if (!s || !s->progress) return;
+    DownloadProgressChangedEventArgs args;
+    args.BytesReceived = static_cast<int64_t>(r.BytesReceived());
+    args.TotalBytesToReceive = r.TotalBytes();
+    if (args.TotalBytesToReceive > 0)
+      args.ProgressPercentage = static_cast<int>(args.BytesReceived * 100 / args.TotalBytesToReceive);
+    s->Raise([&] { s->progress(args); });
+  });
+  req->OnComplete([weak](engine::WebRequest& r) {
+    auto s = weak.lock();
+    if (!s) return;
+    s->finished.store(true);
+    if (!s->completed) return;
+    AsyncCompletedEventArgs args;
+    args.Cancelled = r.GetResult() == engine::WebRequest::Result::Aborted;
+    args.Error = r.Error();
+    args.File = s->file;
+    s->Raise([&] { s->completed(args); });
+  });
+  state->request = req;
+  state_ = state;
+  req->Send();
+}
+
+void TmqWebClient::CancelAsync() {
+  if (!state_) return;
+  state_->Cancel();
+  state_.reset();
+}
+
+bool TmqWebClient::IsBusy() const { return state_ && !state_->finished.load(); }
