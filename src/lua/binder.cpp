@@ -14,18 +14,16 @@ void NewRefTable(lua_State* L, int& ref) {
 
 void PushRef(lua_State* L, int ref) { lua_rawgeti(L, LUA_REGISTRYINDEX, ref); }
 
-// Instance lookups for classes with properties: methods first (chained to the bases), then
-// property getters, called directly as light C functions with (self, key) below them.
+// Instance lookups for classes with properties. Methods and property getters share one
+// table (chained to the bases'): a method is a function, a getter a light userdata holding
+// its C function, called directly with (self, key) below it. One lookup either way.
 int IndexFn(lua_State* L) {
   lua_pushvalue(L, 2);
-  if (lua_gettable(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
-  lua_pop(L, 1);
-  lua_pushvalue(L, 2);
-  if (lua_gettable(L, lua_upvalueindex(2)) == LUA_TFUNCTION) {
-    lua_CFunction getter = lua_tocfunction(L, -1);
-    if (getter) return getter(L);
+  int t = lua_gettable(L, lua_upvalueindex(1));
+  if (t == LUA_TLIGHTUSERDATA) {
+    auto getter = reinterpret_cast<lua_CFunction>(lua_touserdata(L, -1));
+    return getter(L);
   }
-  lua_pushnil(L);
   return 1;
 }
 
@@ -34,9 +32,7 @@ int NewIndexFn(lua_State* L) {
   if (lua_gettable(L, lua_upvalueindex(1)) == LUA_TFUNCTION) {
     lua_CFunction setter = lua_tocfunction(L, -1);
     if (setter) {
-      lua_pop(L, 1);
-      lua_pushvalue(L, lua_upvalueindex(1));  // keeps the setter at 4, as getters expect
-      setter(L);
+      setter(L);  // (self, key, value) below it
       return 0;
     }
   }
@@ -54,7 +50,7 @@ int StaticIndexFn(lua_State* L) {
   }
   lua_pop(L, 1);
   lua_pushvalue(L, 2);
-  lua_gettable(L, lua_upvalueindex(2));
+  if (lua_gettable(L, lua_upvalueindex(2)) == LUA_TLIGHTUSERDATA) lua_pushnil(L);  // an instance property
   return 1;
 }
 
@@ -165,8 +161,7 @@ void MarkIndexFn(lua_State* L, ClassInfo* info) {
     info->indexFn = true;
     PushRef(L, info->instanceMeta);
     PushRef(L, info->methods);
-    PushRef(L, info->getters);
-    lua_pushcclosure(L, IndexFn, 2);
+    lua_pushcclosure(L, IndexFn, 1);
     lua_setfield(L, -2, "__index");
     lua_pop(L, 1);
   }
@@ -256,7 +251,6 @@ StaticClass::StaticClass(State& state, std::string_view fullName, const void* ty
   info_->isObject = isObject;
   lua_State* L = state.L();
   NewRefTable(L, info_->methods);
-  NewRefTable(L, info_->getters);
   NewRefTable(L, info_->setters);
   NewRefTable(L, info_->staticGetters);
   NewRefTable(L, info_->staticSetters);
@@ -354,8 +348,8 @@ void StaticClass::AddMeta(const char* name, lua_CFunction call, bool (*match)(lu
 
 void StaticClass::AddGetter(const char* name, lua_CFunction fn) {
   lua_State* L = state_.L();
-  PushRef(L, info_->getters);
-  lua_pushcfunction(L, fn);
+  PushMethods();
+  lua_pushlightuserdata(L, reinterpret_cast<void*>(fn));
   lua_setfield(L, -2, name);
   lua_pop(L, 1);
   MarkIndexFn(L, info_);
@@ -393,7 +387,6 @@ void StaticClass::SetBase(ClassInfo* base, void* (*upcast)(void*), bool sameEngi
   base->derived.push_back(info_);
   lua_State* L = state_.L();
   ChainTable(L, info_->methods, base->methods);
-  ChainTable(L, info_->getters, base->getters);
   ChainTable(L, info_->setters, base->setters);
   if (base->indexFn) MarkIndexFn(L, info_);
   (void)sameEngineType;

@@ -40,8 +40,8 @@ struct ClassInfo {
 
   // Registry references of the Lua tables behind the class.
   int classTable = LUA_NOREF;     // the global table (static functions, New)
-  int methods = LUA_NOREF;        // instance methods (its metatable chains to the base's)
-  int getters = LUA_NOREF;        // property name -> light C function (self at 1)
+  int methods = LUA_NOREF;        // instance methods, and property getters as light userdata
+                                  // holding their C function (chained to the base's table)
   int setters = LUA_NOREF;        // property name -> light C function (self 1, value 3)
   int staticGetters = LUA_NOREF;  // class-wide property name -> light C function
   int staticSetters = LUA_NOREF;
