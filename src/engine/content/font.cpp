@@ -1,0 +1,175 @@
+#include "engine/content/font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace engine {
+
+struct Font::Face {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  ~Face() {
+    if (face) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
+  }
+};
+
+Font::Font(std::string name, std::shared_ptr<const std::string> data, int faceIndex, int fontSize)
+    : Asset(std::move(name)), data_(std::move(data)), faceIndex_(faceIndex), fontSize_(fontSize > 0 ? fontSize : 16) {}
+
+Font::~Font() = default;
+
+std::shared_ptr<Font> Font::FromBytes(std::shared_ptr<const std::string> data, std::string name, int fontSize,
+                                      std::string* error, int faceIndex) {
+  if (!data || data->empty()) {
+    if (error) *error = "font data is empty";
+    return nullptr;
+  }
+  std::shared_ptr<Font> font(new Font(std::move(name), data, faceIndex, fontSize));
+  auto face = std::make_unique<Face>();
+  if (FT_Error e = FT_Init_FreeType(&face->library)) {
+    if (error) *error = fmt::format("FreeType could not start (error {})", e);
+    return nullptr;
+  }
+  // FreeType reads the bytes in place: data_ keeps them alive as long as the face.
+  if (FT_Error e = FT_New_Memory_Face(face->library, reinterpret_cast<const FT_Byte*>(data->data()),
+                                      static_cast<FT_Long>(data->size()), faceIndex, &face->face)) {
+    if (error) *error = fmt::format("not a font FreeType can read (error {})", e);
+    return nullptr;
+  }
+  font->family_ = face->face->family_name ? face->face->family_name : "";
+  font->face_ = std::move(face);
+  return font;
+}
+
+std::shared_ptr<Font> Font::Copy() const {
+  auto copy = FromBytes(data_, GetName(), fontSize_, nullptr, faceIndex_);
+  return copy;
+}
+
+bool Font::SetSize(int size) const {
+  if (!face_) return false;
+  if (size <= 0) size = fontSize_;
+  if (currentSize_ == size) return true;
+  if (FT_Set_Pixel_Sizes(face_->face, 0, static_cast<FT_UInt>(size)) != 0) return false;
+  currentSize_ = size;
+  return true;
+}
+
+bool Font::HasCharacter(char32_t ch) const { return face_ && FT_Get_Char_Index(face_->face, ch) != 0; }
+
+bool Font::Measure(char32_t ch, int size, FontStyle style, CharacterInfo& out) const {
+  if (!SetSize(size)) return false;
+  if (FT_Load_Char(face_->face, ch, FT_LOAD_DEFAULT) != 0) return false;
+  FT_GlyphSlot g = face_->face->glyph;
+  out.index = ch;
+  out.size = size;
+  out.style = style;
+  out.advance = static_cast<int>((g->advance.x + 32) >> 6);
+  // Synthetic bold widens each glyph by about one pixel per 16 of size.
+  if (style == FontStyle::Bold || style == FontStyle::BoldAndItalic) out.advance += std::max(1, size / 16);
+  out.minX = static_cast<int>(g->metrics.horiBearingX >> 6);
+  out.maxX = out.minX + static_cast<int>(g->metrics.width >> 6);
+  out.maxY = static_cast<int>(g->metrics.horiBearingY >> 6);
+  out.minY = out.maxY - static_cast<int>(g->metrics.height >> 6);
+  return true;
+}
+
+void Font::RequestCharactersInTexture(std::string_view utf8, int size, FontStyle style) {
+  if (size <= 0) size = fontSize_;
+  for (char32_t ch : DecodeUtf8(utf8)) {
+    auto key = std::make_tuple(ch, size, static_cast<int>(style));
+    if (cache_.count(key)) continue;
+    CharacterInfo info;
+    if (Measure(ch, size, style, info)) cache_.emplace(key, info);
+  }
+}
+
+bool Font::GetCharacterInfo(char32_t ch, CharacterInfo& info, int size, FontStyle style) const {
+  if (size <= 0) size = fontSize_;
+  auto it = cache_.find(std::make_tuple(ch, size, static_cast<int>(style)));
+  if (it == cache_.end()) return false;
+  info = it->second;
+  return true;
+}
+
+int Font::LineHeight(int size) const {
+  if (!SetSize(size)) return 0;
+  return static_cast<int>((face_->face->size->metrics.height + 32) >> 6);
+}
+
+int Font::Ascent(int size) const {
+  if (!SetSize(size)) return 0;
+  return static_cast<int>((face_->face->size->metrics.ascender + 32) >> 6);
+}
+
+bool Font::RenderGlyph(char32_t ch, int size, GlyphBitmap& out) const {
+  if (!SetSize(size)) return false;
+  if (FT_Load_Char(face_->face, ch, FT_LOAD_RENDER) != 0) return false;
+  FT_GlyphSlot g = face_->face->glyph;
+  const FT_Bitmap& bm = g->bitmap;
+  out.width = static_cast<int>(bm.width);
+  out.height = static_cast<int>(bm.rows);
+  out.left = g->bitmap_left;
+  out.top = g->bitmap_top;
+  out.coverage.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x)
+      out.coverage[static_cast<size_t>(y) * static_cast<size_t>(out.width) + static_cast<size_t>(x)] =
+          bm.buffer[y * bm.pitch + x];
+  return true;
+}
+
+std::u32string Font::DecodeUtf8(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    char32_t cp = 0;
+    int extra = 0;
+    if (c < 0x80) {
+      cp = c;
+    } else if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F;
+      extra = 1;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F;
+      extra = 2;
+    } else if ((c & 0xF8) == 0xF0) {
+      cp = c & 0x07;
+      extra = 3;
+    } else {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    bool ok = true;
+    for (int k = 1; k <= extra; ++k) {
+      if (i + static_cast<size_t>(k) >= s.size()) {
+        ok = false;
+        break;
+      }
+      unsigned char cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+      if ((cc & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return out;
+}
+
+}  // namespace engine

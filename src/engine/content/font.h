@@ -1,0 +1,80 @@
+#pragma once
+// A font: the font file's bytes, measured and drawn through FreeType. Glyph metrics are
+// cached per character, pixel size and style once requested.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "engine/content/asset.h"
+
+namespace engine {
+
+enum class FontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
+
+struct CharacterInfo {
+  char32_t index = 0;
+  int size = 0;
+  FontStyle style = FontStyle::Normal;
+  int advance = 0;  // pixels to the next character's origin
+  int minX = 0, maxX = 0, minY = 0, maxY = 0;
+};
+
+struct GlyphBitmap {
+  int width = 0;
+  int height = 0;
+  int left = 0;  // from the origin to the bitmap's left edge
+  int top = 0;   // from the baseline up to the bitmap's top row
+  std::vector<uint8_t> coverage;  // width * height, rows top to bottom
+};
+
+class Font : public Asset {
+ public:
+  COVE_TYPE_NAME(Font)
+
+  // Opens the font file's bytes (face `faceIndex` of a collection). Null, with the reason,
+  // when FreeType cannot read them.
+  static std::shared_ptr<Font> FromBytes(std::shared_ptr<const std::string> data, std::string name, int fontSize,
+                                         std::string* error, int faceIndex = 0);
+  ~Font() override;
+
+  // A distinct font object over the same file bytes, with a cache of its own.
+  std::shared_ptr<Font> Copy() const;
+
+  int fontSize() const { return fontSize_; }  // the size the font was imported at
+  const std::string& familyName() const { return family_; }
+  bool HasCharacter(char32_t ch) const;
+
+  // Prepares the characters of a UTF-8 text at a pixel size and style (0: the font's size).
+  void RequestCharactersInTexture(std::string_view utf8, int size = 0, FontStyle style = FontStyle::Normal);
+  // The metrics of a character requested before; false when it was not requested.
+  bool GetCharacterInfo(char32_t ch, CharacterInfo& info, int size = 0, FontStyle style = FontStyle::Normal) const;
+  // Line height and ascent in pixels at a size.
+  int LineHeight(int size = 0) const;
+  int Ascent(int size = 0) const;
+  bool RenderGlyph(char32_t ch, int size, GlyphBitmap& out) const;
+
+  const std::shared_ptr<const std::string>& data() const { return data_; }
+
+  // UTF-8 to code points; malformed bytes become U+FFFD.
+  static std::u32string DecodeUtf8(std::string_view utf8);
+
+ private:
+  struct Face;
+  Font(std::string name, std::shared_ptr<const std::string> data, int faceIndex, int fontSize);
+  bool SetSize(int size) const;
+  bool Measure(char32_t ch, int size, FontStyle style, CharacterInfo& out) const;
+
+  std::shared_ptr<const std::string> data_;
+  int faceIndex_ = 0;
+  int fontSize_ = 16;
+  std::string family_;
+  std::unique_ptr<Face> face_;
+  mutable int currentSize_ = 0;
+  mutable std::map<std::tuple<char32_t, int, int>, CharacterInfo> cache_;
+};
+
+}  // namespace engine

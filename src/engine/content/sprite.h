@@ -1,0 +1,41 @@
+#pragma once
+// A rectangle of a texture with a pivot, as images and rich text draw it.
+#include <memory>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "engine/content/asset.h"
+#include "engine/content/rect.h"
+
+namespace engine {
+
+class Texture2D;
+
+class Sprite : public Asset {
+ public:
+  COVE_TYPE_NAME(Sprite)
+
+  // `rect` in texture pixels, `pivot` normalised within the rect ((0.5, 0.5) is the centre).
+  // Null when the texture is missing or the rect does not lie within it.
+  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, const Rect& rect, glm::vec2 pivot,
+                                        float pixelsPerUnit = 100.0f);
+
+  Sprite(std::string name, std::shared_ptr<Texture2D> texture, const Rect& rect, glm::vec2 pivot, float pixelsPerUnit);
+
+  // The texture, or null once it has been destroyed.
+  std::shared_ptr<Texture2D> texture() const;
+  const Rect& rect() const { return rect_; }
+  // The pivot in pixels from the rect's lower-left corner.
+  glm::vec2 pivot() const { return {pivot_.x * rect_.width, pivot_.y * rect_.height}; }
+  glm::vec2 normalizedPivot() const { return pivot_; }
+  float pixelsPerUnit() const { return pixelsPerUnit_; }
+
+ private:
+  std::shared_ptr<Texture2D> texture_;
+  Rect rect_;
+  glm::vec2 pivot_;
+  float pixelsPerUnit_;
+};
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+#include "engine/content/texture2d.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/io/image.h"
+
+namespace engine {
+
+namespace {
+uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+}  // namespace
+
+Texture2D::Texture2D(int width, int height, std::string name) : Asset(std::move(name)) { Resize(width, height); }
+
+std::shared_ptr<Texture2D> Texture2D::FromImageBytes(std::string_view bytes, std::string name, std::string* error) {
+  Image img;
+  if (!DecodeImage(bytes, img, error)) return nullptr;
+  auto tex = std::make_shared<Texture2D>(0, 0, std::move(name));
+  tex->width_ = img.width;
+  tex->height_ = img.height;
+  // Files store the top row first; textures keep the bottom row first.
+  tex->pixels_.resize(img.rgba.size());
+  const size_t row = static_cast<size_t>(img.width) * 4;
+  for (int y = 0; y < img.height; ++y)
+    std::memcpy(tex->pixels_.data() + static_cast<size_t>(y) * row,
+                img.rgba.data() + static_cast<size_t>(img.height - 1 - y) * row, row);
+  return tex;
+}
+
+bool Texture2D::LoadImage(std::string_view bytes) {
+  auto decoded = FromImageBytes(bytes, {}, nullptr);
+  if (!decoded) return false;
+  width_ = decoded->width_;
+  height_ = decoded->height_;
+  pixels_ = std::move(decoded->pixels_);
+  return true;
+}
+
+void Texture2D::Resize(int width, int height) {
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
+  pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+}
+
+glm::vec4 Texture2D::GetPixel(int x, int y) const {
+  if (width_ == 0 || height_ == 0) return glm::vec4(0.0f);
+  x = std::clamp(x, 0, width_ - 1);
+  y = std::clamp(y, 0, height_ - 1);
+  const uint8_t* p = pixels_.data() + (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
+  return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+void Texture2D::SetPixel(int x, int y, const glm::vec4& c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  uint8_t* p = pixels_.data() + (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
+  p[0] = ToByte(c.r);
+  p[1] = ToByte(c.g);
+  p[2] = ToByte(c.b);
+  p[3] = ToByte(c.a);
+}
+
+std::string Texture2D::EncodeToPNG() const {
+  Image img;
+  img.width = width_;
+  img.height = height_;
+  img.rgba.resize(pixels_.size());
+  const size_t row = static_cast<size_t>(width_) * 4;
+  for (int y = 0; y < height_; ++y)
+    std::memcpy(img.rgba.data() + static_cast<size_t>(y) * row,
+                pixels_.data() + static_cast<size_t>(height_ - 1 - y) * row, row);
+  return EncodePng(img);
+}
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+// A picture in memory: 32-bit RGBA pixels, rows from the bottom up as a renderer samples
+// them (pixel (0, 0) is the lower-left corner).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec4.hpp>
+
+#include "engine/content/asset.h"
+
+namespace engine {
+
+class Texture2D : public Asset {
+ public:
+  COVE_TYPE_NAME(Texture2D)
+
+  // A transparent black texture of that size (negative sizes count as 0).
+  Texture2D(int width, int height, std::string name = {});
+  // Decodes a picture file's bytes (PNG, JPEG...). Null, with the reason, when it is none.
+  static std::shared_ptr<Texture2D> FromImageBytes(std::string_view bytes, std::string name, std::string* error);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  std::vector<uint8_t>& mutablePixels() { return pixels_; }
+
+  // Replaces size and pixels with the decoded picture. False when the bytes are not a
+  // picture; the texture is unchanged then.
+  bool LoadImage(std::string_view bytes);
+  void Resize(int width, int height);
+
+  glm::vec4 GetPixel(int x, int y) const;  // 0..1 per channel; outside: clamped to the edge
+  void SetPixel(int x, int y, const glm::vec4& color);
+  std::string EncodeToPNG() const;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<uint8_t> pixels_;
+};
+
+}  // namespace engine
