@@ -12,6 +12,8 @@
 
 namespace engine {
 
+// Each asset class names its type in a bundle index with `static constexpr std::string_view
+// kAssetType` ("text", "texture"...), so AssetBundle::LoadAsset<T> can find it by type.
 class Asset : public Object {
  public:
   explicit Asset(std::string name = {}) : Object(std::move(name)) {}
@@ -22,6 +24,7 @@ class Asset : public Object {
 class TextAsset : public Asset {
  public:
   COVE_TYPE_NAME(TextAsset)
+  static constexpr std::string_view kAssetType = "text";  // its type in a bundle index
   TextAsset(std::string name, std::string bytes) : Asset(std::move(name)), bytes_(std::move(bytes)) {}
 
   const std::string& text() const { return bytes_; }

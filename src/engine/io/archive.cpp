@@ -1,0 +1,209 @@
+#include "engine/io/archive.h"
+
+#include <zip.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace engine {
+
+namespace {
+
+void SetError(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+}
+
+std::string ZipErrorText(int code) {
+  zip_error_t ze;
+  zip_error_init_with_code(&ze, code);
+  std::string text = zip_error_strerror(&ze);
+  zip_error_fini(&ze);
+  return text;
+}
+
+// 2000-01-01 00:00:00 UTC: any fixed time keeps packed archives reproducible.
+constexpr time_t kEntryTime = 946684800;
+
+}  // namespace
+
+void SetTimeZoneForArchives() {
+  if (!std::getenv("TZ")) setenv("TZ", ":/etc/localtime", 0);
+}
+
+std::unique_ptr<ArchiveReader> ArchiveReader::OpenFile(const std::string& path, std::string* error) {
+  int code = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &code);
+  if (!z) {
+    SetError(error, "cannot open archive " + path + ": " + ZipErrorText(code));
+    return nullptr;
+  }
+  std::unique_ptr<ArchiveReader> r(new ArchiveReader);
+  r->zip_ = z;
+  r->source_ = path;
+  return r;
+}
+
+std::unique_ptr<ArchiveReader> ArchiveReader::OpenMemory(std::string bytes, std::string* error) {
+  std::unique_ptr<ArchiveReader> r(new ArchiveReader);
+  r->bytes_ = std::move(bytes);
+  r->source_ = "(memory)";
+  zip_error_t ze;
+  zip_error_init(&ze);
+  zip_source_t* src = zip_source_buffer_create(r->bytes_.data(), r->bytes_.size(), 0, &ze);
+  if (!src) {
+    SetError(error, std::string("cannot read archive from memory: ") + zip_error_strerror(&ze));
+    zip_error_fini(&ze);
+    return nullptr;
+  }
+  r->zip_ = zip_open_from_source(src, ZIP_RDONLY, &ze);
+  if (!r->zip_) {
+    SetError(error, std::string("cannot read archive from memory: ") + zip_error_strerror(&ze));
+    zip_source_free(src);
+    zip_error_fini(&ze);
+    return nullptr;
+  }
+  zip_error_fini(&ze);
+  return r;
+}
+
+ArchiveReader::~ArchiveReader() {
+  if (zip_) zip_discard(zip_);
+}
+
+bool ArchiveReader::Contains(std::string_view entry) const {
+  std::lock_guard lock(mutex_);
+  return zip_name_locate(zip_, std::string(entry).c_str(), 0) >= 0;
+}
+
+bool ArchiveReader::Read(std::string_view entry, std::string& out, std::string* error) const {
+  std::lock_guard lock(mutex_);
+  std::string name(entry);
+  zip_int64_t index = zip_name_locate(zip_, name.c_str(), 0);
+  if (index < 0) {
+    SetError(error, "no entry '" + name + "' in " + source_);
+    return false;
+  }
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(zip_, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+    SetError(error, "cannot read entry '" + name + "' of " + source_ + ": " + zip_strerror(zip_));
+    return false;
+  }
+  zip_file_t* f = zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0);
+  if (!f) {
+    SetError(error, "cannot read entry '" + name + "' of " + source_ + ": " + zip_strerror(zip_));
+    return false;
+  }
+  out.resize(st.size);
+  zip_uint64_t done = 0;
+  while (done < st.size) {
+    zip_int64_t n = zip_fread(f, out.data() + done, st.size - done);
+    if (n <= 0) break;
+    done += static_cast<zip_uint64_t>(n);
+  }
+  bool ok = done == st.size;
+  if (!ok) SetError(error, "cannot read entry '" + name + "' of " + source_ + ": " + zip_file_strerror(f));
+  zip_fclose(f);
+  if (!ok) out.clear();
+  return ok;
+}
+
+std::vector<std::string> ArchiveReader::EntryNames() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> names;
+  zip_int64_t n = zip_get_num_entries(zip_, 0);
+  for (zip_int64_t i = 0; i < n; ++i)
+    if (const char* name = zip_get_name(zip_, static_cast<zip_uint64_t>(i), 0)) names.emplace_back(name);
+  return names;
+}
+
+bool ArchiveWriter::Finish(std::string& out, std::string* error) const {
+  zip_error_t ze;
+  zip_error_init(&ze);
+  zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &ze);
+  if (!src) {
+    SetError(error, std::string("cannot create archive: ") + zip_error_strerror(&ze));
+    zip_error_fini(&ze);
+    return false;
+  }
+  zip_source_keep(src);  // read the result back after zip_close
+  zip_t* z = zip_open_from_source(src, ZIP_TRUNCATE, &ze);
+  if (!z) {
+    SetError(error, std::string("cannot create archive: ") + zip_error_strerror(&ze));
+    zip_source_free(src);
+    zip_source_free(src);
+    zip_error_fini(&ze);
+    return false;
+  }
+  zip_error_fini(&ze);
+  for (const auto& [name, bytes] : entries_) {
+    zip_source_t* data = zip_source_buffer(z, bytes.data(), bytes.size(), 0);
+    zip_int64_t idx = data ? zip_file_add(z, name.c_str(), data, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
+    if (idx < 0) {
+      SetError(error, "cannot add '" + name + "' to archive: " + zip_strerror(z));
+      if (data) zip_source_free(data);
+      zip_discard(z);
+      zip_source_free(src);
+      return false;
+    }
+    zip_file_set_mtime(z, static_cast<zip_uint64_t>(idx), kEntryTime, 0);
+  }
+  if (zip_close(z) != 0) {
+    SetError(error, std::string("cannot write archive: ") + zip_strerror(z));
+    zip_discard(z);
+    zip_source_free(src);
+    return false;
+  }
+  bool ok = false;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_source_stat(src, &st) == 0 && zip_source_open(src) == 0) {
+    out.resize(st.size);
+    zip_int64_t n = st.size ? zip_source_read(src, out.data(), st.size) : 0;
+    ok = n >= 0 && static_cast<zip_uint64_t>(n) == st.size;
+    zip_source_close(src);
+  }
+  if (!ok) SetError(error, "cannot read back the written archive");
+  zip_source_free(src);
+  return ok;
+}
+
+bool ArchiveWriter::WriteFile(const std::string& path, std::string* error) const {
+  std::string bytes;
+  if (!Finish(bytes, error)) return false;
+  return WriteFileAtomic(path, bytes, error);
+}
+
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path target(path);
+  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+  fs::path tmp = target;
+  tmp += ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      SetError(error, "cannot write " + tmp.string());
+      return false;
+    }
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      out.close();
+      fs::remove(tmp, ec);
+      SetError(error, "cannot write " + tmp.string() + " (disk full?)");
+      return false;
+    }
+  }
+  fs::rename(tmp, target, ec);
+  if (ec) {
+    fs::remove(tmp, ec);
+    SetError(error, "cannot move " + tmp.string() + " to " + path + ": " + ec.message());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

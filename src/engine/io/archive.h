@@ -1,0 +1,63 @@
+#pragma once
+// Zip archives (libzip): the container of asset bundles and of the simulated phone package.
+// A reader stays open for as long as it lives: reading one entry of an open archive costs
+// about as much as reading a plain file, while opening one converts every entry's time.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct zip;
+
+namespace engine {
+
+// libzip converts every entry's time with mktime; with TZ unset glibc re-reads
+// /etc/localtime for each one. Call once at start-up: sets TZ=":/etc/localtime" when TZ is
+// unset (local time stays the same, the file is read once).
+void SetTimeZoneForArchives();
+
+class ArchiveReader {
+ public:
+  // Null, with the reason in `error`, when the file is missing or not a zip archive.
+  static std::unique_ptr<ArchiveReader> OpenFile(const std::string& path, std::string* error = nullptr);
+  // Reads from bytes it keeps.
+  static std::unique_ptr<ArchiveReader> OpenMemory(std::string bytes, std::string* error = nullptr);
+  ~ArchiveReader();
+  ArchiveReader(const ArchiveReader&) = delete;
+  ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+  bool Contains(std::string_view entry) const;
+  // The whole entry. False, with the reason, when it is missing or unreadable.
+  bool Read(std::string_view entry, std::string& out, std::string* error = nullptr) const;
+  std::vector<std::string> EntryNames() const;
+  const std::string& source() const { return source_; }  // path, or "(memory)"
+
+ private:
+  ArchiveReader() = default;
+  struct zip* zip_ = nullptr;
+  std::string bytes_;  // the archive itself, when read from memory
+  std::string source_;
+  mutable std::mutex mutex_;  // a libzip archive is not safe for concurrent reads
+};
+
+// Builds an archive in memory. Entries get a fixed time, so packing the same input twice
+// gives the same bytes (and the same MD5 in a manifest).
+class ArchiveWriter {
+ public:
+  void Add(std::string entry, std::string bytes) { entries_.emplace_back(std::move(entry), std::move(bytes)); }
+  // The archive's bytes; false with the reason on failure.
+  bool Finish(std::string& out, std::string* error = nullptr) const;
+  // Writes the archive to a path (through a temporary file, then a rename).
+  bool WriteFile(const std::string& path, std::string* error = nullptr) const;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> entries_;
+};
+
+// Writes bytes to a path through a temporary file beside it, then renames it into place,
+// so a reader never sees half a file. Creates missing parent folders.
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+
+}  // namespace engine
