@@ -19,6 +19,7 @@ int RunCli(int argc, char** argv) {
   cli.set_version_flag("--version", std::string("cove ") + COVE_APP_VERSION);
   cli.require_subcommand(1);
   AddRunCommand(cli);
+  AddServeCommand(cli);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

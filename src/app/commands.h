@@ -7,4 +7,5 @@ namespace app {
 int& ExitCode();
 
 void AddRunCommand(CLI::App& cli);
+void AddServeCommand(CLI::App& cli);
 }  // namespace app

@@ -1,0 +1,165 @@
+#include "app/dev_server.h"
+
+#include <fcntl.h>
+#include <httplib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace app {
+
+namespace {
+
+constexpr size_t kChunk = 1 << 20;
+
+// The request path below the root, normalised, or "" when it is not a file path inside it.
+std::string RelativeRequestPath(const std::string& path) {
+  if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return {};
+  std::vector<std::string> parts;
+  size_t start = 1;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of("/\\", start);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(start, end - start);
+    if (part == "..") {
+      if (parts.empty()) return {};
+      parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(std::move(part));
+    }
+    start = end + 1;
+  }
+  std::string rel;
+  for (const std::string& p : parts) {
+    if (!rel.empty()) rel.push_back('/');
+    rel += p;
+  }
+  return rel;
+}
+
+const char* ContentType(const std::filesystem::path& p) {
+  std::string ext = p.extension().string();
+  if (ext == ".txt" || ext == ".lua") return "text/plain; charset=utf-8";
+  if (ext == ".json") return "application/json";
+  if (ext == ".png") return "image/png";
+  return "application/octet-stream";
+}
+
+bool Inside(const std::filesystem::path& root, const std::filesystem::path& p) {
+  auto r = root.begin(), q = p.begin();
+  for (; r != root.end(); ++r, ++q) {
+    if (q == p.end() || *r != *q) return false;
+  }
+  return true;
+}
+
+struct Fd {
+  int fd;
+  std::vector<char> buffer;
+  explicit Fd(int f) : fd(f) {}
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+struct DevServer::Impl {
+  DevServerOptions options;
+  std::filesystem::path root;  // canonical
+  httplib::Server server;
+  std::thread thread;
+  int port = 0;
+  std::atomic<uint64_t> requests{0};
+
+  void Serve(const httplib::Request& req, httplib::Response& res) {
+    auto refuse = [&](int status, const char* text) {
+      res.status = status;
+      res.set_content(text, "text/plain");
+    };
+    std::string rel = RelativeRequestPath(req.path);
+    if (rel.empty()) return refuse(req.path == "/" ? 404 : 403, req.path == "/" ? "not found\n" : "forbidden\n");
+    std::error_code ec;
+    std::filesystem::path file = std::filesystem::weakly_canonical(root / rel, ec);
+    if (ec || !Inside(root, file)) return refuse(403, "forbidden\n");
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      if (fd >= 0) ::close(fd);
+      return refuse(404, "not found\n");
+    }
+    auto handle = std::make_shared<Fd>(fd);
+    res.set_content_provider(static_cast<size_t>(st.st_size), ContentType(file),
+                             [handle](size_t offset, size_t length, httplib::DataSink& sink) {
+                               auto& buf = handle->buffer;
+                               buf.resize(std::min(length, kChunk));
+                               ssize_t n = ::pread(handle->fd, buf.data(), buf.size(), static_cast<off_t>(offset));
+                               if (n <= 0) return false;
+                               return sink.write(buf.data(), static_cast<size_t>(n));
+                             });
+  }
+};
+
+DevServer::DevServer(DevServerOptions options) : impl_(std::make_unique<Impl>()) {
+  impl_->options = std::move(options);
+}
+
+DevServer::~DevServer() { Stop(); }
+
+int DevServer::Start() {
+  Impl& m = *impl_;
+  if (m.thread.joinable()) return m.port;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(m.options.root, ec))
+    throw std::runtime_error("cannot serve " + m.options.root.string() + ": not a directory");
+  m.root = std::filesystem::canonical(m.options.root);
+
+  m.server.set_keep_alive_max_count(1000000);
+  m.server.set_keep_alive_timeout(m.options.keepAliveSeconds);
+  m.server.set_tcp_nodelay(true);
+  m.server.Get(".*", [&m](const httplib::Request& req, httplib::Response& res) { m.Serve(req, res); });
+  m.server.set_logger([&m](const httplib::Request& req, const httplib::Response& res) {
+    m.requests.fetch_add(1);
+    if (!m.options.accessLog) return;
+    size_t bytes = req.method == "HEAD" ? 0 : (res.content_length_ ? res.content_length_ : res.body.size());
+    engine::Log::Infof("{} {} {} {}", req.method, req.path, res.status, bytes);
+  });
+
+  if (m.options.port == 0) {
+    m.port = m.server.bind_to_any_port(m.options.host);
+  } else {
+    m.port = m.server.bind_to_port(m.options.host, m.options.port) ? m.options.port : -1;
+  }
+  if (m.port <= 0)
+    throw std::runtime_error("cannot listen on " + m.options.host + ":" + std::to_string(m.options.port));
+  m.thread = std::thread([&m] { m.server.listen_after_bind(); });
+  while (!m.server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return m.port;
+}
+
+void DevServer::Stop() {
+  Impl& m = *impl_;
+  if (!m.thread.joinable()) return;
+  m.server.stop();
+  m.thread.join();
+}
+
+bool DevServer::IsRunning() const { return impl_->thread.joinable() && impl_->server.is_running(); }
+
+int DevServer::Port() const { return impl_->port; }
+
+std::string DevServer::BaseUrl() const {
+  std::string host = impl_->options.host;
+  if (host.find(':') != std::string::npos) host = "[" + host + "]";
+  return "http://" + host + ":" + std::to_string(impl_->port) + "/";
+}
+
+uint64_t DevServer::RequestCount() const { return impl_->requests.load(); }
+
+}  // namespace app

@@ -1,0 +1,47 @@
+#pragma once
+// A small content server for development: serves the files of a server tree (as `cove pack`
+// writes it) over HTTP, so the shell can be run and tested against real HTTP.
+//
+// Files only: directories are not listed; request paths are normalised and refused when they
+// would leave the root (also through symbolic links). One access-log line per request goes
+// to the engine log: "<method> <path> <status> <bytes>".
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace app {
+
+struct DevServerOptions {
+  std::filesystem::path root;
+  std::string host = "127.0.0.1";
+  int port = 0;  // 0: any free port
+  bool accessLog = true;
+  // Idle kept-alive connections are closed after this many seconds (also bounds Stop()).
+  int keepAliveSeconds = 2;
+};
+
+class DevServer {
+ public:
+  explicit DevServer(DevServerOptions options);
+  ~DevServer();  // stops
+  DevServer(const DevServer&) = delete;
+  DevServer& operator=(const DevServer&) = delete;
+
+  // Binds and starts serving on background threads; returns the bound port.
+  // Throws std::runtime_error when the root is not a directory or the port cannot be bound.
+  int Start();
+  void Stop();
+  bool IsRunning() const;
+
+  int Port() const;
+  // "http://<host>:<port>/"
+  std::string BaseUrl() const;
+  uint64_t RequestCount() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace app

@@ -1,0 +1,65 @@
+#include <CLI/CLI.hpp>
+#include <signal.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "app/commands.h"
+#include "app/dev_server.h"
+#include "engine/core/log.h"
+
+namespace app {
+
+namespace {
+
+struct ServeFlags {
+  std::string dir;
+  std::string host = "127.0.0.1";
+  int port = 8088;
+  bool quiet = false;
+};
+
+int Serve(const ServeFlags& f) {
+  // Ctrl-C and SIGTERM are taken with sigwait on this thread: blocked before the server's
+  // threads start, so they inherit the mask and the signal reaches us here.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  DevServerOptions options;
+  options.root = f.dir;
+  options.host = f.host;
+  options.port = f.port;
+  options.accessLog = !f.quiet;
+  DevServer server(options);
+  try {
+    server.Start();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "cove serve: %s\n", e.what());
+    return 1;
+  }
+  std::printf("serving %s on %s\n", f.dir.c_str(), server.BaseUrl().c_str());
+  std::fflush(stdout);
+  int sig = 0;
+  sigwait(&stopSignals, &sig);
+  server.Stop();
+  engine::Log::Infof("cove serve: stopped after {} requests", server.RequestCount());
+  return 0;
+}
+
+}  // namespace
+
+void AddServeCommand(CLI::App& cli) {
+  auto flags = std::make_shared<ServeFlags>();
+  CLI::App* serve = cli.add_subcommand("serve", "Serve a content-server tree over HTTP for development");
+  serve->add_option("DIR", flags->dir, "Server tree (as written by cove pack)")->required();
+  serve->add_option("--port", flags->port, "Port; 0 picks a free one")->capture_default_str()->check(
+      CLI::Range(0, 65535));
+  serve->add_option("--host", flags->host, "Address to listen on")->capture_default_str();
+  serve->add_flag("--quiet", flags->quiet, "No access log");
+  serve->callback([flags] { ExitCode() = Serve(*flags); });
+}
+
+}  // namespace app
