@@ -1,0 +1,34 @@
+#pragma once
+// The package's built-in resources: object templates stored as JSON files below the
+// package's "Resources/" folder ("UILoading", "BlackPanel", "Canvas", "GuiCamera"...).
+// Load("UI/Panel") reads "Resources/UI/Panel.json". On the simulated phone package (a zip)
+// the file is the entry "assets/Resources/UI/Panel.json".
+//
+// Also the keeper of assets made at run time (sprites over downloaded pictures...): they
+// have no bundle to hold them, so Keep() holds them until UnloadUnusedAssets() finds that
+// nothing else does.
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Asset;
+class ObjectTemplate;
+
+class Resources {
+ public:
+  // The template at `path` (no extension), loaded once and then shared. Null, with an error
+  // line naming the file, when it is missing, not a template, or the path leaves the folder.
+  static std::shared_ptr<ObjectTemplate> Load(std::string_view path);
+  // The folder (or zip entry prefix) Load reads from, for messages and tests.
+  static std::string Root();
+
+  static void Keep(std::shared_ptr<Asset> asset);
+  // Forgets loaded templates and kept assets that nothing else holds; returns how many.
+  static size_t UnloadUnusedAssets();
+  // Forgets everything (tests, a new engine).
+  static void Clear();
+};
+
+}  // namespace engine
