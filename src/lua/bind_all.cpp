@@ -9,7 +9,8 @@
 // engine::Object and the value types the others build on.
 #define COVE_LUA_SUBSYSTEMS(X) \
   X(Lua)                       \
-  X(Framework)
+  X(Framework)                 \
+  X(Datatools)
 
 namespace lua::bind {
 #define COVE_DECLARE_BINDER(name) void name(State& state);
