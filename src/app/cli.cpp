@@ -20,6 +20,7 @@ int RunCli(int argc, char** argv) {
   cli.require_subcommand(1);
   AddRunCommand(cli);
   AddServeCommand(cli);
+  AddPackCommand(cli);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -8,4 +8,5 @@ int& ExitCode();
 
 void AddRunCommand(CLI::App& cli);
 void AddServeCommand(CLI::App& cli);
+void AddPackCommand(CLI::App& cli);
 }  // namespace app
