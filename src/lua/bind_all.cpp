@@ -10,6 +10,7 @@
 #define COVE_LUA_SUBSYSTEMS(X) \
   X(Lua)                       \
   X(Framework)                 \
+  X(Sdk)                       \
   X(Datatools)
 
 namespace lua::bind {

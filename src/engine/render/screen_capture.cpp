@@ -1,0 +1,96 @@
+#include "engine/render/screen_capture.h"
+
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/core/engine.h"
+
+namespace engine {
+
+void FrameBuffer::Resize(int w, int h) {
+  width = std::max(w, 1);
+  height = std::max(h, 1);
+  rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+}
+
+void FrameBuffer::Fill(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    rgba[i] = r;
+    rgba[i + 1] = g;
+    rgba[i + 2] = b;
+    rgba[i + 3] = a;
+  }
+}
+
+void FrameBuffer::SetPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  if (x < 0 || y < 0 || x >= width || y >= height) return;
+  size_t i = (static_cast<size_t>(y) * width + x) * 4;
+  rgba[i] = r;
+  rgba[i + 1] = g;
+  rgba[i + 2] = b;
+  rgba[i + 3] = a;
+}
+
+namespace {
+
+struct ScreenSlot {
+  const Engine* owner = nullptr;
+  FrameBuffer buffer;
+};
+
+ScreenSlot& Slot() {
+  static ScreenSlot slot;
+  return slot;
+}
+
+void AppendBytes(void* context, void* data, int size) {
+  static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+}
+
+}  // namespace
+
+FrameBuffer& ScreenFrameBuffer() {
+  ScreenSlot& s = Slot();
+  Engine& e = Engine::Get();
+  int w = std::max(e.platform().screenWidth, 1);
+  int h = std::max(e.platform().screenHeight, 1);
+  // A new engine (tests make one each) starts with a fresh black screen.
+  if (s.owner != &e || s.buffer.width != w || s.buffer.height != h) {
+    s.owner = &e;
+    s.buffer.Resize(w, h);
+  }
+  return s.buffer;
+}
+
+std::vector<uint8_t> ReadScreenRgb(int& width, int& height) {
+  const FrameBuffer& fb = ScreenFrameBuffer();
+  width = fb.width;
+  height = fb.height;
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+  for (size_t p = 0, n = static_cast<size_t>(width) * height; p < n; ++p) {
+    rgb[p * 3] = fb.rgba[p * 4];
+    rgb[p * 3 + 1] = fb.rgba[p * 4 + 1];
+    rgb[p * 3 + 2] = fb.rgba[p * 4 + 2];
+  }
+  return rgb;
+}
+
+std::string EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, int quality) {
+  if (width <= 0 || height <= 0 || rgb.size() < static_cast<size_t>(width) * height * 3)
+    throw std::runtime_error("EncodeJpeg: picture size does not match its pixels");
+  std::string out;
+  if (!stbi_write_jpg_to_func(&AppendBytes, &out, width, height, 3, rgb.data(), quality) || out.empty())
+    throw std::runtime_error("EncodeJpeg: the encoder failed");
+  return out;
+}
+
+std::string CaptureScreenJpeg(int quality) {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgb = ReadScreenRgb(w, h);
+  return EncodeJpeg(rgb, w, h, quality);
+}
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#pragma once
+// The screen's frame buffer and its capture. The buffer is RGBA, rows from the top, sized to
+// the platform's screen; the renderer draws into it each frame, and a capture taken after the
+// end of a frame sees the finished picture.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct FrameBuffer {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;  // width * height * 4
+
+  void Resize(int w, int h);
+  void Fill(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
+  void SetPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
+};
+
+// The current engine's screen buffer, created (black) on first use and resized whenever the
+// platform's screen size changes. Main thread only.
+FrameBuffer& ScreenFrameBuffer();
+
+// The whole screen as 24-bit RGB, rows from the top.
+std::vector<uint8_t> ReadScreenRgb(int& width, int& height);
+
+// JPEG bytes of an RGB picture; throws std::runtime_error when encoding fails.
+std::string EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, int quality = 75);
+
+// Reads the screen and encodes it as JPEG at the engine's default quality.
+std::string CaptureScreenJpeg(int quality = 75);
+
+}  // namespace engine

@@ -1,0 +1,96 @@
+// The SDK front and the KvUtil groups of the channel utilities and the private-chat store,
+// as the scripts see them.
+#include <lua.hpp>
+
+#include "framework/kv_util_channel.h"
+#include "lua/binder.h"
+#include "sdk/sdk_manager.h"
+#include "update/kv_util_private_chat.h"
+
+namespace lua::bind {
+
+namespace {
+
+int GetStackTrace(lua_State* L) {
+  const std::string trace = KvUtil::GetStackTrace(L);
+  lua_pushlstring(L, trace.data(), trace.size());
+  return 1;
+}
+
+// nil and destroyed objects (and anything that is not an object box) count as null.
+int IsObjectNull(lua_State* L) {
+  if (lua_isnoneornil(L, 1)) {
+    lua_pushboolean(L, 1);
+    return 1;
+  }
+  Box* b = ToBox(L, 1);
+  lua_pushboolean(L, b && b->kind == BoxKind::Object && !BoxAlive(b));
+  return 1;
+}
+
+int IsClassExsit(lua_State* L) {
+  size_t n1 = 0, n2 = 0;
+  const char* cls = luaL_optlstring(L, 1, "", &n1);
+  const char* fn = luaL_optlstring(L, 2, "", &n2);
+  bool found = KvUtil::IsClassExsit(*State::From(L), std::string(cls, n1), std::string(fn, n2));
+  lua_pushboolean(L, found);
+  return 1;
+}
+
+}  // namespace
+
+void Sdk(State& s) {
+  StaticClass(s, "KvUtil")
+      .StaticField<&KvUtil::isTiShen>("isTiShen")
+      .StaticField<&KvUtil::isInitSucc>("isInitSucc")
+      .Static<&KvUtil::GetChannelName>("GetChannelName")
+      .Static<&KvUtil::GetSubChannel>("GetSubChannel")
+      .Static<&KvUtil::GetQelSdkCfg>("GetQelSdkCfg")
+      .Static<&KvUtil::GetUpdateUrl>("GetUpdateUrl")
+      .Static<&KvUtil::GetMobilePlatform>("GetMobilePlatform")
+      .Static<&KvUtil::GetIsTiShen>("GetIsTiShen")
+      .Static<&KvUtil::GetIsInitSucc>("GetIsInitSucc")
+      .Static<&KvUtil::isFirstStart>("isFirstStart")
+      .Static<&KvUtil::SetFrameRate>("SetFrameRate")
+      .Static<&KvUtil::CurrentDeviceModel>("CurrentDeviceModel")
+      .Static<&KvUtil::Flag_ExternScreen>("Flag_ExternScreen")
+      .Static<&KvUtil::Flag_PadScreen>("Flag_PadScreen")
+      .Static<&KvUtil::WriteLog>("WriteLog")
+      .Static<&KvUtil::WriteInfo>("WriteInfo")
+      .Raw("GetStackTrace", &GetStackTrace)
+      .Static<&KvUtil::BTLog>("BTLog")
+      .Static<&KvUtil::BTLogPos>("BTLogPos")
+      .Static<&KvUtil::StartProfiler>("StartProfiler")
+      .Static<&KvUtil::EndProfiler>("EndProfiler")
+      .Raw("IsObjectNull", &IsObjectNull)
+      .Raw("IsClassExsit", &IsClassExsit)
+      .Static<&KvUtil::ReadPrivateChat>("ReadPrivateChat")
+      .Static<&KvUtil::SavePrivateChat>("SavePrivateChat");
+
+  using qelsdk::SDKManager;
+  Class<SDKManager>(s, "SDKManager")
+      .Base<engine::Object>("Object")
+      .Static<&SDKManager::InitSdk>("InitSdk")
+      .Static<&SDKManager::Login>("Login")
+      .Static<&SDKManager::Logout>("Logout")
+      .Static<&SDKManager::Exit>("Exit")
+      .Static<&SDKManager::ExitGame>("ExitGame")
+      .Static<&SDKManager::Pay>("Pay")
+      .Static<&SDKManager::Commit>("Commit")
+      .Method<&SDKManager::GetMetaString>("GetMetaString")
+      .Method<&SDKManager::GetMetaInt>("GetMetaInt")
+      .Static<&SDKManager::analyzeLogin>("analyzeLogin")
+      .Static<&SDKManager::analyzePay>("analyzePay")
+      .Static<&SDKManager::analyzeLevelUp>("analyzeLevelUp")
+      .Static<&SDKManager::analyzeOther>("analyzeOther")
+      .Static<&SDKManager::analyzeShuShu>("analyzeShuShu")
+      .Static<&SDKManager::androidIsLiuHai>("androidIsLiuHai")
+      .Static<&SDKManager::GetPhoneIMEI>("GetPhoneIMEI")
+      .Static<&SDKManager::IsAdult>("IsAdult")
+      .Method<&SDKManager::Share>("Share")
+      .Method<&SDKManager::SaveImage>("SaveImage")
+      .Field<&SDKManager::isProcessing>("isProcessing")
+      .Field<&SDKManager::isFocus>("isFocus");
+}
+
+}  // namespace lua::bind
