@@ -2,7 +2,9 @@
 // Converts described objects to JSON text and back (see kv_describe.h for describing a class).
 // Objects carry their class name in the member "ClassName", enumeration values are written
 // as "enum:<type>:<name>", lists as arrays and dictionaries as arrays of {"KEY":…,"VALUE":…}.
-// Reading failures throw KvJsonError; nothing here is exposed to the scripts.
+// Texts are written with JSON escapes (quotes, backslashes, control characters), so they
+// read back unchanged. Reading failures throw KvJsonError; nothing here is exposed to the
+// scripts.
 #include <nlohmann/json_fwd.hpp>
 
 #include <initializer_list>
