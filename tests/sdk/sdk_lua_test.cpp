@@ -1,0 +1,135 @@
+// What the scripts see of the SDK front and KvUtil's channel, log and chat groups, through
+// a real Lua state with every class bound.
+#include <gtest/gtest.h>
+
+#include "engine/core/scene.h"
+#include "lua/bind_all.h"
+#include "lua/binder.h"
+#include "lua/state.h"
+#include "sdk/sdk_manager.h"
+#include "sdk_fixture.h"
+
+using namespace qelsdk;
+
+namespace {
+
+class SdkLua : public SdkFixture {
+ protected:
+  void Boot(const std::string& platform, SdkSimulatorConfig cfg = {}) {
+    Start(platform, std::move(cfg));
+    QelSdkImp::Instance().Init();
+    sim->ClearCalls();
+    state = std::make_unique<lua::State>();
+    lua::BindAll(*state);
+  }
+  // Runs the chunk and returns its first result as text ("" when it fails).
+  std::string Eval(const std::string& code) {
+    lua_State* L = state->L();
+    if (luaL_loadstring(L, code.c_str()) != LUA_OK) {
+      std::string e = lua_tostring(L, -1);
+      lua_pop(L, 1);
+      return "load error: " + e;
+    }
+    std::string err;
+    if (!state->PCall(0, 1, &err)) return "error: " + err;
+    size_t n = 0;
+    const char* s = luaL_tolstring(L, -1, &n);
+    std::string out(s, n);
+    lua_pop(L, 2);
+    return out;
+  }
+  std::unique_ptr<lua::State> state;
+};
+
+TEST_F(SdkLua, CommitAndPayFromScripts) {
+  Boot("android");
+  EXPECT_EQ(Eval(R"(SDKManager.Commit("Ann|r7|1|3|East|1|42|900") return "ok")"), "ok");
+  EXPECT_EQ(sim->DealMessageTypes(), (std::vector<int32_t>{4, 3, 15, 19, 5, 1, 2, 7}));
+
+  sim->ClearCalls();
+  // Bad strings fail in the calling script, with a message it can read.
+  const std::string e1 = Eval(R"(local ok, e = pcall(SDKManager.Pay, "a|b|c|x|30|e") return e)");
+  EXPECT_NE(e1.find("not a 32-bit decimal integer"), std::string::npos) << e1;
+  const std::string e2 = Eval(R"(local ok, e = pcall(SDKManager.Commit, "a|b") return e)");
+  EXPECT_NE(e2.find("expected 8 fields"), std::string::npos) << e2;
+  EXPECT_TRUE(sim->calls().empty());
+  EXPECT_EQ(Eval(R"(SDKManager.Pay("a|b|c|2|30|e") return "sent")"), "sent");
+  EXPECT_EQ(sim->calls().size(), 1u);
+}
+
+TEST_F(SdkLua, ChannelFunctionsAndProperties) {
+  SdkSimulatorConfig cfg;
+  cfg.channelName = "qel_cfzl";
+  cfg.channelId = "";
+  cfg.hasMetaData = true;
+  cfg.metaInts["SubChannel"] = 50;
+  cfg.isAdult = 1;
+  Boot("android", cfg);
+  EXPECT_EQ(Eval("return KvUtil.GetChannelName()"), "qel_cfzl");
+  EXPECT_EQ(Eval("return KvUtil.GetSubChannel()"), "50");
+  EXPECT_EQ(Eval("return SDKManager.IsAdult()"), "1");
+  EXPECT_EQ(Eval("return KvUtil.isTiShen"), "false");
+  EXPECT_EQ(Eval("KvUtil.isTiShen = true return KvUtil.GetIsTiShen()"), "true");
+  EXPECT_TRUE(KvUtil::isTiShen);
+  EXPECT_EQ(Eval("KvUtil.isInitSucc = true return KvUtil.GetIsInitSucc()"), "true");
+  EXPECT_EQ(Eval("return KvUtil.GetMobilePlatform()"), "");
+  EXPECT_EQ(Eval("KvUtil.BTLog('f', 't', 'a') KvUtil.StartProfiler('k') KvUtil.EndProfiler() return 1"), "1");
+}
+
+TEST_F(SdkLua, ManagerInstanceMethods) {
+  Boot("android");
+  auto* mgr = eng->scene().Create("GameManager")->AddComponent<SDKManager>();
+  lua_State* L = state->L();
+  lua::Push(L, mgr);
+  lua_setglobal(L, "mgr");
+  EXPECT_EQ(Eval("return mgr:GetMetaInt('SubChannel')"), "0");
+  EXPECT_EQ(Eval("return type(mgr:GetMetaInt('SubChannel'))"), "string");
+  EXPECT_EQ(Eval("return mgr.isProcessing"), "false");
+}
+
+TEST_F(SdkLua, StackTraceNamesTheScriptFrames) {
+  Boot("windows");
+  const std::string trace = Eval(R"(
+    local function inner() local t = KvUtil.GetStackTrace(); return t end
+    function outer() local t = inner(); return t end
+    local t = outer()
+    return t)");
+  // Innermost first: the function, then file and line, one frame per line.
+  EXPECT_EQ(trace.rfind("inner[string \"...\"]:2\n", 0), 0u) << trace;
+  EXPECT_NE(trace.find("outer[string \"...\"]:3\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("[string \"...\"]:4\n"), std::string::npos) << "the chunk has no name: file and line only";
+}
+
+TEST_F(SdkLua, ClassAndObjectChecks) {
+  Boot("windows");
+  struct Case {
+    const char* expr;
+    const char* result;
+  } cases[] = {
+      {"KvUtil.IsClassExsit('KvUtil', '')", "true"},
+      {"KvUtil.IsClassExsit('KvUtil', 'GetChannelName')", "true"},
+      {"KvUtil.IsClassExsit('KvUtil', 'NoSuchThing')", "false"},
+      {"KvUtil.IsClassExsit('', '')", "false"},
+      {"KvUtil.IsClassExsit('', 'GetChannelName')", "false"},
+      {"KvUtil.IsClassExsit('NoSuchClass', '')", "false"},
+      {"KvUtil.IsClassExsit('SDKManager', 'Share')", "true"},
+      {"KvUtil.IsObjectNull(nil)", "true"},
+      {"KvUtil.IsObjectNull(Vector3.New(1, 2, 3))", "false"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(std::string("return ") + c.expr), c.result) << c.expr;
+
+  auto* go = eng->scene().Create("Probe");
+  lua::Push(state->L(), static_cast<engine::Object*>(go));
+  lua_setglobal(state->L(), "probe");
+  EXPECT_EQ(Eval("return KvUtil.IsObjectNull(probe)"), "false");
+  engine::DestroyImmediate(go);
+  EXPECT_EQ(Eval("return KvUtil.IsObjectNull(probe)"), "true");
+}
+
+TEST_F(SdkLua, PrivateChatFromScripts) {
+  Boot("windows");
+  EXPECT_EQ(Eval("KvUtil.SavePrivateChat(7, 2, 3, '你好') return KvUtil.ReadPrivateChat(7, 2, 3)"), "你好");
+  EXPECT_EQ(testing_support::ReadFile(dir.path() / "data" / "privatechat_7_2" / "siliao_3"), "\xC4\xE3\xBA\xC3");
+}
+
+}  // namespace
