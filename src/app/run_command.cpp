@@ -6,6 +6,7 @@
 #include "app/commands.h"
 #include "app/shell_session.h"
 #include "engine/core/log.h"
+#include "sdk/sdk_simulator.h"
 
 namespace app {
 
@@ -16,10 +17,12 @@ struct RunFlags {
   int64_t frames = 0;
   double seconds = 0;
   bool headless = false;
+  std::string sdkFile;  // desktop SDK simulator configuration
 };
 
 void Run(const RunFlags& f) {
   ShellSession::InstallSignalHandlers();
+  if (!f.sdkFile.empty()) qelsdk::DesktopSdkSimulator::InstallFromFile(f.sdkFile);
   ShellSession s(f.session);
   engine::Engine& e = s.engine();
   int64_t frames = e.Run(f.frames, f.seconds);
@@ -45,6 +48,8 @@ void AddRunCommand(CLI::App& cli) {
   run->add_flag("--headless", flags->headless, "No window (always the case on a machine without a display)");
   run->add_option("--log-level", flags->session.logLevel, "info, warning, error or off")->capture_default_str();
   run->add_option("--log-file", flags->session.logFile, "Also append the engine log to this file");
+  run->add_option("--sdk", flags->sdkFile, "JSON file configuring the desktop SDK simulator")
+      ->check(CLI::ExistingFile);
   run->callback([flags] {
     Run(*flags);
     ExitCode() = 0;
