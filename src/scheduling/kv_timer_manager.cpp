@@ -1,0 +1,54 @@
+#include "scheduling/kv_timer_manager.h"
+
+#include <utility>
+
+#include "engine/core/object.h"
+
+namespace {
+engine::Ref<KvTimerManager> m_instance;
+}
+
+KvTimerManager* KvTimerManager::Instance() { return m_instance.Get(); }
+
+void KvTimerManager::OnCreate() { m_instance = this; }
+
+void KvTimerManager::OnDestroy() {
+  if (m_instance.Get() == this) m_instance.Reset();
+}
+
+std::shared_ptr<KvTimer> KvTimerManager::SetTimer(float _time, KvTimer::TimerFunc _func) {
+  return SetTimer(_time, std::move(_func), std::any{});
+}
+
+std::shared_ptr<KvTimer> KvTimerManager::SetTimer(float _time, KvTimer::TimerFunc _func, std::any _obj) {
+  auto timer = std::make_shared<KvTimer>(_time, std::move(_func), std::move(_obj));
+  m_listTimer.push_back(timer);
+  return timer;
+}
+
+void KvTimerManager::ReleaseTimer(const std::shared_ptr<KvTimer>& _timer) {
+  if (_timer) _timer->Release();
+}
+
+void KvTimerManager::OnUpdate() {
+  // One pass that keeps the order and drops finished timers in place (removing them one by
+  // one would cost a shift per timer when many fall due together). Timers appended by a
+  // callback are polled in the same pass. `write` trails `read`; slots between them are empty.
+  size_t write = 0;
+  size_t read = 0;
+  struct Compact {
+    std::vector<std::shared_ptr<KvTimer>>& list;
+    size_t& write;
+    size_t& read;
+    // Also on an error from a callback: keep the timers not yet polled, close the gap.
+    ~Compact() {
+      for (; read < list.size(); ++read)
+        if (list[read]) list[write++] = std::move(list[read]);
+      list.resize(write);
+    }
+  } compact{m_listTimer, write, read};
+  for (; read < m_listTimer.size(); ++read) {
+    std::shared_ptr<KvTimer> timer = std::move(m_listTimer[read]);
+    if (!timer->Update()) m_listTimer[write++] = std::move(timer);
+  }
+}
