@@ -2,9 +2,12 @@
 
 #include "engine/core/log.h"
 #include "framework/app_facade.h"
+#include "framework/lua_manager.h"
+#include "framework/network_manager.h"
 #include "framework/manager_name.h"
 #include "framework/noti_const.h"
 #include "framework/util.h"
+#include "scheduling/kv_timer_manager.h"
 
 namespace Tessel {
 
@@ -33,8 +36,11 @@ void StartUpCommand::Execute(IMessage&) {
   facade.RegisterCommand(NotiConst::DISPATCH_MESSAGE, CommandTypeOf<SocketCommand>());
 
   // Managers, registered under their names, in this order.
+  AddManager<LuaManager>(facade, ManagerName::Lua);
+  AddManager<NetworkManager>(facade, ManagerName::Network);
 
   // Plain components, in this order.
+  AddPlain<KvTimerManager>(facade);
 
   // The update driver comes last.
   engine::Log::Info("StartUp: done");

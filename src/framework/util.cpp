@@ -13,6 +13,7 @@
 #include "engine/core/engine.h"
 #include "engine/io/md5.h"
 #include "framework/app_const.h"
+#include "framework/lua_manager.h"
 
 namespace Tessel {
 
@@ -110,6 +111,7 @@ std::string Util::getBuildVersion() { return ReadText(DataPath() + "buildversion
 void Util::ClearMemory() {
   if (!isAutoGC) return;
   // Managed memory and unreferenced engine assets need no sweep in a native shell.
+  if (LuaManager* lua = LuaManager::Instance()) lua->LuaGC();
 }
 
 }  // namespace Tessel

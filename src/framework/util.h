@@ -2,8 +2,11 @@
 // Class-wide framework utilities: platform name, root paths, preference keys, file MD5 and
 // length, a seconds clock and the memory clean-up.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace lua { class Value; }
 
 namespace Tessel {
 
@@ -38,6 +41,10 @@ class Util {
 
   static void SetGCModle(bool isAuto) { isAutoGC = isAuto; }
   static void ClearMemory();
+  // Calls the script function module.func through the Lua host (lua_manager.cpp); none
+  // when no host is registered or there is no such function.
+  static std::optional<std::vector<lua::Value>> CallMethod(const std::string& module, const std::string& func,
+                                                           const std::vector<lua::Value>& args = {});
 };
 
 }  // namespace Tessel

@@ -10,7 +10,12 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
 #include "engine/core/object.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "lua/binder.h"
 
 namespace lua::bind {
@@ -127,6 +132,113 @@ std::string QuatText(const glm::quat& q) {
   return fmt::format("({:.5f}, {:.5f}, {:.5f}, {:.5f})", q.x, q.y, q.z, q.w);
 }
 
+// Scene objects, components and transforms: what scripts commonly need of the scene.
+using engine::Component;
+using engine::SceneObject;
+using engine::Transform;
+
+engine::Engine& CurrentEngine() { return engine::Engine::Get(); }
+SceneObject* SceneFind(const std::string& path) { return CurrentEngine().scene().Find(path); }
+SceneObject* SceneFindWithTag(const std::string& tag) { return CurrentEngine().scene().FindWithTag(tag); }
+SceneObject* SceneCreate(const std::string& name) { return CurrentEngine().scene().Create(name); }
+void DestroyObject(engine::Object* o) {
+  if (o) CurrentEngine().Destroy(o);
+}
+void DestroyObjectNow(engine::Object* o) {
+  if (o) CurrentEngine().DestroyImmediate(o);
+}
+void DontDestroyOnLoad(SceneObject* o) {
+  if (o) CurrentEngine().scene().DontDestroyOnLoad(o);
+}
+Component* GetComponentByName(SceneObject& o, const std::string& type) { return o.GetComponent(type); }
+SceneObject* ComponentObject(Component& c) { return c.sceneObject(); }
+Transform* ComponentTransform(Component& c) { return c.transform(); }
+bool ComponentEnabled(Component& c) { return c.enabled(); }
+void SetComponentEnabled(Component& c, bool on) { c.SetEnabled(on); }
+bool ComponentLive(Component& c) { return c.isActiveAndEnabled(); }
+Component* ComponentGetComponent(Component& c, const std::string& type) {
+  return c.sceneObject() ? c.sceneObject()->GetComponent(type) : nullptr;
+}
+Transform* ObjectTransform(SceneObject& o) { return o.transform(); }
+std::string ObjectTag(SceneObject& o) { return o.tag(); }
+void SetObjectTag(SceneObject& o, std::string tag) { o.SetTag(std::move(tag)); }
+int ObjectLayer(SceneObject& o) { return o.layer(); }
+void SetObjectLayer(SceneObject& o, int layer) { o.SetLayer(layer); }
+bool ActiveSelf(SceneObject& o) { return o.activeSelf(); }
+bool ActiveInHierarchy(SceneObject& o) { return o.activeInHierarchy(); }
+void SetActive(SceneObject& o, bool on) { o.SetActive(on); }
+bool CompareTag(SceneObject& o, const std::string& tag) { return o.CompareTag(tag); }
+SceneObject* TransformObject(Transform& t) { return t.sceneObject(); }
+Transform* Parent(Transform& t) { return t.parent(); }
+void SetParent1(Transform& t, Transform* parent) { t.SetParent(parent); }
+void SetParent2(Transform& t, Transform* parent, bool worldPositionStays) { t.SetParent(parent, worldPositionStays); }
+int ChildCount(Transform& t) { return t.childCount(); }
+Transform* GetChild(Transform& t, int i) { return t.GetChild(i); }
+Transform* FindChild(Transform& t, const std::string& path) { return t.Find(path); }
+glm::vec3 LocalPosition(Transform& t) { return t.localPosition(); }
+void SetLocalPosition(Transform& t, const glm::vec3& v) { t.SetLocalPosition(v); }
+glm::vec3 Position(Transform& t) { return t.position(); }
+void SetPosition(Transform& t, const glm::vec3& v) { t.SetPosition(v); }
+glm::vec3 LocalScale(Transform& t) { return t.localScale(); }
+void SetLocalScale(Transform& t, const glm::vec3& v) { t.SetLocalScale(v); }
+glm::quat LocalRotation(Transform& t) { return t.localRotation(); }
+void SetLocalRotation(Transform& t, const glm::quat& q) { t.SetLocalRotation(q); }
+glm::quat Rotation(Transform& t) { return t.rotation(); }
+void SetRotation(Transform& t, const glm::quat& q) { t.SetRotation(q); }
+glm::vec3 LocalEuler(Transform& t) { return t.localEulerAngles(); }
+void SetLocalEuler(Transform& t, const glm::vec3& v) { t.SetLocalEulerAngles(v); }
+void Translate(Transform& t, const glm::vec3& d) { t.Translate(d); }
+int SiblingIndex(Transform& t) { return t.GetSiblingIndex(); }
+void SetSiblingIndex(Transform& t, int i) { t.SetSiblingIndex(i); }
+void SetAsLastSibling(Transform& t) { t.SetAsLastSibling(); }
+void SetAsFirstSibling(Transform& t) { t.SetAsFirstSibling(); }
+
+void BindScene(State& s) {
+  Class<Component>(s, "Component")
+      .Base<engine::Object>("Object")
+      .Property<&ComponentObject>("sceneObject")
+      .Property<&ComponentTransform>("transform")
+      .Property<&ComponentEnabled, &SetComponentEnabled>("enabled")
+      .Property<&ComponentLive>("isActiveAndEnabled")
+      .Method<&ComponentGetComponent>("GetComponent");
+  Class<SceneObject>(s, "SceneObject")
+      .Base<engine::Object>("Object")
+      .Static<&SceneCreate>("New")
+      .Static<&SceneFind>("Find")
+      .Static<&SceneFindWithTag>("FindWithTag")
+      .Static<&DestroyObject>("Destroy")
+      .Static<&DestroyObjectNow>("DestroyImmediate")
+      .Static<&DontDestroyOnLoad>("DontDestroyOnLoad")
+      .Property<&ObjectTransform>("transform")
+      .Property<&ObjectTag, &SetObjectTag>("tag")
+      .Property<&ObjectLayer, &SetObjectLayer>("layer")
+      .Property<&ActiveSelf>("activeSelf")
+      .Property<&ActiveInHierarchy>("activeInHierarchy")
+      .Method<&SetActive>("SetActive")
+      .Method<&CompareTag>("CompareTag")
+      .Method<&GetComponentByName>("GetComponent");
+  Class<Transform>(s, "Transform")
+      .Base<Component>("Component")
+      .Property<&TransformObject>("sceneObject")
+      .Property<&Parent, &SetParent1>("parent")
+      .Property<&ChildCount>("childCount")
+      .Property<&LocalPosition, &SetLocalPosition>("localPosition")
+      .Property<&Position, &SetPosition>("position")
+      .Property<&LocalScale, &SetLocalScale>("localScale")
+      .Property<&LocalRotation, &SetLocalRotation>("localRotation")
+      .Property<&Rotation, &SetRotation>("rotation")
+      .Property<&LocalEuler, &SetLocalEuler>("localEulerAngles")
+      .Method<&SetParent1>("SetParent")
+      .Method<&SetParent2>("SetParent")
+      .Method<&GetChild>("GetChild")
+      .Method<&FindChild>("Find")
+      .Method<&Translate>("Translate")
+      .Method<&SiblingIndex>("GetSiblingIndex")
+      .Method<&SetSiblingIndex>("SetSiblingIndex")
+      .Method<&SetAsFirstSibling>("SetAsFirstSibling")
+      .Method<&SetAsLastSibling>("SetAsLastSibling");
+}
+
 }  // namespace
 
 void Lua(State& s) {
@@ -187,6 +299,8 @@ void Lua(State& s) {
       .Meta<&QuatMulV>("__mul")
       .Meta<&QuatEq>("__eq")
       .Meta<&QuatText>("__tostring");
+
+  BindScene(s);
 }
 
 }  // namespace lua::bind

@@ -62,6 +62,23 @@ int Searcher(lua_State* L) {
   return luaL_error(L, "error loading module '%s':\n\t%s", module, lua_tostring(L, -1));
 }
 
+// Scripts' print goes to the engine log: the one place where output is visible.
+int Print(lua_State* L) {
+  int n = lua_gettop(L);
+  luaL_Buffer b;
+  luaL_buffinit(L, &b);
+  for (int i = 1; i <= n; ++i) {
+    if (i > 1) luaL_addchar(&b, '\t');
+    luaL_tolstring(L, i, nullptr);
+    luaL_addvalue(&b);
+  }
+  luaL_pushresult(&b);
+  size_t len = 0;
+  const char* text = lua_tolstring(L, -1, &len);
+  engine::Log::Info(std::string_view(text, len));
+  return 0;
+}
+
 }  // namespace
 
 int Traceback(lua_State* L) {
@@ -98,6 +115,7 @@ State::State() : core_(std::make_shared<StateCore>()), serial_(g_nextSerial.fetc
   OpenNative(L_, "bit", luaopen_bit);
   OpenNative(L_, "cjson", luaopen_cjson);
   OpenNative(L_, "cjson.safe", luaopen_cjson_safe);
+  lua_register(L_, "print", Print);
 
   // Scripts come from the host's roots only: keep the preload searcher, replace the path
   // searchers (Lua and C files anywhere on package.path/cpath) with ours.

@@ -1,0 +1,19 @@
+-- The demo game's entry point: the shell runs this file, then calls Main().
+-- The logic modules (Logic/Network, Logic/Game, Logic/Account) are run by the shell right
+-- after, before Network.Start() and Game.OnInitOK().
+
+local started = 0
+
+function Main()
+  print("Main: scripts started (" .. Util.platform .. ")")
+  MainStarted = true
+end
+
+-- Called by the shell every frame once the scripts run.
+function Update(deltaTime, unscaledDeltaTime)
+  started = started + deltaTime
+end
+
+function ScriptSeconds()
+  return started
+end

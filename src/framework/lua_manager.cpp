@@ -1,0 +1,168 @@
+#include "framework/lua_manager.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/content/asset_bundle.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/io/archive.h"
+#include "framework/app_const.h"
+#include "framework/app_facade.h"
+#include "framework/encrypt_util.h"
+#include "framework/lua_looper.h"
+#include "framework/manager_name.h"
+#include "framework/util.h"
+#include "lua/bind_all.h"
+
+namespace Tessel {
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+bool ReadWhole(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return static_cast<bool>(in) || in.eof();
+}
+
+}  // namespace
+
+LuaManager::LuaManager() = default;
+LuaManager::~LuaManager() {
+  // The engine is tearing the scene down: no destroy requests now, just let go.
+  if (looper_) looper_->SetHost(nullptr);
+  state_.reset();
+  searcher_.Clear();
+}
+
+LuaManager* LuaManager::Instance() { return AppFacade::Instance().GetManager<LuaManager>(ManagerName::Lua); }
+
+void LuaManager::OnCreate() { CreateState(); }
+
+void LuaManager::OnDestroy() { Close(); }
+
+void LuaManager::CreateState() {
+  if (state_) return;
+  state_ = std::make_unique<lua::State>();
+  state_->SetModuleResolver(searcher_.Resolver());
+  lua::BindAll(*state_);
+}
+
+const std::vector<std::string>& LuaManager::ScriptBundleNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n;
+    for (const char* ui : {"activity", "anqi", "bag", "biwu", "boss", "chat", "clan", "common", "fight", "gmd",
+                           "houshan", "login", "main", "manager", "neigong", "public", "shop", "skill", "friend"})
+      n.push_back(std::string("lua_ui_") + ui);
+    for (const char* third : {"cjson", "luabitop", "pbc", "pblua", "sproto"}) n.push_back(std::string("lua_3rd_") + third);
+    for (const char* other : {"lua_base", "lua_common", "lua_filter", "lua_logic", "lua_table", "lua_view", "lua",
+                              "lua_math", "lua_misc", "lua_system", "lua_system_reflection"})
+      n.push_back(other);
+    n.push_back("lua_engine");  // named after the engine's namespace
+    return n;
+  }();
+  return names;
+}
+
+void LuaManager::OpenScriptBundles() {
+  const std::string dir = Util::DataPath() + "lua/";
+  for (const std::string& name : ScriptBundleNames()) {
+    const std::string file = dir + name + AppConst::ExtName;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) continue;
+    std::string bytes;
+    if (!ReadWhole(file, bytes)) {
+      engine::Log::Errorf("LuaManager: cannot read script bundle {}", file);
+      continue;
+    }
+    std::string error;
+    try {
+      EncryptUtil::packXor(bytes, nullptr);
+    } catch (const std::exception& e) {
+      engine::Log::Errorf("LuaManager: cannot unscramble script bundle {}: {}", file, e.what());
+      continue;
+    }
+    const std::string unpacked = dir + name + ".bytes";
+    if (!engine::WriteFileAtomic(unpacked, bytes, &error)) {
+      engine::Log::Errorf("LuaManager: cannot write {}: {}", unpacked, error);
+      continue;
+    }
+    auto bundle = engine::AssetBundle::LoadFromFile(unpacked, &error);
+    if (!bundle) {
+      engine::Log::Errorf("LuaManager: skipped broken script bundle {}: {}", file, error);
+      continue;
+    }
+    searcher_.AddBundle(Lower(name), std::move(bundle));
+  }
+}
+
+void LuaManager::InitStart() {
+  CreateState();
+  searcher_.AddFolder(Util::DataPath() + "lua");
+  if (AppConst::LuaBundleMode) {
+    searcher_.SetBundleMode(true);
+    OpenScriptBundles();
+  }
+  started_ = true;
+  if (DoFile("Main.lua")) CallFunction("Main");
+  if (!looper_) {
+    if (engine::SceneObject* gm = facade().AppGameManager()) {
+      looper_ = gm->AddComponent<LuaLooper>();
+      looper_->SetHost(this);
+    }
+  }
+}
+
+bool LuaManager::DoFile(const std::string& name) {
+  if (!state_) return false;
+  return state_->DoModule(name);
+}
+
+std::optional<std::vector<lua::Value>> LuaManager::CallFunction(const std::string& funcName,
+                                                                const std::vector<lua::Value>& args) {
+  if (!state_) return std::nullopt;
+  lua_State* L = state_->L();
+  int top = lua_gettop(L);
+  state_->PushPath(funcName);
+  if (lua_type(L, -1) != LUA_TFUNCTION) {
+    lua_settop(L, top);
+    return std::nullopt;
+  }
+  lua::Function fn = lua::Function::FromStack(L, -1);
+  lua_settop(L, top);
+  return fn.CallValues(args);
+}
+
+void LuaManager::LuaGC() {
+  if (state_) state_->FullGC();
+}
+
+void LuaManager::Close() {
+  if (looper_) {
+    looper_->SetHost(nullptr);
+    if (engine::Engine* e = engine::Engine::Current()) e->Destroy(looper_.Get());
+    looper_.Reset();
+  }
+  state_.reset();
+  searcher_.Clear();
+  started_ = false;
+}
+
+std::optional<std::vector<lua::Value>> Util::CallMethod(const std::string& module, const std::string& func,
+                                                       const std::vector<lua::Value>& args) {
+  LuaManager* host = LuaManager::Instance();
+  if (!host) return std::nullopt;
+  return host->CallFunction(module + "." + func, args);
+}
+
+}  // namespace Tessel

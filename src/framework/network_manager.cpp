@@ -1,0 +1,45 @@
+#include "framework/network_manager.h"
+
+#include <lua.hpp>
+
+#include "framework/lua_manager.h"
+#include "framework/util.h"
+
+namespace Tessel {
+
+namespace {
+
+int TdrDataPath(lua_State* L) {
+  lua_pushvalue(L, lua_upvalueindex(1));
+  return 1;
+}
+
+}  // namespace
+
+int OpenTdr(lua_State* L, const std::string& dataPath) {
+  lua_getfield(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
+  lua_createtable(L, 0, 3);
+  lua_pushlstring(L, dataPath.data(), dataPath.size());
+  lua_setfield(L, -2, "DataPath");
+  lua_pushlstring(L, dataPath.data(), dataPath.size());
+  lua_pushcclosure(L, TdrDataPath, 1);
+  lua_setfield(L, -2, "GetDataPath");
+  lua_pushstring(L, "1.0");
+  lua_setfield(L, -2, "Version");
+  lua_pushvalue(L, -1);
+  lua_setfield(L, -3, "tdr");
+  lua_remove(L, -2);
+  return 1;
+}
+
+void NetworkManager::OnInit() {
+  LuaManager* host = LuaManager::Instance();
+  if (!host || !host->state()) return;
+  OpenTdr(host->state()->L(), Util::DataPath());
+  lua_pop(host->state()->L(), 1);
+  Util::CallMethod("Network", "Start");
+}
+
+void NetworkManager::Unload() { Util::CallMethod("Network", "Unload"); }
+
+}  // namespace Tessel

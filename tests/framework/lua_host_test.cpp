@@ -1,0 +1,198 @@
+// The Lua host with the demo's packed script bundles in a real data directory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "framework/app_const.h"
+#include "framework/app_facade.h"
+#include "framework/encrypt_util.h"
+#include "framework/lua_helper.h"
+#include "framework/lua_manager.h"
+#include "framework/main.h"
+#include "framework/manager_name.h"
+#include "framework/network_manager.h"
+#include "framework/util.h"
+#include "pack/pack_scripts.h"
+#include "support/test_dirs.h"
+
+using namespace Tessel;
+namespace fs = std::filesystem;
+
+namespace {
+
+engine::EngineOptions WithDataDirectory(const std::string& dir) {
+  engine::EngineOptions o;
+  o.platform.dataDirectory = dir;
+  return o;
+}
+
+class LuaHost : public ::testing::Test {
+ protected:
+  LuaHost() {
+    AppConst::LoadSettings();
+    AppConst::UserId.clear();
+    engine.scene().Create("GameManager");
+  }
+  ~LuaHost() override { AppFacade::Shutdown(); }
+
+  // The demo's scripts packed as the build packs them, laid into the data directory.
+  void LayDemoBundles() {
+    pack::PackScriptsReport report;
+    std::string error;
+    ASSERT_TRUE(pack::PackScripts(fs::path(COVE_SOURCE_DIR) / "content/demo/lua", data.path(), AppConst::password,
+                                  report, error))
+        << error;
+  }
+
+  LuaManager& Host() {
+    facade.AddManager<LuaManager>(ManagerName::Lua);
+    return *LuaManager::Instance();
+  }
+
+  // Evaluates a Lua expression in the host's state, as text.
+  std::string Eval(const std::string& expr) {
+    auto r = Host().CallFunction("load", {lua::Value("return tostring(" + expr + ")")});
+    if (!r || r->empty() || !(*r)[0].isRef()) return "<no chunk>";
+    lua::Function chunk(*(*r)[0].AsRef());
+    auto out = chunk.CallValues({});
+    return out && !out->empty() ? (*out)[0].AsString() : "<error>";
+  }
+
+  testing_support::TempDir data;
+  engine::Engine engine{WithDataDirectory(data.str())};
+  AppFacade& facade = (AppFacade::Shutdown(), AppFacade::Instance());
+};
+
+TEST_F(LuaHost, StartsTheDemoFromItsScrambledBundles) {
+  LayDemoBundles();
+  engine::LogCapture log;
+  LuaManager& host = Host();
+  facade.AddManager<NetworkManager>(ManagerName::Network);
+
+  host.InitStart();
+  EXPECT_TRUE(host.DoFile("Logic/Network"));
+  EXPECT_TRUE(host.DoFile("Logic/Game"));
+  EXPECT_TRUE(host.DoFile("Logic/Account"));
+  facade.GetManager<NetworkManager>(ManagerName::Network)->OnInit();
+
+  EXPECT_TRUE(log.Contains("Main: scripts started (windows)"));
+  EXPECT_EQ(Eval("MainStarted"), "true");
+  EXPECT_EQ(Eval("Network.started"), "true");
+  EXPECT_EQ(Eval("Network.dataPath"), Util::DataPath()) << "tdr knows the data directory";
+  EXPECT_TRUE(log.Texts(engine::LogLevel::Error).empty()) << log.Texts(engine::LogLevel::Error)[0];
+
+  // The scripts came from the unscrambled bundles, registered under their short names;
+  // no loose script exists in the data directory.
+  std::vector<std::string> names;
+  for (auto& [name, b] : host.searcher().bundles()) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"lua", "lua_logic"}));
+  EXPECT_TRUE(fs::exists(data / "lua/lua_logic.bytes"));
+  EXPECT_EQ(testing_support::ReadFile(data / "lua/lua_logic.bytes").substr(0, 2), "PK");
+  EXPECT_FALSE(fs::exists(data / "lua/Main.lua"));
+
+  auto result = Util::CallMethod("Game", "OnInitOK");
+  ASSERT_TRUE(result) << "a function that returns nothing gives an empty list, not none";
+  EXPECT_TRUE(result->empty());
+  EXPECT_EQ(Eval("Game.ready"), "true");
+}
+
+TEST_F(LuaHost, OpensListedBundlesSkippingMissingAndBrokenOnes) {
+  LayDemoBundles();
+  testing_support::WriteFile(data / "lua/lua_ui_bag.assetbundle", "not a bundle at all");
+  // A zip without an index, scrambled as the packer would.
+  std::string unindexed = testing_support::ReadFile(data / "lua/lua.assetbundle");
+  EncryptUtil::packXor(unindexed, nullptr);
+  for (size_t at; (at = unindexed.find("index.json")) != std::string::npos;) unindexed.replace(at, 10, "indey.json");
+  EncryptUtil::packXor(unindexed, nullptr);
+  testing_support::WriteFile(data / "lua/lua_ui_chat.assetbundle", unindexed);
+  fs::copy_file(data / "lua/lua_logic.assetbundle", data / "lua/lua_unlisted.assetbundle");
+
+  engine::LogCapture log;
+  LuaManager& host = Host();
+  host.OpenScriptBundles();
+  std::vector<std::string> names;
+  for (auto& [name, b] : host.searcher().bundles()) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"lua", "lua_logic"}));
+  auto errors = log.Texts(engine::LogLevel::Error);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].find("lua_ui_bag.assetbundle"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find("lua_ui_chat.assetbundle"), std::string::npos) << errors[1];
+  EXPECT_EQ(LuaManager::ScriptBundleNames().size(), 36u);
+}
+
+TEST_F(LuaHost, ScriptFaultsAreLoggedAndTheFrameLoopGoesOn) {
+  testing_support::WriteFile(data / "lua/Bad.lua", "function Broken( end");
+  testing_support::WriteFile(data / "lua/Faulty.lua", "Faulty = {}\nfunction Faulty.Go(x) error('went wrong with ' .. x) end");
+  LuaManager& host = Host();
+  host.searcher().AddFolder(data / "lua");  // the lua/ tree, outside bundle mode
+
+  engine::LogCapture log;
+  EXPECT_FALSE(host.CallFunction("Nothing.Here"));
+  EXPECT_FALSE(host.CallFunction("Network.Start"));
+  EXPECT_TRUE(log.Lines().empty()) << "a missing function is no error";
+
+  EXPECT_FALSE(host.DoFile("Bad"));
+  EXPECT_TRUE(log.Contains("Bad.lua:1:"));
+  EXPECT_FALSE(host.DoFile("Logic/Missing"));
+  EXPECT_TRUE(log.Contains("cannot run 'Logic/Missing'"));
+  EXPECT_FALSE(host.DoFile("../secret"));
+  EXPECT_TRUE(log.Contains("refused module name '../secret'"));
+
+  ASSERT_TRUE(host.DoFile("Faulty"));
+  log.Clear();
+  EXPECT_FALSE(host.CallFunction("Faulty.Go", {lua::Value("x7")}));
+  ASSERT_EQ(log.Texts(engine::LogLevel::Error).size(), 1u);
+  EXPECT_NE(log.Texts(engine::LogLevel::Error)[0].find("went wrong with x7"), std::string::npos);
+  EXPECT_NE(log.Texts(engine::LogLevel::Error)[0].find("stack traceback:"), std::string::npos);
+  engine.StepFrames(3, 0.1f);
+  EXPECT_EQ(engine.time().frameCount, 3);
+}
+
+TEST_F(LuaHost, DrivesScriptsEachFrameAndHearsFocusAndQuit) {
+  LayDemoBundles();
+  LuaManager& host = Host();
+  host.InitStart();
+  host.DoFile("Logic/Network");
+  facade.AppGameManager()->AddComponent<Main>();
+  engine::LogCapture log;
+  engine.SendFocus(false);
+  engine.SendFocus(true);
+  engine.StepFrames(4, 0.25f);
+  EXPECT_EQ(Eval("ScriptSeconds()"), "1.0");
+  EXPECT_TRUE(log.Has(engine::LogLevel::Info, "后台"));
+  EXPECT_TRUE(log.Has(engine::LogLevel::Info, "前台"));
+  engine.SendQuit();
+  EXPECT_EQ(Eval("table.concat(Network.events, ',')"), "BackKickoutNet,FocusCheckNet,kickout");
+}
+
+TEST_F(LuaHost, ScriptsSeeTheFrameworkClasses) {
+  LayDemoBundles();
+  LuaManager& host = Host();
+  facade.AddManager<NetworkManager>(ManagerName::Network);
+  host.InitStart();
+  EXPECT_EQ(Eval("(function() local b = ByteBuffer.New(); b:WriteShort(1); b:WriteInt(1); b:WriteFloat(1.0)\n"
+                 "local s = b:ToBytes(); local r = ByteBuffer.New(s)\n"
+                 "return #s .. ':' .. r:ReadShort() .. r:ReadInt() .. r:ReadFloat() end)()"),
+            "10:111.0");
+  EXPECT_EQ(Eval("(function() AppConst.UserId = '42'; return Util.GetKey('FirstStart') end)()"),
+            "cove_game_42_FirstStart");
+  EXPECT_EQ(AppConst::UserId, "42");
+  EXPECT_EQ(Eval("AppConst.ExtName .. AppConst.AppName"), ".assetbundlecove_game");
+  EXPECT_EQ(Eval("LuaHelper.GetPanelManager()"), "nil");
+  EXPECT_EQ(Eval("LuaHelper.GetNetManager():IsNull()"), "false");
+  EXPECT_EQ(Eval("Tessel.LuaHelper == LuaHelper"), "true");
+  EXPECT_EQ(Eval("Util.CallMethod('Main', 'Nothing')"), "nil");
+  EXPECT_EQ(Eval("Util.CallMethod('math', 'max', 3, 9)[1]"), "9");
+  EXPECT_NE(Eval("(function() local ok, e = pcall(function() ByteBuffer.New():ReadInt() end) return e end)()")
+                .find("ByteBuffer:ReadInt:"),
+            std::string::npos);
+
+  // Memory clean-up runs a full Lua collection while the host is registered.
+  ASSERT_TRUE(host.state()->DoString("gone = 0; setmetatable({}, {__gc = function() gone = gone + 1 end})"));
+  Util::ClearMemory();
+  EXPECT_EQ(Eval("gone"), "1");
+}
+
+}  // namespace
