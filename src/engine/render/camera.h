@@ -1,0 +1,64 @@
+#pragma once
+// Cameras: where the world is seen from, and the conversions between world positions,
+// viewport points (0..1) and screen points (pixels, origin at the lower-left corner).
+// Camera space is left-handed as the transforms are: x right, y up, z forward; the z of a
+// screen point is the distance along the camera's forward axis.
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <vector>
+
+#include "engine/content/rect.h"
+#include "engine/core/component.h"
+
+namespace engine {
+
+struct Ray {
+  glm::vec3 origin{0.0f};
+  glm::vec3 direction{0.0f, 0.0f, 1.0f};  // unit length
+  glm::vec3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
+
+class Camera : public Component {
+ public:
+  COVE_TYPE_NAME(Camera)
+
+  bool orthographic = false;
+  float orthographicSize = 5.0f;  // half the view height in world units
+  float fieldOfView = 60.0f;      // vertical, degrees
+  float nearClipPlane = 0.3f;
+  float farClipPlane = 1000.0f;
+  float depth = 0.0f;             // cameras with greater depth draw later (on top)
+  int cullingMask = -1;           // bit per layer
+  CameraClearFlags clearFlags = CameraClearFlags::Skybox;
+  glm::vec4 backgroundColor{0.19f, 0.30f, 0.47f, 0.0f};
+  Rect rect{0, 0, 1, 1};          // normalised viewport on the screen
+
+  // The current engine's screen size in pixels (a desktop default without an engine).
+  static glm::vec2 ScreenSize();
+  // The enabled camera tagged "MainCamera", if any.
+  static Camera* main();
+  // Enabled cameras, in creation order.
+  static const std::vector<Camera*>& allCameras();
+
+  Rect pixelRect() const;
+  float pixelWidth() const { return pixelRect().width; }
+  float pixelHeight() const { return pixelRect().height; }
+  float aspect() const;
+
+  glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;
+  glm::vec3 ScreenToWorldPoint(const glm::vec3& screen) const;
+  glm::vec3 WorldToViewportPoint(const glm::vec3& world) const;
+  glm::vec3 ViewportToWorldPoint(const glm::vec3& viewport) const;
+  glm::vec3 ScreenToViewportPoint(const glm::vec3& screen) const;
+  glm::vec3 ViewportToScreenPoint(const glm::vec3& viewport) const;
+  Ray ScreenPointToRay(const glm::vec3& screen) const;
+  Ray ViewportPointToRay(const glm::vec3& viewport) const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+}  // namespace engine

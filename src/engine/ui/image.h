@@ -1,0 +1,45 @@
+#pragma once
+// An image: a sprite drawn in the rectangle, tinted by the colour; "filled" images show
+// only the fill amount of it (a loading bar, a cool-down).
+#include <memory>
+
+#include "engine/ui/graphic.h"
+
+namespace engine {
+
+class Sprite;
+
+class Image : public Graphic {
+ public:
+  COVE_TYPE_NAME(Image)
+
+  enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
+  enum class FillMethod { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial180 = 3, Radial360 = 4 };
+
+  // The sprite, or null when none is set or it has been destroyed with its bundle.
+  std::shared_ptr<Sprite> sprite() const;
+  void SetSprite(std::shared_ptr<Sprite> sprite);
+  Type type() const { return type_; }
+  void SetType(Type t);
+  FillMethod fillMethod() const { return fillMethod_; }
+  void SetFillMethod(FillMethod m);
+  // Clamped to [0, 1].
+  float fillAmount() const { return fillAmount_; }
+  void SetFillAmount(float amount);
+  int fillOrigin() const { return fillOrigin_; }
+  void SetFillOrigin(int origin);
+  bool fillClockwise = true;
+  bool preserveAspect = false;
+
+  // Sizes the rectangle to the sprite's pixel size.
+  void SetNativeSize();
+
+ private:
+  std::shared_ptr<Sprite> sprite_;
+  Type type_ = Type::Simple;
+  FillMethod fillMethod_ = FillMethod::Radial360;
+  float fillAmount_ = 1.0f;
+  int fillOrigin_ = 0;
+};
+
+}  // namespace engine

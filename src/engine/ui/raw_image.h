@@ -1,0 +1,27 @@
+#pragma once
+// A raw image: a whole texture (or a part of it, by uv rectangle) drawn in the rectangle.
+#include <memory>
+
+#include "engine/content/rect.h"
+#include "engine/ui/graphic.h"
+
+namespace engine {
+
+class Texture2D;
+
+class RawImage : public Graphic {
+ public:
+  COVE_TYPE_NAME(RawImage)
+
+  std::shared_ptr<Texture2D> texture() const;
+  void SetTexture(std::shared_ptr<Texture2D> texture);
+  const Rect& uvRect() const { return uvRect_; }
+  void SetUvRect(const Rect& r);
+  void SetNativeSize();
+
+ private:
+  std::shared_ptr<Texture2D> texture_;
+  Rect uvRect_{0, 0, 1, 1};
+};
+
+}  // namespace engine

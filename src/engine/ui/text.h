@@ -1,0 +1,57 @@
+#pragma once
+// A text: UTF-8 string, font, size, style, alignment within the rectangle, line spacing and
+// overflow, and whether markup tags (<color>, <b>, <size>, <quad>...) are read as markup.
+#include <memory>
+#include <string>
+
+#include "engine/ui/graphic.h"
+
+namespace engine {
+
+class Font;
+
+enum class TextAnchor {
+  UpperLeft = 0, UpperCenter = 1, UpperRight = 2,
+  MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5,
+  LowerLeft = 6, LowerCenter = 7, LowerRight = 8
+};
+enum class HorizontalWrapMode { Wrap = 0, Overflow = 1 };
+enum class VerticalWrapMode { Truncate = 0, Overflow = 1 };
+enum class TextFontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
+
+class Text : public Graphic {
+ public:
+  COVE_TYPE_NAME(Text)
+
+  const std::string& text() const { return text_; }
+  void SetText(std::string text);
+  std::shared_ptr<Font> font() const;
+  void SetFont(std::shared_ptr<Font> font);
+  int fontSize() const { return fontSize_; }
+  void SetFontSize(int size);
+  TextFontStyle fontStyle() const { return fontStyle_; }
+  void SetFontStyle(TextFontStyle style);
+  TextAnchor alignment() const { return alignment_; }
+  void SetAlignment(TextAnchor a);
+  bool supportRichText() const { return supportRichText_; }
+  void SetSupportRichText(bool on);
+  float lineSpacing() const { return lineSpacing_; }
+  void SetLineSpacing(float s);
+  HorizontalWrapMode horizontalOverflow() const { return horizontalOverflow_; }
+  void SetHorizontalOverflow(HorizontalWrapMode m);
+  VerticalWrapMode verticalOverflow() const { return verticalOverflow_; }
+  void SetVerticalOverflow(VerticalWrapMode m);
+
+ private:
+  std::string text_;
+  std::shared_ptr<Font> font_;
+  int fontSize_ = 14;
+  TextFontStyle fontStyle_ = TextFontStyle::Normal;
+  TextAnchor alignment_ = TextAnchor::UpperLeft;
+  bool supportRichText_ = true;
+  float lineSpacing_ = 1.0f;
+  HorizontalWrapMode horizontalOverflow_ = HorizontalWrapMode::Wrap;
+  VerticalWrapMode verticalOverflow_ = VerticalWrapMode::Truncate;
+};
+
+}  // namespace engine

@@ -1,0 +1,106 @@
+#include "engine/ui/ui_components.h"
+
+#include "engine/content/component_registry.h"
+#include "engine/content/font.h"
+#include "engine/content/sprite.h"
+#include "engine/content/texture2d.h"
+#include "engine/render/camera.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/canvas_scaler.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/raw_image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+
+namespace engine {
+
+namespace {
+
+template <class G>
+ComponentTypeBuilder<G> RegisterGraphic(const char* name) {
+  auto b = ComponentRegistry::Get().Register<G>(name);
+  b.template Property<&Graphic::color, &Graphic::SetColor>("color").template Field<&Graphic::raycastTarget>(
+      "raycastTarget");
+  return b;
+}
+
+}  // namespace
+
+void RegisterUiComponents() {
+  auto& r = ComponentRegistry::Get();
+  if (r.Contains("RectTransform") && r.Contains("Canvas")) return;
+
+  // Anchors and pivot load before the size and anchored position (which they keep), whatever
+  // the order of the keys.
+  r.Register<RectTransform>("RectTransform")
+      .Property<&Transform::localEulerAngles, &Transform::SetLocalEulerAngles>("rotation")
+      .Property<&Transform::localScale, &Transform::SetLocalScale>("scale")
+      .Property<&Transform::localPosition, &Transform::SetLocalPosition>("position")
+      .Property<&RectTransform::anchorMin, &RectTransform::SetAnchorMin>("anchorMin")
+      .Property<&RectTransform::anchorMax, &RectTransform::SetAnchorMax>("anchorMax")
+      .Property<&RectTransform::pivot, &RectTransform::SetPivot>("pivot")
+      .Property<&RectTransform::sizeDelta, &RectTransform::SetSizeDelta>("sizeDelta")
+      .Property<&RectTransform::anchoredPosition, &RectTransform::SetAnchoredPosition>("anchoredPosition");
+
+  r.Register<Camera>("Camera")
+      .Field<&Camera::orthographic>("orthographic")
+      .Field<&Camera::orthographicSize>("orthographicSize")
+      .Field<&Camera::fieldOfView>("fieldOfView")
+      .Field<&Camera::nearClipPlane>("nearClipPlane")
+      .Field<&Camera::farClipPlane>("farClipPlane")
+      .Field<&Camera::depth>("depth")
+      .Field<&Camera::cullingMask>("cullingMask")
+      .Field<&Camera::clearFlags>("clearFlags")
+      .Field<&Camera::backgroundColor>("backgroundColor");
+
+  r.Register<Canvas>("Canvas")
+      .Property<&Canvas::renderMode, &Canvas::SetRenderMode>("renderMode")
+      .Property<&Canvas::planeDistance, &Canvas::SetPlaneDistance>("planeDistance")
+      .Property<&Canvas::sortingOrder, &Canvas::SetSortingOrder>("sortingOrder")
+      .Field<&Canvas::referencePixelsPerUnit>("referencePixelsPerUnit");
+
+  r.Register<CanvasScaler>("CanvasScaler")
+      .Property<&CanvasScaler::uiScaleMode, &CanvasScaler::SetUiScaleMode>("uiScaleMode")
+      .Property<&CanvasScaler::referenceResolution, &CanvasScaler::SetReferenceResolution>("referenceResolution")
+      .Property<&CanvasScaler::screenMatchMode, &CanvasScaler::SetScreenMatchMode>("screenMatchMode")
+      .Property<&CanvasScaler::matchWidthOrHeight, &CanvasScaler::SetMatchWidthOrHeight>("matchWidthOrHeight")
+      .Property<&CanvasScaler::scaleFactor, &CanvasScaler::SetScaleFactor>("scaleFactor")
+      .Field<&CanvasScaler::referencePixelsPerUnit>("referencePixelsPerUnit");
+
+  r.Register<CanvasGroup>("CanvasGroup")
+      .Field<&CanvasGroup::alpha>("alpha")
+      .Field<&CanvasGroup::interactable>("interactable")
+      .Field<&CanvasGroup::blocksRaycasts>("blocksRaycasts")
+      .Field<&CanvasGroup::ignoreParentGroups>("ignoreParentGroups");
+
+  r.Register<EventSystem>("EventSystem").Field<&EventSystem::pixelDragThreshold>("pixelDragThreshold");
+
+  RegisterGraphic<Image>("Image")
+      .Property<&Image::sprite, &Image::SetSprite>("sprite")
+      .Property<&Image::type, &Image::SetType>("type")
+      .Property<&Image::fillMethod, &Image::SetFillMethod>("fillMethod")
+      .Property<&Image::fillAmount, &Image::SetFillAmount>("fillAmount")
+      .Property<&Image::fillOrigin, &Image::SetFillOrigin>("fillOrigin")
+      .Field<&Image::fillClockwise>("fillClockwise")
+      .Field<&Image::preserveAspect>("preserveAspect");
+
+  RegisterGraphic<RawImage>("RawImage").Property<&RawImage::texture, &RawImage::SetTexture>("texture");
+
+  RegisterGraphic<Text>("Text")
+      .Property<&Text::text, &Text::SetText>("text")
+      .Property<&Text::font, &Text::SetFont>("font")
+      .Property<&Text::fontSize, &Text::SetFontSize>("fontSize")
+      .Property<&Text::fontStyle, &Text::SetFontStyle>("fontStyle")
+      .Property<&Text::alignment, &Text::SetAlignment>("alignment")
+      .Property<&Text::supportRichText, &Text::SetSupportRichText>("supportRichText")
+      .Property<&Text::lineSpacing, &Text::SetLineSpacing>("lineSpacing")
+      .Property<&Text::horizontalOverflow, &Text::SetHorizontalOverflow>("horizontalOverflow")
+      .Property<&Text::verticalOverflow, &Text::SetVerticalOverflow>("verticalOverflow");
+
+  r.Register<Button>("Button").Property<&Selectable::interactable, &Selectable::SetInteractable>("interactable");
+}
+
+}  // namespace engine
