@@ -8,6 +8,7 @@
 #include "framework/noti_const.h"
 #include "framework/util.h"
 #include "scheduling/kv_timer_manager.h"
+#include "update/thread_manager.h"
 
 namespace Tessel {
 
@@ -38,6 +39,7 @@ void StartUpCommand::Execute(IMessage&) {
   // Managers, registered under their names, in this order.
   AddManager<LuaManager>(facade, ManagerName::Lua);
   AddManager<NetworkManager>(facade, ManagerName::Network);
+  AddManager<ThreadManager>(facade, ManagerName::Thread);
 
   // Plain components, in this order.
   AddPlain<KvTimerManager>(facade);

@@ -1,0 +1,196 @@
+#include "update/thread_manager.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
+#include "engine/core/main_thread.h"
+#include "framework/app_facade.h"
+#include "framework/noti_const.h"
+#include "update/calculagraph.h"
+#include "update/tmq_web_client.h"
+
+namespace Tessel {
+
+namespace {
+std::string ParamText(const std::any& a) { return BodyText(a); }
+}  // namespace
+
+// Everything the worker thread, the transfer callbacks and the watchdog share. Held by a
+// shared_ptr so a late callback never reaches a destroyed component.
+struct ThreadManager::Worker : std::enable_shared_from_this<Worker> {
+  engine::Ref<ThreadManager> owner;
+
+  std::mutex m_lockObject;  // guards `events`
+  std::deque<ThreadEvent> events;
+
+  std::mutex transferLock;  // guards the client, the watchdog, the stopwatch and the file
+  std::unique_ptr<TmqWebClient> client;
+  std::shared_ptr<Calculagraph> _timer;
+  Calculagraph::Event::Token timerToken = 0;
+  std::chrono::steady_clock::time_point sw{};
+  std::string currDownFile;
+
+  std::thread thread;
+  std::atomic<bool> running{false};
+
+  // Hands a notice to the main thread, where the owner (if still there) handles it.
+  void Notify(NotiData data) {
+    engine::MainThread::Post([self = shared_from_this(), data = std::move(data)] {
+      if (ThreadManager* tm = self->owner.Get()) tm->m_SyncEvent(data);
+    });
+  }
+
+  void Loop() {
+    while (running.load()) {
+      std::optional<ThreadEvent> ev;
+      {
+        std::lock_guard lock(m_lockObject);
+        if (!events.empty()) {
+          ev = std::move(events.front());
+          events.pop_front();
+        }
+      }
+      if (ev) {
+        try {
+          if (ev->Key == NotiConst::UPDATE_EXTRACT) OnExtractFile(ev->evParams);
+          else if (ev->Key == NotiConst::UPDATE_DOWNLOAD) OnDownloadFile(ev->evParams);
+        } catch (const std::exception& e) {
+          engine::Log::Errorf("ThreadManager: {}", e.what());
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  void OnExtractFile(const std::vector<std::any>& params) {
+    engine::Log::Warning("Thread evParams: >>" + std::to_string(params.size()));
+    Notify(NotiData(NotiConst::UPDATE_DOWNLOAD, {}));
+  }
+
+  void OnDownloadFile(const std::vector<std::any>& params) {
+    if (params.size() < 2) throw std::runtime_error("UpdateDownload needs a URL and a file");
+    std::string url = ParamText(params[0]);
+    std::lock_guard lock(transferLock);
+    currDownFile = ParamText(params[1]);
+    // Replacing the client cancels a transfer still running; a cancelled one sends nothing.
+    client.reset();
+    client = std::make_unique<TmqWebClient>(kTransferTimeout);
+    if (_timer) {
+      _timer->Reset();
+    } else {
+      _timer = Calculagraph::Create(std::any(owner));
+      _timer->SetTimeout(client->Timeout);
+      std::weak_ptr<Worker> weak = weak_from_this();
+      timerToken = _timer->TimeOver.Attach([weak](const std::any&) {
+        if (auto self = weak.lock()) self->TimerTimeOver();
+      });
+    }
+    sw = std::chrono::steady_clock::now();
+    std::weak_ptr<Worker> weak = weak_from_this();
+    const std::string file = currDownFile;
+    client->DownloadProgressChanged = [weak, file](const DownloadProgressChangedEventArgs& e) {
+      if (auto self = weak.lock()) self->ProgressChanged(e, file);
+    };
+    client->DownloadFileCompleted = [weak, file](const AsyncCompletedEventArgs& e) {
+      if (auto self = weak.lock()) self->Completed(e, file);
+    };
+    engine::Log::Info("开始下载:" + url);
+    client->DownloadFileAsync(url, currDownFile);
+    _timer->Start();
+  }
+
+  void ProgressChanged(const DownloadProgressChangedEventArgs& e, const std::string& file) {
+    double elapsed;
+    {
+      std::lock_guard lock(transferLock);
+      if (_timer) _timer->Reset();
+      elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - sw).count();
+    }
+    double kb = static_cast<double>(e.BytesReceived) / 1024.0;
+    std::string speed = elapsed <= 0 ? "0.1Mb/s"
+                                     : fmt::format("{:.1f} Mb/s", static_cast<double>(e.BytesReceived) / 1024.0 /
+                                                                     elapsed / 1024.0);
+    Notify(NotiData(NotiConst::UPDATE_PROGRESS, fmt::format("{}|{}|{}", kb, file, speed)));
+  }
+
+  void Completed(const AsyncCompletedEventArgs& e, const std::string& file) {
+    if (e.Cancelled) return;
+    {
+      std::lock_guard lock(transferLock);
+      sw = std::chrono::steady_clock::now();
+    }
+    // The transfer's own status is not looked at: the driver's MD5 check catches a bad file.
+    Notify(NotiData(NotiConst::UPDATE_DOWNLOAD, file));
+  }
+
+  void TimerTimeOver() {
+    engine::Log::Info("计时器过期");
+    DropTimer();
+    Notify(NotiData(NotiConst::THREAD_FAILURE, std::string("Error")));
+  }
+
+  void DropTimer() {
+    std::shared_ptr<Calculagraph> t;
+    {
+      std::lock_guard lock(transferLock);
+      t = std::move(_timer);
+    }
+    if (t) {
+      t->TimeOver.Detach(timerToken);
+      t->Stop();
+    }
+  }
+
+  void Shutdown() {
+    DropTimer();
+    running.store(false);
+    if (thread.joinable()) thread.join();
+    std::unique_ptr<TmqWebClient> c;
+    {
+      std::lock_guard lock(transferLock);
+      c = std::move(client);
+    }
+    c.reset();  // cancels a running transfer and waits for its handlers
+  }
+};
+
+ThreadManager::ThreadManager() : worker_(std::make_shared<Worker>()) {}
+
+ThreadManager::~ThreadManager() {
+  if (worker_) worker_->Shutdown();
+}
+
+void ThreadManager::OnCreate() {
+  m_SyncEvent = [this](const NotiData& d) { OnSyncEvent(d); };
+  worker_->owner = this;
+}
+
+void ThreadManager::OnStart() {
+  if (worker_->running.exchange(true)) return;
+  worker_->thread = std::thread([w = worker_] { w->Loop(); });
+}
+
+void ThreadManager::OnDestroy() {
+  StopTimer();
+  worker_->Shutdown();
+}
+
+void ThreadManager::AddEvent(ThreadEvent ev, Callback f) {
+  std::lock_guard lock(worker_->m_lockObject);
+  func = std::move(f);
+  worker_->events.push_back(std::move(ev));
+}
+
+void ThreadManager::StopTimer() { worker_->DropTimer(); }
+
+std::string ThreadManager::CurrentFile() const {
+  std::lock_guard lock(worker_->transferLock);
+  return worker_->currDownFile;
+}
+
+void ThreadManager::OnSyncEvent(const NotiData& data) {
+  if (func) func(data);
+  AppFacade::Instance().SendMessageCommand(data.evName, data.evParam);
+}
+
+}  // namespace Tessel
