@@ -12,9 +12,11 @@ void KvTimer::Execution() {
   released_ = true;
 }
 
-bool KvTimer::Update() {
+bool KvTimer::Update() { return Update(static_cast<float>(engine::Time::time())); }
+
+bool KvTimer::Update(float now) {
   if (released_) return true;
-  if (static_cast<float>(engine::Time::time()) - beginTime_ > time_) {
+  if (now - beginTime_ > time_) {
     // Released before the call: a callback that polls or releases this timer sees it done.
     released_ = true;
     if (func_) func_(obj_);

@@ -19,6 +19,8 @@ class KvTimer {
   // since creation is strictly greater than the delay, so a delay of 0 waits for game time
   // to move on.
   bool Update();
+  // The same against a game time read once by the caller (the manager, for its whole walk).
+  bool Update(float now);
 
  private:
   bool released_ = false;

@@ -6,7 +6,7 @@
 namespace ControlFlow {
 
 std::shared_ptr<OneTimeTimer> OneTimeTimer::Create() {
-  return std::shared_ptr<OneTimeTimer>(new OneTimeTimer());
+  return std::make_shared<OneTimeTimer>(Private{});
 }
 
 std::function<void()> OneTimeTimer::Start(float duration, Delegate<> callback) {

@@ -31,8 +31,12 @@ class OneTimeTimer : public std::enable_shared_from_this<OneTimeTimer> {
   bool Update(float delta);
 
  private:
-  OneTimeTimer() = default;
+  struct Private {};
 
+ public:
+  explicit OneTimeTimer(Private) {}  // use Create
+
+ private:
   bool isRunning_ = false;
   float countDown_ = 0;
   OneTimeSignal<> signal_;

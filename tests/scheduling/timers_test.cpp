@@ -98,9 +98,10 @@ TEST_F(KvTimers, AFailingCallbackLosesNoOtherTimer) {
   engine.mutableTime().time += 1;
   EXPECT_THROW(timers->OnUpdate(), std::runtime_error);
   EXPECT_EQ(log, V{"a"});
-  EXPECT_EQ(timers->TimerCount(), 2u) << "the failed timer is gone, the unpolled ones stay";
+  EXPECT_EQ(timers->TimerCount(), 3u) << "the unpolled timers stay";
   timers->OnUpdate();
-  EXPECT_EQ(log, (V{"a", "c"}));
+  EXPECT_EQ(log, (V{"a", "c"})) << "the failed one was released: it does not fire again";
+  EXPECT_EQ(timers->TimerCount(), 1u);
 }
 
 TEST(Delay, HidesTheObjectAndItsChildrenForTheDelay) {
