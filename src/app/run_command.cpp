@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/commands.h"
+#include "app/progress_line.h"
 #include "app/shell_session.h"
 #include "engine/core/log.h"
 #include "sdk/sdk_simulator.h"
@@ -25,6 +26,7 @@ void Run(const RunFlags& f) {
   if (!f.sdkFile.empty()) qelsdk::DesktopSdkSimulator::InstallFromFile(f.sdkFile);
   ShellSession s(f.session);
   engine::Engine& e = s.engine();
+  e.scene().Create("ProgressLine")->AddComponent<ProgressLine>();
   int64_t frames = e.Run(f.frames, f.seconds);
   engine::Log::Infof("cove: stopped after {} frames ({:.2f} s)", frames, e.time().realtimeSinceStartup);
 }
