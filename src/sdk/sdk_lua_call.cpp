@@ -1,5 +1,7 @@
 #include "sdk/sdk_lua_call.h"
 
+#include "framework/util.h"
+
 namespace qelsdk {
 
 namespace {
@@ -16,10 +18,8 @@ void CallLua(const std::string& module, const std::string& func, const LuaArgs& 
     Sink()(module, func, args);
     return;
   }
-  // TODO(host): Tessel::Util::CallMethod(module, func, args) once the Lua host is in.
-  (void)module;
-  (void)func;
-  (void)args;
+  // Results are not used: every SDK callback is a notice to the scripts.
+  (void)Tessel::Util::CallMethod(module, func, args);
 }
 
 }  // namespace qelsdk
