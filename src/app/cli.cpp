@@ -21,6 +21,7 @@ int RunCli(int argc, char** argv) {
   AddRunCommand(cli);
   AddServeCommand(cli);
   AddPackCommand(cli);
+  AddExecCommand(cli);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

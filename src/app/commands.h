@@ -9,4 +9,5 @@ int& ExitCode();
 void AddRunCommand(CLI::App& cli);
 void AddServeCommand(CLI::App& cli);
 void AddPackCommand(CLI::App& cli);
+void AddExecCommand(CLI::App& cli);
 }  // namespace app

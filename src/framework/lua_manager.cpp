@@ -115,11 +115,14 @@ void LuaManager::InitStart() {
   }
   started_ = true;
   if (DoFile("Main.lua")) CallFunction("Main");
-  if (!looper_) {
-    if (engine::SceneObject* gm = facade().AppGameManager()) {
-      looper_ = gm->AddComponent<LuaLooper>();
-      looper_->SetHost(this);
-    }
+  AttachDriver();
+}
+
+void LuaManager::AttachDriver() {
+  if (looper_) return;
+  if (engine::SceneObject* gm = facade().AppGameManager()) {
+    looper_ = gm->AddComponent<LuaLooper>();
+    looper_->SetHost(this);
   }
 }
 

@@ -40,6 +40,8 @@ class LuaManager : public Manager {
   std::optional<std::vector<lua::Value>> CallFunction(const std::string& funcName,
                                                       const std::vector<lua::Value>& args = {});
   void LuaGC();
+  // Adds the per-frame driver to the "GameManager" scene object (once).
+  void AttachDriver();
   // Detaches the driver and disposes of the state (held references then release nothing).
   void Close();
 

@@ -63,3 +63,9 @@ class Function : public Ref {
 };
 
 }  // namespace lua
+
+// The call templates need the conversions; value.h brings them in itself once Value is
+// complete (it includes this header first).
+#ifndef COVE_LUA_VALUE_INCLUDING
+#include "lua/stack.h"
+#endif

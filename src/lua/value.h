@@ -7,7 +7,9 @@
 #include <variant>
 
 #include "engine/core/object.h"
+#define COVE_LUA_VALUE_INCLUDING
 #include "lua/ref.h"
+#undef COVE_LUA_VALUE_INCLUDING
 
 namespace lua {
 
@@ -51,3 +53,5 @@ class Value {
 };
 
 }  // namespace lua
+
+#include "lua/stack.h"  // Function's call templates (see ref.h)

@@ -1,0 +1,158 @@
+// `cove exec SCRIPT.lua [ARGS...]`: runs a Lua file inside the shell's environment, headless,
+// on the engine's virtual clock: every bound class is there, the Lua host is registered
+// ("LuaScriptMgr") with its per-frame driver, and Engine.Step(frames, dt) advances frames. The exit status is the
+// script's (os.exit), 0 when it ends, or 1 on an uncaught error (traceback on stderr).
+// Game teams test their scripts with it.
+#include <CLI/CLI.hpp>
+#include <lua.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "app/commands.h"
+#include "app/shell_session.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "framework/app_facade.h"
+#include "framework/lua_manager.h"
+#include "framework/manager_name.h"
+#include "framework/util.h"
+#include "lua/bind_all.h"
+#include "lua/binder.h"
+
+namespace app {
+
+namespace {
+
+struct ExecFlags {
+  SessionOptions session;
+  std::string script;
+  std::vector<std::string> args;
+};
+
+void Step(std::optional<int> frames, std::optional<float> dt) {
+  int n = frames.value_or(1);
+  if (n < 0) throw std::invalid_argument("frames must not be negative");
+  engine::Engine::Get().StepFrames(n, dt.value_or(1.0f / 60.0f));
+}
+int64_t FrameCount() { return engine::Engine::Get().time().frameCount; }
+double GameTime() { return engine::Engine::Get().time().time; }
+double UnscaledTime() { return engine::Engine::Get().time().unscaledTime; }
+float DeltaTime() { return engine::Engine::Get().time().deltaTime; }
+void SendFocus(bool focus) { engine::Engine::Get().SendFocus(focus); }
+void SendPause(bool pause) { engine::Engine::Get().SendPause(pause); }
+
+// os.exit ends the process at once with the script's status; the engine log is closed
+// first so nothing written is lost. (Stack objects are not unwound: the process ends.)
+int Exit(lua_State* L) {
+  int code = EXIT_SUCCESS;
+  if (lua_isboolean(L, 1))
+    code = lua_toboolean(L, 1) ? EXIT_SUCCESS : EXIT_FAILURE;
+  else if (!lua_isnoneornil(L, 1))
+    code = static_cast<int>(luaL_checkinteger(L, 1));
+  engine::Log::OpenFile("");
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+void BindExec(lua::State& s) {
+  lua::StaticClass(s, "Engine")
+      .Static<&Step>("Step")
+      .Static<&SendFocus>("SendFocus")
+      .Static<&SendPause>("SendPause")
+      .StaticProperty<&FrameCount>("frameCount")
+      .StaticProperty<&GameTime>("time")
+      .StaticProperty<&UnscaledTime>("unscaledTime")
+      .StaticProperty<&DeltaTime>("deltaTime");
+  lua_State* L = s.L();
+  lua_getglobal(L, "os");
+  lua_pushcfunction(L, Exit);
+  lua_setfield(L, -2, "exit");
+  lua_pop(L, 1);
+}
+
+int Exec(const ExecFlags& f) {
+  namespace fs = std::filesystem;
+  std::ifstream in(f.script, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "cove exec: cannot read %s\n", f.script.c_str());
+    return 1;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  const std::string code = ss.str();
+
+  SessionOptions so = f.session;
+  so.startScene = false;  // no start-up chain: the script drives
+  if (so.prefsPath.empty()) so.prefsPath = ":memory:";
+  ShellSession session(so);
+  engine::Engine& e = session.engine();
+  e.scene().DontDestroyOnLoad(e.scene().Create("GameManager"));
+
+  lua::AddBinder(&BindExec);
+  Tessel::AppFacade::Instance().AddManager<Tessel::LuaManager>(Tessel::ManagerName::Lua);
+  lua::RemoveBinder(&BindExec);
+  Tessel::LuaManager* host = Tessel::LuaManager::Instance();
+  if (!host || !host->state()) {
+    std::fprintf(stderr, "cove exec: the Lua host did not start\n");
+    return 1;
+  }
+  // `require` finds modules beside the script, then in the data directory's lua/ tree.
+  fs::path dir = fs::absolute(fs::path(f.script)).parent_path();
+  host->searcher().AddFolder(dir.string());
+  host->searcher().AddFolder(Tessel::Util::DataPath() + "lua");
+  host->AttachDriver();  // global Update(dt, unscaledDt) / LateUpdate() run each frame
+
+  lua_State* L = host->state()->L();
+  lua_createtable(L, static_cast<int>(f.args.size()), 1);
+  lua_pushstring(L, f.script.c_str());
+  lua_rawseti(L, -2, 0);
+  for (size_t i = 0; i < f.args.size(); ++i) {
+    lua_pushlstring(L, f.args[i].data(), f.args[i].size());
+    lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+  }
+  lua_setglobal(L, "arg");
+
+  const std::string chunk = "@" + f.script;
+  if (luaL_loadbuffer(L, code.data(), code.size(), chunk.c_str()) != LUA_OK) {
+    std::fprintf(stderr, "cove exec: %s\n", lua_tostring(L, -1));
+    lua_pop(L, 1);
+    return 1;
+  }
+  for (const std::string& a : f.args) lua_pushlstring(L, a.data(), a.size());
+  std::string error;
+  if (!host->state()->PCall(static_cast<int>(f.args.size()), 0, &error)) {
+    std::fprintf(stderr, "cove exec: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void AddExecCommand(CLI::App& cli) {
+  auto flags = std::make_shared<ExecFlags>();
+  CLI::App* cmd = cli.add_subcommand("exec", "Run a Lua script in the shell's environment (headless, virtual clock)");
+  cmd->add_option("SCRIPT", flags->script, "The Lua file to run")->required();
+  cmd->add_option("--data", flags->session.platform.data, "Writable data directory (its lua/ tree is searched too)");
+  cmd->add_option("--package", flags->session.platform.package, "Package content folder");
+  cmd->add_option("--persistent", flags->session.platform.persistent, "Engine storage for logs");
+  cmd->add_option("--prefs", flags->session.prefsPath, "Preferences file (default: in memory)");
+  cmd->add_option("--platform", flags->session.platform.platform, "windows (desktop), android, ios or webgl")
+      ->capture_default_str();
+  cmd->add_option("--log-level", flags->session.logLevel, "info, warning, error or off")->capture_default_str();
+  cmd->add_option("--log-file", flags->session.logFile, "Also append the engine log to this file");
+  // Everything after the script belongs to it (arg[1]..., and ...), options included.
+  cmd->prefix_command();
+  cmd->footer("Words after SCRIPT are the script's arguments.");
+  cmd->callback([flags, cmd] {
+    flags->args = cmd->remaining();
+    ExitCode() = Exec(*flags);
+  });
+}
+
+}  // namespace app

@@ -1,0 +1,84 @@
+// `cove exec` as game teams use it: the built binary runs a script that steps frames.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "support/test_dirs.h"
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+struct ExecResult {
+  int status;
+  std::string out, err;
+};
+
+ExecResult Exec(const TempDir& dir, const std::string& script, const std::string& args = "") {
+  std::string cmd = std::string(COVE_EXE) + " exec --log-level warning --data " + dir.str() + "/data --persistent " +
+                    dir.str() + "/persistent " + dir.str() + "/" + script + " " + args + " > " + dir.str() +
+                    "/out.txt 2> " + dir.str() + "/err.txt";
+  int rc = std::system(cmd.c_str());
+  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ReadFile(dir.path() / "out.txt"), ReadFile(dir.path() / "err.txt")};
+}
+
+TEST(ExecCommandTest, RunsAScriptThatStepsFramesAndReturnsItsStatus) {
+  TempDir dir;
+  WriteFile(dir / "helpers/check.lua", R"(
+    local M = {}
+    function M.eq(a, b, what) if a ~= b then error(what .. ": " .. tostring(a) .. " ~= " .. tostring(b), 2) end end
+    return M
+  )");
+  WriteFile(dir / "steps.lua", R"(
+    local check = require "helpers.check"
+    local want = tonumber(arg[1])
+    check.eq(select('#', ...), 2, "varargs")
+    local obj = SceneObject.New("mover")
+    ticks = 0
+    function Update(dt) ticks = ticks + 1 end   -- called by the host's per-frame driver
+    Engine.Step(30, 0.5)
+    check.eq(Engine.frameCount, 30, "frames")
+    check.eq(ticks, 30, "per-frame calls")
+    check.eq(Engine.time, 15.0, "game time")
+    Engine.Step()
+    check.eq(Engine.frameCount, 31, "one more frame")
+    obj.transform.localPosition = Vector3.New(1, 2, 3) * 2
+    check.eq(obj.transform.localPosition.z, 6.0, "position")
+    SceneObject.Destroy(obj)
+    Engine.Step(1, 0.1)
+    check.eq(obj:IsNull(), true, "destroyed at the end of the frame")
+    local b = ByteBuffer.New(); b:WriteString("ab")
+    check.eq(b:ToBytes(), "\2\0ab", "byte buffer")
+    check.eq(Util.CallMethod("helpers", "nothing"), nil, "missing function")
+    os.exit(want)
+  )");
+  ExecResult r = Exec(dir, "steps.lua", "7 extra");
+  EXPECT_EQ(r.status, 7) << r.err;
+  EXPECT_EQ(r.err, "");
+
+  WriteFile(dir / "ends.lua", "Engine.Step(2)");
+  EXPECT_EQ(Exec(dir, "ends.lua").status, 0);
+}
+
+TEST(ExecCommandTest, UncaughtErrorsExitWithOneAndATraceback) {
+  TempDir dir;
+  WriteFile(dir / "fails.lua", "local function deep() error('no luck') end\nEngine.Step(1)\ndeep()\n");
+  ExecResult r = Exec(dir, "fails.lua");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("fails.lua:1: no luck"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("stack traceback:"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("in local 'deep'"), std::string::npos) << r.err;
+
+  WriteFile(dir / "typo.lua", "Engine.Step('many')");
+  r = Exec(dir, "typo.lua");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("bad argument #1 to 'Engine.Step'"), std::string::npos) << r.err;
+
+  EXPECT_EQ(Exec(dir, "missing.lua").status, 1);
+}
+
+}  // namespace
