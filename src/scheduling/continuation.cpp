@@ -36,6 +36,9 @@ void Continuation::Next() {
   if (!yielded) {
     if (isComplete_) return;  // exited during its last step
     isComplete_ = true;
+    // A finished continuation never runs its clean-ups; let go of what they hold.
+    onWaitExit_.clear();
+    onExit_ = nullptr;
     if (Action complete = std::exchange(onComplete_, nullptr)) complete();
     return;
   }

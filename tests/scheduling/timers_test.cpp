@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/component_registry.h"
 #include "engine/core/engine.h"
 #include "scheduling/delay.h"
 #include "scheduling/kv_timer_manager.h"
+#include "scheduling/scheduling_components.h"
 #include "scheduling/timer_manager.h"
 
 namespace {
@@ -119,6 +121,19 @@ TEST(Delay, HidesTheObjectAndItsChildrenForTheDelay) {
   engine.StepFrames(2, 0.1f);
   EXPECT_TRUE(root->activeSelf());
   EXPECT_TRUE(child->activeInHierarchy());
+}
+
+TEST(Delay, TemplatesSetItsDelay) {
+  RegisterSchedulingComponents();
+  RegisterSchedulingComponents();
+  const engine::ComponentType* type = engine::ComponentRegistry::Get().Find("Delay");
+  ASSERT_NE(type, nullptr);
+  auto component = type->create();
+  struct NoAssets : engine::AssetResolver {
+    std::shared_ptr<engine::Object> Resolve(std::string_view, const nlohmann::json&) const override { return nullptr; }
+  } none;
+  ASSERT_TRUE(type->FindField("delayTime")->load(*component, 2.5, none));
+  EXPECT_FLOAT_EQ(static_cast<Delay&>(*component).delayTime, 2.5f);
 }
 
 struct Ticker : engine::Component, Tessel::ITimerBehaviour {
