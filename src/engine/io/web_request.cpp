@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +16,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
+#include "engine/io/archive.h"
 
 namespace engine {
 
@@ -232,7 +232,7 @@ class WebTransferThread {
     bool stalled = false;
   };
   struct OpenArchive {
-    zip_t* zip = nullptr;
+    std::unique_ptr<ArchiveReader> reader;
     struct timespec mtime {};
     off_t size = 0;
   };
@@ -258,7 +258,7 @@ class WebTransferThread {
     }
     active_.clear();
     for (CURL* e : idle_) curl_easy_cleanup(e);
-    for (auto& [path, a] : archives_) zip_discard(a.zip);
+    archives_.clear();
     curl_multi_cleanup(multi_);
   }
 
@@ -446,7 +446,9 @@ class WebTransferThread {
     WebRequestAccess::Finish(r, result, std::move(error), http, true);
   }
 
-  zip_t* Archive(const std::string& path, std::string& error) {
+  // Open packages are kept (reading an entry of an open archive costs about a plain file
+  // read); a package replaced on disk is reopened.
+  const ArchiveReader* Archive(const std::string& path, std::string& error) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
       error = "cannot open package " + path + ": " + std::strerror(errno);
@@ -456,83 +458,69 @@ class WebTransferThread {
     if (it != archives_.end()) {
       if (it->second.size == st.st_size && it->second.mtime.tv_sec == st.st_mtim.tv_sec &&
           it->second.mtime.tv_nsec == st.st_mtim.tv_nsec)
-        return it->second.zip;
-      zip_discard(it->second.zip);
+        return it->second.reader.get();
       archives_.erase(it);
     }
-    int err = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
-    if (!z) {
-      zip_error_t ze;
-      zip_error_init_with_code(&ze, err);
-      error = "cannot open package " + path + ": " + zip_error_strerror(&ze);
-      zip_error_fini(&ze);
+    std::string why;
+    std::unique_ptr<ArchiveReader> reader = ArchiveReader::OpenFile(path, &why);
+    if (!reader) {
+      error = "cannot open package " + path + ": " + why;
       return nullptr;
     }
-    if (archives_.size() >= 8) {
-      zip_discard(archives_.begin()->second.zip);
-      archives_.erase(archives_.begin());
-    }
-    archives_[path] = OpenArchive{z, st.st_mtim, st.st_size};
-    return z;
+    if (archives_.size() >= 8) archives_.erase(archives_.begin());
+    const ArchiveReader* raw = reader.get();
+    archives_[path] = OpenArchive{std::move(reader), st.st_mtim, st.st_size};
+    return raw;
   }
 
   void ReadJar(WebRequest& r, const std::string& zipPath, const std::string& entry) {
     using R = WebRequest::Result;
     std::string error;
-    zip_t* z = Archive(zipPath, error);
-    if (!z) {
+    const ArchiveReader* archive = Archive(zipPath, error);
+    if (!archive) {
       WebRequestAccess::Finish(r, R::DataError, error, 0, true);
       return;
     }
-    zip_stat_t st;
-    zip_stat_init(&st);
-    zip_int64_t index = zip_name_locate(z, entry.c_str(), 0);
-    if (index < 0 || zip_stat_index(z, static_cast<zip_uint64_t>(index), 0, &st) != 0) {
+    if (!archive->Contains(entry)) {
       WebRequestAccess::Finish(r, R::DataError, "no entry " + entry + " in " + zipPath, 0, true);
       return;
     }
-    if (st.valid & ZIP_STAT_SIZE) {
-      WebRequestAccess::SetTotal(r, static_cast<int64_t>(st.size));
-      if (!r.ToFile()) WebRequestAccess::Body(r).reserve(st.size);
-    }
-    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(index), 0);
-    if (!f) {
-      WebRequestAccess::Finish(r, R::DataError, "cannot read " + entry + " in " + zipPath + ": " + zip_strerror(z), 0,
-                               true);
+    std::string bytes;
+    if (!archive->Read(entry, bytes, &error)) {
+      WebRequestAccess::Finish(r, R::DataError, "cannot read " + entry + " in " + zipPath + ": " + error, 0, true);
       return;
     }
-    Sink sink;
-    sink.req = &r;
-    std::vector<char> chunk(kJarChunk);
+    WebRequestAccess::SetTotal(r, static_cast<int64_t>(bytes.size()));
     R result = R::Success;
-    for (;;) {
-      if (WebRequestAccess::AbortRequested(r)) {
-        result = R::Aborted;
-        error = "aborted";
-        break;
-      }
-      zip_int64_t n = zip_fread(f, chunk.data(), chunk.size());
-      if (n < 0) {
-        result = R::DataError;
-        error = "cannot read " + entry + " in " + zipPath + ": " + zip_file_strerror(f);
-        break;
-      }
-      if (n == 0) break;
-      if (!sink.Write(chunk.data(), static_cast<size_t>(n), WebRequestAccess::Body(r))) {
-        result = R::DataError;
-        error = sink.writeError;
-        break;
-      }
-      WebRequestAccess::AddReceived(r, static_cast<uint64_t>(n));
+    if (!r.ToFile()) {
+      WebRequestAccess::Body(r) = std::move(bytes);
+      WebRequestAccess::AddReceived(r, r.Text().size());
       WebRequestAccess::ReportProgress(r);
-    }
-    zip_fclose(f);
-    if (result == R::Success) {
-      error = sink.Commit();
-      if (!error.empty()) result = R::DataError;
     } else {
-      sink.Discard();
+      Sink sink;
+      sink.req = &r;
+      std::string unused;
+      for (size_t at = 0; at < bytes.size() && result == R::Success; at += kJarChunk) {
+        if (WebRequestAccess::AbortRequested(r)) {
+          result = R::Aborted;
+          error = "aborted";
+          break;
+        }
+        size_t n = std::min(kJarChunk, bytes.size() - at);
+        if (!sink.Write(bytes.data() + at, n, unused)) {
+          result = R::DataError;
+          error = sink.writeError;
+          break;
+        }
+        WebRequestAccess::AddReceived(r, n);
+        WebRequestAccess::ReportProgress(r);
+      }
+      if (result == R::Success) {
+        error = sink.Commit();
+        if (!error.empty()) result = R::DataError;
+      } else {
+        sink.Discard();
+      }
     }
     WebRequestAccess::Finish(r, result, std::move(error), 0, true);
   }
