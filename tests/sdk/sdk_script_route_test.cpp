@@ -20,13 +20,13 @@ class ScriptRoute : public SdkFixture {
     host = Tessel::LuaManager::Instance();
     ASSERT_NE(host, nullptr);
     SetLuaCallSink({});  // through the host, not the record
-    ASSERT_TRUE(host->state()->DoString(R"(
+    ASSERT_TRUE(host->state()->DoString(R"lua(
       seen = {}
       local function note(name) return function(...) seen[#seen + 1] = name .. "(" .. table.concat({...}, ",") .. ")" end end
       Account = { LoginSucc = note("LoginSucc"), LoginFail = note("LoginFail"), AntiState = note("AntiState") }
       VipMgr = { PayFinish = note("PayFinish"), PayFail = note("PayFail") }
       PlatformSdk = { ExitPanel = note("ExitPanel") }
-    )"));
+    )lua"));
     QelSdkImp::Instance().Init();
   }
   void TearDown() override {
