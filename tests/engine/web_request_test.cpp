@@ -1,6 +1,9 @@
 #include "engine/io/web_request.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 #include <zip.h>
 
 #include <chrono>
@@ -260,6 +263,49 @@ TEST_F(WebRequestTest, StalledServerTimesOutAndAbortEndsATransfer) {
   ASSERT_TRUE(PumpUntilDone(aborted));
   EXPECT_EQ(aborted->GetResult(), WebRequest::Result::Aborted);
   release = true;
+}
+
+// A self-signed certificate for 127.0.0.1, written as PEM files.
+void WriteSelfSignedCertificate(const std::string& certPath, const std::string& keyPath) {
+  EVP_PKEY* key = EVP_RSA_gen(2048);
+  ASSERT_NE(key, nullptr);
+  X509* cert = X509_new();
+  ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+  X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+  X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+  X509_set_pubkey(cert, key);
+  X509_NAME* name = X509_get_subject_name(cert);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+  X509_set_issuer_name(cert, name);
+  ASSERT_GT(X509_sign(cert, key, EVP_sha256()), 0);
+  FILE* c = std::fopen(certPath.c_str(), "w");
+  PEM_write_X509(c, cert);
+  std::fclose(c);
+  FILE* k = std::fopen(keyPath.c_str(), "w");
+  PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
+  std::fclose(k);
+  X509_free(cert);
+  EVP_PKEY_free(key);
+}
+
+TEST_F(WebRequestTest, HttpsRefusesACertificateItCannotVerify) {
+  WriteSelfSignedCertificate(dir / "cert.pem", dir / "key.pem");
+  httplib::SSLServer tls((dir / "cert.pem").c_str(), (dir / "key.pem").c_str());
+  ASSERT_TRUE(tls.is_valid());
+  tls.Get("/version.txt", [](const httplib::Request&, httplib::Response& res) { res.set_content("1|1", "text/plain"); });
+  int port = tls.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { tls.listen_after_bind(); });
+  while (!tls.is_running()) std::this_thread::yield();
+
+  auto req = WebRequest::Get("https://127.0.0.1:" + std::to_string(port) + "/version.txt");
+  req->Send();
+  bool done = PumpUntilDone(req);
+  tls.stop();
+  serving.join();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(req->GetResult(), WebRequest::Result::ConnectionError);
+  EXPECT_NE(req->Error().find("certificate"), std::string::npos) << req->Error();
+  EXPECT_EQ(req->Text(), "");
 }
 
 class FetchComponent : public engine::Component {
