@@ -1,5 +1,6 @@
 #include "framework/start_up_command.h"
 
+#include "assets/kv_assetbundle_load.h"
 #include "engine/core/log.h"
 #include "framework/app_facade.h"
 #include "framework/lua_manager.h"
@@ -8,6 +9,7 @@
 #include "framework/noti_const.h"
 #include "framework/util.h"
 #include "scheduling/kv_timer_manager.h"
+#include "ui/ui_manager.h"
 #include "update/thread_manager.h"
 
 namespace Tessel {
@@ -40,6 +42,8 @@ void StartUpCommand::Execute(IMessage&) {
   AddManager<LuaManager>(facade, ManagerName::Lua);
   AddManager<NetworkManager>(facade, ManagerName::Network);
   AddManager<ThreadManager>(facade, ManagerName::Thread);
+  AddManager<KvAssetbundleLoad>(facade, ManagerName::Assets);
+  AddManager<UIManager>(facade, ManagerName::UI);
 
   // Plain components, in this order.
   AddPlain<KvTimerManager>(facade);

@@ -13,6 +13,7 @@ namespace engine {
 class AudioClip : public Asset {
  public:
   COVE_TYPE_NAME(AudioClip)
+  static constexpr std::string_view kAssetType = "audio";  // its type in a bundle index
 
   // Decodes a sound file's bytes. Null, with the reason, when they are no sound.
   static std::shared_ptr<AudioClip> FromFileBytes(std::string_view bytes, std::string name, std::string* error);

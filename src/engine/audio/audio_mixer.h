@@ -29,6 +29,7 @@ class AudioMixerGroup : public Asset {
 class AudioMixer : public Asset {
  public:
   COVE_TYPE_NAME(AudioMixer)
+  static constexpr std::string_view kAssetType = "mixer";  // its type in a bundle index
 
   // Null, with the reason, for JSON of another shape.
   static std::shared_ptr<AudioMixer> Parse(std::string_view json, std::string name, std::string* error);

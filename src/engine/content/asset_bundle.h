@@ -5,6 +5,12 @@
 // size...). Each asset type has a loader, registered by type string; assets are shared:
 // taking the same asset twice gives the same object. The archive stays open while the
 // bundle is loaded.
+//
+// Built-in types: "text", "texture" (a picture file), "sprite" (data: "rect" [x, y, w, h]
+// in pixels from the lower-left corner, "pivot" [x, y] normalised, "pixelsPerUnit",
+// "texture" the name of a texture asset; without one, the picture at the sprite's own path),
+// "font" (a font file; data: "size", "face"), "audio" (a sound file), "material", "mixer",
+// "template" and "manifest" (JSON; see their classes).
 #include <nlohmann/json_fwd.hpp>
 
 #include <functional>
@@ -16,10 +22,24 @@
 
 #include "engine/content/asset.h"
 #include "engine/core/object.h"
+#include "engine/core/routine.h"
 
 namespace engine {
 
 class ArchiveReader;
+class AssetBundle;
+class AssetBundleCreateRequest;
+
+// co_await in a routine: resumes once an asynchronous open has completed
+//   auto req = AssetBundle::LoadFromFileAsync(path);
+//   co_await AssetBundle::Wait(req);
+//   if (req->assetBundle()) ...
+struct WaitForBundle {
+  std::shared_ptr<AssetBundleCreateRequest> request;
+  bool await_ready() const noexcept;
+  void await_suspend(Routine::Handle h);
+  void await_resume() const noexcept {}
+};
 
 struct AssetEntry {
   std::string name;  // what LoadAsset asks for ("Main.lua")
@@ -39,6 +59,14 @@ class AssetBundle : public Object {
   static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& path, std::string* error = nullptr);
   static std::shared_ptr<AssetBundle> LoadFromMemory(std::string bytes, std::string name,
                                                      std::string* error = nullptr);
+  // Opens over frames: the file is read and its index checked on a worker thread, and the
+  // request completes on the main thread in a later frame (never within this call). A
+  // failed open completes too, without a bundle and with the reason.
+  static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(const std::string& path);
+  // The awaiter of a request: co_await AssetBundle::Wait(request).
+  static WaitForBundle Wait(std::shared_ptr<AssetBundleCreateRequest> request) { return WaitForBundle{std::move(request)}; }
+  // Every bundle open right now, in the order they were opened.
+  static std::vector<std::shared_ptr<AssetBundle>> GetAllLoadedAssetBundles();
   ~AssetBundle() override;
 
   // Makes an asset of one type from its entry. Returns null with `error` set on failure.
@@ -48,6 +76,8 @@ class AssetBundle : public Object {
   static void RegisterLoader(std::string type, Loader loader);
 
   bool isLoaded() const { return archive_ != nullptr; }
+  // The shared pointer this bundle lives in (loaders hand it to what they build).
+  std::shared_ptr<AssetBundle> shared() const { return self_.lock(); }
   const std::string& source() const { return source_; }
   const std::vector<AssetEntry>& entries() const { return entries_; }
   // Asset names compare without regard to ASCII case; an empty type matches any type.
@@ -56,7 +86,7 @@ class AssetBundle : public Object {
   std::vector<std::string> GetAllAssetNames() const;
 
   // The shared asset, loaded on first use; null (reason in `error`) when missing or broken,
-  // or after Unload.
+  // or after Unload. A "texture" asked for by the name of a sprite gives the sprite's texture.
   std::shared_ptr<Asset> LoadAsset(std::string_view name, std::string_view type = {}, std::string* error = nullptr);
   template <class T>
   std::shared_ptr<T> LoadAsset(std::string_view name, std::string* error = nullptr) {
@@ -75,13 +105,36 @@ class AssetBundle : public Object {
 
  private:
   AssetBundle(std::string name, std::unique_ptr<ArchiveReader> archive);
+  // `source` names the bundle in messages (the archive's own source when empty).
   static std::shared_ptr<AssetBundle> FromArchive(std::unique_ptr<ArchiveReader> archive, std::string name,
-                                                  std::string* error);
+                                                  std::string* error, std::string source = {});
 
+  static void Track(const std::shared_ptr<AssetBundle>& bundle);
+  friend class AssetBundleCreateRequest;
+
+  std::weak_ptr<AssetBundle> self_;
   std::unique_ptr<ArchiveReader> archive_;
   std::string source_;
   std::vector<AssetEntry> entries_;
   std::map<size_t, std::shared_ptr<Asset>> loaded_;  // entry index -> shared asset
+};
+
+// The pending result of LoadFromFileAsync. Main thread only.
+class AssetBundleCreateRequest {
+ public:
+  explicit AssetBundleCreateRequest(std::string path) : path_(std::move(path)) {}
+  bool IsDone() const { return done_; }
+  // The opened bundle once done; null while pending or when the open failed.
+  const std::shared_ptr<AssetBundle>& assetBundle() const { return bundle_; }
+  const std::string& error() const { return error_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  friend class AssetBundle;
+  std::string path_;
+  bool done_ = false;
+  std::shared_ptr<AssetBundle> bundle_;
+  std::string error_;
 };
 
 }  // namespace engine

@@ -20,6 +20,7 @@ namespace engine {
 class AssetBundleManifest : public Asset {
  public:
   COVE_TYPE_NAME(AssetBundleManifest)
+  static constexpr std::string_view kAssetType = "manifest";  // its type in a bundle index
   // The asset name the manifest is stored under in the manifest bundle.
   static constexpr std::string_view kAssetName = "AssetBundleManifest";
 

@@ -22,9 +22,9 @@ namespace engine {
 class AssetResolver {
  public:
   virtual ~AssetResolver() = default;
-  // `ref` is a JSON string (an asset of the template's own bundle, else of any open bundle)
+  // `assetType` is the bundle index type ("sprite"; empty: any). `ref` is a JSON string (an asset of the template's own bundle, else of any open bundle)
   // or an object {"bundle": name, "asset": name}. Null when nothing fits.
-  virtual std::shared_ptr<Object> Resolve(std::string_view typeName, const nlohmann::json& ref) const = 0;
+  virtual std::shared_ptr<Object> Resolve(std::string_view assetType, const nlohmann::json& ref) const = 0;
 };
 
 template <class T, class Enable = void>
@@ -104,7 +104,9 @@ struct FieldTraits<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Object
       return true;
     }
     if (!j.is_string() && !j.is_object()) return false;
-    auto found = std::dynamic_pointer_cast<T>(r.Resolve(T::kTypeName, j));
+    std::string_view type;
+    if constexpr (requires { T::kAssetType; }) type = T::kAssetType;
+    auto found = std::dynamic_pointer_cast<T>(r.Resolve(type, j));
     if (!found) return false;
     out = std::move(found);
     return true;

@@ -34,6 +34,7 @@ struct GlyphBitmap {
 class Font : public Asset {
  public:
   COVE_TYPE_NAME(Font)
+  static constexpr std::string_view kAssetType = "font";  // its type in a bundle index
 
   // Opens the font file's bytes (face `faceIndex` of a collection). Null, with the reason,
   // when FreeType cannot read them.

@@ -26,6 +26,7 @@ class Transform;
 class ObjectTemplate : public Asset {
  public:
   COVE_TYPE_NAME(ObjectTemplate)
+  static constexpr std::string_view kAssetType = "template";  // its type in a bundle index
 
   // Reads and checks a template. Null, with the reason in `error`, for bad JSON, a wrong
   // shape, an unknown component type or field name.

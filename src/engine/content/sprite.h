@@ -2,6 +2,7 @@
 // A rectangle of a texture with a pivot, as images and rich text draw it.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <glm/vec2.hpp>
 
@@ -15,6 +16,7 @@ class Texture2D;
 class Sprite : public Asset {
  public:
   COVE_TYPE_NAME(Sprite)
+  static constexpr std::string_view kAssetType = "sprite";  // its type in a bundle index
 
   // `rect` in texture pixels, `pivot` normalised within the rect ((0.5, 0.5) is the centre).
   // Null when the texture is missing or the rect does not lie within it.

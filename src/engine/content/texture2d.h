@@ -16,6 +16,7 @@ namespace engine {
 class Texture2D : public Asset {
  public:
   COVE_TYPE_NAME(Texture2D)
+  static constexpr std::string_view kAssetType = "texture";  // its type in a bundle index
 
   // A transparent black texture of that size (negative sizes count as 0).
   Texture2D(int width, int height, std::string name = {});

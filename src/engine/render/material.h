@@ -22,6 +22,7 @@ class Texture2D;
 class Material : public Asset {
  public:
   COVE_TYPE_NAME(Material)
+  static constexpr std::string_view kAssetType = "material";  // its type in a bundle index
 
   using TextureLookup = std::function<std::shared_ptr<Texture2D>(std::string_view name)>;
   // Null, with the reason, for JSON of another shape or a texture the lookup does not find.

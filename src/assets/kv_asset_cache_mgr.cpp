@@ -1,0 +1,336 @@
+#include "assets/kv_asset_cache_mgr.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "assets/kv_assetbundle_load.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/content/asset_bundle.h"
+#include "engine/content/font.h"
+#include "engine/content/object_template.h"
+#include "engine/content/resources.h"
+#include "engine/content/sprite.h"
+#include "engine/content/texture2d.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/render/material.h"
+#include "framework/my_debugger.h"
+#include "framework/util.h"
+#include "lua/stack.h"
+
+using engine::AssetBundle;
+using Tessel::Util;
+
+namespace {
+
+constexpr std::string_view kExt = ".assetbundle";
+
+bool EndsWith(const std::string& s, std::string_view tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+std::string WithExt(std::string s) {
+  if (!EndsWith(s, kExt)) s += kExt;
+  return s;
+}
+
+// A script function called once with the result, then released. Copies of the native
+// callback that carry it share the one reference, so the release is real.
+class OneShot {
+ public:
+  explicit OneShot(lua::Function f) : fn_(std::make_shared<lua::Function>(std::move(f))) {}
+  template <class... A>
+  void operator()(A&&... args) const {
+    if (!*fn_) return;
+    lua::Function f = std::move(*fn_);
+    fn_->Reset();
+    f.Call(std::forward<A>(args)...);
+  }
+
+ private:
+  std::shared_ptr<lua::Function> fn_;
+};
+
+// Results that are "none" reach scripts as nil.
+template <class T>
+void CallScript(const OneShot& f, const std::shared_ptr<T>& v) {
+  f(v);
+}
+
+}  // namespace
+
+KvAssetbundleLoad* KvAssetCacheMgr::BundleLoader() { return dynamic_cast<KvAssetbundleLoad*>(mAssetMgr); }
+
+void KvAssetCacheMgr::LoadSceneObject(std::string abName, std::string resName, lua::Function func,
+                                      TemplateCallback callback) {
+  if (!mAssetMgr) return;
+  OneShot script(std::move(func));
+  mAssetMgr->SyncLoadSceneObject(abName, resName, [script, callback](std::shared_ptr<engine::ObjectTemplate> t) {
+    if (callback) callback(t);
+    CallScript(script, t);
+  });
+}
+
+void KvAssetCacheMgr::New_LoadSceneObject(std::string abName, std::string resName, lua::Function lua,
+                                          TemplateCallback callback) {
+  LoadSceneObject(Lower(std::move(abName)), std::move(resName), std::move(lua), std::move(callback));
+}
+
+void KvAssetCacheMgr::SyncLoadSceneObject(std::string abName, std::string resName, lua::Function lua,
+                                          TemplateCallback callback) {
+  LoadSceneObject(Lower(std::move(abName)), std::move(resName), std::move(lua), std::move(callback));
+}
+
+void KvAssetCacheMgr::_LoadSceneObject(std::string abName, std::string resName, lua::Function func,
+                                       TemplateCallback callback) {
+  if (!mAssetMgr) return;
+  OneShot script(std::move(func));
+  mAssetMgr->LoadSceneObject(abName, resName, [this, script, callback](std::shared_ptr<engine::ObjectTemplate> t) {
+    CallScript(script, t);
+    if (callback) callback(t);
+    QueueStep();
+  });
+}
+
+void KvAssetCacheMgr::QueueStep() {
+  if (!loadlist.empty()) loadlist.erase(loadlist.begin());
+  if (loadlist.empty()) {
+    _mload = false;
+    return;
+  }
+  LoadParam& next = loadlist.front();
+  _LoadSceneObject(next.abName, next.resName, next.func, next.callback);
+}
+
+void KvAssetCacheMgr::LoadAudio(std::string abname, std::string assetname, lua::Function func, AudioCallback callback) {
+  if (!EndsWith(abname, "assetbundle")) abname += kExt;
+  OneShot script(std::move(func));
+  if (abname == skillname) {
+    // The skill sounds come from a bundle only the bundle loader has.
+    KvAssetbundleLoad* loader = BundleLoader();
+    if (!loader) return;
+    loader->GetAb(abname, [assetname, script, callback](std::shared_ptr<AssetBundle> b) {
+      auto clip = b && b->isLoaded() ? b->LoadAsset<engine::AudioClip>(assetname) : nullptr;
+      if (!clip) {
+        Tessel::MyDebugger::LogError("AudioClip  load nil :{0}", assetname);
+        engine::Log::Error("AudioClip  load nil :" + assetname);
+        return;
+      }
+      CallScript(script, clip);
+      if (callback) callback(clip);
+    });
+    return;
+  }
+  if (!mAssetMgr) return;
+  mAssetMgr->LoadAudio(abname, assetname, [script, callback](std::shared_ptr<engine::AudioClip> clip) {
+    CallScript(script, clip);
+    if (callback) callback(clip);
+  });
+}
+
+void KvAssetCacheMgr::LoadMaterial(std::string abname, std::string assetname, lua::Function func,
+                                   MaterialCallback callback) {
+  if (!mAssetMgr) return;
+  OneShot script(std::move(func));
+  mAssetMgr->LoadMaterial(abname, assetname, [script, callback](std::shared_ptr<engine::Material> m) {
+    CallScript(script, m);
+    if (callback) callback(m);
+  });
+}
+
+void KvAssetCacheMgr::LoadSprite(std::string abname, std::string assetname, lua::Function func, SpriteCallback callback) {
+  if (!mAssetMgr) return;
+  OneShot script(std::move(func));
+  mAssetMgr->LoadSprite(abname, assetname, [script, callback](std::shared_ptr<engine::Sprite> s) {
+    CallScript(script, s);
+    if (callback) callback(s);
+  });
+}
+
+void KvAssetCacheMgr::LoadFont(std::string abname, std::string assetname, lua::Function func, FontCallback callback) {
+  if (!mAssetMgr) return;
+  OneShot script(std::move(func));
+  mAssetMgr->LoadFont(abname, assetname, [script, callback](std::shared_ptr<engine::Font> f) {
+    CallScript(script, f);
+    if (callback) callback(f);
+  });
+}
+
+void KvAssetCacheMgr::LoadDynSprite(std::string assetname, lua::Function func, SpriteCallback callback) {
+  if (!mAssetMgr) return;
+  OneShot script(std::move(func));
+  mAssetMgr->LoadDynSprite(assetname, [script, callback](std::shared_ptr<engine::Sprite> s) {
+    CallScript(script, s);
+    if (callback) callback(s);
+  });
+}
+
+void KvAssetCacheMgr::SyncLoadDynSprite(std::string assetname, lua::Function func, SpriteCallback callback) {
+  KvAssetbundleLoad* loader = BundleLoader();
+  if (!loader) return;
+  OneShot script(std::move(func));
+  loader->SyncLoadDynSprite(Lower(std::move(assetname)), [script, callback](std::shared_ptr<engine::Sprite> s) {
+    CallScript(script, s);
+    if (callback) callback(s);
+  });
+}
+
+void KvAssetCacheMgr::SyncLoadSprite(int /*pIndex*/, std::string abName, std::string spName, lua::Function func) {
+  KvAssetbundleLoad* loader = BundleLoader();
+  if (!loader) return;
+  OneShot script(std::move(func));
+  loader->GetAb(WithExt(std::move(abName)), [spName, script](std::shared_ptr<AssetBundle> b) {
+    if (!b || !b->isLoaded()) {
+      engine::Log::Error("load bundle is null============");
+      return;
+    }
+    CallScript(script, b->LoadAsset<engine::Sprite>(spName));
+  });
+}
+
+void KvAssetCacheMgr::SyncLoadTexture2D(std::string abName, std::string spName, lua::Function func) {
+  KvAssetbundleLoad* loader = BundleLoader();
+  if (!loader) return;
+  OneShot script(std::move(func));
+  loader->GetAb(WithExt(std::move(abName)), [spName, script](std::shared_ptr<AssetBundle> b) {
+    if (!b || !b->isLoaded()) {
+      engine::Log::Error("load bundle is null============");
+      return;
+    }
+    CallScript(script, b->LoadAsset<engine::Texture2D>(spName));
+  });
+}
+
+void KvAssetCacheMgr::SyncLoadSpriteC(std::string abName, std::string spName, SpriteCallback cal) {
+  KvAssetbundleLoad* loader = BundleLoader();
+  if (!loader) return;
+  loader->GetAb(WithExt(std::move(abName)), [spName, cal](std::shared_ptr<AssetBundle> b) {
+    if (!b || !b->isLoaded()) {
+      engine::Log::Error("load bundle is null============");
+      return;
+    }
+    if (cal) cal(b->LoadAsset<engine::Sprite>(spName));
+  });
+}
+
+void KvAssetCacheMgr::SyncLoadStream(std::string name, KvILoadAsset::BytesCallback callback) {
+  if (mAssetMgr) mAssetMgr->SyncLoadStream(std::move(name), std::move(callback));
+}
+
+void KvAssetCacheMgr::SyncLoadInstance(std::string abName, BundleCallback loaded) {
+  if (mAssetMgr) mAssetMgr->SyncLoadInstance(std::move(abName), std::move(loaded));
+}
+
+void KvAssetCacheMgr::GetOtherWxAvatar(std::string path, int width, int height, lua::Function luaFunction) {
+  if (KvAssetbundleLoad* loader = BundleLoader()) loader->GetOtherWxAvatar(std::move(path), width, height, std::move(luaFunction));
+}
+
+void KvAssetCacheMgr::LoadByIO(std::string name, SpriteCallback callback) {
+  if (KvAssetbundleLoad* loader = BundleLoader()) loader->LoadByIO(std::move(name), std::move(callback));
+}
+
+void KvAssetCacheMgr::GetFileContent(std::string path, std::function<void(std::string)> callback) {
+  if (KvAssetbundleLoad* loader = BundleLoader()) loader->GetFileContent(std::move(path), std::move(callback));
+}
+
+void KvAssetCacheMgr::LoadTexture2D(std::string infile, int width, int height, SpriteCallback callback) {
+  if (KvAssetbundleLoad* loader = BundleLoader()) loader->LoadTexture2D(std::move(infile), width, height, std::move(callback));
+}
+
+std::string KvAssetCacheMgr::GetRelativePath() {
+  const engine::Platform& p = engine::Engine::Get().platform();
+  if (p.isEditor) {
+    std::string cwd = std::filesystem::current_path().string();
+    std::replace(cwd.begin(), cwd.end(), '\\', '/');
+    return "file://" + cwd + "/Assets/StreamingAssets/";
+  }
+  if (p.isMobile()) return "file:///" + Util::DataPath();
+  return "file://" + KvAssetbundleLoad::StreamingAssetsPath() + "/";
+}
+
+void KvAssetCacheMgr::getFileFromStreamingAssets(std::string name, SpriteCallback callback) {
+  std::string path = GetRelativePath() + "vrn_res/" + name;
+  engine::Log::Info("path:" + path);
+  if (KvAssetbundleLoad* loader = BundleLoader()) loader->getFileFromStreamingAssets(std::move(path), std::move(callback));
+}
+
+std::shared_ptr<engine::AudioClip> KvAssetCacheMgr::GetClip(const std::string& name) const {
+  auto it = Clips.find(name);
+  return it == Clips.end() ? nullptr : it->second;
+}
+
+void KvAssetCacheMgr::PreLoadAudio() {
+  KvAssetbundleLoad* loader = BundleLoader();
+  if (!loader) return;
+  loader->GetAb(skillname, [this](std::shared_ptr<AssetBundle> b) {
+    if (!b || !b->isLoaded()) return;
+    Clips.clear();
+    // Two clips of one name: the first listed is kept.
+    for (const auto& a : b->LoadAllAssets(engine::AudioClip::kAssetType))
+      if (auto clip = std::dynamic_pointer_cast<engine::AudioClip>(a)) Clips.emplace(clip->GetName(), clip);
+  });
+}
+
+float KvAssetCacheMgr::GetTextSize(engine::Font* font, int size, const std::string& text) {
+  if (!font || text.empty()) return 0.0f;
+  font->RequestCharactersInTexture(text, size, engine::FontStyle::Normal);
+  float width = 0;
+  for (char32_t ch : engine::Font::DecodeUtf8(text)) {
+    engine::CharacterInfo info;
+    if (font->GetCharacterInfo(ch, info, size, engine::FontStyle::Normal)) width += static_cast<float>(info.advance);
+  }
+  return width;
+}
+
+float KvAssetCacheMgr::GetTextSize(engine::SceneObject* obj, int size, const std::string& text) const {
+  if (!obj || text.empty() || !TextFontOf) return 0.0f;
+  std::shared_ptr<engine::Font> font = TextFontOf(obj);
+  return GetTextSize(font.get(), size, text);
+}
+
+std::shared_ptr<engine::ObjectTemplate> KvAssetCacheMgr::LoadResource(const std::string& name) {
+  return engine::Resources::Load(name);
+}
+
+void KvAssetCacheMgr::Collect() { engine::Resources::UnloadUnusedAssets(); }
+
+void KvAssetCacheMgr::UnloadAssets(std::string abName) {
+  if (KvAssetbundleLoad* loader = BundleLoader()) loader->UnloadAsset(std::move(abName), false);
+}
+
+void KvAssetCacheMgr::UnloadAssets2(std::string abName, bool b) {
+  if (KvAssetbundleLoad* loader = BundleLoader()) loader->UnloadAsset(std::move(abName), b);
+}
+
+engine::Routine KvAssetCacheMgr::LoadAssetBundle(std::string abname, BundleCallback call) {
+  std::string name = abname;
+  if (!EndsWith(name, kExt)) name = Lower(name + std::string(kExt));
+  // The name comes from scripts: it must stay inside the content folders.
+  if (name.find("..") != std::string::npos || name.front() == '/' || name.find('\\') != std::string::npos) {
+    engine::Log::Errorf("KvAssetCacheMgr.LoadAssetBundle: refused the bundle name '{}'", abname);
+    co_return;
+  }
+  std::string path = Util::DataPath() + name;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    if (Util::platform() == "android") {
+      path = engine::Engine::Get().platform().applicationDataPath + "!assets/" + name;
+    } else {
+      path = Util::AppContentPath() + name;
+      if (!std::filesystem::is_regular_file(path, ec)) {
+        Tessel::MyDebugger::LogError("资源路径不存在:{0}", path);
+        engine::Log::Error("资源路径不存在:" + path);
+        co_return;
+      }
+    }
+  }
+  auto request = AssetBundle::LoadFromFileAsync(path);
+  co_await AssetBundle::Wait(request);
+  if (request->assetBundle() && call) call(request->assetBundle());
+}

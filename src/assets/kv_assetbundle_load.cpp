@@ -1,0 +1,665 @@
+#include "assets/kv_assetbundle_load.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "assets/kv_asset_cache_mgr.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/content/font.h"
+#include "engine/content/object_template.h"
+#include "engine/content/resources.h"
+#include "engine/content/sprite.h"
+#include "engine/content/texture2d.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/io/web_request.h"
+#include "engine/render/material.h"
+#include "framework/app_const.h"
+#include "framework/encrypt_util.h"
+#include "framework/my_debugger.h"
+#include "framework/util.h"
+#include "lua/stack.h"
+
+using engine::AssetBundle;
+using Tessel::MyDebugger;
+using Tessel::Util;
+
+namespace {
+
+constexpr std::string_view kExt = ".assetbundle";
+
+bool EndsWith(const std::string& s, std::string_view tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+std::string FirstPiece(const std::string& s) { return s.substr(0, s.find('.')); }
+
+// Bundle and picture names come from scripts and manifests: relative names that stay inside
+// their folder only.
+bool SafeRelative(const std::string& rel) {
+  if (rel.empty() || rel.front() == '/' || rel.find('\\') != std::string::npos || rel.find('\0') != std::string::npos ||
+      rel.find(':') != std::string::npos)
+    return false;
+  size_t start = 0;
+  while (start <= rel.size()) {
+    size_t end = rel.find('/', start);
+    if (end == std::string::npos) end = rel.size();
+    std::string_view piece(rel.data() + start, end - start);
+    if (piece == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+bool IsAndroid() { return Util::platform() == "android"; }
+
+// The error reports of the loader: the diagnostic logger discards its input, so the same
+// text also goes to the engine log, where it can be seen.
+void ReportError(const std::string& text) {
+  MyDebugger::LogError("{0}", text);
+  engine::Log::Error(text);
+}
+
+std::string Format1(std::string pattern, const std::string& arg) {
+  size_t at = pattern.find("{0}");
+  if (at != std::string::npos) pattern.replace(at, 3, arg);
+  return pattern;
+}
+
+// Takes an asset of a type; false when the bundle lists it but it cannot be built (a broken
+// template or picture): that is reported and the load calls nothing back.
+template <class T>
+bool TakeAsset(const std::shared_ptr<AssetBundle>& bundle, const std::string& name, std::shared_ptr<T>& out) {
+  out.reset();
+  if (!bundle || !bundle->isLoaded()) return true;
+  std::string error;
+  out = bundle->LoadAsset<T>(name, &error);
+  if (out) return true;
+  if (bundle->FindEntry(name, T::kAssetType)) {
+    engine::Log::Error(error);
+    return false;
+  }
+  return true;
+}
+
+std::shared_ptr<engine::Sprite> WholeSprite(const std::shared_ptr<engine::Texture2D>& tex, glm::vec2 pivot) {
+  if (!tex) return nullptr;
+  auto sprite = engine::Sprite::Create(tex, engine::Rect(0, 0, static_cast<float>(tex->width()),
+                                                         static_cast<float>(tex->height())),
+                                       pivot);
+  // Made at run time, no bundle holds it: keep it until the next unused-asset sweep.
+  engine::Resources::Keep(sprite);
+  return sprite;
+}
+
+// Picture addresses from scripts: web addresses as they are; local files only below the
+// data directory or the package.
+bool AllowedAddress(const std::string& address) {
+  std::string path = address;
+  if (address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0 || address.rfind("jar:file://", 0) == 0)
+    return true;
+  if (address.rfind("file://", 0) == 0) path = address.substr(7);
+  std::filesystem::path p = std::filesystem::path(path).lexically_normal();
+  auto under = [&](std::string root) {
+    if (root.empty()) return false;
+    std::filesystem::path r = std::filesystem::path(root).lexically_normal();
+    auto rs = r.string();
+    if (!rs.empty() && rs.back() == '/') rs.pop_back();
+    auto ps = p.string();
+    return ps.size() > rs.size() && ps.compare(0, rs.size(), rs) == 0 && ps[rs.size()] == '/';
+  };
+  return under(Util::DataPath()) || under(engine::Engine::Get().platform().packageContentPath);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Bundles as units
+
+void KvAssetbundleLoad::OnCreate() {
+  ComponentSingleton<KvAssetbundleLoad>::OnCreate();
+  KvAssetCacheMgr::SetAssetMgr(this);
+}
+
+void KvAssetbundleLoad::OnDestroy() {
+  if (KvAssetCacheMgr::AssetMgr() == this) KvAssetCacheMgr::SetAssetMgr(nullptr);
+}
+
+std::string KvAssetbundleLoad::StreamingAssetsPath() {
+  std::string p = Util::AppContentPath();
+  while (!p.empty() && p.back() == '/') p.pop_back();
+  return p;
+}
+
+eAssetType KvAssetbundleLoad::TypeOfName(const std::string& name) {
+  if (name.rfind("tex_", 0) == 0) return eAssetType::eTexture;
+  if (name.rfind("dyn_", 0) == 0) return eAssetType::eDynTexture;
+  if (name.rfind("font_", 0) == 0) return eAssetType::eFont;
+  return eAssetType::eOther;
+}
+
+std::optional<std::string> KvAssetbundleLoad::LocateBundleFile(const std::string& abname) const {
+  std::string piece = FirstPiece(abname);
+  std::string file = abname;
+  if (!piece.empty()) {
+    std::string enc = Tessel::EncryptUtil::EncryptDES(piece, Tessel::AppConst::password);
+    for (size_t at = file.find(piece); at != std::string::npos; at = file.find(piece, at + enc.size()))
+      file.replace(at, piece.size(), enc);
+  }
+  if (!SafeRelative(file)) {
+    engine::Log::Errorf("KvAssetbundleLoad: refused the bundle name '{}' (it would leave the content folders)", abname);
+    return std::nullopt;
+  }
+  std::string data = Util::DataPath() + file;
+  if (FileExists(data)) return data;
+  if (IsAndroid()) return StreamingAssetsPath() + "/" + file;
+  std::string package = Util::AppContentPath() + file;
+  if (FileExists(package)) return package;
+  return std::nullopt;
+}
+
+std::shared_ptr<AssetBundle> KvAssetbundleLoad::OpenBundleFile(const std::string& path) const {
+  std::string error;
+  auto bundle = AssetBundle::LoadFromFile(path, &error);
+  if (!bundle) engine::Log::Error("AssetBundle: " + error);
+  return bundle;
+}
+
+engine::Routine KvAssetbundleLoad::Initialize(Action action) {
+  if (manifest_) co_return;
+  std::string path = Util::DataPath() + "StreamingAssets";
+  engine::Log::Info("uri:" + path);
+  if (!FileExists(path)) {
+    if (IsAndroid()) {
+      path = StreamingAssetsPath() + "/StreamingAssets";
+      engine::Log::Info("real uri:" + path);
+      engine::Log::Info("streamingAssetsPath uri:" + StreamingAssetsPath());
+    } else {
+      path = Util::AppContentPath() + "StreamingAssets";
+    }
+  }
+  std::string error;
+  auto bundle = AssetBundle::LoadFromFile(path, &error);
+  if (!bundle) {
+    engine::Log::Error("KvAssetbundleLoad.Initialize: cannot open the bundle manifest: " + error);
+    co_return;
+  }
+  auto manifest = bundle->LoadAsset<engine::AssetBundleManifest>(engine::AssetBundleManifest::kAssetName, &error);
+  if (!manifest) {
+    engine::Log::Error("KvAssetbundleLoad.Initialize: no bundle manifest in " + path + ": " + error);
+    bundle->Unload(true);
+    co_return;
+  }
+  manifestBundle_ = std::move(bundle);  // stays open for the life of the program
+  manifest_ = std::move(manifest);
+  if (action) action();
+}
+
+std::vector<std::string> KvAssetbundleLoad::Dependencies(const std::string& name) {
+  if (!manifest_) {
+    engine::Log::Error(
+        "Please initialize AssetBundleManifest by calling KvAssetbundleLoad.Initialize() first");
+    return {};
+  }
+  std::vector<std::string> deps = manifest_->GetAllDependencies(name);
+  for (auto& d : deps) d = RemapVariantName(d);
+  return deps;
+}
+
+std::string KvAssetbundleLoad::RemapVariantName(const std::string& assetBundleName) const {
+  if (!manifest_) return assetBundleName;
+  const std::vector<std::string> variants = manifest_->GetAllAssetBundlesWithVariant();
+  if (std::find(variants.begin(), variants.end(), assetBundleName) == variants.end()) return assetBundleName;
+  const std::string base = FirstPiece(assetBundleName);
+  int best = -1;
+  const std::string* kept = nullptr;
+  for (const std::string& entry : variants) {
+    if (FirstPiece(entry) != base) continue;
+    size_t dot = entry.find('.');
+    std::string second;
+    if (dot != std::string::npos) second = entry.substr(dot + 1, entry.find('.', dot + 1) - dot - 1);
+    auto at = std::find(m_Variants.begin(), m_Variants.end(), second);
+    if (at == m_Variants.end()) continue;
+    int rank = static_cast<int>(at - m_Variants.begin());
+    if (best == -1 || rank < best) {
+      best = rank;
+      kept = &entry;
+    }
+  }
+  return kept ? *kept : assetBundleName;
+}
+
+void KvAssetbundleLoad::LoadDependencies(const std::string& name) {
+  for (const std::string& d : Dependencies(name)) SyncLoadAb(d, nullptr);
+}
+
+std::optional<std::vector<std::string>> KvAssetbundleLoad::LoadDependencies2(const std::string& name) {
+  std::vector<std::string> deps = Dependencies(name);
+  if (deps.empty()) return std::nullopt;
+  return deps;
+}
+
+void KvAssetbundleLoad::RecusiveRes(std::vector<std::string>& resList, const std::string& abName) {
+  resList.push_back(abName);
+  if (auto deps = LoadDependencies2(abName))
+    for (const std::string& d : *deps)
+      if (std::find(resList.begin(), resList.end(), d) == resList.end()) RecusiveRes(resList, d);
+}
+
+KvAssetbundleLoad::Record KvAssetbundleLoad::FindOpen(const std::string& name) {
+  auto it = m_bundles.find(name);
+  if (it == m_bundles.end()) return nullptr;
+  if (!it->second->IsOpen()) {
+    // Closed behind the record's back (a script closed the handle): the name is not open.
+    m_bundles.erase(it);
+    return nullptr;
+  }
+  return it->second;
+}
+
+void KvAssetbundleLoad::SyncLoadAb(std::string abname, BundleCallback callback) {
+  std::string name = abname;
+  if (!EndsWith(name, kExt)) name = Lower(name + std::string(kExt));
+  Record rec = FindOpen(name);
+  if (rec) {
+    LoadDependencies(name);
+    rec->AddRef();
+  } else if (auto d = m_delABList.find(name); d != m_delABList.end()) {
+    rec = d->second;
+    m_delABList.erase(d);
+    rec->m_endTime = 0;
+    m_bundles[name] = rec;
+  } else {
+    LoadDependencies(name);
+    std::optional<std::string> path = LocateBundleFile(name);
+    if (!path) {
+      ReportError(Format1("不存在AB资源路径：{0}", Util::AppContentPath() + name));
+      return;
+    }
+    auto bundle = OpenBundleFile(*path);
+    if (!bundle) {
+      ReportError(Format1("AB:{0} 加载失败", name));
+      return;
+    }
+    rec = std::make_shared<AssetbundleOpt>(name, std::move(bundle));
+    rec->m_bundleRef = 1;
+    rec->mAbType = TypeOfName(name);
+    m_bundles[name] = rec;
+  }
+  if (callback) callback(rec->m_bundle);
+}
+
+void KvAssetbundleLoad::GetAb(std::string abName, BundleCallback ac) {
+  if (Record rec = FindOpen(abName)) {
+    rec->AddRef();
+    if (ac) ac(rec->m_bundle);
+    return;
+  }
+  SyncLoadAb(abName, [ac](std::shared_ptr<AssetBundle> b) {
+    if (ac) ac(std::move(b));
+  });
+}
+
+engine::Routine KvAssetbundleLoad::New_GetAb(std::string abname, BundleCallback callback) {
+  co_await engine::NextFrame{};
+  SyncLoadAb(std::move(abname), std::move(callback));
+}
+
+engine::Routine KvAssetbundleLoad::AsynLoadAb(std::string abname1, BundleCallback callback) {
+  return AsynLoad(std::move(abname1), std::move(callback), true);
+}
+
+engine::Routine KvAssetbundleLoad::AsynLoadAb2(std::string abname1, BundleCallback callback) {
+  MyDebugger::Log("AsynLoadAb:{0}", abname1);
+  return AsynLoad(std::move(abname1), std::move(callback), false);
+}
+
+engine::Routine KvAssetbundleLoad::AsynLoad(std::string abname1, BundleCallback callback, bool logRes) {
+  std::string name = abname1;
+  if (!EndsWith(name, kExt)) name += kExt;
+  name = Lower(name);
+  if (Record rec = FindOpen(name)) {
+    if (callback) callback(rec->m_bundle);
+    co_return;
+  }
+  std::vector<std::string> pending;
+  RecusiveRes(pending, name);
+  while (!pending.empty()) {
+    std::string r = pending.back();
+    pending.pop_back();
+    if (Record rec = FindOpen(r)) {
+      rec->AddRef();
+      continue;
+    }
+    if (auto d = m_delABList.find(r); d != m_delABList.end()) {
+      Record rec = d->second;
+      m_delABList.erase(d);
+      rec->m_endTime = 0;
+      rec->AddRef();
+      m_bundles[r] = rec;
+      continue;
+    }
+    if (logRes) engine::Log::Info("res:" + r);
+    std::optional<std::string> path = LocateBundleFile(r);
+    if (!path) continue;
+    auto request = AssetBundle::LoadFromFileAsync(*path);
+    co_await AssetBundle::Wait(request);
+    if (!request->assetBundle()) continue;
+    if (Record existing = FindOpen(r)) {
+      // Another load opened the same bundle while this one waited: one record per name.
+      // The recorded bundle stays (its assets may be in use); this copy closes.
+      request->assetBundle()->Unload(false);
+      existing->AddRef();
+      continue;
+    }
+    if (auto d = m_delABList.find(r); d != m_delABList.end()) m_delABList.erase(d);
+    auto rec = std::make_shared<AssetbundleOpt>(r, request->assetBundle());
+    rec->m_bundleRef = 1;
+    m_bundles[r] = rec;
+  }
+  if (Record rec = FindOpen(name)) {
+    if (callback) callback(rec->m_bundle);
+  }
+}
+
+void KvAssetbundleLoad::UnloadAsset(std::string abname, bool b) { _UnloadAssetBundle(std::move(abname), b); }
+
+void KvAssetbundleLoad::_UnloadAssetBundle(std::string abname, bool b) {
+  std::string name = abname;
+  if (!EndsWith(name, kExt)) name += kExt;
+  if (!m_bundles.count(name)) {
+    ReportError(Format1("no assetbundle:{0}, can't unload it", name));
+    return;
+  }
+  UnloadDependencies(name, b);
+  auto it = m_bundles.find(name);
+  if (it == m_bundles.end()) return;
+  Record rec = it->second;
+  if (!rec->CutRef()) return;
+  rec->Unload(b);
+  m_bundles.erase(it);
+}
+
+void KvAssetbundleLoad::UnloadDependencies(const std::string& name, bool b) {
+  for (const std::string& d : Dependencies(name)) _UnloadAssetBundle(d, b);
+}
+
+engine::Routine KvAssetbundleLoad::AsynUnloadAsset(std::string abname) {
+  co_await engine::EndOfFrame{};
+  _UnloadAssetBundle(std::move(abname), false);
+}
+
+engine::Routine KvAssetbundleLoad::UnLoadRoutine() {
+  std::vector<std::string> first, second;
+  for (auto& [name, rec] : m_delABList) {
+    if (name.find("ui_") != std::string::npos) {
+      rec->Unload(false);
+      first.push_back(name);
+    } else {
+      second.push_back(name);
+    }
+  }
+  for (const std::string& n : first) m_delABList.erase(n);
+  for (const std::string& n : second) {
+    auto it = m_delABList.find(n);
+    if (it == m_delABList.end()) continue;
+    it->second->Unload(false);
+    m_delABList.erase(it);
+  }
+  co_await engine::NextFrame{};
+}
+
+// ---------------------------------------------------------------------------------------
+// Typed loads
+
+void KvAssetbundleLoad::LoadSceneObject(std::string abName, std::string resName, TemplateCallback callback) {
+  if (!EndsWith(abName, kExt)) abName += kExt;
+  StartRoutine(AsynLoadAb2(abName, [resName, callback](std::shared_ptr<AssetBundle> b) {
+    std::shared_ptr<engine::ObjectTemplate> t;
+    if (TakeAsset(b, resName, t) && callback) callback(t);
+  }));
+}
+
+void KvAssetbundleLoad::New_LoadSceneObject(std::string abName, std::string resName, TemplateCallback callback) {
+  LoadSceneObject(std::move(abName), std::move(resName), std::move(callback));
+}
+
+void KvAssetbundleLoad::SyncLoadSceneObject(std::string abName, std::string resName, TemplateCallback callback) {
+  if (!EndsWith(abName, kExt)) abName += kExt;
+  SyncLoadAb(abName, [resName, callback](std::shared_ptr<AssetBundle> b) {
+    std::shared_ptr<engine::ObjectTemplate> t;
+    if (TakeAsset(b, resName, t) && callback) callback(t);
+  });
+}
+
+void KvAssetbundleLoad::LoadAudio(std::string abname, std::string assetname, AudioCallback callback) {
+  SyncLoadAb(abname, [assetname, callback](std::shared_ptr<AssetBundle> b) {
+    std::shared_ptr<engine::AudioClip> clip;
+    if (TakeAsset(b, assetname, clip) && callback) callback(clip);
+  });
+}
+
+void KvAssetbundleLoad::LoadMaterial(std::string abname, std::string assetname, MaterialCallback callback) {
+  StartRoutine(AsynLoadAb(abname, [assetname, callback](std::shared_ptr<AssetBundle> b) {
+    std::shared_ptr<engine::Material> m;
+    if (TakeAsset(b, assetname, m) && callback) callback(m);
+  }));
+}
+
+void KvAssetbundleLoad::LoadSprite(std::string abname, std::string assetname, SpriteCallback callback) {
+  StartRoutine(AsynLoadAb(abname, [assetname, callback](std::shared_ptr<AssetBundle> b) {
+    std::shared_ptr<engine::Sprite> s;
+    if (TakeAsset(b, assetname, s) && callback) callback(s);
+  }));
+}
+
+void KvAssetbundleLoad::LoadFont(std::string abname, std::string assetname, FontCallback callback) {
+  StartRoutine(AsynLoadAb(abname, [assetname, callback](std::shared_ptr<AssetBundle> b) {
+    std::shared_ptr<engine::Font> f;
+    if (!TakeAsset(b, assetname, f)) return;
+    // Every load hands out a fresh copy of the font.
+    std::shared_ptr<engine::Font> copy = f ? f->Copy() : nullptr;
+    if (copy) engine::Resources::Keep(copy);
+    if (callback) callback(copy);
+  }));
+}
+
+void KvAssetbundleLoad::LoadDynSprite(std::string assetname, SpriteCallback callback) {
+  StartRoutine(AsynLoadAb("dyn_" + assetname, [assetname, callback](std::shared_ptr<AssetBundle> b) {
+    std::shared_ptr<engine::Sprite> s;
+    if (TakeAsset(b, assetname, s) && callback) callback(s);
+  }));
+}
+
+void KvAssetbundleLoad::SyncLoadDynSprite(std::string assetname, SpriteCallback callback) {
+  SyncLoadAb("dyn_" + assetname, [assetname, callback](std::shared_ptr<AssetBundle> b) {
+    std::shared_ptr<engine::Sprite> s;
+    if (TakeAsset(b, assetname, s) && callback) callback(s);
+  });
+}
+
+void KvAssetbundleLoad::LoadInstance(std::string abName, BundleCallback loaded) {
+  StartRoutine(AsynLoadAb(std::move(abName), std::move(loaded)));
+}
+
+void KvAssetbundleLoad::LoadInstance2(std::string abName, BundleCallback loaded) {
+  StartRoutine(AsynLoadAb2(std::move(abName), std::move(loaded)));
+}
+
+void KvAssetbundleLoad::SyncLoadInstance(std::string abName, BundleCallback loaded) {
+  SyncLoadAb(std::move(abName), std::move(loaded));
+}
+
+void KvAssetbundleLoad::DropClosed(const std::string& name, const std::shared_ptr<AssetBundle>& bundle) {
+  std::string key = name;
+  if (!EndsWith(key, kExt)) key = Lower(key + std::string(kExt));
+  for (const std::string& k : {key, Lower(key)}) {
+    auto it = m_bundles.find(k);
+    if (it != m_bundles.end() && it->second->m_bundle == bundle) {
+      m_bundles.erase(it);
+      return;
+    }
+  }
+}
+
+void KvAssetbundleLoad::TextLoad(const std::string& name, const std::shared_ptr<AssetBundle>& bundle,
+                                 const TextCallback& callback) {
+  std::shared_ptr<engine::TextAsset> text;
+  bool ok = TakeAsset(bundle, name, text);
+  std::optional<std::string> content;
+  if (text) content = text->text();
+  if (bundle) bundle->Unload(true);
+  DropClosed(name, bundle);
+  if (ok && callback) callback(std::move(content));
+}
+
+void KvAssetbundleLoad::LoadJson(std::string name, TextCallback callback) {
+  StartRoutine(AsynLoadAb(name, [this, name, callback](std::shared_ptr<AssetBundle> b) { TextLoad(name, b, callback); }));
+}
+
+void KvAssetbundleLoad::SyncLoadJson(std::string name, TextCallback callback) {
+  SyncLoadAb(name, [this, name, callback](std::shared_ptr<AssetBundle> b) { TextLoad(name, b, callback); });
+}
+
+void KvAssetbundleLoad::SyncLoadStream(std::string name, BytesCallback callback) {
+  SyncLoadAb(name, [this, name, callback](std::shared_ptr<AssetBundle> b) {
+    TextLoad(name, b, [callback](std::optional<std::string> bytes) {
+      std::optional<std::vector<uint8_t>> list;
+      if (bytes) list.emplace(bytes->begin(), bytes->end());
+      if (callback) callback(std::move(list));
+    });
+  });
+}
+
+// ---------------------------------------------------------------------------------------
+// Loose files
+
+void KvAssetbundleLoad::getFileFromStreamingAssets(std::string path, SpriteCallback callback) {
+  StartRoutine(ReadData(std::move(path), std::move(callback)));
+}
+
+void KvAssetbundleLoad::GetOtherWxAvatar(std::string path, int width, int height, lua::Function luaFunction) {
+  StartRoutine(ReadWXSprite(std::move(path), width, height, std::move(luaFunction)));
+}
+
+void KvAssetbundleLoad::LoadByIO(std::string name, SpriteCallback callback) {
+  StartRoutine(OnReadPackFile(std::move(name), std::move(callback)));
+}
+
+void KvAssetbundleLoad::GetFileContent(std::string path, std::function<void(std::string)> callback) {
+  StartRoutine(IGetFileContent(std::move(path), std::move(callback)));
+}
+
+void KvAssetbundleLoad::LoadTexture2D(std::string infile, int width, int height, SpriteCallback callback) {
+  StartRoutine(LoadSprite(std::move(infile), width, height, std::move(callback)));
+}
+
+engine::Routine KvAssetbundleLoad::ReadData(std::string path, SpriteCallback callback) {
+  if (!AllowedAddress(path)) {
+    engine::Log::Errorf("KvAssetbundleLoad: refused the picture address '{}' (outside the content folders)", path);
+    co_return;
+  }
+  auto request = engine::WebRequest::Get(path);
+  co_await request->Send();
+  while (!request->IsDone()) co_await engine::EndOfFrame{};
+  co_await engine::WaitForSeconds{0.5};
+  auto tex = engine::Texture2D::FromImageBytes(request->Bytes(), {}, nullptr);
+  co_await engine::EndOfFrame{};
+  if (callback) callback(WholeSprite(tex, {0.5f, 0.5f}));
+}
+
+engine::Routine KvAssetbundleLoad::ReadWXSprite(std::string path, int width, int height, lua::Function luaFunction) {
+  if (!AllowedAddress(path)) {
+    engine::Log::Errorf("KvAssetbundleLoad: refused the picture address '{}' (outside the content folders)", path);
+    co_return;
+  }
+  auto request = engine::WebRequest::Get(path);
+  co_await request->Send();
+  if (request->IsDone() && !request->IsError()) {
+    auto tex = std::make_shared<engine::Texture2D>(width, height);
+    if (tex->LoadImage(request->Bytes())) {
+      auto sprite = WholeSprite(tex, {0.5f, 0.5f});
+      if (luaFunction) {
+        luaFunction.Call(sprite);
+        luaFunction.Reset();
+      }
+    }
+  }
+  co_await engine::NextFrame{};
+}
+
+std::string KvAssetbundleLoad::PackFileAddress(const std::string& name) {
+  std::string path = StreamingAssetsPath() + "/" + "vrn_res/" + name;
+  if (!IsAndroid() && path.rfind("file://", 0) != 0) path = "file://" + path;
+  return path;
+}
+
+engine::Routine KvAssetbundleLoad::OnReadPackFile(std::string name, SpriteCallback callback) {
+  std::shared_ptr<engine::Sprite> sprite;
+  if (!SafeRelative(name)) {
+    engine::Log::Errorf("KvAssetbundleLoad.LoadByIO: refused the picture name '{}'", name);
+  } else {
+    auto request = engine::WebRequest::Get(PackFileAddress(name));
+    co_await request->Send();
+    if (request->IsDone() && !request->IsError()) {
+      auto tex = std::make_shared<engine::Texture2D>(1080, 2341);
+      if (tex->LoadImage(request->Bytes())) sprite = WholeSprite(tex, {0.0f, 0.0f});
+    }
+  }
+  if (callback) callback(sprite);
+  co_await engine::NextFrame{};
+}
+
+engine::Routine KvAssetbundleLoad::IGetFileContent(std::string path, std::function<void(std::string)> callback) {
+  std::string content;
+  if (!AllowedAddress(path)) {
+    engine::Log::Errorf("KvAssetbundleLoad.GetFileContent: refused the path '{}' (outside the content folders)", path);
+    if (callback) callback(content);
+    co_return;
+  }
+  if (IsAndroid()) {
+    auto request = engine::WebRequest::Get(path);
+    co_await request->Send();
+    if (request->IsDone() && !request->IsError()) content = request->Text();
+    request.reset();
+    co_await engine::NextFrame{};
+    if (callback) callback(content);
+    co_return;
+  }
+  if (FileExists(path)) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    content = ss.str();
+  }
+  if (callback) callback(content);
+}
+
+engine::Routine KvAssetbundleLoad::LoadSprite(std::string infile, int width, int height, SpriteCallback callback) {
+  std::shared_ptr<engine::Sprite> sprite;
+  if (!AllowedAddress(infile)) {
+    engine::Log::Errorf("KvAssetbundleLoad.LoadTexture2D: refused the address '{}' (outside the content folders)", infile);
+  } else {
+    auto request = engine::WebRequest::Get(infile);
+    co_await request->Send();
+    if (request->IsDone() && !request->IsError()) {
+      auto tex = std::make_shared<engine::Texture2D>(width, height);
+      if (tex->LoadImage(request->Bytes())) sprite = WholeSprite(tex, {0.5f, 0.5f});
+    }
+  }
+  if (callback) callback(sprite);
+  co_await engine::NextFrame{};
+}

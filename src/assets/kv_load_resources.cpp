@@ -1,0 +1,16 @@
+#include "assets/kv_load_resources.h"
+
+#include "assets/kv_asset_cache_mgr.h"
+
+void KvLoadResources::OnDestroy() {
+  if (KvAssetCacheMgr::AssetMgr() == this) KvAssetCacheMgr::SetAssetMgr(nullptr);
+}
+
+engine::Routine KvLoadResources::Initialize(Action action) {
+  co_await engine::NextFrame{};
+  if (action) action();
+}
+
+engine::Routine KvLoadResources::AsynLoadAb(std::string, BundleCallback) { co_await engine::NextFrame{}; }
+
+engine::Routine KvLoadResources::AsynUnloadAsset(std::string) { co_await engine::NextFrame{}; }

@@ -1,0 +1,200 @@
+// Typed assets out of bundles, asynchronous opens, and bundles that are not what they claim.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/content/asset_bundle.h"
+#include "engine/content/component_registry.h"
+#include "engine/content/font.h"
+#include "engine/content/object_template.h"
+#include "engine/content/sprite.h"
+#include "engine/content/texture2d.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/io/archive.h"
+#include "engine/io/image.h"
+#include "engine/render/material.h"
+#include "support/test_dirs.h"
+
+using namespace engine;
+using nlohmann::json;
+using testing_support::TempDir;
+
+namespace {
+
+std::string Png(int w, int h) {
+  Image img;
+  img.width = w;
+  img.height = h;
+  img.rgba.assign(static_cast<size_t>(w * h * 4), 128);
+  return EncodePng(img);
+}
+
+std::string Wav() {
+  // 4 frames of mono 16-bit PCM at 8 kHz.
+  std::string s("RIFF\x2c\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f\x00\x00\x80\x3e\x00\x00\x02\x00\x10\x00"
+                "data\x08\x00\x00\x00\x00\x00\x00\x40\x00\x00\x00\x40",
+                52);
+  return s;
+}
+
+struct Holder : Component {
+  COVE_TYPE_NAME(Holder)
+  std::shared_ptr<Sprite> icon;
+  std::shared_ptr<Font> font;
+};
+
+std::string Bundle(const json& assets, std::vector<std::pair<std::string, std::string>> files) {
+  ArchiveWriter w;
+  w.Add("index.json", json{{"assets", assets}}.dump());
+  for (auto& [n, b] : files) w.Add(n, b);
+  std::string out;
+  EXPECT_TRUE(w.Finish(out));
+  return out;
+}
+
+class BundleAssets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ComponentRegistry::Get().Register<Holder>("Holder").Field<&Holder::icon>("icon").Field<&Holder::font>("font");
+  }
+  void TearDown() override { ComponentRegistry::Get().Remove("Holder"); }
+  std::string Write(const std::string& name, const std::string& bytes) {
+    std::string path = dir / name;
+    EXPECT_TRUE(WriteFileAtomic(path, bytes));
+    return path;
+  }
+  TempDir dir;
+  Engine engine;
+};
+
+TEST_F(BundleAssets, EveryTypeLoadsAndTemplatesFindAssetsOfOpenBundles) {
+  std::string font = testing_support::ReadFile("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+  auto tex = Write("tex_common.assetbundle",
+                   Bundle(json::array({{{"name", "star"}, {"type", "sprite"}, {"path", "star.png"},
+                                        {"data", {{"rect", {0, 0, 8, 4}}, {"pivot", {0, 0}}}}},
+                                       {{"name", "msyh"}, {"type", "font"}, {"path", "msyh.ttc"}, {"data", {{"size", 22}}}}}),
+                          {{"star.png", Png(8, 8)}, {"msyh.ttc", font}}));
+  auto ui = Write(
+      "ui_main.assetbundle",
+      Bundle(json::array({{{"name", "MainPanel"}, {"type", "template"}, {"path", "MainPanel.json"}},
+                          {{"name", "click"}, {"type", "audio"}, {"path", "click.wav"}},
+                          {{"name", "gray"}, {"type", "material"}, {"path", "gray.json"}}}),
+             {{"MainPanel.json",
+               R"({"components":[{"type":"Holder","icon":"star","font":{"bundle":"tex_common.assetbundle","asset":"msyh"}}]})"},
+              {"click.wav", Wav()},
+              {"gray.json", R"({"shader":"UI/Gray","mainTexture":"star"})"}}));
+  std::string error;
+  auto common = AssetBundle::LoadFromFile(tex, &error);
+  ASSERT_TRUE(common) << error;
+  auto main = AssetBundle::LoadFromFile(ui, &error);
+  ASSERT_TRUE(main) << error;
+  EXPECT_EQ(AssetBundle::GetAllLoadedAssetBundles().size(), 2u);
+
+  auto star = common->LoadAsset<Sprite>("star");
+  ASSERT_TRUE(star);
+  EXPECT_EQ(star->rect(), Rect(0, 0, 8, 4));
+  EXPECT_EQ(common->LoadAsset<Texture2D>("star"), star->texture()) << "a sprite's picture answers as its texture";
+  auto f = common->LoadAsset<Font>("msyh");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->fontSize(), 22);
+  auto clip = main->LoadAsset<AudioClip>("click");
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->samples(), 4);
+  auto mat = main->LoadAsset<Material>("gray");
+  ASSERT_TRUE(mat) << "textures of other open bundles resolve";
+  EXPECT_EQ(mat->mainTexture(), star->texture());
+  EXPECT_FALSE(main->LoadAsset<Sprite>("click")) << "wrong type";
+  EXPECT_EQ(common->LoadAllAssets("font").size(), 1u);
+
+  auto panel = main->LoadAsset<ObjectTemplate>("MainPanel");
+  ASSERT_TRUE(panel);
+  SceneObject* obj = panel->Instantiate();
+  auto* h = obj->GetComponent<Holder>();
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h->icon, star);
+  EXPECT_EQ(h->font, f);
+
+  Ref<AssetBundle> weak(common.get());
+  common->Unload(true);
+  EXPECT_FALSE(weak) << "an unloaded bundle tests false";
+  EXPECT_TRUE(star->IsDestroyed());
+  EXPECT_EQ(AssetBundle::GetAllLoadedAssetBundles().size(), 1u);
+  main->Unload(false);
+  EXPECT_FALSE(clip->IsDestroyed());
+}
+
+TEST_F(BundleAssets, AsyncOpenCompletesOnALaterFrame) {
+  auto path = Write("a.assetbundle", Bundle(json::array({{{"name", "t"}, {"type", "text"}, {"path", "t.txt"}}}),
+                                            {{"t.txt", "hello"}}));
+  auto req = AssetBundle::LoadFromFileAsync(path);
+  auto bad = AssetBundle::LoadFromFileAsync(dir / "missing.assetbundle");
+  EXPECT_FALSE(req->IsDone()) << "never within the call";
+  for (int i = 0; i < 200 && !(req->IsDone() && bad->IsDone()); ++i) {
+    engine.Step(0.016f);
+    if (!req->IsDone()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(req->IsDone());
+  ASSERT_TRUE(req->assetBundle()) << req->error();
+  EXPECT_EQ(req->assetBundle()->LoadAsset<TextAsset>("t")->text(), "hello");
+  ASSERT_TRUE(bad->IsDone());
+  EXPECT_FALSE(bad->assetBundle());
+  EXPECT_NE(bad->error().find("missing.assetbundle"), std::string::npos);
+
+  // Awaited in a routine.
+  struct Runner : Component {};
+  auto* runner = engine.scene().Create("r")->AddComponent<Runner>();
+  std::shared_ptr<AssetBundle> got;
+  int64_t startFrame = engine.time().frameCount;
+  int64_t doneFrame = -1;
+  auto routine = [&]() -> Routine {
+    auto r = AssetBundle::LoadFromFileAsync(path);
+    co_await AssetBundle::Wait(r);
+    got = r->assetBundle();
+    doneFrame = engine.time().frameCount;
+  };
+  runner->StartRoutine(routine());
+  EXPECT_FALSE(got);
+  for (int i = 0; i < 200 && !got; ++i) {
+    engine.Step(0.016f);
+    if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(got);
+  EXPECT_GT(doneFrame, startFrame);
+}
+
+TEST_F(BundleAssets, BrokenBundlesFailWithTheFileName) {
+  std::string good = Bundle(json::array({{{"name", "t"}, {"type", "text"}, {"path", "t.txt"}}}), {{"t.txt", "x"}});
+  struct Case {
+    const char* file;
+    std::string bytes;
+  } cases[] = {
+      {"truncated.assetbundle", good.substr(0, good.size() / 2)},
+      {"notzip.assetbundle", "this is plain text, not an archive"},
+      {"badindex.assetbundle", [] {
+         ArchiveWriter w;
+         w.Add("index.json", "{\"assets\": [");
+         std::string out;
+         w.Finish(out);
+         return out;
+       }()},
+      {"empty.assetbundle", ""},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(AssetBundle::LoadFromFile(Write(c.file, c.bytes), &error)) << c.file;
+    EXPECT_NE(error.find(c.file), std::string::npos) << c.file << " -> " << error;
+  }
+  // A template naming an unknown component type: the bundle opens, the template does not.
+  auto path = Write("ui_bad.assetbundle", Bundle(json::array({{{"name", "P"}, {"type", "template"}, {"path", "P.json"}}}),
+                                                 {{"P.json", R"({"components":[{"type":"Nowhere"}]})"}}));
+  std::string error;
+  auto b = AssetBundle::LoadFromFile(path, &error);
+  ASSERT_TRUE(b) << error;
+  EXPECT_FALSE(b->LoadAsset<ObjectTemplate>("P", &error));
+  EXPECT_NE(error.find("ui_bad.assetbundle"), std::string::npos) << error;
+  EXPECT_NE(error.find("unknown component type 'Nowhere'"), std::string::npos) << error;
+}
+
+}  // namespace
