@@ -1,8 +1,8 @@
-// `cove exec SCRIPT.lua [ARGS...]`: runs a Lua file inside the shell's environment, headless,
-// on the engine's virtual clock: every bound class is there, the Lua host is registered
-// ("LuaScriptMgr") with its per-frame driver, and Engine.Step(frames, dt) advances frames. The exit status is the
-// script's (os.exit), 0 when it ends, or 1 on an uncaught error (traceback on stderr).
-// Game teams test their scripts with it.
+// `cove exec SCRIPT.lua [ARGS...]`: runs a Lua file inside the shell's environment,
+// headless, on the engine's virtual clock: every bound class is there, the Lua host is
+// registered ("LuaScriptMgr") with its per-frame driver, and Engine.Step(frames, dt)
+// advances frames. The exit status is the script's (os.exit), 0 when it ends, or 1 on an
+// uncaught error (traceback on stderr). Game teams test their scripts with it.
 #include <CLI/CLI.hpp>
 #include <lua.hpp>
 
@@ -23,6 +23,9 @@
 #include "framework/util.h"
 #include "lua/bind_all.h"
 #include "lua/binder.h"
+#include "sdk/qel_sdk_imp.h"
+#include "sdk/sdk_simulator.h"
+#include "sdk/sdk_simulator_bind.h"
 
 namespace app {
 
@@ -32,6 +35,7 @@ struct ExecFlags {
   SessionOptions session;
   std::string script;
   std::vector<std::string> args;
+  std::string sdkFile;  // desktop SDK simulator configuration
 };
 
 void Step(std::optional<int> frames, std::optional<float> dt) {
@@ -89,13 +93,18 @@ int Exec(const ExecFlags& f) {
   SessionOptions so = f.session;
   so.startScene = false;  // no start-up chain: the script drives
   if (so.prefsPath.empty()) so.prefsPath = ":memory:";
+  if (!f.sdkFile.empty()) qelsdk::DesktopSdkSimulator::InstallFromFile(f.sdkFile);
   ShellSession session(so);
   engine::Engine& e = session.engine();
   e.scene().DontDestroyOnLoad(e.scene().Create("GameManager"));
 
   lua::AddBinder(&BindExec);
+  lua::AddBinder(&qelsdk::BindSdkSimulator);
   Tessel::AppFacade::Instance().AddManager<Tessel::LuaManager>(Tessel::ManagerName::Lua);
   lua::RemoveBinder(&BindExec);
+  lua::RemoveBinder(&qelsdk::BindSdkSimulator);
+  // With a simulated SDK the bridge starts as the update driver would start it.
+  if (!f.sdkFile.empty()) qelsdk::QelSdkImp::Instance().Init();
   Tessel::LuaManager* host = Tessel::LuaManager::Instance();
   if (!host || !host->state()) {
     std::fprintf(stderr, "cove exec: the Lua host did not start\n");
@@ -146,6 +155,8 @@ void AddExecCommand(CLI::App& cli) {
       ->capture_default_str();
   cmd->add_option("--log-level", flags->session.logLevel, "info, warning, error or off")->capture_default_str();
   cmd->add_option("--log-file", flags->session.logFile, "Also append the engine log to this file");
+  cmd->add_option("--sdk", flags->sdkFile, "JSON file configuring the desktop SDK simulator (SdkSimulator table)")
+      ->check(CLI::ExistingFile);
   // Everything after the script belongs to it (arg[1]..., and ...), options included.
   cmd->prefix_command();
   cmd->footer("Words after SCRIPT are the script's arguments.");

@@ -24,8 +24,8 @@ struct StateCore {
   int64_t releasedRefs = 0;
 };
 
-// Finds the source of a module for `require` (and DoFile). Returns false with `error` empty
-// when the module is simply not there, or with `error` set when it must not be loaded.
+// Finds the source of a module for `require` (and DoModule). Returns false with the reason
+// in `error` when the module is not there or must not be loaded (a name leaving the root).
 using ModuleResolver =
     std::function<bool(const std::string& module, std::string& code, std::string& chunkName, std::string& error)>;
 

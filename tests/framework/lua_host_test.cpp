@@ -1,6 +1,7 @@
 // The Lua host with the demo's packed script bundles in a real data directory.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/core/engine.h"
@@ -37,8 +38,17 @@ class LuaHost : public ::testing::Test {
   }
   ~LuaHost() override { AppFacade::Shutdown(); }
 
-  // The demo's scripts packed as the build packs them, laid into the data directory.
+  // The demo's packed scripts laid into the data directory: the build's own bundles
+  // (target demo_scripts) when they are there and made with this key, else packed here
+  // the same way.
   void LayDemoBundles() {
+    const fs::path built = fs::path(COVE_BINARY_DIR) / "demo/scripts/lua";
+    if (!std::getenv("COVE_PASSWORD") && fs::exists(built / "lua.assetbundle") &&
+        fs::exists(built / "lua_logic.assetbundle")) {
+      fs::create_directories(data / "lua");
+      for (const char* name : {"lua.assetbundle", "lua_logic.assetbundle"}) fs::copy_file(built / name, fs::path(data / "lua") / name);
+      return;
+    }
     pack::PackScriptsReport report;
     std::string error;
     ASSERT_TRUE(pack::PackScripts(fs::path(COVE_SOURCE_DIR) / "content/demo/lua", data.path(), AppConst::password,
