@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/component_types.h"
 #include "app/start_scene.h"
 #include "engine/core/log.h"
 #include "framework/app_const.h"
@@ -30,6 +31,7 @@ ShellSession::ShellSession(const SessionOptions& o) {
   engine::Log::SetConsoleLevel(level);
   if (!o.logFile.empty()) engine::Log::OpenFile(o.logFile);
   Tessel::AppConst::LoadSettings();
+  RegisterComponentTypes();
 
   engine::EngineOptions eo;
   eo.platform = MakePlatform(o.platform);
