@@ -11,7 +11,9 @@
   X(Lua)                       \
   X(Framework)                 \
   X(Sdk)                       \
-  X(Datatools)
+  X(Assets)                    \
+  X(Datatools)                 \
+  X(Ui)
 
 namespace lua::bind {
 #define COVE_DECLARE_BINDER(name) void name(State& state);

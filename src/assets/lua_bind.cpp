@@ -1,0 +1,193 @@
+// Asset classes and the asset cache, for the scripts. Script callbacks are one-shot: called
+// once with the result (nil for none), then released.
+#include <memory>
+#include <string>
+
+#include "assets/kv_asset_cache_mgr.h"
+#include "assets/kv_assetbundle_load.h"
+#include "assets/kv_load_resources.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/content/asset_bundle.h"
+#include "engine/content/font.h"
+#include "engine/content/object_template.h"
+#include "engine/content/sprite.h"
+#include "engine/content/texture2d.h"
+#include "engine/core/scene_object.h"
+#include "engine/render/material.h"
+#include "lua/binder.h"
+
+namespace lua::bind {
+
+namespace {
+
+using Cache = KvAssetCacheMgr;
+
+Cache* Instance() { return &Cache::Instance(); }
+
+// The current loader as the component it is (nil when none is set).
+engine::Component* GetAssetMgr() { return dynamic_cast<engine::Component*>(Cache::AssetMgr()); }
+void SetAssetMgr(engine::Component* c) { Cache::SetAssetMgr(dynamic_cast<KvILoadAsset*>(c)); }
+
+void LoadSceneObject(Cache& c, std::string ab, std::string res, Function f) { c.LoadSceneObject(ab, res, std::move(f)); }
+void NewLoadSceneObject(Cache& c, std::string ab, std::string res, Function f) { c.New_LoadSceneObject(ab, res, std::move(f)); }
+void SyncLoadSceneObject(Cache& c, std::string ab, std::string res, Function f) { c.SyncLoadSceneObject(ab, res, std::move(f)); }
+void QueueLoadSceneObject(Cache& c, std::string ab, std::string res, Function f) { c._LoadSceneObject(ab, res, std::move(f)); }
+void LoadAudio(Cache& c, std::string ab, std::string name, Function f) { c.LoadAudio(ab, name, std::move(f)); }
+void LoadMaterial(Cache& c, std::string ab, std::string name, Function f) { c.LoadMaterial(ab, name, std::move(f)); }
+void LoadSprite(Cache& c, std::string ab, std::string name, Function f) { c.LoadSprite(ab, name, std::move(f)); }
+void LoadFont(Cache& c, std::string ab, std::string name, Function f) { c.LoadFont(ab, name, std::move(f)); }
+void LoadDynSprite(Cache& c, std::string name, Function f) { c.LoadDynSprite(name, std::move(f)); }
+void SyncLoadDynSprite(Cache& c, std::string name, Function f) { c.SyncLoadDynSprite(name, std::move(f)); }
+void SyncLoadSprite(Cache& c, int index, std::string ab, std::string sp, Function f) { c.SyncLoadSprite(index, ab, sp, std::move(f)); }
+void SyncLoadTexture2D(Cache& c, std::string ab, std::string sp, Function f) { c.SyncLoadTexture2D(ab, sp, std::move(f)); }
+void GetOtherWxAvatar(Cache& c, std::string path, int w, int h, Function f) { c.GetOtherWxAvatar(path, w, h, std::move(f)); }
+
+// Loads whose native form takes a callback: the script function takes its place, once.
+std::function<void(std::shared_ptr<engine::Sprite>)> SpriteOnce(Function f) {
+  auto held = std::make_shared<Function>(std::move(f));
+  return [held](std::shared_ptr<engine::Sprite> s) {
+    if (!*held) return;
+    Function fn = std::move(*held);
+    held->Reset();
+    fn.Call(s);
+  };
+}
+void LoadByIO(Cache& c, std::string name, Function f) { c.LoadByIO(name, SpriteOnce(std::move(f))); }
+void LoadTexture2D(Cache& c, std::string in, int w, int h, Function f) { c.LoadTexture2D(in, w, h, SpriteOnce(std::move(f))); }
+void FromStreamingAssets(Cache& c, std::string name, Function f) { c.getFileFromStreamingAssets(name, SpriteOnce(std::move(f))); }
+void GetFileContent(Cache& c, std::string path, Function f) {
+  auto held = std::make_shared<Function>(std::move(f));
+  c.GetFileContent(path, [held](std::string text) {
+    if (!*held) return;
+    Function fn = std::move(*held);
+    held->Reset();
+    fn.Call(text);
+  });
+}
+void SyncLoadStream(Cache& c, std::string name, Function f) {
+  auto held = std::make_shared<Function>(std::move(f));
+  c.SyncLoadStream(name, [held](std::optional<std::vector<uint8_t>> bytes) {
+    if (!*held) return;
+    Function fn = std::move(*held);
+    held->Reset();
+    if (bytes)
+      fn.Call(std::string(bytes->begin(), bytes->end()));  // byte arrays travel as strings
+    else
+      fn.Call();
+  });
+}
+void PreLoadAudio(Cache& c) { c.PreLoadAudio(); }
+std::shared_ptr<engine::AudioClip> GetClip(Cache& c, std::string name) { return c.GetClip(name); }
+float GetTextSize(Cache& c, engine::SceneObject* obj, int size, std::string text) { return c.GetTextSize(obj, size, text); }
+std::shared_ptr<engine::ObjectTemplate> LoadResource(Cache& c, std::string name) { return c.LoadResource(name); }
+void Collect(Cache& c) { c.Collect(); }
+bool Busy(Cache& c) { return c._mload; }
+void SetBusy(Cache& c, bool b) { c._mload = b; }
+std::string SkillName() { return Cache::skillname; }
+void SetSkillName(std::string s) { Cache::skillname = std::move(s); }
+void UnloadAssets(std::string ab) { Cache::UnloadAssets(ab); }
+void UnloadAssets2(std::string ab, bool b) { Cache::UnloadAssets2(ab, b); }
+// The routine runs on the bundle loader; the script function gets the bundle once.
+void LoadAssetBundle(std::string ab, Function f) {
+  KvAssetbundleLoad* loader = dynamic_cast<KvAssetbundleLoad*>(Cache::AssetMgr());
+  if (!loader) return;
+  auto held = std::make_shared<Function>(std::move(f));
+  loader->StartRoutine(Cache::LoadAssetBundle(ab, [held](std::shared_ptr<engine::AssetBundle> b) {
+    if (!*held) return;
+    Function fn = std::move(*held);
+    held->Reset();
+    fn.Call(b);
+  }));
+}
+
+int TexWidth(engine::Texture2D& t) { return t.width(); }
+int TexHeight(engine::Texture2D& t) { return t.height(); }
+std::shared_ptr<engine::Texture2D> SpriteTexture(engine::Sprite& s) { return s.texture(); }
+glm::vec2 SpritePivot(engine::Sprite& s) { return s.pivot(); }
+glm::vec4 SpriteRect(engine::Sprite& s) { return {s.rect().x, s.rect().y, s.rect().width, s.rect().height}; }
+int FontSize(engine::Font& f) { return f.fontSize(); }
+float ClipLength(engine::AudioClip& c) { return c.length(); }
+int ClipSamples(engine::AudioClip& c) { return c.samples(); }
+int ClipChannels(engine::AudioClip& c) { return c.channels(); }
+int ClipFrequency(engine::AudioClip& c) { return c.frequency(); }
+std::string Shader(engine::Material& m) { return m.shader(); }
+float MatGetFloat(engine::Material& m, std::string n) { return m.GetFloat(n); }
+void MatSetFloat(engine::Material& m, std::string n, float v) { m.SetFloat(n, v); }
+std::string Text(engine::TextAsset& t) { return t.text(); }
+engine::SceneObject* TemplateInstantiate(engine::ObjectTemplate& t) { return t.Instantiate(); }
+engine::SceneObject* TemplateInstantiateUnder(engine::ObjectTemplate& t, engine::Transform* parent) { return t.Instantiate(parent); }
+std::shared_ptr<engine::Asset> BundleLoadAsset(engine::AssetBundle& b, std::string name) { return b.LoadAsset(name); }
+std::vector<std::string> BundleNames(engine::AssetBundle& b) { return b.GetAllAssetNames(); }
+bool BundleContains(engine::AssetBundle& b, std::string name) { return b.Contains(name); }
+void BundleUnload(engine::AssetBundle& b, bool all) { b.Unload(all); }
+
+}  // namespace
+
+void Assets(State& s) {
+  Class<engine::Asset>(s, "Asset").Base<engine::Object>("Object");
+  Class<engine::Texture2D>(s, "Texture2D").Base<engine::Asset>("Asset").Property<&TexWidth>("width").Property<&TexHeight>("height");
+  Class<engine::Sprite>(s, "Sprite")
+      .Base<engine::Asset>("Asset")
+      .Property<&SpriteTexture>("texture")
+      .Property<&SpritePivot>("pivot")
+      .Property<&SpriteRect>("rect");
+  Class<engine::Font>(s, "Font").Base<engine::Asset>("Asset").Property<&FontSize>("fontSize");
+  Class<engine::AudioClip>(s, "AudioClip")
+      .Base<engine::Asset>("Asset")
+      .Property<&ClipLength>("length")
+      .Property<&ClipSamples>("samples")
+      .Property<&ClipChannels>("channels")
+      .Property<&ClipFrequency>("frequency");
+  Class<engine::Material>(s, "Material")
+      .Base<engine::Asset>("Asset")
+      .Property<&Shader>("shader")
+      .Method<&MatGetFloat>("GetFloat")
+      .Method<&MatSetFloat>("SetFloat");
+  Class<engine::TextAsset>(s, "TextAsset").Base<engine::Asset>("Asset").Property<&Text>("text").Property<&Text>("bytes");
+  Class<engine::ObjectTemplate>(s, "ObjectTemplate")
+      .Base<engine::Asset>("Asset")
+      .Method<&TemplateInstantiate>("Instantiate")
+      .Method<&TemplateInstantiateUnder>("Instantiate");
+  Class<engine::AssetBundle>(s, "AssetBundle")
+      .Base<engine::Object>("Object")
+      .Method<&BundleLoadAsset>("LoadAsset")
+      .Method<&BundleNames>("GetAllAssetNames")
+      .Method<&BundleContains>("Contains")
+      .Method<&BundleUnload>("Unload");
+  Class<KvAssetbundleLoad>(s, "KvAssetbundleLoad").Base<engine::Component>("Component");
+  Class<KvLoadResources>(s, "KvLoadResources").Base<engine::Component>("Component");
+
+  Class<Cache>(s, "KvAssetCacheMgr")
+      .StaticProperty<&Instance>("Instance")
+      .StaticProperty<&GetAssetMgr, &SetAssetMgr>("AssetMgr")
+      .StaticProperty<&SkillName, &SetSkillName>("skillname")
+      .Static<&UnloadAssets>("UnloadAssets")
+      .Static<&UnloadAssets2>("UnloadAssets2")
+      .Static<&LoadAssetBundle>("LoadAssetBundle")
+      .Property<&Busy, &SetBusy>("_mload")
+      .Method<&LoadSceneObject>("LoadSceneObject")
+      .Method<&NewLoadSceneObject>("New_LoadSceneObject")
+      .Method<&SyncLoadSceneObject>("SyncLoadSceneObject")
+      .Method<&QueueLoadSceneObject>("_LoadSceneObject")
+      .Method<&LoadAudio>("LoadAudio")
+      .Method<&LoadMaterial>("LoadMaterial")
+      .Method<&LoadSprite>("LoadSprite")
+      .Method<&LoadFont>("LoadFont")
+      .Method<&LoadDynSprite>("LoadDynSprite")
+      .Method<&SyncLoadDynSprite>("SyncLoadDynSprite")
+      .Method<&SyncLoadSprite>("SyncLoadSprite")
+      .Method<&SyncLoadTexture2D>("SyncLoadTexture2D")
+      .Method<&SyncLoadStream>("SyncLoadStream")
+      .Method<&GetOtherWxAvatar>("GetOtherWxAvatar")
+      .Method<&LoadByIO>("LoadByIO")
+      .Method<&GetFileContent>("GetFileContent")
+      .Method<&LoadTexture2D>("LoadTexture2D")
+      .Method<&FromStreamingAssets>("getFileFromStreamingAssets")
+      .Method<&GetClip>("GetClip")
+      .Method<&PreLoadAudio>("PreLoadAudio")
+      .Method<&GetTextSize>("GetTextSize")
+      .Method<&LoadResource>("LoadResource")
+      .Method<&Collect>("Collect");
+}
+
+}  // namespace lua::bind

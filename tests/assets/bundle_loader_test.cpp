@@ -1,0 +1,387 @@
+// The bundle loader: counting, names, dependencies, the deferred table, file location,
+// manifest initialisation, typed loads and loose files.
+#include <filesystem>
+
+#include "assets/kv_load_resources.h"
+#include "bundle_fixture.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/content/asset_bundle.h"
+#include "engine/content/font.h"
+#include "engine/content/object_template.h"
+#include "engine/content/sprite.h"
+#include "engine/content/texture2d.h"
+#include "engine/io/web_request.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/render/material.h"
+
+using namespace assets_test;
+using engine::AssetBundle;
+using engine::LogCapture;
+
+namespace {
+
+using BundlePtr = std::shared_ptr<AssetBundle>;
+
+class BundleLoader : public BundleFixture {};
+
+TEST_F(BundleLoader, SyncChainCountsOncePerPathAndOneUnloadClosesAll) {
+  KvAssetbundleLoad* l = Loader();
+  ASSERT_TRUE(l->manifest());
+  EXPECT_EQ(KvAssetCacheMgr::AssetMgr(), l) << "the loader becomes the current loader at creation";
+  BundlePtr got;
+  l->SyncLoadAb("a", [&](BundlePtr b) { got = b; });
+  ASSERT_TRUE(got) << "called back before returning";
+  EXPECT_EQ(Count("a.assetbundle"), 1);
+  EXPECT_EQ(Count("b.assetbundle"), 1);
+  EXPECT_EQ(Count("c.assetbundle"), 2) << "reached from a and from b";
+  engine::Ref<AssetBundle> c(l->m_bundles["c.assetbundle"]->m_bundle.get());
+  l->UnloadAsset("a", false);
+  EXPECT_TRUE(l->m_bundles.empty());
+  EXPECT_FALSE(c) << "closed";
+
+  // GetAb raises only the bundle's own count, the unload still releases its dependencies.
+  l->SyncLoadAb("a", nullptr);
+  int calls = 0;
+  l->GetAb("a.assetbundle", [&](BundlePtr) { ++calls; });
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(Count("a.assetbundle"), 2);
+  EXPECT_EQ(Count("c.assetbundle"), 2);
+  l->UnloadAsset("a", false);
+  EXPECT_EQ(Count("a.assetbundle"), 1);
+  EXPECT_FALSE(IsOpen("b.assetbundle"));
+  EXPECT_FALSE(IsOpen("c.assetbundle"));
+
+  // A second synchronous load of an open bundle counts it and its dependencies again.
+  l->SyncLoadAb("b", nullptr);
+  l->SyncLoadAb("b", nullptr);
+  EXPECT_EQ(Count("b.assetbundle"), 2);
+  EXPECT_EQ(Count("c.assetbundle"), 2);
+  l->UnloadAsset("b", false);
+  EXPECT_EQ(Count("b.assetbundle"), 1) << "count 2 -> 1, still open";
+  EXPECT_EQ(Count("c.assetbundle"), 1) << "each dependency released once";
+}
+
+TEST_F(BundleLoader, NamesAreNormalisedPerOperation) {
+  KvAssetbundleLoad* l = Loader();
+  Put("ui_main2.assetbundle", {{"t", "text", "t.txt", "x"}});
+  LogCapture log;
+  BundlePtr got;
+  l->SyncLoadAb("UI_Main2", [&](BundlePtr b) { got = b; });
+  EXPECT_TRUE(got) << "no extension: appended and lower-cased";
+  EXPECT_TRUE(IsOpen("ui_main2.assetbundle"));
+  got.reset();
+  l->SyncLoadAb("UI_Main2.assetbundle", [&](BundlePtr b) { got = b; });
+  EXPECT_FALSE(got) << "with the extension the name is used unchanged";
+  EXPECT_TRUE(log.Has(engine::LogLevel::Error, "不存在AB资源路径：" + package.str() + "/UI_Main2.assetbundle"));
+
+  // GetAb looks the name up exactly as given.
+  int calls = 0;
+  l->GetAb("UI_MAIN2.assetbundle", [&](BundlePtr) { ++calls; });
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(Count("ui_main2.assetbundle"), 1);
+
+  // Unload appends the extension but does not lower-case.
+  l->UnloadAsset("x", false);
+  EXPECT_TRUE(log.Has(engine::LogLevel::Error, "no assetbundle:x.assetbundle, can't unload it"));
+  l->UnloadAsset("UI_MAIN2", false);
+  EXPECT_EQ(Count("ui_main2.assetbundle"), 1) << "nothing changes";
+  l->UnloadAsset("ui_main2", false);
+  EXPECT_FALSE(IsOpen("ui_main2.assetbundle"));
+  // The record carries the prefix type.
+  l->SyncLoadAb("dyn_star_01", nullptr);
+  EXPECT_EQ(l->m_bundles["dyn_star_01.assetbundle"]->mAbType, eAssetType::eDynTexture);
+  EXPECT_EQ(KvAssetbundleLoad::TypeOfName("tex_arm.assetbundle"), eAssetType::eTexture);
+  EXPECT_EQ(KvAssetbundleLoad::TypeOfName("font_main.assetbundle"), eAssetType::eFont);
+  EXPECT_EQ(KvAssetbundleLoad::TypeOfName("ui_x.assetbundle"), eAssetType::eOther);
+}
+
+TEST_F(BundleLoader, AsyncLoadsOpenTheClosureOverFramesAndCallBackAtOnceWhenOpen) {
+  KvAssetbundleLoad* l = Loader();
+  LogCapture log;
+  BundlePtr got;
+  l->StartRoutine(l->AsynLoadAb("A", [&](BundlePtr b) { got = b; }));
+  EXPECT_FALSE(got);
+  StepUntil([&] { return got != nullptr; });
+  ASSERT_TRUE(got);
+  EXPECT_EQ(Count("a.assetbundle"), 1);
+  EXPECT_EQ(Count("b.assetbundle"), 1);
+  EXPECT_EQ(Count("c.assetbundle"), 1) << "each bundle of the closure once";
+  EXPECT_EQ(l->m_bundles["a.assetbundle"]->mAbType, eAssetType::None);
+  EXPECT_TRUE(log.Has(engine::LogLevel::Info, "res:c.assetbundle"));
+
+  got.reset();
+  l->StartRoutine(l->AsynLoadAb("a", [&](BundlePtr b) { got = b; }));
+  EXPECT_TRUE(got) << "an open bundle calls back within the starting call";
+  EXPECT_EQ(Count("a.assetbundle"), 1) << "and counts nothing";
+
+  // A missing requested bundle never calls back; a second async load of a bundle opened in
+  // the meantime keeps one record.
+  bool called = false;
+  l->StartRoutine(l->AsynLoadAb("nothing_here", [&](BundlePtr) { called = true; }));
+  Frames(5);
+  EXPECT_FALSE(called);
+  BundlePtr x1, x2;
+  l->StartRoutine(l->AsynLoadAb2("config", [&](BundlePtr b) { x1 = b; }));
+  l->StartRoutine(l->AsynLoadAb2("config", [&](BundlePtr b) { x2 = b; }));
+  StepUntil([&] { return x1 && x2; });
+  ASSERT_TRUE(x1 && x2);
+  EXPECT_EQ(x1, x2) << "one record, one bundle";
+  EXPECT_EQ(Count("config.assetbundle"), 2);
+  EXPECT_FALSE(log.Contains("res:config")) << "the second form does not log the res: lines";
+}
+
+TEST_F(BundleLoader, DeferredRecordsReviveAndTheSweepClosesThemAll) {
+  KvAssetbundleLoad* l = Loader();
+  Put("ui_old.assetbundle", {{"t", "text", "t.txt", "x"}});
+  Put("other.assetbundle", {{"t", "text", "t.txt", "x"}});
+  auto park = [&](const std::string& name) {
+    auto rec = std::make_shared<AssetbundleOpt>(name, AssetBundle::LoadFromFile(package / name));
+    rec->m_bundleRef = 3;
+    rec->m_endTime = 12.5;
+    l->m_delABList[name] = rec;
+    return rec;
+  };
+  auto revived = park("ui_old.assetbundle");
+  l->SyncLoadAb("ui_old", nullptr);
+  EXPECT_TRUE(l->m_delABList.empty());
+  EXPECT_EQ(Count("ui_old.assetbundle"), 3) << "revived with its count unchanged";
+  EXPECT_EQ(revived->m_endTime, 0);
+
+  auto ui = park("ui_x.assetbundle");
+  auto other = park("other.assetbundle");
+  l->StartRoutine(l->UnLoadRoutine());
+  EXPECT_TRUE(l->m_delABList.empty());
+  EXPECT_FALSE(ui->IsOpen());
+  EXPECT_FALSE(other->IsOpen());
+}
+
+TEST_F(BundleLoader, InitializeOnceAndClearErrorsForAMissingOrBrokenManifest) {
+  KvAssetbundleLoad* l = Loader(false);
+  int actions = 0;
+  LogCapture log;
+  l->StartRoutine(l->Initialize([&] { ++actions; }));
+  EXPECT_EQ(actions, 1);
+  EXPECT_TRUE(log.Has(engine::LogLevel::Info, "uri:" + data.str() + "/StreamingAssets"));
+  auto m = l->manifest();
+  l->StartRoutine(l->Initialize([&] { ++actions; }));
+  EXPECT_EQ(actions, 1) << "a second Initialize does nothing";
+  EXPECT_EQ(l->manifest(), m);
+
+  // The data directory's manifest wins over the package's.
+  ASSERT_TRUE(engine::WriteFileAtomic(data / "StreamingAssets", "garbage, not a zip"));
+  auto* other = gm->AddComponent<KvAssetbundleLoad>();
+  other->StartRoutine(other->Initialize([&] { ++actions; }));
+  EXPECT_EQ(actions, 1);
+  EXPECT_FALSE(other->manifest());
+  EXPECT_TRUE(log.Contains("cannot open the bundle manifest"));
+  EXPECT_TRUE(log.Contains(data.str() + "/StreamingAssets"));
+
+  std::filesystem::remove(data.path() / "StreamingAssets");
+  std::filesystem::remove(package.path() / "StreamingAssets");
+  other->StartRoutine(other->Initialize([&] { ++actions; }));
+  EXPECT_EQ(actions, 1);
+  EXPECT_TRUE(log.Contains(package.str() + "/StreamingAssets"));
+
+  // Without a manifest, dependency steps report and go on without dependencies.
+  log.Clear();
+  BundlePtr got;
+  other->SyncLoadAb("a", [&](BundlePtr b) { got = b; });
+  EXPECT_TRUE(got);
+  EXPECT_TRUE(log.Contains("KvAssetbundleLoad.Initialize()"));
+  EXPECT_EQ(other->m_bundles.count("b.assetbundle"), 0u);
+}
+
+TEST_F(BundleLoader, BundleFilesAreFoundInTheDataDirectoryFirstThenThePackage) {
+  KvAssetbundleLoad* l = Loader();
+  Put("a.assetbundle", {{"a_text", "text", "a.txt", "updated a"}}, &data);
+  std::optional<std::string> text;
+  l->SyncLoadJson("a", [&](std::optional<std::string>) {});
+  l->SyncLoadAb("a", [&](BundlePtr b) { text = b->LoadAsset<engine::TextAsset>("a_text")->text(); });
+  EXPECT_EQ(text, "updated a");
+  EXPECT_EQ(l->LocateBundleFile("b.assetbundle"), package.str() + "/b.assetbundle");
+  EXPECT_EQ(l->LocateBundleFile("none.assetbundle"), std::nullopt);
+  LogCapture log;
+  EXPECT_EQ(l->LocateBundleFile("../../etc/passwd"), std::nullopt);
+  EXPECT_TRUE(log.Contains("refused"));
+}
+
+TEST_F(BundleLoader, OnAndroidTheBundleComesOutOfThePackageWithoutAnExistenceTest) {
+  // The simulated phone package: a zip whose content sits below "assets/".
+  engine::ArchiveWriter apk;
+  apk.Add("assets/StreamingAssets", testing_support::ReadFile(package / "StreamingAssets"));
+  apk.Add("assets/c.assetbundle", testing_support::ReadFile(package / "c.assetbundle"));
+  std::string apkPath = package / "game.apk";
+  ASSERT_TRUE(apk.WriteFile(apkPath));
+  engine_.platform().name = "android";
+  engine_.platform().applicationDataPath = apkPath;
+  LogCapture log;
+  KvAssetbundleLoad* l = Loader();
+  ASSERT_TRUE(l->manifest()) << "the manifest is read out of the package";
+  EXPECT_TRUE(log.Has(engine::LogLevel::Info, "real uri:jar:file://" + apkPath + "!/assets/StreamingAssets"));
+  EXPECT_EQ(l->LocateBundleFile("x.assetbundle"), "jar:file://" + apkPath + "!/assets/x.assetbundle");
+  BundlePtr got;
+  l->SyncLoadAb("c", [&](BundlePtr b) { got = b; });
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->LoadAsset<engine::TextAsset>("c_text")->text(), "from c");
+  l->SyncLoadAb("x", [&](BundlePtr b) { got = b; });
+  EXPECT_TRUE(log.Has(engine::LogLevel::Error, "AB:x.assetbundle 加载失败"));
+}
+
+TEST_F(BundleLoader, BadBundleFilesReportTheFileAndNeverCallBack) {
+  KvAssetbundleLoad* l = Loader();
+  std::string good = BundleBytes({{"t", "text", "t.txt", "x"}});
+  ASSERT_TRUE(engine::WriteFileAtomic(package / "cut.assetbundle", good.substr(0, good.size() - 30)));
+  ASSERT_TRUE(engine::WriteFileAtomic(package / "plain.assetbundle", "hello"));
+  engine::ArchiveWriter w;
+  w.Add("index.json", "{\"assets\": 7}");
+  ASSERT_TRUE(w.WriteFile(package / "index.assetbundle"));
+  for (const char* name : {"cut", "plain", "index"}) {
+    LogCapture log;
+    bool called = false;
+    l->SyncLoadAb(name, [&](BundlePtr) { called = true; });
+    EXPECT_FALSE(called) << name;
+    EXPECT_TRUE(log.Contains(package.str() + "/" + name + ".assetbundle")) << name;
+    EXPECT_TRUE(log.Has(engine::LogLevel::Error, std::string("AB:") + name + ".assetbundle 加载失败"));
+    called = false;
+    l->StartRoutine(l->AsynLoadAb(name, [&](BundlePtr) { called = true; }));
+    Frames(5);
+    EXPECT_FALSE(called) << name;
+  }
+  // A template naming an unknown component type: reported with the file, no callback.
+  LogCapture log;
+  bool called = false;
+  l->SyncLoadSceneObject("ui_bad", "Broken", [&](std::shared_ptr<engine::ObjectTemplate>) { called = true; });
+  EXPECT_FALSE(called);
+  EXPECT_TRUE(log.Contains("ui_bad.assetbundle"));
+  EXPECT_TRUE(log.Contains("unknown component type 'Nowhere'"));
+}
+
+TEST_F(BundleLoader, TypedLoadsTakeTheirAssetAndTextLoadsCloseTheirBundle) {
+  KvAssetbundleLoad* l = Loader();
+  std::shared_ptr<engine::ObjectTemplate> panel;
+  l->SyncLoadSceneObject("ui_main", "MainPanel", [&](auto t) { panel = t; });
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->Instantiate()->tag(), "Panel");
+  EXPECT_EQ(Count("ui_main.assetbundle"), 1);
+
+  // The bundle is open: the sprite comes within the call and counts nothing.
+  std::shared_ptr<engine::Sprite> star;
+  bool called = false;
+  l->LoadSprite("ui_main", "star", [&](auto s) { star = s; called = true; });
+  EXPECT_TRUE(called);
+  ASSERT_TRUE(star);
+  EXPECT_EQ(Count("ui_main.assetbundle"), 1);
+  called = false;
+  l->LoadSprite("ui_main", "no_such_sprite", [&](auto s) { called = true; EXPECT_FALSE(s); });
+  EXPECT_TRUE(called) << "a missing asset calls back with none";
+
+  PutFontBundle();
+  std::shared_ptr<engine::Font> f1, f2;
+  l->LoadFont("font_main", "msyh", [&](auto f) { f1 = f; });
+  StepUntil([&] { return f1 != nullptr; });
+  l->LoadFont("font_main", "msyh", [&](auto f) { f2 = f; });
+  ASSERT_TRUE(f1 && f2);
+  EXPECT_NE(f1, f2) << "every font load is a fresh copy";
+  EXPECT_NE(f1, l->m_bundles["font_main.assetbundle"]->Load<engine::Font>("msyh"));
+  EXPECT_EQ(l->m_bundles["font_main.assetbundle"]->mAbType, eAssetType::None) << "opened asynchronously";
+  std::shared_ptr<engine::Material> mat;
+  l->LoadMaterial("ui_main", "gray", [&](auto m) { mat = m; });
+  ASSERT_TRUE(mat);
+  EXPECT_EQ(mat->shader(), "UI/Gray");
+  std::shared_ptr<engine::AudioClip> clip;
+  l->LoadAudio("ui_main", "click", [&](auto c) { clip = c; });
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(Count("ui_main.assetbundle"), 2) << "audio loads go through the synchronous step";
+
+  std::shared_ptr<engine::Sprite> dyn;
+  l->LoadDynSprite("star_01", [&](auto s) { dyn = s; });
+  StepUntil([&] { return dyn != nullptr; });
+  ASSERT_TRUE(dyn);
+  EXPECT_EQ(dyn->GetName(), "star_01");
+  EXPECT_TRUE(IsOpen("dyn_star_01.assetbundle"));
+
+  // Texts and bytes: read, close the bundle, call back; the next load opens it again.
+  std::optional<std::vector<uint8_t>> bytes;
+  l->SyncLoadStream("config", [&](auto b) { bytes = b; });
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), R"({"k":1})");
+  EXPECT_FALSE(IsOpen("config.assetbundle")) << "closed, and no record left behind";
+  std::optional<std::string> text;
+  l->SyncLoadJson("config", [&](auto t) { text = t; });
+  EXPECT_EQ(text, R"({"k":1})") << "a later load gets a working bundle";
+  text.reset();
+  l->LoadJson("config", [&](auto t) { text = t; });
+  StepUntil([&] { return text.has_value(); });
+  EXPECT_EQ(text, R"({"k":1})");
+  bool none = false;
+  l->SyncLoadJson("a", [&](auto t) { none = !t.has_value(); });
+  EXPECT_TRUE(none) << "no text asset named 'a' in a.assetbundle";
+  EXPECT_EQ(Count("b.assetbundle"), 1) << "the dependencies counted by the bundle step stay counted";
+}
+
+TEST_F(BundleLoader, LooseFilesFromThePackageAndTheDisk) {
+  KvAssetbundleLoad* l = Loader();
+  ASSERT_TRUE(engine::WriteFileAtomic(package / "vrn_res/bg.png", Png(6, 3)));
+  std::string address = KvAssetbundleLoad::PackFileAddress("bg.png");
+  EXPECT_EQ(address, "file://" + package.str() + "/vrn_res/bg.png");
+  EXPECT_EQ(address.rfind("file://"), 0u) << "prefixed exactly once";
+
+  bool called = false;
+  std::shared_ptr<engine::Sprite> bg;
+  l->LoadByIO("bg.png", [&](auto s) { bg = s; called = true; });
+  StepUntil([&] { return called; });
+  ASSERT_TRUE(bg);
+  EXPECT_EQ(bg->rect(), engine::Rect(0, 0, 6, 3)) << "the picture's size replaces the texture's";
+  EXPECT_EQ(bg->normalizedPivot(), glm::vec2(0, 0));
+
+  called = false;
+  bg.reset();
+  l->LoadByIO("missing.png", [&](auto s) { bg = s; called = true; });
+  StepUntil([&] { return called; });
+  EXPECT_TRUE(called);
+  EXPECT_FALSE(bg) << "a missing picture calls back with none";
+
+  std::optional<std::string> content;
+  l->GetFileContent(data / "nothing.txt", [&](std::string c) { content = c; });
+  EXPECT_EQ(content, "") << "called back with empty text before the call returns";
+  ASSERT_TRUE(engine::WriteFileAtomic(data / "note.txt", "hello 你好"));
+  l->GetFileContent(data / "note.txt", [&](std::string c) { content = c; });
+  EXPECT_EQ(content, "hello 你好");
+  LogCapture log;
+  l->GetFileContent("/etc/hostname", [&](std::string c) { content = c; });
+  EXPECT_EQ(content, "") << "files outside the content folders are refused";
+  EXPECT_TRUE(log.Contains("refused"));
+
+  std::shared_ptr<engine::Sprite> avatar;
+  called = false;
+  l->LoadTexture2D(engine::FileUrl(package.path() / "vrn_res/bg.png"), 64, 64, [&](auto s) { avatar = s; called = true; });
+  StepUntil([&] { return called; });
+  ASSERT_TRUE(avatar);
+  EXPECT_EQ(avatar->texture()->width(), 6);
+  EXPECT_EQ(avatar->normalizedPivot(), glm::vec2(0.5f, 0.5f));
+}
+
+TEST_F(BundleLoader, WithoutBundlesOnlyInitializeCompletesOneFrameLater) {
+  auto* r = gm->AddComponent<KvLoadResources>();
+  KvAssetCacheMgr::SetAssetMgr(r);
+  int actions = 0;
+  r->StartRoutine(r->Initialize([&] { ++actions; }));
+  EXPECT_EQ(actions, 0);
+  engine_.Step(0.02f);
+  EXPECT_EQ(actions, 1);
+  r->StartRoutine(r->Initialize([&] { ++actions; }));
+  engine_.Step(0.02f);
+  EXPECT_EQ(actions, 2) << "invoked on every call";
+
+  bool called = false;
+  auto& cache = KvAssetCacheMgr::Instance();
+  cache.LoadSprite("ui_main", "star", {}, [&](auto) { called = true; });
+  cache.LoadSceneObject("ui_main", "MainPanel", {}, [&](auto) { called = true; });
+  cache.LoadAudio("audio_skill", "hit", {}, [&](auto) { called = true; });
+  cache.LoadFont("font_main", "msyh", {}, [&](auto) { called = true; });
+  Frames(3);
+  EXPECT_FALSE(called);
+}
+
+}  // namespace
