@@ -1,0 +1,159 @@
+// UI classes for the scripts: the UI manager, the rectangle, camera, canvas and event-system
+// types it hands out, and KvUtil's screen group.
+#include <lua.hpp>
+
+#include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
+#include "framework/base.h"
+#include "lua/binder.h"
+#include "ui/kv_util_screen.h"
+#include "ui/ui_manager.h"
+
+namespace lua::bind {
+
+namespace {
+
+using engine::Camera;
+using engine::Canvas;
+using engine::RectTransform;
+using Tessel::UIManager;
+
+glm::vec2 AnchorMin(RectTransform& r) { return r.anchorMin(); }
+void SetAnchorMin(RectTransform& r, const glm::vec2& v) { r.SetAnchorMin(v); }
+glm::vec2 AnchorMax(RectTransform& r) { return r.anchorMax(); }
+void SetAnchorMax(RectTransform& r, const glm::vec2& v) { r.SetAnchorMax(v); }
+glm::vec2 Pivot(RectTransform& r) { return r.pivot(); }
+void SetPivot(RectTransform& r, const glm::vec2& v) { r.SetPivot(v); }
+glm::vec2 Anchored(RectTransform& r) { return r.anchoredPosition(); }
+void SetAnchored(RectTransform& r, const glm::vec2& v) { r.SetAnchoredPosition(v); }
+glm::vec3 Anchored3D(RectTransform& r) { return r.anchoredPosition3D(); }
+void SetAnchored3D(RectTransform& r, const glm::vec3& v) { r.SetAnchoredPosition3D(v); }
+glm::vec2 SizeDelta(RectTransform& r) { return r.sizeDelta(); }
+void SetSizeDelta(RectTransform& r, const glm::vec2& v) { r.SetSizeDelta(v); }
+glm::vec2 OffsetMin(RectTransform& r) { return r.offsetMin(); }
+void SetOffsetMin(RectTransform& r, const glm::vec2& v) { r.SetOffsetMin(v); }
+glm::vec2 OffsetMax(RectTransform& r) { return r.offsetMax(); }
+void SetOffsetMax(RectTransform& r, const glm::vec2& v) { r.SetOffsetMax(v); }
+void SetSizeWithCurrentAnchors(RectTransform& r, int axis, float size) { r.SetSizeWithCurrentAnchors(axis, size); }
+// (width, height) of the rectangle.
+glm::vec2 RectSize(RectTransform& r) { return r.rect().size(); }
+
+bool Orthographic(Camera& c) { return c.orthographic; }
+void SetOrthographic(Camera& c, bool on) { c.orthographic = on; }
+float OrthographicSize(Camera& c) { return c.orthographicSize; }
+void SetOrthographicSize(Camera& c, float s) { c.orthographicSize = s; }
+float FieldOfView(Camera& c) { return c.fieldOfView; }
+void SetFieldOfView(Camera& c, float f) { c.fieldOfView = f; }
+float Depth(Camera& c) { return c.depth; }
+void SetDepth(Camera& c, float d) { c.depth = d; }
+int CullingMask(Camera& c) { return c.cullingMask; }
+void SetCullingMask(Camera& c, int m) { c.cullingMask = m; }
+glm::vec3 WorldToScreenPoint(Camera& c, const glm::vec3& p) { return c.WorldToScreenPoint(p); }
+glm::vec3 ScreenToWorldPoint(Camera& c, const glm::vec3& p) { return c.ScreenToWorldPoint(p); }
+
+Camera* WorldCameraOf(Canvas& c) { return c.worldCamera(); }
+void SetWorldCameraOf(Canvas& c, Camera* cam) { c.SetWorldCamera(cam); }
+int SortingOrder(Canvas& c) { return c.sortingOrder(); }
+void SetSortingOrder(Canvas& c, int o) { c.SetSortingOrder(o); }
+float ScaleFactor(Canvas& c) { return c.scaleFactor(); }
+
+engine::RectTransform* GetSubRoot(UIManager& m, const std::string& name) { return m.getSubRoot(name); }
+engine::Transform* GetRoot(UIManager& m) { return m.getRoot(); }
+engine::SceneObject* GetMainCamera(UIManager& m) { return m.getMainCamera(); }
+float GetRootWidth(UIManager& m) { return m.GetRootWidth(); }
+void IgnoreEvent(UIManager& m, bool on) { m.IgnoreEvent(on); }
+void BattleStart(UIManager& m, bool on) { m.BattleStart(on); }
+void SetClickEffect(UIManager& m, const glm::vec3& p) { m.SetClickEffect(p); }
+void PreLoad(UIManager& m, Function fun) { m.PreLoad(std::move(fun)); }
+void Init(UIManager& m) { m.Init(); }
+void Reset(UIManager& m) { m.Reset(); }
+void Clear(UIManager& m) { m.Clear(); }
+
+engine::Transform* ModelRoot(UIManager& m) { return m.ModelRoot.Get(); }
+void SetModelRoot(UIManager& m, engine::Transform* t) { m.ModelRoot = t; }
+Canvas* UICanvas(UIManager& m) { return m.UICanvas.Get(); }
+void SetUICanvas(UIManager& m, Canvas* c) { m.UICanvas = c; }
+std::vector<std::string> BtList(UIManager& m) { return m.BtList; }
+void SetBtList(UIManager& m, std::vector<std::string> v) { m.BtList = std::move(v); }
+std::vector<int32_t> ListComplete(UIManager& m) { return m.ListComplete; }
+void SetListComplete(UIManager& m, std::vector<int32_t> v) { m.ListComplete = std::move(v); }
+Camera* UICamera(UIManager& m) { return m.UICamera(); }
+void SetUICamera(UIManager& m, Camera* c) { m.SetUICamera(c); }
+Camera* WorldCamera(UIManager& m) { return m.WorldCamera(); }
+void SetWorldCamera(UIManager& m, Camera* c) { m.SetWorldCamera(c); }
+Camera* ClanCamera(UIManager& m) { return m.ClanCamera(); }
+void SetClanCamera(UIManager& m, Camera* c) { m.SetClanCamera(c); }
+engine::EventSystem* UIEvent(UIManager& m) { return m.UIEvent.Get(); }
+void SetUIEvent(UIManager& m, engine::EventSystem* e) { m.UIEvent = e; }
+engine::Transform* TowerCamera(UIManager& m) { return m.towerCamera(); }
+engine::Component* Pool(UIManager& m) { return m.Pool(); }
+
+}  // namespace
+
+void Ui(State& s) {
+  Class<RectTransform>(s, "RectTransform")
+      .Base<engine::Transform>("Transform")
+      .Property<&AnchorMin, &SetAnchorMin>("anchorMin")
+      .Property<&AnchorMax, &SetAnchorMax>("anchorMax")
+      .Property<&Pivot, &SetPivot>("pivot")
+      .Property<&Anchored, &SetAnchored>("anchoredPosition")
+      .Property<&Anchored3D, &SetAnchored3D>("anchoredPosition3D")
+      .Property<&SizeDelta, &SetSizeDelta>("sizeDelta")
+      .Property<&OffsetMin, &SetOffsetMin>("offsetMin")
+      .Property<&OffsetMax, &SetOffsetMax>("offsetMax")
+      .Property<&RectSize>("rectSize")
+      .Method<&SetSizeWithCurrentAnchors>("SetSizeWithCurrentAnchors");
+
+  Class<Camera>(s, "Camera")
+      .Base<engine::Component>("Component")
+      .Property<&Orthographic, &SetOrthographic>("orthographic")
+      .Property<&OrthographicSize, &SetOrthographicSize>("orthographicSize")
+      .Property<&FieldOfView, &SetFieldOfView>("fieldOfView")
+      .Property<&Depth, &SetDepth>("depth")
+      .Property<&CullingMask, &SetCullingMask>("cullingMask")
+      .Method<&WorldToScreenPoint>("WorldToScreenPoint")
+      .Method<&ScreenToWorldPoint>("ScreenToWorldPoint");
+
+  Class<Canvas>(s, "Canvas")
+      .Base<engine::Component>("Component")
+      .Property<&WorldCameraOf, &SetWorldCameraOf>("worldCamera")
+      .Property<&SortingOrder, &SetSortingOrder>("sortingOrder")
+      .Property<&ScaleFactor>("scaleFactor");
+
+  Class<engine::EventSystem>(s, "EventSystem").Base<engine::Component>("Component");
+
+  // TODO(ui): also a LuaBehaviour (its binding operations) once that class is in.
+  Class<UIManager>(s, "Tessel.UIManager")
+      .Base<Tessel::Base>("Tessel.Base")
+      .Method<&Init>("Init")
+      .Method<&Reset>("Reset")
+      .Method<&GetSubRoot>("getSubRoot")
+      .Method<&GetRoot>("getRoot")
+      .Method<&GetMainCamera>("getMainCamera")
+      .Method<&GetRootWidth>("GetRootWidth")
+      .Method<&IgnoreEvent>("IgnoreEvent")
+      .Method<&BattleStart>("BattleStart")
+      .Method<&SetClickEffect>("SetClickEffect")
+      .Method<&PreLoad>("PreLoad")
+      .Method<&Clear>("Clear")
+      .Property<&ModelRoot, &SetModelRoot>("ModelRoot")
+      .Property<&UICanvas, &SetUICanvas>("UICanvas")
+      .Property<&BtList, &SetBtList>("BtList")
+      .Property<&ListComplete, &SetListComplete>("ListComplete")
+      .Property<&UICamera, &SetUICamera>("UICamera")
+      .Property<&WorldCamera, &SetWorldCamera>("WorldCamera")
+      .Property<&ClanCamera, &SetClanCamera>("ClanCamera")
+      .Property<&UIEvent, &SetUIEvent>("UIEvent")
+      .Property<&TowerCamera>("towerCamera")
+      .Property<&Pool>("Pool");
+
+  StaticClass(s, "KvUtil")
+      .Static<&KvUtil::AdpScreen>("AdpScreen")
+      .Static<&KvUtil::screenAspaceVal>("screenAspaceVal")
+      .Static<&KvUtil::GetScreenWidth>("GetScreenWidth")
+      .Static<&KvUtil::GetScreenHight>("GetScreenHight");
+}
+
+}  // namespace lua::bind
