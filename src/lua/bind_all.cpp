@@ -12,8 +12,7 @@
   X(Framework)                 \
   X(Sdk)                       \
   X(Assets)                    \
-  X(Datatools)                 \
-  X(Ui)
+  X(Datatools)
 
 namespace lua::bind {
 #define COVE_DECLARE_BINDER(name) void name(State& state);
