@@ -80,7 +80,8 @@ void RegisterUiComponents() {
 
   RegisterGraphic<Image>("Image")
       .Property<&Image::sprite, &Image::SetSprite>("sprite")
-      .Property<&Image::type, &Image::SetType>("type")
+      // "type" names the component type in a template; the image kind needs another key.
+      .Property<&Image::type, &Image::SetType>("imageType")
       .Property<&Image::fillMethod, &Image::SetFillMethod>("fillMethod")
       .Property<&Image::fillAmount, &Image::SetFillAmount>("fillAmount")
       .Property<&Image::fillOrigin, &Image::SetFillOrigin>("fillOrigin")
