@@ -3,8 +3,6 @@
 #include "assets/kv_assetbundle_load.h"
 #include "engine/core/log.h"
 #include "framework/app_facade.h"
-#include "framework/app_view.h"
-#include "update/game_manager.h"
 #include "framework/lua_manager.h"
 #include "framework/network_manager.h"
 #include "framework/manager_name.h"
@@ -38,8 +36,7 @@ void AddPlain(AppFacade& facade) {
 void StartUpCommand::Execute(IMessage&) {
   if (!Util::CheckEnvironment()) return;
   AppFacade& facade = AppFacade::Instance();
-  if (auto* e = engine::Engine::Current())
-    if (engine::SceneObject* generator = e->scene().Find("GlobalGenerator")) generator->AddComponent<AppView>();
+  // (AppView on "GlobalGenerator" joins here with the loading screen.)
   facade.RegisterCommand(NotiConst::DISPATCH_MESSAGE, CommandTypeOf<SocketCommand>());
 
   // Managers, registered under their names, in this order.
@@ -51,11 +48,9 @@ void StartUpCommand::Execute(IMessage&) {
   AddManager<UIManager>(facade, ManagerName::UI);
 
   // Plain components, in this order.
-  AddPlain<AppView>(facade);
   AddPlain<KvTimerManager>(facade);
 
-  // The update driver comes last: its creation starts the update.
-  AddManager<GameManager>(facade, ManagerName::Game);
+  // The update driver comes last.
   engine::Log::Info("StartUp: done");
 }
 
