@@ -175,6 +175,13 @@ bool Download(TmqWebClient& client, const std::shared_ptr<Calculagraph>& watchdo
   return error.empty();
 }
 
+// After a 256 MB write, flush it out so its writeback does not land on the next measurement.
+void Settle(const fs::path& file) {
+  std::error_code ec;
+  fs::remove(file, ec);
+  ::sync();
+}
+
 void Record(const std::string& key, double rate) {
   std::lock_guard lock(g_ratesMutex);
   g_rates[key] = rate;
@@ -195,6 +202,7 @@ void BM_TmqWebClientBigFile(benchmark::State& state, std::string server, std::st
     }
     seconds += std::chrono::duration<double>(Clock::now() - t0).count();
   }
+  Settle(g_out / "big.bin");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigSize));
   double mbps = static_cast<double>(state.iterations() * kBigSize) / (1 << 20) / seconds;
   state.counters["MB/s"] = mbps;
@@ -212,6 +220,7 @@ void BM_CurlBigFile(benchmark::State& state, std::string server, std::string bas
     }
     seconds += std::chrono::duration<double>(Clock::now() - t0).count();
   }
+  Settle(g_out / "big-curl.bin");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigSize));
   double mbps = static_cast<double>(state.iterations() * kBigSize) / (1 << 20) / seconds;
   state.counters["MB/s"] = mbps;
@@ -308,6 +317,7 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "generating %zu MB and %d x %zu B in %s\n", kBigSize >> 20, kSmallCount, kSmallSize,
                tmp.c_str());
   GenerateTree();
+  ::sync();
 
   std::vector<std::string> servers;
   app::DevServerOptions options;

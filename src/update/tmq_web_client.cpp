@@ -1,8 +1,6 @@
 #include "update/tmq_web_client.h"
 
 #include <atomic>
-#include <mutex>
-#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/io/web_request.h"
@@ -14,31 +12,24 @@ struct TmqWebClient::State {
   ProgressHandler progress;
   CompletedHandler completed;
   std::string file;
-  std::mutex raiseMutex;
   std::atomic<bool> cancelled{false};
   std::atomic<bool> finished{false};
-  std::atomic<std::thread::id> raisingThread{};
 
   template <class Fn>
   void Raise(Fn&& fn) {
-    std::lock_guard lock(raiseMutex);
     if (cancelled.load()) return;
-    raisingThread.store(std::this_thread::get_id());
     try {
       fn();
     } catch (const std::exception& e) {
       engine::Log::Errorf("download handler for {} failed: {}", file, e.what());
     }
-    raisingThread.store(std::thread::id{});
   }
 
+  // Does not wait for a handler already running on the transfer thread: callers cancel
+  // while holding their own locks, which such a handler may be about to take.
   void Cancel() {
     cancelled.store(true);
     if (request) request->Abort();
-    // Wait out a handler running on another thread, so nothing is raised after we return.
-    if (raisingThread.load() != std::this_thread::get_id()) {
-      std::lock_guard lock(raiseMutex);
-    }
   }
 };
 

@@ -31,7 +31,7 @@ class TmqWebClient {
   using CompletedHandler = std::function<void(const AsyncCompletedEventArgs&)>;
 
   explicit TmqWebClient(int32_t timeout);
-  // Cancels a transfer still running; no event is raised after the destructor returns.
+  // Cancels a transfer still running (see CancelAsync).
   ~TmqWebClient();
   TmqWebClient(const TmqWebClient&) = delete;
   TmqWebClient& operator=(const TmqWebClient&) = delete;
@@ -48,8 +48,9 @@ class TmqWebClient {
   // bytes go to a temporary file beside it). One download at a time per client: a second
   // call cancels the first.
   void DownloadFileAsync(const std::string& url, const std::string& file);
-  // Stops the transfer. No event is raised once this returns (a handler already running on
-  // the transfer thread is waited for, unless the caller is that handler).
+  // Stops the transfer: no event starts once this returns. It does not wait for a handler
+  // that is already running on the transfer thread (so it is safe to call while holding a
+  // lock that handler takes); handlers own copies of what they capture and stay valid.
   void CancelAsync();
   bool IsBusy() const;
 

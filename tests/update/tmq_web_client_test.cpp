@@ -177,6 +177,28 @@ TEST(TmqWebClient, ErrorsAndCancel) {
     EXPECT_FALSE(std::filesystem::exists(dir / "slow.bin"));
   }
   {
+    // The worker cancels while holding its own lock, which a progress handler running at
+    // that moment is waiting for: the cancel must not wait for that handler.
+    std::mutex workerLock;
+    std::atomic<bool> inHandler{false}, handlerDone{false};
+    TmqWebClient client(10);
+    client.DownloadProgressChanged = [&](const DownloadProgressChangedEventArgs&) {
+      inHandler = true;
+      std::lock_guard lock(workerLock);
+      handlerDone = true;
+    };
+    std::unique_lock held(workerLock);
+    client.DownloadFileAsync(srv.Url("/slow.bin"), dir / "slow3.bin");
+    for (int i = 0; i < 400 && !inHandler; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(inHandler);
+    client.CancelAsync();
+    EXPECT_FALSE(client.IsBusy());
+    held.unlock();
+    // The handler still runs to its end; what it uses must outlive it.
+    for (int i = 0; i < 400 && !handlerDone; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(handlerDone);
+  }
+  {
     // Destroying a client mid-transfer is a cancel too; nothing reaches the dead handlers.
     Events ev;
     {
