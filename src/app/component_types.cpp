@@ -1,13 +1,17 @@
 #include "app/component_types.h"
 
+#include "engine/content/component_registry.h"
+
 #include "engine/ui/ui_components.h"
 #include "scheduling/scheduling_components.h"
+#include "update/ui_loading.h"
 
 namespace app {
 
 void RegisterComponentTypes() {
   engine::RegisterUiComponents();
   RegisterSchedulingComponents();
+  engine::ComponentRegistry::Get().Register<Tessel::UILoading>("UILoading");
 }
 
 }  // namespace app

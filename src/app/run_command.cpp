@@ -7,6 +7,7 @@
 #include "app/progress_line.h"
 #include "app/shell_session.h"
 #include "engine/core/log.h"
+#include "framework/kv_util_channel.h"
 #include "sdk/sdk_simulator.h"
 
 namespace app {
@@ -19,11 +20,13 @@ struct RunFlags {
   double seconds = 0;
   bool headless = false;
   std::string sdkFile;  // desktop SDK simulator configuration
+  std::string server;   // content server on desktop
 };
 
 void Run(const RunFlags& f) {
   ShellSession::InstallSignalHandlers();
   if (!f.sdkFile.empty()) qelsdk::DesktopSdkSimulator::InstallFromFile(f.sdkFile);
+  if (!f.server.empty()) KvUtil::desktopUpdateUrl = f.server;
   ShellSession s(f.session);
   engine::Engine& e = s.engine();
   e.scene().Create("ProgressLine")->AddComponent<ProgressLine>();
@@ -47,6 +50,8 @@ void AddRunCommand(CLI::App& cli) {
   auto* frames = run->add_option("--frames", flags->frames, "Stop after N frames")->check(CLI::PositiveNumber);
   auto* seconds = run->add_option("--seconds", flags->seconds, "Stop after S seconds")->check(CLI::PositiveNumber);
   frames->excludes(seconds);
+  run->add_option("--server", flags->server,
+                  "Content server base URL on desktop (default: the build setting COVE_TEST_SERVER)");
   run->add_flag("--headless", flags->headless, "No window (always the case on a machine without a display)");
   run->add_option("--log-level", flags->session.logLevel, "info, warning, error or off")->capture_default_str();
   run->add_option("--log-file", flags->session.logFile, "Also append the engine log to this file");

@@ -46,7 +46,11 @@ std::string GetQelSdkCfg(const std::string& keyName) {
 }
 
 std::string GetUpdateUrl() {
-  if (OnDesktop()) return COVE_TEST_SERVER;
+  if (OnDesktop()) {
+    std::string url = desktopUpdateUrl;
+    if (!url.empty() && url.back() != '/') url += '/';
+    return url;
+  }
   return Sdk().GetUpdateUrl();
 }
 

@@ -16,6 +16,8 @@ inline bool isTiShen = false;         // the build is under store review (set by
 inline bool isInitSucc = false;       // the SDK reported a successful initialisation
 inline std::string CfgKey = "0";      // last value read by GetQelSdkCfg
 inline std::string m_infoFile;        // set by WriteLog
+// The content server on desktop (no SDK to ask): the build setting, or `cove run --server`.
+inline std::string desktopUpdateUrl = COVE_TEST_SERVER;
 
 // Channel and SDK configuration.
 std::string GetChannelName();

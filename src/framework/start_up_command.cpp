@@ -3,6 +3,8 @@
 #include "assets/kv_assetbundle_load.h"
 #include "engine/core/log.h"
 #include "framework/app_facade.h"
+#include "framework/app_view.h"
+#include "update/game_manager.h"
 #include "framework/lua_manager.h"
 #include "framework/network_manager.h"
 #include "framework/manager_name.h"
@@ -36,7 +38,8 @@ void AddPlain(AppFacade& facade) {
 void StartUpCommand::Execute(IMessage&) {
   if (!Util::CheckEnvironment()) return;
   AppFacade& facade = AppFacade::Instance();
-  // (AppView on "GlobalGenerator" joins here with the loading screen.)
+  if (auto* e = engine::Engine::Current())
+    if (engine::SceneObject* generator = e->scene().Find("GlobalGenerator")) generator->AddComponent<AppView>();
   facade.RegisterCommand(NotiConst::DISPATCH_MESSAGE, CommandTypeOf<SocketCommand>());
 
   // Managers, registered under their names, in this order.
@@ -48,9 +51,11 @@ void StartUpCommand::Execute(IMessage&) {
   AddManager<UIManager>(facade, ManagerName::UI);
 
   // Plain components, in this order.
+  AddPlain<AppView>(facade);
   AddPlain<KvTimerManager>(facade);
 
-  // The update driver comes last.
+  // The update driver comes last: its creation starts the update.
+  AddManager<GameManager>(facade, ManagerName::Game);
   engine::Log::Info("StartUp: done");
 }
 

@@ -1,0 +1,424 @@
+#include "update/game_manager.h"
+
+#include <filesystem>
+#include <fmt/format.h>
+
+#include "assets/kv_asset_cache_mgr.h"
+#include "engine/content/object_template.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/io/web_request.h"
+#include "framework/app_const.h"
+#include "framework/kv_util_channel.h"
+#include "framework/lua_manager.h"
+#include "framework/manager_name.h"
+#include "framework/network_manager.h"
+#include "framework/noti_const.h"
+#include "framework/util.h"
+#include "sdk/qel_sdk_imp.h"
+#include "sdk/sdk_manager.h"
+#include "update/thread_manager.h"
+#include "update/ui_loading.h"
+#include "update/update_files.h"
+#include "update/update_manifest.h"
+#include "update/version_file.h"
+
+namespace fs = std::filesystem;
+
+namespace Tessel {
+
+namespace {
+
+std::vector<std::string> SplitBar(const std::string& s) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t i = 0; i <= s.size(); ++i)
+    if (i == s.size() || s[i] == '|') {
+      out.push_back(s.substr(start, i - start));
+      start = i + 1;
+    }
+  return out;
+}
+
+std::string Trim(std::string s) {
+  auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!s.empty() && blank(static_cast<unsigned char>(s.back()))) s.pop_back();
+  size_t i = 0;
+  while (i < s.size() && blank(static_cast<unsigned char>(s[i]))) ++i;
+  return s.substr(i);
+}
+
+bool OnAndroid() { return Util::platform() == "android"; }
+
+UpdateManifest LoadStoredManifest(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return {};
+  return UpdateManifest::Load(file);
+}
+
+}  // namespace
+
+// ---- Creation, destruction ------------------------------------------------------------
+
+void GameManager::OnCreate() {
+  qelsdk::QelSdkImp::Instance().Init();
+  engine::Time::SetTimeScale(1);
+  engine::Engine& e = engine::Engine::Get();
+  e.scene().DontDestroyOnLoad(sceneObject());
+  auto& cache = KvAssetCacheMgr::Instance();
+  for (const char* name : {"UILoading", "BlackPanel"}) {
+    if (auto t = cache.LoadResource(name)) t->Instantiate();
+    else engine::Log::Errorf("Built-in template \"{}\" is missing from the package's Resources", name);
+  }
+  CheckExtractResource();
+}
+
+void GameManager::OnDestroy() {
+  if (auto* net = facade().GetManager<NetworkManager>(ManagerName::Network)) net->Unload();
+  if (auto* lua = facade().GetManager<LuaManager>(ManagerName::Lua)) lua->Close();
+  engine::Log::Info("~GameManager was destroyed");
+}
+
+void GameManager::Send(const char* name, std::string body) { facade().SendMessageCommand(name, std::move(body)); }
+
+void GameManager::FinishRoutineError(const char* step, const std::exception& e) {
+  engine::Log::Errorf("GameManager {}: {}", step, e.what());
+}
+
+// ---- B, C: where to start -------------------------------------------------------------
+
+void GameManager::CheckExtractResource() {
+  const fs::path data = Util::DataPath();
+  std::error_code ec;
+  bool present = fs::is_directory(data, ec) && fs::is_directory(data / "lua", ec) &&
+                 fs::exists(data / "files.txt", ec) && fs::exists(data / "version.txt", ec);
+  StartRoutine(present ? CheckPackageBuild() : OnExtractResource());
+}
+
+engine::Routine GameManager::ReadPackageFile(std::string name, std::string* out, bool* ok) {
+  *ok = false;
+  const std::string url = Util::AppContentPath() + name;
+  if (OnAndroid()) {
+    auto req = engine::WebRequest::Get(url);
+    co_await req->Send();
+    if (!req->IsError()) {
+      *out = req->Text();
+      *ok = true;
+    }
+    co_return;
+  }
+  try {
+    *out = ReadWholeFile(url);
+    *ok = true;
+  } catch (const std::exception&) {
+  }
+}
+
+engine::Routine GameManager::CheckPackageBuild() {
+  std::string packed;
+  bool ok = false;
+  co_await ReadPackageFile(std::string(kBuildVersionTxt), &packed, &ok);
+  if (!ok) packed = "0";
+  std::string stored;
+  bool haveStored = true;
+  try {
+    stored = ReadWholeFile(fs::path(Util::DataPath()) / kBuildVersionTxt);
+  } catch (const std::exception&) {
+    haveStored = false;  // a missing copy counts as another build
+  }
+  StartRoutine(haveStored && SameBuild(packed, stored) ? OnCheckTishen() : OnExtractResource());
+}
+
+// ---- D: unpacking ---------------------------------------------------------------------
+
+engine::Routine GameManager::CopyFromPackage(std::string name) {
+  const fs::path target = fs::path(Util::DataPath()) / name;
+  std::error_code ec;
+  if (OnAndroid()) {
+    auto req = engine::WebRequest::Get(Util::AppContentPath() + name);
+    co_await req->Send();
+    if (!req->IsError()) {
+      fs::remove(target, ec);
+      WriteFileAtomic(target, req->Bytes());
+    } else {
+      engine::Log::Errorf("Unpacking {}: {}", name, req->Error());
+    }
+    co_await engine::NextFrame{};
+    co_await engine::EndOfFrame{};
+    co_return;
+  }
+  fs::remove(target, ec);
+  fs::copy_file(Util::AppContentPath() + name, target, fs::copy_options::overwrite_existing, ec);
+  if (ec) engine::Log::Errorf("Unpacking {}: {}", name, ec.message());
+  co_await engine::EndOfFrame{};
+}
+
+engine::Routine GameManager::OnExtractResource() {
+  const fs::path data = Util::DataPath();
+  try {
+    std::error_code ec;
+    if (fs::exists(data, ec)) fs::remove_all(data);
+    fs::create_directories(data);
+  } catch (const std::exception& e) {
+    FinishRoutineError("unpack", e);
+    co_return;
+  }
+  Send(NotiConst::EXTRACT_START, "正在解包文件:>files.txt");
+  bool failed = false;
+  co_await CopyFromPackage(std::string(kFilesTxt));
+  UpdateManifest copied;
+  try {
+    copied = UpdateManifest::Load(data / kFilesTxt);
+  } catch (const std::exception& e) {
+    FinishRoutineError("unpack", e);
+    failed = true;
+  }
+  if (failed) co_return;
+  auto lines = copied.UnpackedOnFirstStart();
+  const size_t n = lines.size();
+  for (size_t i = 0; i < n; ++i) {
+    const std::string path = lines[i]->RawPath();
+    Send(NotiConst::EXTRACT_PROGRESS, fmt::format("{},{}", i + 1, n));
+    std::error_code ec;
+    fs::create_directories((data / path).parent_path(), ec);
+    co_await CopyFromPackage(path);
+  }
+  co_await CopyFromPackage(std::string(kVersionTxt));
+  co_await CopyFromPackage(std::string(kBuildVersionTxt));
+  Send(NotiConst::EXTRACT_FINISH, "解包完成!!!");
+  co_await engine::WaitForSeconds{0.1};
+  StartRoutine(OnCheckTishen());
+}
+
+// ---- E: review check and frame rate ---------------------------------------------------
+
+engine::Routine GameManager::OnCheckTishen() {
+  engine::Engine& e = engine::Engine::Get();
+  const int rate = e.prefs().GetFloat("cove_game_ratevalue", 0) == 0 ? 60 : 30;
+  auto req = engine::WebRequest::Get(KvUtil::GetUpdateUrl() + std::string(kVersionTxt) + "?v=" + TimeToken());
+  co_await req->Send();
+  UILoading* loading = UILoading::HasInstance() ? UILoading::Instance() : nullptr;
+  if (req->IsError()) {
+    KvUtil::isTiShen = false;
+    if (loading) loading->HideProgress(true);
+    StartRoutine(OnUpdateResource());
+    e.SetTargetFrameRate(rate);  // the screen is kept awake on a phone; nothing to do here
+    co_return;
+  }
+  newverstr = req->Text();
+  channels = TiShenIds(newverstr);
+  std::string build;
+  bool ok = false;
+  co_await ReadPackageFile(std::string(kBuildVersionTxt), &build, &ok);
+  KvUtil::isTiShen = ok && IsUnderReview(channels, KvUtil::GetSubChannel(), build);
+  if (UILoading::HasInstance()) UILoading::Instance()->HideProgress(!KvUtil::isTiShen);
+  StartRoutine(OnUpdateResource());
+  e.SetTargetFrameRate(rate);
+}
+
+// ---- F: update check ------------------------------------------------------------------
+
+void GameManager::StartAssetLoader(engine::Component* host) {
+  KvILoadAsset* loader = KvAssetCacheMgr::AssetMgr();
+  if (!loader) {
+    engine::Log::Error("No asset loader is registered; the scripts start without bundles");
+    OnResourceInited();
+    return;
+  }
+  engine::Ref<GameManager> self(this);
+  host->StartRoutine(loader->Initialize([self] {
+    if (self) self->OnResourceInited();
+  }));
+}
+
+engine::Routine GameManager::OnUpdateResource() {
+  if (!AppConst::IsUpdate) {
+    engine::Log::Info("UpdateMode Close!");
+    StartAssetLoader(this);
+    co_return;
+  }
+  if (newverstr.empty()) {
+    Send(NotiConst::UPDATE_FAILURE, "");
+    co_return;
+  }
+  Send(NotiConst::UPDATE_CHECK, "");
+  if (KvUtil::isTiShen) {
+    Send(NotiConst::UPDATE_FINISH, "NOT");
+    co_return;
+  }
+  const fs::path data = Util::DataPath();
+  int64_t local = 0;
+  UpdateManifest stored;
+  try {
+    local = ParseContentVersion(ReadWholeFile(data / kVersionTxt), "stored version.txt");
+    newver = ParseContentVersion(GetPkgVersion(newverstr), "server version.txt");
+    GameVersion = GetGameVersion(newverstr);
+  } catch (const std::exception& e) {
+    FinishRoutineError("update check", e);
+    co_return;
+  }
+  if (local >= newver) {
+    Send(NotiConst::UPDATE_FINISH, "NOT");
+    co_return;
+  }
+  auto req = engine::WebRequest::Get(KvUtil::GetUpdateUrl() + GameVersion + "/files.txt?v=" + TimeToken());
+  co_await req->Send();
+  if (req->IsError()) {
+    Send(NotiConst::UPDATE_FAILURE, "");
+    co_return;
+  }
+  filesText = req->Text();
+  try {
+    fs::create_directories(data);
+    stored = LoadStoredManifest(data / kFilesTxt);
+    UpdateManifest server = UpdateManifest::Parse(filesText, "server files.txt");
+    UpdateChanges changes = FindChanges(stored, server, data);
+    for (const ManifestEntry* line : changes.files) {
+      fileSize += line->size;
+      mustNum += 1;
+      mustUpdateFiles.emplace_back(line->RawPath(), line->Md5() + "|" + line->RawPath());
+    }
+  } catch (const std::exception& e) {
+    FinishRoutineError("update check", e);
+    co_return;
+  }
+  co_await engine::EndOfFrame{};
+  const float mb = static_cast<float>(fileSize) * (1.0f / 1048576.0f);
+  if (mb - 10 > 0) {
+    Send(NotiConst::UPDATE_ASK, fmt::format("{}", mb));
+    co_return;
+  }
+  StartRoutine(StartUpdate());
+}
+
+// ---- H: downloads ---------------------------------------------------------------------
+
+engine::Routine GameManager::StartUpdate() {
+  const std::string base = KvUtil::GetUpdateUrl();
+  Send(NotiConst::UPDATE_START, fmt::format("{}|{}", mustNum, fileSize));
+  const std::string token = TimeToken();
+  const auto entries = mustUpdateFiles;  // retries re-enter F, which rebuilds the list
+  for (const auto& [key, value] : entries) {
+    const auto fields = SplitBar(value);
+    const std::string remoteMd5 = fields[0];
+    const std::string local = Trim(Util::DataPath() + (fields.size() > 1 ? fields[1] : key));
+    const std::string fileUrl = base + GameVersion + "/" + key;
+    downFailNum = 0;
+    downFail = false;
+    engine::Log::Info(fmt::format("准备下载{}", fileUrl));
+    BeginDownload(fileUrl + "?v=" + token, local);
+    while (!IsDownOK(local)) {
+      if (downFailNum >= 4) {
+        engine::Log::Error("下载超过3次，更新失败。");
+        Send(NotiConst::UPDATE_FAILURE, "Timed out");
+        downFail = false;
+        co_return;
+      }
+      if (downFail) {
+        engine::Log::Error("下载失败，重新下载" + fileUrl);
+        BeginDownload(fileUrl + "?v=" + token, local);
+        downFail = false;
+        downFailNum += 1;
+      }
+      co_await engine::EndOfFrame{};
+    }
+    co_await engine::EndOfFrame{};
+    // A transfer that failed leaves no file (it never replaces the target half-written):
+    // that is a file that did not verify.
+    std::error_code ec;
+    if (!fs::is_regular_file(local, ec)) {
+      Send(NotiConst::UPDATE_FAILURE, "Md5Error");
+      co_return;
+    }
+    downloadFileNums += 1;
+    const int64_t len = Util::lenOfFile(local);
+    downloadFileSize += len;
+    engine::Log::Info(fmt::format("下载文件：{}完成，{}  {}/{}", local, len, downloadFileSize, fileSize));
+    if (Util::md5file(local) != remoteMd5) {
+      Send(NotiConst::UPDATE_FAILURE, "Md5Error");
+      co_return;
+    }
+  }
+  co_await engine::EndOfFrame{};
+  const fs::path data = Util::DataPath();
+  WriteFileAtomic(data / kVersionTxt, FormatStoredVersion(newver, GameVersion));
+  WriteFileAtomic(data / kFilesTxt, filesText);
+  Send(NotiConst::UPDATE_FINISH, "");
+  if (auto* tm = facade().GetManager<ThreadManager>(ManagerName::Thread)) tm->StopTimer();
+}
+
+void GameManager::ResetUpdate() {
+  downloadFiles.clear();
+  downloadFileNums = 0;
+  downloadFileSize = 0;
+  downFail = false;
+  downFailNum = 0;
+  mustUpdateFiles.clear();
+  mustNum = 0;
+  fileSize = 0;
+  StartRoutine(OnUpdateResource());
+}
+
+void GameManager::GotoUpdate() { StartRoutine(StartUpdate()); }
+
+void GameManager::BeginDownload(const std::string& url, const std::string& file) {
+  auto* tm = facade().GetManager<ThreadManager>(ManagerName::Thread);
+  if (!tm) {
+    engine::Log::Error("BeginDownload: no ThreadManager is registered");
+    return;
+  }
+  engine::Ref<GameManager> self(this);
+  tm->AddEvent({NotiConst::UPDATE_DOWNLOAD, {url, file}}, [self](const NotiData& d) {
+    if (self) self->OnThreadCompleted(d);
+  });
+}
+
+bool GameManager::IsDownOK(const std::string& file) const {
+  return std::find(downloadFiles.begin(), downloadFiles.end(), file) != downloadFiles.end();
+}
+
+void GameManager::OnThreadCompleted(const NotiData& data) {
+  if (data.evName == NotiConst::UPDATE_DOWNLOAD) {
+    const std::string path = BodyText(data.evParam);
+    downloadFiles.push_back(path);
+    engine::Log::Info("NotiConst.UPDATE_DOWNLOAD:" + path);
+  } else if (data.evName == NotiConst::THREAD_FAILURE) {
+    engine::Log::Info("下载失败1111");
+    downFail = true;
+  }
+}
+
+void GameManager::OnUpdateFailed(const std::string& file) { Send(NotiConst::UPDATE_FAILURE, "更新失败!>" + file); }
+
+std::string GameManager::GetPkgVersion(const std::string& txt) { return SplitBar(txt)[0]; }
+
+std::string GameManager::GetGameVersion(const std::string& txt) {
+  auto f = SplitBar(txt);
+  return f.size() > 1 ? f[1] : "0";
+}
+
+std::vector<std::string> GameManager::TiShenIds(const std::string& txt) {
+  auto f = SplitBar(txt);
+  if (f.size() < 3) return {};
+  return std::vector<std::string>(f.begin() + 2, f.end());
+}
+
+// ---- J: the Lua start -----------------------------------------------------------------
+
+void GameManager::OnResourceInited() {
+  auto* lua = facade().GetManager<LuaManager>(ManagerName::Lua);
+  if (!lua) {
+    engine::Log::Error("OnResourceInited: no Lua host is registered");
+    return;
+  }
+  lua->InitStart();
+  lua->DoFile("Logic/Network");
+  lua->DoFile("Logic/Game");
+  lua->DoFile("Logic/Account");
+  if (auto* net = facade().GetManager<NetworkManager>(ManagerName::Network)) net->OnInit();
+  qelsdk::SDKManager::InitSdk();
+  Util::CallMethod("Game", "OnInitOK", {});
+  initialize = true;
+}
+
+}  // namespace Tessel

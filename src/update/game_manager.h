@@ -1,0 +1,74 @@
+#pragma once
+// The update driver: brings the local content up to date, then starts the Lua scripts.
+// One pass per start: extract check -> (unpack) -> review check -> update check ->
+// (ask) -> download -> asset loader -> Lua start. Every step is a frame-resumed routine;
+// progress reaches the loading screen as notifications through the facade.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/routine.h"
+#include "framework/manager.h"
+#include "framework/noti_data.h"
+
+namespace Tessel {
+
+class GameManager : public Manager {
+ public:
+  COVE_TYPE_NAME(GameManager)
+
+  static inline bool initialize = false;
+
+  std::string newverstr;
+  std::vector<std::string> channels;
+  std::vector<std::string> downloadFiles;
+  int32_t downloadFileNums = 0;
+  int64_t downloadFileSize = 0;
+  int32_t downFailNum = 0;
+  bool downFail = false;
+  // path (manifest field 3) -> md5 + "|" + path, in server-manifest order.
+  std::vector<std::pair<std::string, std::string>> mustUpdateFiles;
+  int32_t mustNum = 0;
+  int64_t fileSize = 0;
+  int64_t newver = 0;
+  std::string filesText;
+  std::string GameVersion = "1000";
+
+  void OnCreate() override;
+  void OnDestroy() override;
+
+  // Callable from the scripts.
+  void CheckExtractResource();
+  void ResetUpdate();
+  void GotoUpdate();
+  void OnResourceInited();
+
+  void BeginDownload(const std::string& url, const std::string& file);
+  bool IsDownOK(const std::string& file) const;
+  void OnThreadCompleted(const NotiData& data);
+  void OnUpdateFailed(const std::string& file);
+
+  static std::string GetPkgVersion(const std::string& txt);
+  static std::string GetGameVersion(const std::string& txt);
+  static std::vector<std::string> TiShenIds(const std::string& txt);
+
+  // Starts the asset loader's initialisation with OnResourceInited as its completion (the
+  // loading screen does this once the update is over).
+  void StartAssetLoader(engine::Component* host);
+
+ private:
+  engine::Routine OnExtractResource();
+  engine::Routine OnCheckTishen();
+  engine::Routine OnUpdateResource();
+  engine::Routine StartUpdate();
+  engine::Routine CheckPackageBuild();
+  // Reads a file of the package: a web request on Android, a file read elsewhere.
+  engine::Routine ReadPackageFile(std::string name, std::string* out, bool* ok);
+  // Copies a package file into the data directory (old copy deleted first).
+  engine::Routine CopyFromPackage(std::string name);
+  void Send(const char* name, std::string body);
+  void FinishRoutineError(const char* step, const std::exception& e);
+};
+
+}  // namespace Tessel
