@@ -12,7 +12,8 @@
   X(Framework)                 \
   X(Sdk)                       \
   X(Assets)                    \
-  X(Datatools)
+  X(Datatools)                 \
+  X(Ui)
 
 namespace lua::bind {
 #define COVE_DECLARE_BINDER(name) void name(State& state);
