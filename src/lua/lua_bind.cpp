@@ -10,6 +10,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/content/rect.h"
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
@@ -193,6 +194,67 @@ void SetSiblingIndex(Transform& t, int i) { t.SetSiblingIndex(i); }
 void SetAsLastSibling(Transform& t) { t.SetAsLastSibling(); }
 void SetAsFirstSibling(Transform& t) { t.SetAsFirstSibling(); }
 
+// Colours are glm::vec4 in the engine (r, g, b, a from 0 to 1): scripts make them with
+// Color.New and read them as r, g, b, a (or x, y, z, w) of the same value type.
+glm::vec4 MakeColor3(float r, float g, float b) { return {r, g, b, 1.0f}; }
+glm::vec4 MakeColor4(float r, float g, float b, float a) { return {r, g, b, a}; }
+glm::vec4 White() { return {1, 1, 1, 1}; }
+glm::vec4 Black() { return {0, 0, 0, 1}; }
+glm::vec4 Red() { return {1, 0, 0, 1}; }
+glm::vec4 Green() { return {0, 1, 0, 1}; }
+glm::vec4 Blue() { return {0, 0, 1, 1}; }
+glm::vec4 Yellow() { return {1, 0.92f, 0.016f, 1}; }
+glm::vec4 Gray() { return {0.5f, 0.5f, 0.5f, 1}; }
+glm::vec4 Clear() { return {0, 0, 0, 0}; }
+
+using engine::Rect;
+Rect MakeRect(float x, float y, float w, float h) { return Rect(x, y, w, h); }
+float RectXMax(Rect& r) { return r.xMax(); }
+float RectYMax(Rect& r) { return r.yMax(); }
+glm::vec2 RectCenter(Rect& r) { return r.center(); }
+glm::vec2 RectPosition(Rect& r) { return r.position(); }
+glm::vec2 RectSize(Rect& r) { return r.size(); }
+bool RectContains(Rect& r, const glm::vec2& p) { return r.Contains(p); }
+bool RectEq(const Rect& a, const Rect& b) { return a == b; }
+std::string RectText(const Rect& r) {
+  return fmt::format("(x:{:.2f}, y:{:.2f}, width:{:.2f}, height:{:.2f})", r.x, r.y, r.width, r.height);
+}
+
+void BindColorAndRect(State& s) {
+  Class<glm::vec4>(s, "Vector4")
+      .Field<&glm::vec4::r>("r")
+      .Field<&glm::vec4::g>("g")
+      .Field<&glm::vec4::b>("b")
+      .Field<&glm::vec4::a>("a");
+  StaticClass(s, "Color")
+      .Static<&MakeColor3>("New")
+      .Static<&MakeColor4>("New")
+      .StaticProperty<&White>("white")
+      .StaticProperty<&Black>("black")
+      .StaticProperty<&Red>("red")
+      .StaticProperty<&Green>("green")
+      .StaticProperty<&Blue>("blue")
+      .StaticProperty<&Yellow>("yellow")
+      .StaticProperty<&Gray>("gray")
+      .StaticProperty<&Clear>("clear")
+      .Static<&VecOps<glm::vec4>::Lerp>("Lerp");
+  Class<Rect>(s, "Rect")
+      .Constructor<>()
+      .Static<&MakeRect>("New")
+      .Field<&Rect::x>("x")
+      .Field<&Rect::y>("y")
+      .Field<&Rect::width>("width")
+      .Field<&Rect::height>("height")
+      .Property<&RectXMax>("xMax")
+      .Property<&RectYMax>("yMax")
+      .Property<&RectCenter>("center")
+      .Property<&RectPosition>("position")
+      .Property<&RectSize>("size")
+      .Method<&RectContains>("Contains")
+      .Meta<&RectEq>("__eq")
+      .Meta<&RectText>("__tostring");
+}
+
 void BindScene(State& s) {
   Class<Component>(s, "Component")
       .Base<engine::Object>("Object")
@@ -300,6 +362,7 @@ void Lua(State& s) {
       .Meta<&QuatEq>("__eq")
       .Meta<&QuatText>("__tostring");
 
+  BindColorAndRect(s);
   BindScene(s);
 }
 

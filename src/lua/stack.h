@@ -25,7 +25,6 @@
 #include "lua/state.h"
 #include "lua/value.h"
 
-#include <glm/fwd.hpp>
 
 namespace lua {
 
@@ -61,13 +60,12 @@ inline constexpr bool kIsBuiltin =
 template <class T>
 inline constexpr bool kIsBoundClass = std::is_class_v<T> && !kIsBuiltin<T>;
 
-// Value types are copied when a bound function returns a reference to one (a transform's
-// position); other bound classes returned by reference travel as pointers.
-template <class T> inline constexpr bool kIsValueType = false;
-template <glm::length_t N, class T, glm::qualifier Q>
-inline constexpr bool kIsValueType<glm::vec<N, T, Q>> = true;
-template <class T, glm::qualifier Q>
-inline constexpr bool kIsValueType<glm::qua<T, Q>> = true;
+// A bound class returned by reference is copied when it can be (a transform's position, a
+// rectangle): a script never holds a pointer into an object that may go away. Classes that
+// cannot be copied (engine objects, registries) travel as pointers; engine objects through
+// their weak handle.
+template <class T>
+inline constexpr bool kCopiedOnReturn = std::is_copy_constructible_v<T> && !std::is_base_of_v<engine::Object, T>;
 
 // ---- boxes (binder.cpp) ----------------------------------------------------------------
 
@@ -524,7 +522,7 @@ int PushResult(lua_State* L, V&& v) {
   if constexpr (std::is_pointer_v<D>) {
     PushPointer(L, v);
     return 1;
-  } else if constexpr (std::is_lvalue_reference_v<R> && kIsBoundClass<D> && !kIsValueType<D>) {
+  } else if constexpr (std::is_lvalue_reference_v<R> && kIsBoundClass<D> && !kCopiedOnReturn<D>) {
     PushPointer(L, &v);
     return 1;
   } else {

@@ -301,6 +301,11 @@ TEST_F(BinderTest, ValueTypesHaveFieldsAndArithmetic) {
   EXPECT_EQ(Eval("local q = Quaternion.Euler(0, 90, 0); local v = q * Vector3.forward\n"
                  "r = string.format('%.3f %.3f', v.x, v.z)"),
             "1.000 0.000");
+  EXPECT_EQ(Eval("local c = Color.New(1, 0.5, 0); r = string.format('%g %g %g %g', c.r, c.g, c.b, c.a)"),
+            "1 0.5 0 1");
+  EXPECT_EQ(Eval("local q = Rect.New(0, 0, 4, 2); r = tostring(q:Contains(Vector2.New(3, 1))) .. q.xMax .. "
+                 "tostring(q == Rect.New(0, 0, 4, 2))"),
+            "true4.0true");
   // Values are copies: changing one leaves the other as it was.
   EXPECT_EQ(Eval("local a = Vector3.New(1, 1, 1); local b = a:Clone(); b.x = 5; r = a.x"), "1.0");
 }
