@@ -68,8 +68,9 @@ void Sdk(State& s) {
       .Static<&KvUtil::SavePrivateChat>("SavePrivateChat");
 
   using qelsdk::SDKManager;
-  Class<SDKManager>(s, "SDKManager")
-      .Base<engine::Object>("Object")
+  // Scripts use the global SDKManager; the qualified name is what IsClassExsit looks up.
+  Class<SDKManager>(s, "qelsdk.SDKManager")
+      .Base<Tessel::Manager>("Tessel.Manager")
       .Static<&SDKManager::InitSdk>("InitSdk")
       .Static<&SDKManager::Login>("Login")
       .Static<&SDKManager::Logout>("Logout")

@@ -112,7 +112,9 @@ TEST_F(SdkLua, ClassAndObjectChecks) {
       {"KvUtil.IsClassExsit('', '')", "false"},
       {"KvUtil.IsClassExsit('', 'GetChannelName')", "false"},
       {"KvUtil.IsClassExsit('NoSuchClass', '')", "false"},
-      {"KvUtil.IsClassExsit('SDKManager', 'Share')", "true"},
+      {"KvUtil.IsClassExsit('qelsdk.SDKManager', 'Share')", "true"},
+      {"KvUtil.IsClassExsit('qelsdk.SDKManager', 'GetComponent')", "true"},  // inherited
+      {"KvUtil.IsClassExsit('SDKManager', '')", "false"},  // the qualified name is needed
       {"KvUtil.IsObjectNull(nil)", "true"},
       {"KvUtil.IsObjectNull(Vector3.New(1, 2, 3))", "false"},
   };

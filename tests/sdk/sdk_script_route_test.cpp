@@ -1,7 +1,10 @@
 // The listener's calls reach real script functions through the Lua host by module and name.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "framework/app_facade.h"
+#include "sdk/sdk_manager.h"
 #include "framework/lua_manager.h"
 #include "framework/manager_name.h"
 #include "sdk_fixture.h"
@@ -54,6 +57,23 @@ TEST_F(ScriptRoute, CallbacksReachTheScriptsInOrder) {
   Deliver("OnPlatformExit", R"({"showGameExit": 1})");
   Deliver("PlayVideoAdShow", "{}");  // no such script function: nothing happens, no error
   EXPECT_EQ(Seen(), "LoginSucc() LoginSucc(uid=1001&name=Ann) PayFinish() PayFail() ExitPanel()");
+}
+
+TEST_F(ScriptRoute, ScriptsReachTheManagerInstanceThroughLuaHelper) {
+  Tessel::AppFacade::Instance().AddManager<SDKManager>(Tessel::ManagerName::SDK);
+  ASSERT_TRUE(host->state()->DoString(R"lua(
+    local m = LuaHelper.GetSDKManager()
+    meta = m:GetMetaInt("SubChannel")
+    m:SaveImage()
+    busy = m.isProcessing
+  )lua"));
+  auto meta = host->CallFunction("tostring", {lua::Value(*Global("meta"))});
+  ASSERT_TRUE(meta && !meta->empty());
+  EXPECT_EQ((*meta)[0].AsString(), "0");
+  auto busy = host->CallFunction("tostring", {lua::Value(*Global("busy"))});
+  EXPECT_EQ((*busy)[0].AsString(), "true");
+  eng->StepFrames(2, 0.016f);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "screenshot.png"));
 }
 
 }  // namespace
