@@ -1,11 +1,14 @@
-// `cove pack`: the packing side. `cove pack scripts SRC OUT` turns a scripts tree into
-// scrambled script bundles; further verbs sit beside it as subcommands of `pack`.
+// `cove pack`: the packing side. `cove pack SRC OUT` packs a whole content tree into the
+// package and server trees; `cove pack scripts SRC OUT` turns a scripts tree into scrambled
+// script bundles only.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 
 #include "app/commands.h"
+#include "app/component_types.h"
 #include "framework/app_const.h"
+#include "pack/pack_content.h"
 #include "pack/pack_scripts.h"
 
 namespace app {
@@ -35,10 +38,43 @@ void AddPackScripts(CLI::App& pack) {
 
 }  // namespace
 
+// `cove pack SRC OUT`: the whole content tree -> OUT/package and OUT/server.
+void AddPackContent(CLI::App& pack) {
+  static std::string src, out;
+  pack.add_option("SRC", src, "Content tree (pack.json, lua/, bundles/, vrn_res/, Resources/)");
+  pack.add_option("OUT", out, "Output folder: OUT/package and OUT/server");
+  pack.callback([&pack] {
+    if (!pack.get_subcommands().empty()) return;
+    if (src.empty() || out.empty()) {
+      std::fprintf(stderr, "cove pack: give SRC and OUT (or a subcommand, see --help)\n");
+      ExitCode() = 2;
+      return;
+    }
+    Tessel::AppConst::LoadSettings();
+    // Templates are checked against the component types the shell knows.
+    RegisterComponentTypes();
+    pack::PackContentOptions options;
+    options.key = Tessel::AppConst::password;
+    pack::PackContentReport report;
+    std::string error;
+    if (!pack::PackContent(src, out, options, report, error)) {
+      std::fprintf(stderr, "cove pack: %s\n", error.c_str());
+      ExitCode() = 1;
+      return;
+    }
+    for (const std::string& w : report.warnings) std::fprintf(stderr, "cove pack: warning: %s\n", w.c_str());
+    std::printf("packed version %lld (folder %s): %d scripts, %zu bundles, %zu manifest lines into %s/package and %s/server\n",
+                report.version, report.gameVersion.c_str(), report.scripts, report.bundles.size(), report.manifestLines,
+                out.c_str(), out.c_str());
+    ExitCode() = 0;
+  });
+}
+
 void AddPackCommand(CLI::App& cli) {
-  CLI::App* pack = cli.add_subcommand("pack", "Pack content: script bundles, asset bundles, manifests");
-  pack->require_subcommand(1);
+  CLI::App* pack = cli.add_subcommand("pack", "Pack content: the whole content tree (SRC OUT), or script bundles only");
+  pack->require_subcommand(0, 1);
   AddPackScripts(*pack);
+  AddPackContent(*pack);
 }
 
 }  // namespace app

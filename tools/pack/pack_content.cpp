@@ -1,0 +1,409 @@
+#include "pack/pack_content.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/content/bundle_manifest.h"
+#include "engine/content/font.h"
+#include "engine/content/object_template.h"
+#include "engine/content/sprite.h"
+#include "engine/content/texture2d.h"
+#include "engine/io/archive.h"
+#include "engine/io/md5.h"
+#include "pack/pack_scripts.h"
+#include "update/update_manifest.h"
+#include "update/version_file.h"
+
+namespace pack {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+namespace {
+
+constexpr const char* kExt = ".assetbundle";
+constexpr const char* kGroup = "inGame";
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+bool ReadBytes(const fs::path& p, std::string& out) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return static_cast<bool>(in) || in.eof();
+}
+
+// Names of bundles and folders: letters, digits, '_', '-', '.'; no path of their own.
+bool PlainName(const std::string& s) {
+  if (s.empty() || s == "." || s == "..") return false;
+  return std::all_of(s.begin(), s.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
+  });
+}
+
+std::string BundleName(std::string name) {
+  name = Lower(std::move(name));
+  if (name.size() < 12 || name.compare(name.size() - 12, 12, kExt) != 0) name += kExt;
+  return name;
+}
+
+struct FileOut {
+  std::string path;   // below the package (and the server's version folder)
+  std::string bytes;
+  std::string group;  // "inGame" or empty
+};
+
+// Sorted entries of a folder (regular files, recursively), as paths relative to it.
+bool ListFiles(const fs::path& dir, std::vector<std::string>& out, std::string& error) {
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return true;
+  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file(ec)) out.push_back(it->path().lexically_relative(dir).generic_string());
+  if (ec) {
+    error = "cannot read " + dir.string() + ": " + ec.message();
+    return false;
+  }
+  std::sort(out.begin(), out.end());
+  return true;
+}
+
+// Checks that an asset's bytes are what its type says, as the shell will load them.
+bool CheckAsset(const std::string& type, const std::string& name, const std::string& bytes, const ordered_json& data,
+                bool checkTemplates, std::string& why) {
+  if (type == "text") return true;
+  if (type == "texture" || type == "sprite") {
+    auto tex = engine::Texture2D::FromImageBytes(bytes, name, &why);
+    if (!tex) return false;
+    if (type == "sprite" && data.contains("rect")) {
+      const auto& r = data["rect"];
+      if (!r.is_array() || r.size() != 4) {
+        why = "'rect' must be [x, y, width, height]";
+        return false;
+      }
+      for (const auto& v : r)
+        if (!v.is_number()) {
+          why = "'rect' must be [x, y, width, height]";
+          return false;
+        }
+      if (!engine::Sprite::Create(tex, engine::Rect(r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()),
+                                  {0.5f, 0.5f})) {
+        why = "'rect' lies outside the picture";
+        return false;
+      }
+    }
+    return true;
+  }
+  if (type == "font") return engine::Font::FromBytes(std::make_shared<const std::string>(bytes), name, 16, &why) != nullptr;
+  if (type == "audio") return engine::AudioClip::FromFileBytes(bytes, name, &why) != nullptr;
+  if (type == "template") {
+    if (checkTemplates) return engine::ObjectTemplate::Parse(bytes, name, &why) != nullptr;
+    if (nlohmann::json::parse(bytes, nullptr, false).is_discarded()) {
+      why = "not valid JSON";
+      return false;
+    }
+    return true;
+  }
+  if (type == "material" || type == "mixer") {
+    if (nlohmann::json::parse(bytes, nullptr, false).is_discarded()) {
+      why = "not valid JSON";
+      return false;
+    }
+    return true;
+  }
+  why = "unknown asset type '" + type + "' (text, texture, sprite, font, audio, template, material, mixer)";
+  return false;
+}
+
+struct BundleOut {
+  std::string name;
+  std::vector<std::string> direct;
+  std::string group;
+  std::string variantOf;  // non-empty for a variant bundle
+  std::string bytes;
+};
+
+bool PackBundle(const fs::path& dir, const PackContentOptions& options, BundleOut& out, std::string& error) {
+  fs::path descFile = dir / "bundle.json";
+  std::string text;
+  if (!ReadBytes(descFile, text)) {
+    error = descFile.string() + ": cannot read the pack description";
+    return false;
+  }
+  ordered_json desc = ordered_json::parse(text, nullptr, false);
+  if (desc.is_discarded() || !desc.is_object()) {
+    error = descFile.string() + ": not a JSON object";
+    return false;
+  }
+  auto fail = [&](const std::string& why) {
+    error = descFile.string() + ": " + why;
+    return false;
+  };
+  std::string base = desc.value("name", dir.filename().string());
+  if (!PlainName(base)) return fail("bundle name '" + base + "' must be a plain name");
+  if (base.size() > 12 && base.compare(base.size() - 12, 12, kExt) == 0) base.resize(base.size() - 12);
+  std::string variant = desc.value("variant", "");
+  if (!variant.empty() && (!PlainName(variant) || variant.find('.') != std::string::npos))
+    return fail("variant '" + variant + "' must be a plain name");
+  out.name = BundleName(variant.empty() ? base : base + "." + variant);
+  if (!variant.empty()) out.variantOf = Lower(base);
+  out.group = desc.value("group", "");
+  if (!out.group.empty() && out.group != kGroup) return fail("group must be \"inGame\" or absent");
+  if (desc.contains("dependencies")) {
+    if (!desc["dependencies"].is_array()) return fail("'dependencies' must be an array of bundle names");
+    for (const auto& d : desc["dependencies"]) {
+      if (!d.is_string() || !PlainName(d.get<std::string>())) return fail("'dependencies' must be an array of bundle names");
+      out.direct.push_back(BundleName(d.get<std::string>()));
+    }
+  }
+  if (!desc.contains("assets") || !desc["assets"].is_array()) return fail("'assets' (an array) is missing");
+
+  engine::ArchiveWriter writer;
+  ordered_json index = {{"assets", ordered_json::array()}};
+  std::set<std::string> seen;
+  const fs::path root = fs::weakly_canonical(dir);
+  for (const auto& a : desc["assets"]) {
+    if (!a.is_object() || !a.contains("name") || !a["name"].is_string() || !a.contains("type") ||
+        !a["type"].is_string() || !a.contains("file") || !a["file"].is_string())
+      return fail("every asset needs string \"name\", \"type\" and \"file\"");
+    std::string name = a["name"].get<std::string>();
+    std::string type = a["type"].get<std::string>();
+    std::string file = a["file"].get<std::string>();
+    if (!seen.insert(type + "/" + Lower(name)).second) return fail("asset '" + name + "' of type " + type + " is listed twice");
+    fs::path source = fs::path(file);
+    if (source.is_relative()) {
+      source = fs::weakly_canonical(dir / source);
+      auto rel = source.lexically_relative(root).generic_string();
+      if (rel.empty() || rel.rfind("..", 0) == 0) return fail("asset file '" + file + "' leaves the bundle folder");
+    }
+    std::string bytes;
+    if (!ReadBytes(source, bytes)) return fail("cannot read asset file " + source.string());
+    ordered_json data = ordered_json::object();
+    for (auto it = a.begin(); it != a.end(); ++it)
+      if (it.key() != "name" && it.key() != "type" && it.key() != "file") data[it.key()] = *it;
+    std::string why;
+    if (!CheckAsset(type, name, bytes, data, options.checkTemplates, why))
+      return fail("asset '" + name + "' (" + source.string() + "): " + why);
+    std::string entry = type + "/" + name + source.extension().string();
+    index["assets"].push_back({{"name", name}, {"type", type}, {"path", entry}, {"data", data}});
+    writer.Add(entry, std::move(bytes));
+  }
+  writer.Add("index.json", index.dump(1));
+  std::string why;
+  if (!writer.Finish(out.bytes, &why)) return fail("cannot build the bundle: " + why);
+  return true;
+}
+
+bool WriteTo(const fs::path& file, std::string_view bytes, std::string& error) {
+  std::string why;
+  if (!engine::WriteFileAtomic(file.string(), bytes, &why)) {
+    error = "cannot write " + file.string() + ": " + why;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PackContent(const fs::path& src, const fs::path& out, const PackContentOptions& options, PackContentReport& report,
+                 std::string& error) {
+  std::error_code ec;
+  report = {};
+  fs::path packFile = src / "pack.json";
+  std::string text;
+  if (!ReadBytes(packFile, text)) {
+    error = packFile.string() + ": cannot read (a content tree needs its pack.json)";
+    return false;
+  }
+  ordered_json pack = ordered_json::parse(text, nullptr, false);
+  if (pack.is_discarded() || !pack.is_object() || !pack.contains("version") || !pack["version"].is_number_integer()) {
+    error = packFile.string() + ": needs an object with an integer \"version\"";
+    return false;
+  }
+  report.version = pack["version"].get<long long>();
+  report.gameVersion = pack.value("gameVersion", "0");
+  if (!PlainName(report.gameVersion)) {
+    error = packFile.string() + ": \"gameVersion\" must be a plain folder name";
+    return false;
+  }
+  std::string buildVersion = pack.value("buildVersion", "");
+  std::vector<std::string> review;
+  if (pack.contains("review")) {
+    if (!pack["review"].is_array()) {
+      error = packFile.string() + ": \"review\" must be an array of \"subchannel:build\" texts";
+      return false;
+    }
+    for (const auto& r : pack["review"])
+      if (r.is_string()) review.push_back(r.get<std::string>());
+  }
+  const fs::path srcAbs = fs::weakly_canonical(src);
+  const fs::path outAbs = fs::weakly_canonical(out);
+  if (outAbs == srcAbs || outAbs.lexically_relative(srcAbs).generic_string().rfind("..", 0) != 0) {
+    error = "the output folder " + out.string() + " must lie outside the content tree";
+    return false;
+  }
+
+  // Everything is built in a temporary folder and moved into place at the end.
+  fs::path tmp = out / ".pack-tmp";
+  fs::remove_all(tmp, ec);
+  fs::path pkg = tmp / "package";
+  fs::path srv = tmp / "server";
+  fs::create_directories(pkg, ec);
+  fs::create_directories(srv, ec);
+  if (ec) {
+    error = "cannot create " + tmp.string() + ": " + ec.message();
+    return false;
+  }
+  std::vector<FileOut> files;
+
+  // Scripts.
+  if (fs::is_directory(src / "lua", ec)) {
+    PackScriptsReport sr;
+    if (!PackScripts(src / "lua", pkg, options.key, sr, error)) return false;
+    report.scripts = sr.scripts;
+    std::vector<std::string> luaFiles;
+    if (!ListFiles(pkg / "lua", luaFiles, error)) return false;
+    for (const std::string& f : luaFiles) {
+      FileOut fo{"lua/" + f, {}, {}};
+      if (!ReadBytes(pkg / "lua" / f, fo.bytes)) {
+        error = "cannot read back " + (pkg / "lua" / f).string();
+        return false;
+      }
+      files.push_back(std::move(fo));
+    }
+  }
+
+  // Asset bundles, one per folder, in name order.
+  std::vector<BundleOut> bundles;
+  if (fs::is_directory(src / "bundles", ec)) {
+    std::vector<fs::path> dirs;
+    for (const auto& e : fs::directory_iterator(src / "bundles", ec))
+      if (e.is_directory()) dirs.push_back(e.path());
+    std::sort(dirs.begin(), dirs.end());
+    for (const fs::path& d : dirs) {
+      BundleOut b;
+      if (!PackBundle(d, options, b, error)) return false;
+      for (const BundleOut& other : bundles)
+        if (other.name == b.name) {
+          error = (d / "bundle.json").string() + ": bundle " + b.name + " is packed twice";
+          return false;
+        }
+      bundles.push_back(std::move(b));
+    }
+  }
+  std::vector<std::string> order;
+  std::map<std::string, std::vector<std::string>> direct;
+  std::vector<std::string> variants;
+  for (const BundleOut& b : bundles) {
+    order.push_back(b.name);
+    direct[b.name] = b.direct;
+    if (!b.variantOf.empty()) variants.push_back(b.name);
+  }
+  std::string why;
+  auto manifest = engine::AssetBundleManifest::Build(order, direct, variants, &why);
+  if (!manifest) {
+    error = "bundles of " + (src / "bundles").string() + ": " + why;
+    return false;
+  }
+  {
+    engine::ArchiveWriter w;
+    ordered_json index = {{"assets", ordered_json::array({{{"name", std::string(engine::AssetBundleManifest::kAssetName)},
+                                                           {"type", "manifest"},
+                                                           {"path", "AssetBundleManifest.json"},
+                                                           {"data", ordered_json::object()}}})}};
+    w.Add("index.json", index.dump(1));
+    w.Add("AssetBundleManifest.json", manifest->ToJson());
+    FileOut fo{"StreamingAssets", {}, {}};
+    if (!w.Finish(fo.bytes, &why)) {
+      error = "cannot build the manifest bundle: " + why;
+      return false;
+    }
+    files.push_back(std::move(fo));
+  }
+  for (BundleOut& b : bundles) {
+    files.push_back(FileOut{b.name, std::move(b.bytes), b.group});
+    report.bundles.push_back(b.name);
+  }
+
+  // Loose pictures, listed in the manifest too (phones read them from the data directory).
+  std::vector<std::string> pictures;
+  if (!ListFiles(src / "vrn_res", pictures, error)) return false;
+  for (const std::string& p : pictures) {
+    FileOut fo{"vrn_res/" + p, {}, {}};
+    if (!ReadBytes(src / "vrn_res" / p, fo.bytes)) {
+      error = "cannot read " + (src / "vrn_res" / p).string();
+      return false;
+    }
+    files.push_back(std::move(fo));
+  }
+
+  // The manifest: one line per file, in the order above.
+  Tessel::UpdateManifest lines;
+  for (const FileOut& f : files) {
+    lines.Add(Tessel::ManifestEntry::Make(f.path, engine::Md5Hex(f.bytes), static_cast<int64_t>(f.bytes.size()), f.path,
+                                          f.group));
+  }
+  report.manifestLines = lines.Size();
+  const std::string filesTxt = lines.Serialize();
+  const std::string storedVersion = Tessel::FormatStoredVersion(report.version, report.gameVersion);
+  std::string serverVersion = storedVersion;
+  for (const std::string& r : review) serverVersion += "|" + r;
+
+  // Package tree: every file but the background group's; the three text files.
+  for (const FileOut& f : files) {
+    if (!f.group.empty() || f.path.rfind("lua/", 0) == 0) continue;  // scripts are there already
+    if (!WriteTo(pkg / f.path, f.bytes, error)) return false;
+  }
+  std::vector<std::string> resources;
+  if (!ListFiles(src / "Resources", resources, error)) return false;
+  for (const std::string& r : resources) {
+    std::string bytes;
+    if (!ReadBytes(src / "Resources" / r, bytes)) {
+      error = "cannot read " + (src / "Resources" / r).string();
+      return false;
+    }
+    // Built-in templates are the shell's own; a bad one is reported but still copied, so
+    // the package keeps what its owner wrote (the shell reports it again when loading it).
+    if (options.checkTemplates && fs::path(r).extension() == ".json" &&
+        !engine::ObjectTemplate::Parse(bytes, fs::path(r).stem().string(), &why))
+      report.warnings.push_back((src / "Resources" / r).string() + ": " + why);
+    if (!WriteTo(pkg / "Resources" / r, bytes, error)) return false;
+  }
+  if (!WriteTo(pkg / "files.txt", filesTxt, error) || !WriteTo(pkg / "version.txt", storedVersion, error) ||
+      !WriteTo(pkg / "buildversion.txt", buildVersion, error))
+    return false;
+
+  // Server tree.
+  const fs::path folder = srv / report.gameVersion;
+  if (!WriteTo(srv / "version.txt", serverVersion, error) || !WriteTo(folder / "files.txt", filesTxt, error)) return false;
+  for (const FileOut& f : files) {
+    if (!WriteTo(folder / f.path, f.bytes, error)) return false;
+    if (f.group == kGroup && !WriteTo(srv / "skinRes" / f.path, f.bytes, error)) return false;
+  }
+
+  // Into place: the old trees go only once the new ones are complete.
+  for (const char* part : {"package", "server"}) {
+    fs::path target = out / part;
+    fs::remove_all(target, ec);
+    fs::rename(tmp / part, target, ec);
+    if (ec) {
+      error = "cannot move the new " + std::string(part) + " tree to " + target.string() + ": " + ec.message();
+      return false;
+    }
+  }
+  fs::remove_all(tmp, ec);
+  return true;
+}
+
+}  // namespace pack

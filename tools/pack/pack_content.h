@@ -1,0 +1,51 @@
+#pragma once
+// `cove pack SRC OUT`: a content source tree -> the package tree and the content-server tree.
+//
+// Source tree (SRC):
+//   pack.json        { "version": 1001, "gameVersion": "1000", "buildVersion": "demo-1",
+//                      "review": ["sub:build"...] }            (review entries optional)
+//   lua/             scripts, packed into scrambled script bundles (lua/*.assetbundle)
+//   bundles/<dir>/bundle.json   one asset bundle per folder:
+//       { "name": "ui_main",                  (optional; default the folder name)
+//         "variant": "hd",                    (optional: the bundle "<name>.hd.assetbundle")
+//         "dependencies": ["ui_common"],      (direct dependencies, by bundle name)
+//         "group": "inGame",                  (optional: fetched later, in the background)
+//         "assets": [ { "name": "MainPanel", "type": "template", "file": "MainPanel.json" },
+//                     { "name": "star", "type": "sprite", "file": "star.png", "pivot": [0.5, 0.5] },
+//                     { "name": "msyh", "type": "font", "file": "/usr/share/fonts/.../x.ttc", "size": 20 } ] }
+//       Every other key of an asset is its type data. A relative "file" stays inside the
+//       bundle folder; an absolute one names a file of the machine (fonts of the system).
+//   vrn_res/         loose pictures, copied as they are
+//   Resources/       built-in templates (JSON), copied as they are
+//
+// Output (OUT):
+//   package/  files.txt version.txt buildversion.txt lua/*.assetbundle <bundles> StreamingAssets
+//             vrn_res/ Resources/      (bundles of a group stay on the server)
+//   server/   version.txt <gameVersion>/files.txt <gameVersion>/<path of every line>
+//             skinRes/<name> for the lines of the "inGame" group
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pack {
+
+struct PackContentOptions {
+  std::string key;                  // script-bundle key
+  bool checkTemplates = true;       // templates must name registered component types
+};
+
+struct PackContentReport {
+  int scripts = 0;
+  std::vector<std::string> bundles;  // bundle names, in manifest order
+  size_t manifestLines = 0;
+  std::string gameVersion;
+  long long version = 0;
+  std::vector<std::string> warnings;  // problems that did not stop the packing
+};
+
+// False with the reason (naming the file) on any failure; nothing is left half-written:
+// the trees are built in a temporary folder beside OUT's and moved into place at the end.
+bool PackContent(const std::filesystem::path& src, const std::filesystem::path& out, const PackContentOptions& options,
+                 PackContentReport& report, std::string& error);
+
+}  // namespace pack
