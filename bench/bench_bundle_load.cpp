@@ -92,7 +92,10 @@ struct Fixture {
       for (auto& f : files) {
         std::string path = f.name + (f.type == "sprite" ? ".png" : f.type == "audio" ? ".wav" : ".txt");
         index["assets"].push_back({{"name", f.name}, {"type", f.type}, {"path", path}});
-        w.Add(path, f.bytes);
+        if (f.type == "text")
+          w.Add(path, f.bytes);
+        else
+          w.AddStored(path, f.bytes);  // as the packer stores pictures and sounds
         engine::WriteFileAtomic((dir / "plain" / path).string(), f.bytes);
       }
       w.Add("index.json", index.dump());

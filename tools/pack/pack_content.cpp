@@ -197,7 +197,12 @@ bool PackBundle(const fs::path& dir, const PackContentOptions& options, BundleOu
       return fail("asset '" + name + "' (" + source.string() + "): " + why);
     std::string entry = type + "/" + name + source.extension().string();
     index["assets"].push_back({{"name", name}, {"type", type}, {"path", entry}, {"data", data}});
-    writer.Add(entry, std::move(bytes));
+    // Pictures and sounds are stored as they are (compressed already, or not worth an
+    // inflate on every load); texts, templates and fonts are deflated.
+    if (type == "texture" || type == "sprite" || type == "audio")
+      writer.AddStored(entry, std::move(bytes));
+    else
+      writer.Add(entry, std::move(bytes));
   }
   writer.Add("index.json", index.dump(1));
   std::string why;

@@ -137,7 +137,8 @@ bool ArchiveWriter::Finish(std::string& out, std::string* error) const {
     return false;
   }
   zip_error_fini(&ze);
-  for (const auto& [name, bytes] : entries_) {
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const auto& [name, bytes] = entries_[i];
     zip_source_t* data = zip_source_buffer(z, bytes.data(), bytes.size(), 0);
     zip_int64_t idx = data ? zip_file_add(z, name.c_str(), data, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
     if (idx < 0) {
@@ -148,6 +149,7 @@ bool ArchiveWriter::Finish(std::string& out, std::string* error) const {
       return false;
     }
     zip_file_set_mtime(z, static_cast<zip_uint64_t>(idx), kEntryTime, 0);
+    if (stored_[i]) zip_set_file_compression(z, static_cast<zip_uint64_t>(idx), ZIP_CM_STORE, 0);
   }
   if (zip_close(z) != 0) {
     SetError(error, std::string("cannot write archive: ") + zip_strerror(z));

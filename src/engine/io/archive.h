@@ -46,7 +46,16 @@ class ArchiveReader {
 // gives the same bytes (and the same MD5 in a manifest).
 class ArchiveWriter {
  public:
-  void Add(std::string entry, std::string bytes) { entries_.emplace_back(std::move(entry), std::move(bytes)); }
+  void Add(std::string entry, std::string bytes) {
+    entries_.emplace_back(std::move(entry), std::move(bytes));
+    stored_.push_back(false);
+  }
+  // Without compression: for bytes that are compressed already (PNG, OGG...), which would
+  // only cost an inflate on every read.
+  void AddStored(std::string entry, std::string bytes) {
+    entries_.emplace_back(std::move(entry), std::move(bytes));
+    stored_.push_back(true);
+  }
   // The archive's bytes; false with the reason on failure.
   bool Finish(std::string& out, std::string* error = nullptr) const;
   // Writes the archive to a path (through a temporary file, then a rename).
@@ -54,6 +63,7 @@ class ArchiveWriter {
 
  private:
   std::vector<std::pair<std::string, std::string>> entries_;
+  std::vector<bool> stored_;
 };
 
 // Writes bytes to a path through a temporary file beside it, then renames it into place,
