@@ -262,6 +262,14 @@ bool PackContent(const fs::path& src, const fs::path& out, const PackContentOpti
   // Everything is built in a temporary folder and moved into place at the end.
   fs::path tmp = out / ".pack-tmp";
   fs::remove_all(tmp, ec);
+  // Whatever happens, the half-built trees do not stay behind.
+  struct RemoveOnExit {
+    fs::path path;
+    ~RemoveOnExit() {
+      std::error_code e;
+      fs::remove_all(path, e);
+    }
+  } cleanup{tmp};
   fs::path pkg = tmp / "package";
   fs::path srv = tmp / "server";
   fs::create_directories(pkg, ec);

@@ -1,0 +1,141 @@
+// `cove pack SRC OUT` on the demo's content and on broken trees.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/component_types.h"
+#include "assets/kv_assetbundle_load.h"
+#include "engine/content/asset_bundle.h"
+#include "engine/content/bundle_manifest.h"
+#include "engine/content/object_template.h"
+#include "engine/content/resources.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/io/md5.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "pack/pack_content.h"
+#include "support/test_dirs.h"
+#include "update/update_manifest.h"
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+const fs::path kDemo = fs::path(COVE_SOURCE_DIR) / "content/demo";
+
+bool Pack(const fs::path& src, const fs::path& out, std::string& error, pack::PackContentReport* r = nullptr) {
+  app::RegisterComponentTypes();
+  pack::PackContentOptions options;
+  options.key = "abcdefgh";
+  pack::PackContentReport report;
+  bool ok = pack::PackContent(src, out, options, report, error);
+  if (r) *r = report;
+  return ok;
+}
+
+TEST(PackContent, DemoBecomesAPackageAndAServerTreeTheShellLoads) {
+  TempDir out;
+  std::string error;
+  pack::PackContentReport report;
+  ASSERT_TRUE(Pack(kDemo, out.path(), error, &report)) << error;
+  const fs::path pkg = out.path() / "package", srv = out.path() / "server";
+  EXPECT_EQ(ReadFile(pkg / "version.txt"), "1001|1000");
+  EXPECT_EQ(ReadFile(srv / "version.txt"), "1001|1000");
+  EXPECT_EQ(ReadFile(pkg / "buildversion.txt"), "demo-1");
+  EXPECT_EQ(ReadFile(pkg / "files.txt"), ReadFile(srv / "1000/files.txt"));
+
+  auto manifest = Tessel::UpdateManifest::Load(pkg / "files.txt");
+  ASSERT_EQ(manifest.Size(), report.manifestLines);
+  for (const auto& line : manifest.Entries()) {
+    const fs::path onServer = srv / "1000" / line.Path();
+    ASSERT_TRUE(fs::exists(onServer)) << line.Line();
+    EXPECT_EQ(engine::Md5File(onServer.string()), line.Md5()) << line.Line();
+    EXPECT_EQ(static_cast<int64_t>(fs::file_size(onServer)), line.size) << line.Line();
+    if (line.Group() == "inGame") {
+      EXPECT_TRUE(line.IsBackgroundFile());
+      EXPECT_FALSE(fs::exists(pkg / line.Path())) << "the background group stays on the server";
+      EXPECT_EQ(ReadFile(srv / "skinRes" / line.Name()), ReadFile(onServer));
+    } else {
+      EXPECT_EQ(ReadFile(pkg / line.Path()), ReadFile(onServer)) << line.Line();
+    }
+  }
+  ASSERT_TRUE(manifest.Find("tex_skin.assetbundle"));
+  EXPECT_EQ(manifest.Find("tex_skin.assetbundle")->Group(), "inGame");
+  ASSERT_TRUE(manifest.Find("lua/lua.assetbundle"));
+  EXPECT_TRUE(manifest.Find("lua/lua.assetbundle")->IsUnpackedOnFirstStart());
+  EXPECT_TRUE(manifest.Find("vrn_res/loading_bg.png"));
+  EXPECT_TRUE(fs::exists(pkg / "Resources/Canvas.json"));
+
+  // The shell reads it: the manifest's chain, then a panel with its pictures and font.
+  engine::Engine engine;
+  engine.platform().packageContentPath = pkg.string();
+  engine.platform().dataDirectory = (out.path() / "data").string();
+  auto* loader = engine.scene().Create("GameManager")->AddComponent<KvAssetbundleLoad>();
+  loader->StartRoutine(loader->Initialize({}));
+  ASSERT_TRUE(loader->manifest());
+  EXPECT_EQ(loader->manifest()->GetAllDependencies("ui_main.assetbundle"),
+            (std::vector<std::string>{"ui_common.assetbundle", "tex_common.assetbundle", "font_main.assetbundle"}));
+  std::shared_ptr<engine::ObjectTemplate> panel;
+  loader->SyncLoadSceneObject("ui_main", "MainPanel", [&](auto t) { panel = t; });
+  ASSERT_TRUE(panel);
+  engine::SceneObject* obj = panel->Instantiate();
+  ASSERT_TRUE(obj);
+  auto* bg = obj->GetComponent<engine::Image>();
+  ASSERT_TRUE(bg);
+  EXPECT_TRUE(bg->sprite()) << "the sprite of a dependency bundle";
+  auto* title = obj->transform()->Find("Title")->sceneObject()->GetComponent<engine::Text>();
+  ASSERT_TRUE(title);
+  EXPECT_TRUE(title->font());
+  EXPECT_EQ(title->text(), "欢迎来到游戏");
+  loader->UnloadAsset("ui_main", false);
+  EXPECT_TRUE(loader->m_bundles.empty());
+
+  // Reproducible: the same tree packs to the same bytes.
+  TempDir again;
+  ASSERT_TRUE(Pack(kDemo, again.path(), error)) << error;
+  EXPECT_EQ(ReadFile(again.path() / "package/files.txt"), ReadFile(pkg / "files.txt"));
+  engine::Resources::Clear();
+}
+
+TEST(PackContent, BrokenTreesFailNamingTheFileAndLeaveTheOldOutput) {
+  TempDir out;
+  struct Case {
+    const char* bundleJson;
+    std::vector<std::pair<std::string, std::string>> files;
+    const char* reason;
+  } cases[] = {
+      {R"({"assets":[{"name":"x","type":"text","file":"../../pack.json"}]})", {}, "leaves the bundle folder"},
+      {R"({"assets":[{"name":"x","type":"picture","file":"a.txt"}]})", {{"a.txt", "x"}}, "unknown asset type 'picture'"},
+      {R"({"assets":[{"name":"x","type":"sprite","file":"a.txt"}]})", {{"a.txt", "not a png"}}, "asset 'x'"},
+      {R"({"dependencies":["nowhere"],"assets":[]})", {}, "nowhere.assetbundle, which is not a bundle"},
+      {R"({"dependencies":["b1"],"assets":[]})", {}, "dependency cycle"},
+      {R"({"assets":[{"name":"P","type":"template","file":"P.json"}]})", {{"P.json", R"({"components":[{"type":"Nope"}]})"}},
+       "unknown component type 'Nope'"},
+      {R"({"assets":[{"name":"x","type":"text","file":"missing.txt"}]})", {}, "cannot read asset file"},
+      {"{not json", {}, "not a JSON object"},
+  };
+  for (const Case& c : cases) {
+    TempDir src;
+    WriteFile(src.path() / "pack.json", R"({"version": 3, "gameVersion": "7"})");
+    WriteFile(src.path() / "bundles/b1/bundle.json", c.bundleJson);
+    // b2 closes a cycle only when b1 names it.
+    WriteFile(src.path() / "bundles/b2/bundle.json", R"({"dependencies":["b1"],"assets":[]})");
+    for (auto& [name, bytes] : c.files) WriteFile(src.path() / "bundles/b1" / name, bytes);
+    if (std::string(c.reason) == "dependency cycle")
+      WriteFile(src.path() / "bundles/b1/bundle.json", R"({"dependencies":["b2"],"assets":[]})");
+    std::string error;
+    EXPECT_FALSE(Pack(src.path(), out.path(), error)) << c.bundleJson;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.bundleJson << " -> " << error;
+  }
+  EXPECT_FALSE(fs::exists(out.path() / "package")) << "no tree from a failed pack";
+  EXPECT_FALSE(fs::exists(out.path() / ".pack-tmp")) << "and nothing half-built left behind";
+  std::string error;
+  EXPECT_FALSE(Pack(kDemo, kDemo / "out", error));
+  EXPECT_NE(error.find("outside the content tree"), std::string::npos);
+}
+
+}  // namespace
