@@ -15,6 +15,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/material.h"
+#include "engine/ui/text.h"
 #include "framework/my_debugger.h"
 #include "framework/util.h"
 #include "lua/stack.h"
@@ -289,8 +290,13 @@ float KvAssetCacheMgr::GetTextSize(engine::Font* font, int size, const std::stri
 }
 
 float KvAssetCacheMgr::GetTextSize(engine::SceneObject* obj, int size, const std::string& text) const {
-  if (!obj || text.empty() || !TextFontOf) return 0.0f;
-  std::shared_ptr<engine::Font> font = TextFontOf(obj);
+  if (!obj || text.empty()) return 0.0f;
+  std::shared_ptr<engine::Font> font;
+  if (TextFontOf) {
+    font = TextFontOf(obj);
+  } else if (auto* label = obj->GetComponent<engine::Text>()) {
+    font = label->font();
+  }
   return GetTextSize(font.get(), size, text);
 }
 

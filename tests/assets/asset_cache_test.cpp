@@ -10,6 +10,7 @@
 #include "engine/content/sprite.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/ui/text.h"
 #include "lua/bind_all.h"
 #include "lua/stack.h"
 #include "lua/state.h"
@@ -185,6 +186,9 @@ TEST_F(AssetCache, TextWidthAddsTheAdvancesOfTheTextFont) {
   EXPECT_FLOAT_EQ(cache->GetTextSize(label, 20, "AA"), 2 * one);
   EXPECT_GT(cache->GetTextSize(label, 40, "A"), one);
   KvAssetCacheMgr::TextFontOf = nullptr;
+  auto* text = engine_.scene().Create("t")->AddComponent<engine::Text>();
+  text->SetFont(font);
+  EXPECT_FLOAT_EQ(cache->GetTextSize(text->sceneObject(), 20, "A"), one) << "the font of the object's Text";
 }
 
 }  // namespace
