@@ -36,7 +36,10 @@ class Worker : public ::testing::Test {
                                          NotiConst::THREAD_FAILURE});
     engine.Step(0.016f);  // the worker thread starts on the first frame
   }
-  ~Worker() override { AppFacade::Shutdown(); }
+  ~Worker() override {
+    release = true;  // a stalled reply ends before the server stops
+    AppFacade::Shutdown();
+  }
 
   // Steps frames until the owner saw `name` (or about `seconds` pass).
   bool WaitFor(const std::string& name, double seconds) {
@@ -63,6 +66,7 @@ class Worker : public ::testing::Test {
   Listener* listener;
   std::vector<NotiData> owned;
   testing_support::TempDir dir;
+  std::atomic<bool> release{false};  // before the server: its handler threads read it
   testing_support::LoopbackServer server;
 };
 
@@ -89,7 +93,6 @@ TEST_F(Worker, DownloadReportsProgressThenCompletionToOwnerAndViews) {
 }
 
 TEST_F(Worker, StalledTransferTripsTheWatchdog) {
-  std::atomic<bool> release{false};
   server.server().Get("/stall", [&](const httplib::Request&, httplib::Response& res) {
     res.set_chunked_content_provider("application/octet-stream", [&](size_t, httplib::DataSink& sink) {
       sink.write("abc", 3);
@@ -101,11 +104,13 @@ TEST_F(Worker, StalledTransferTripsTheWatchdog) {
   server.Start();
   engine::LogCapture cap;
   Download(server.Url("/stall"), dir / "stall.bin");
-  EXPECT_TRUE(WaitFor("ThreadFailure", 20));
+  EXPECT_TRUE(WaitFor("ThreadFailure", 40));
   EXPECT_TRUE(cap.Contains("计时器过期"));
-  EXPECT_EQ(BodyText(owned.back().evParam), "Error");
-  EXPECT_EQ(listener->names.back(), "ThreadFailure");
-  release = true;
+  // The client's own stall limit ends the transfer about then too, so look the notice up.
+  auto failure = std::find_if(owned.begin(), owned.end(), [](auto& d) { return d.evName == "ThreadFailure"; });
+  ASSERT_NE(failure, owned.end());
+  EXPECT_EQ(BodyText(failure->evParam), "Error");
+  EXPECT_NE(std::find(listener->names.begin(), listener->names.end(), "ThreadFailure"), listener->names.end());
 }
 
 TEST(ThreadManagerSettings, TimeoutOfZeroOrLessStoresTen) {

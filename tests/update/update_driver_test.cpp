@@ -1,0 +1,322 @@
+// The whole update against a real server on loopback: packed content at version 1000 in the
+// package, 1001 on the server, the shell started from its start scene.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <thread>
+
+#include "app/component_types.h"
+#include "app/start_scene.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "framework/app_const.h"
+#include "framework/app_facade.h"
+#include "framework/kv_util_channel.h"
+#include "framework/main.h"
+#include "framework/noti_const.h"
+#include "framework/view.h"
+#include "pack/pack_content.h"
+#include "support/loopback_server.h"
+#include "support/test_dirs.h"
+#include "update/game_manager.h"
+#include "update/ui_loading.h"
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+using namespace Tessel;
+
+namespace {
+
+struct Seen : View {
+  COVE_TYPE_NAME(Seen)
+  std::vector<std::pair<std::string, std::string>> got;
+  void OnCreate() override {
+    using namespace NotiConst;
+    RegisterMessage(this, {UPDATE_CHECK, UPDATE_START, UPDATE_ASK, UPDATE_FINISH, UPDATE_FAILURE, EXTRACT_START,
+                           EXTRACT_PROGRESS, EXTRACT_FINISH, THREAD_FAILURE});
+  }
+  void OnMessage(IMessage& m) override { got.emplace_back(m.Name(), BodyText(m.GetBody())); }
+  bool Has(const std::string& name, const std::string& body) const {
+    for (auto& [n, b] : got)
+      if (n == name && b == body) return true;
+    return false;
+  }
+  bool HasName(const std::string& name) const {
+    for (auto& [n, b] : got)
+      if (n == name) return true;
+    return false;
+  }
+};
+
+// One content source, packed at a version.
+void WriteSource(const fs::path& src, int version, const std::string& gameScript, const std::string& review = "") {
+  fs::remove_all(src);
+  std::string packJson = "{\"version\": " + std::to_string(version) +
+                         ", \"gameVersion\": \"1000\", \"buildVersion\": \"b1\"" +
+                         (review.empty() ? "" : ", \"review\": [\"" + review + "\"]") + "}";
+  WriteFile(src / "pack.json", packJson);
+  WriteFile(src / "lua/Main.lua", "function Main() print('Main ran') end\n");
+  WriteFile(src / "lua/Logic/Network.lua", "Network = {}\nfunction Network.Start() print('Network.Start ran') end\n");
+  WriteFile(src / "lua/Logic/Account.lua", "Account = {}\n");
+  WriteFile(src / "lua/Logic/Game.lua", gameScript);
+  WriteFile(src / "vrn_res/note.txt", "v" + std::to_string(version));
+  fs::create_directories(src / "Resources");
+  for (const char* t : {"UILoading", "BlackPanel", "Canvas", "GuiCamera", "EventSystem"})
+    fs::copy_file(fs::path(COVE_SOURCE_DIR) / "content/demo/Resources" / (std::string(t) + ".json"),
+                  src / "Resources" / (std::string(t) + ".json"));
+}
+
+class UpdateDriver : public ::testing::Test {
+ protected:
+  UpdateDriver() {
+    app::RegisterComponentTypes();
+    AppConst::LoadSettings();
+    AppFacade::Shutdown();
+    UILoading::ResetShared();
+    GameManager::initialize = false;
+    Pack(1000, "Game = {}\nfunction Game.OnInitOK() print('OnInitOK v1000') end\n", dir.path() / "v1000");
+    Pack(1001, "Game = {}\nfunction Game.OnInitOK() print('OnInitOK v1001') end\n", dir.path() / "v1001");
+    serverRoot = dir.path() / "v1001/server";
+    server.server().Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
+    server.Start();
+  }
+  ~UpdateDriver() override {
+    release = true;  // let stalled replies end before the server stops
+    engine_.reset();
+    AppFacade::Shutdown();
+    KvUtil::desktopUpdateUrl = COVE_TEST_SERVER;
+    KvUtil::isTiShen = false;
+  }
+
+  void Pack(int version, const std::string& game, const fs::path& out, const std::string& review = "") {
+    WriteSource(dir.path() / "src", version, game, review);
+    pack::PackContentOptions o;
+    o.key = AppConst::password;
+    pack::PackContentReport report;
+    std::string error;
+    ASSERT_TRUE(pack::PackContent(dir.path() / "src", out, o, report, error)) << error;
+  }
+
+  void Serve(const httplib::Request& req, httplib::Response& res) {
+    std::string path = req.matches[1];
+    ++requests[path];
+    if (fault && fault(path, res)) return;
+    fs::path file = serverRoot / path;
+    if (!fs::is_regular_file(file)) {
+      res.status = 404;
+      return;
+    }
+    res.set_content(ReadFile(file), "application/octet-stream");
+  }
+
+  // A fresh engine on the same folders, as the next start of the game.
+  void Start() {
+    engine_.reset();
+    AppFacade::Shutdown();
+    engine::EngineOptions o;
+    o.platform.packageContentPath = (dir.path() / "v1000/package").string();
+    o.platform.applicationDataPath = dir.str();
+    o.platform.dataDirectory = (dir.path() / "data").string() + "/";
+    o.platform.persistentDataPath = (dir.path() / "persistent").string();
+    engine_ = std::make_unique<engine::Engine>(o);
+    KvUtil::desktopUpdateUrl = server.Url("/");
+    seen = engine_->scene().Create("seen")->AddComponent<Seen>();
+    app::BuildStartScene(*engine_);
+  }
+
+  bool StepUntil(const std::function<bool()>& done, double seconds = 20) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      engine_->Step(0.016f);
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+  bool Started() { return capture.Contains("OnInitOK v"); }
+
+  fs::path Data(const std::string& rel) const { return dir.path() / "data" / rel; }
+
+  testing_support::TempDir dir;
+  std::atomic<bool> release{false};  // before the server: its handler threads read it
+  testing_support::LoopbackServer server;
+  fs::path serverRoot;
+  std::map<std::string, int> requests;
+  std::function<bool(const std::string&, httplib::Response&)> fault;
+  engine::LogCapture capture;
+  std::unique_ptr<engine::Engine> engine_;
+  Seen* seen = nullptr;
+};
+
+TEST_F(UpdateDriver, FirstStartUnpacksUpdatesAndStartsTheScripts) {
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Started(); })) << "the scripts never started";
+  EXPECT_TRUE(seen->Has("ExtractStart", "正在解包文件:>files.txt"));
+  EXPECT_TRUE(seen->Has("ExtractFinish", "解包完成!!!"));
+  EXPECT_TRUE(seen->HasName("ExtractProgress"));
+  EXPECT_TRUE(seen->Has("UpdateCheck", ""));
+  EXPECT_TRUE(seen->Has("UpdateFinish", ""));
+  EXPECT_TRUE(capture.Contains("OnInitOK v1001")) << "the updated script runs";
+  EXPECT_TRUE(capture.Contains("Network.Start ran"));
+  EXPECT_EQ(ReadFile(Data("version.txt")), "1001|1000");
+  EXPECT_EQ(ReadFile(Data("files.txt")), ReadFile(serverRoot / "1000/files.txt"));
+  EXPECT_EQ(ReadFile(Data("vrn_res/note.txt")), "v1001");
+  EXPECT_TRUE(GameManager::initialize);
+
+  // The next start finds nothing to fetch.
+  requests.clear();
+  capture.Clear();
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  EXPECT_TRUE(seen->Has("UpdateFinish", "NOT"));
+  EXPECT_FALSE(seen->HasName("ExtractStart"));
+  EXPECT_EQ(requests.count("1000/files.txt"), 0u);
+}
+
+TEST_F(UpdateDriver, UnreachableServerEntersWithLocalContent) {
+  Start();
+  KvUtil::desktopUpdateUrl = "http://127.0.0.1:1/";
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  EXPECT_TRUE(seen->Has("UpdateFailure", ""));
+  EXPECT_TRUE(capture.Contains("OnInitOK v1000"));
+  EXPECT_EQ(ReadFile(Data("version.txt")), "1000|1000");
+}
+
+TEST_F(UpdateDriver, CorruptedOrMissingFileIsAnMd5ErrorAndKeepsTheOldManifest) {
+  struct Case {
+    const char* what;
+    std::function<bool(const std::string&, httplib::Response&)> fault;
+  };
+  for (const Case& c : {Case{"corrupted byte", [&](const std::string& p, httplib::Response& res) {
+                               if (p != "1000/vrn_res/note.txt") return false;
+                               res.set_content("X1001", "text/plain");
+                               return true;
+                             }},
+                        Case{"404", [&](const std::string& p, httplib::Response& res) {
+                               if (p != "1000/vrn_res/note.txt") return false;
+                               res.status = 404;
+                               return true;
+                             }},
+                        Case{"500", [&](const std::string& p, httplib::Response& res) {
+                               if (p != "1000/vrn_res/note.txt") return false;
+                               res.status = 500;
+                               return true;
+                             }}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir.path() / "data");
+    fault = c.fault;
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return seen->HasName("UpdateFailure"); }));
+    EXPECT_TRUE(seen->Has("UpdateFailure", "Md5Error"));
+    EXPECT_EQ(ReadFile(Data("version.txt")), "1000|1000") << "nothing stored after a failed file";
+    ASSERT_NE(UILoading::Instance(), nullptr);
+    EXPECT_TRUE(UILoading::Instance()->DialogShown()) << "the player is offered a retry";
+    EXPECT_TRUE(UILoading::Instance()->RetryShown());
+  }
+  // The retry fetches what is still wrong and finishes.
+  fault = nullptr;
+  requests.clear();
+  UILoading::Instance()->PressRetry();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  EXPECT_EQ(ReadFile(Data("vrn_res/note.txt")), "v1001");
+  EXPECT_EQ(requests["1000/vrn_res/note.txt"], 1);
+  EXPECT_EQ(requests.count("1000/lua/lua_logic.assetbundle"), 0u) << "verified files are not fetched again";
+}
+
+TEST_F(UpdateDriver, ReinstalledPackageWipesTheDataDirectory) {
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  WriteFile(Data("leftover.bin"), "x");
+  WriteFile(dir.path() / "v1000/package/buildversion.txt", "b2");
+  capture.Clear();
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  EXPECT_TRUE(seen->HasName("ExtractStart"));
+  EXPECT_FALSE(fs::exists(Data("leftover.bin")));
+  EXPECT_EQ(ReadFile(Data("buildversion.txt")), "b2");
+}
+
+TEST_F(UpdateDriver, ReviewBuildSkipsTheUpdateAndHidesTheBar) {
+  Start();
+  Pack(1001, "Game = {}\nfunction Game.OnInitOK() print('OnInitOK v1001') end\n", dir.path() / "review",
+       KvUtil::GetSubChannel() + ":b1");
+  serverRoot = dir.path() / "review/server";
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  EXPECT_TRUE(seen->Has("UpdateCheck", ""));
+  EXPECT_TRUE(seen->Has("UpdateFinish", "NOT"));
+  EXPECT_TRUE(KvUtil::isTiShen);
+  EXPECT_TRUE(capture.Contains("OnInitOK v1000"));
+  EXPECT_FALSE(seen->HasName("UpdateStart"));
+}
+
+TEST_F(UpdateDriver, MoreThanTenMegabytesAsksFirst) {
+  // The sizes in the manifest decide; the files themselves stay small.
+  for (int64_t extra : {0, 1}) {
+    SCOPED_TRACE(extra);
+    std::string manifest = ReadFile(dir.path() / "v1001/server/1000/files.txt");
+    std::string big = "vrn_res/big.bin|d41d8cd98f00b204e9800998ecf8427e|" +
+                      std::to_string(10 * 1048576 + extra) + "|vrn_res/big.bin\n";
+    fs::create_directories(dir.path() / "big/server/1000");
+    fs::copy(dir.path() / "v1001/server", dir.path() / "big/server",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    // Every other line is current after unpacking except the changed ones; keep just this one.
+    WriteFile(dir.path() / "big/server/1000/files.txt", big);
+    WriteFile(dir.path() / "big/server/1000/vrn_res/big.bin", "");
+    serverRoot = dir.path() / "big/server";
+    fs::remove_all(dir.path() / "data");
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return seen->HasName("UpdateAsk") || seen->HasName("UpdateStart"); }));
+    EXPECT_EQ(seen->HasName("UpdateAsk"), extra == 1);
+    if (extra == 1) {
+      EXPECT_TRUE(UILoading::Instance()->ConfirmShown());
+      UILoading::Instance()->PressConfirm();
+      ASSERT_TRUE(StepUntil([&] { return seen->HasName("UpdateStart"); }));
+    }
+  }
+}
+
+TEST_F(UpdateDriver, FourFailedRetriesEndInTimedOut) {
+  // Every transfer of one file stalls; the failures are reported by hand so the test does
+  // not wait for four watchdogs.
+  fault = [&](const std::string& p, httplib::Response& res) {
+    if (p != "1000/vrn_res/note.txt") return false;
+    res.set_chunked_content_provider("text/plain", [&](size_t, httplib::DataSink& sink) {
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      sink.done();
+      return true;
+    });
+    return true;
+  };
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return requests["1000/vrn_res/note.txt"] >= 1; }));
+  auto* gm = AppFacade::Instance().GetManager<GameManager>("GameManager");
+  ASSERT_NE(gm, nullptr);
+  for (int i = 0; i < 4 && !seen->HasName("UpdateFailure"); ++i) {
+    gm->OnThreadCompleted(NotiData(NotiConst::THREAD_FAILURE, std::string("Error")));
+    ASSERT_TRUE(StepUntil([&] { return gm->downFailNum == i + 1; }, 5));
+  }
+  ASSERT_TRUE(StepUntil([&] { return seen->HasName("UpdateFailure"); }, 5));
+  EXPECT_TRUE(seen->Has("UpdateFailure", "Timed out"));
+  EXPECT_EQ(capture.Count("下载失败，重新下载"), 4u);
+}
+
+TEST_F(UpdateDriver, ManifestPathLeavingTheDataDirectoryIsRefused) {
+  fs::create_directories(dir.path() / "evil/server/1000");
+  fs::copy(dir.path() / "v1001/server", dir.path() / "evil/server",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  WriteFile(dir.path() / "evil/server/1000/files.txt",
+            "x|d41d8cd98f00b204e9800998ecf8427e|0|../outside.txt\n");
+  serverRoot = dir.path() / "evil/server";
+  Start();
+  StepUntil([&] { return capture.Contains("GameManager update check"); }, 10);
+  EXPECT_TRUE(capture.Contains("GameManager update check"));
+  EXPECT_FALSE(fs::exists(dir.path() / "outside.txt"));
+  EXPECT_EQ(ReadFile(Data("version.txt")), "1000|1000");
+}
+
+}  // namespace
