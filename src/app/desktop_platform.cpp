@@ -1,6 +1,5 @@
 #include "app/desktop_platform.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -46,10 +45,6 @@ engine::Platform MakePlatform(const PlatformFlags& f) {
     p.deviceModel = p.name == "android" ? "cove-sim android" : "cove-sim ios";
   }
   return p;
-}
-
-void SetTimeZoneOnce() {
-  if (!std::getenv("TZ")) setenv("TZ", ":/etc/localtime", 0);
 }
 
 }  // namespace app

@@ -16,8 +16,5 @@ struct PlatformFlags {
 };
 
 engine::Platform MakePlatform(const PlatformFlags& flags);
-// libzip converts every entry's time with mktime; with TZ unset glibc re-reads
-// /etc/localtime each time. Setting TZ to that file keeps local time and reads it once.
-void SetTimeZoneOnce();
 
 }  // namespace app

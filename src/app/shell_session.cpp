@@ -8,6 +8,7 @@
 #include "app/component_types.h"
 #include "app/start_scene.h"
 #include "engine/core/log.h"
+#include "engine/io/archive.h"
 #include "framework/app_const.h"
 #include "framework/app_facade.h"
 
@@ -24,7 +25,7 @@ void ShellSession::InstallSignalHandlers() {
 }
 
 ShellSession::ShellSession(const SessionOptions& o) {
-  SetTimeZoneOnce();
+  engine::SetTimeZoneForArchives();
   engine::LogLevel level;
   if (!engine::Log::ParseLevel(o.logLevel, level))
     throw std::invalid_argument("unknown log level '" + o.logLevel + "' (info, warning, error, off)");

@@ -6,10 +6,16 @@
 
 namespace lua::bind {
 
+namespace {
+// The shared instance goes out as a pointer: a reference to a copyable class would be copied
+// and the scripts would seed a copy.
+KvRand* SharedRand() { return &KvRand::Instance(); }
+}  // namespace
+
 void Datatools(State& state) {
   Class<KvRand>(state, "KvRand")
       .Constructor<>()
-      .StaticProperty<&KvRand::Instance>("Instance")
+      .StaticProperty<&SharedRand>("Instance")
       .Field<&KvRand::x>("x")
       .Field<&KvRand::y>("y")
       .Field<&KvRand::z>("z")

@@ -150,7 +150,7 @@ struct ThreadManager::Worker : std::enable_shared_from_this<Worker> {
       std::lock_guard lock(transferLock);
       c = std::move(client);
     }
-    c.reset();  // cancels a running transfer and waits for its handlers
+    c.reset();  // cancels a running transfer; its late events find the worker gone (weak refs)
   }
 };
 
