@@ -56,6 +56,6 @@ png(os.path.join(b, "tex_common", "button.png"), 48, 16,
     lambda x, y: (60, 160, 90, 255) if 0 < x < 47 and 0 < y < 15 else (20, 60, 30, 255))
 png(os.path.join(b, "dyn_star_01", "star_01.png"), 24, 24, star(24, (120, 200, 255)))
 png(os.path.join(b, "tex_skin", "skin_gold.png"), 32, 32, lambda x, y: (200, 170, 60 + (x ^ y) * 4 % 128, 255))
-png(os.path.join(ROOT, "vrn_res", "loading_bg.png"), 54, 117, lambda x, y: (10, 10 + y, 40 + y // 2, 255))
+png(os.path.join(ROOT, "vrn_res", "vrn_loading.png"), 54, 117, lambda x, y: (10, 10 + y, 40 + y // 2, 255))
 wav(os.path.join(b, "audio_skill", "click.wav"), 0.08, 880)
 wav(os.path.join(b, "audio_skill", "hit.wav"), 0.2, 220)

@@ -26,7 +26,8 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 void ProgressLine::OnCreate() {
   tty_ = isatty(fileno(out_)) != 0;
   using namespace Tessel::NotiConst;
-  RegisterMessage(this, {UPDATE_START, UPDATE_PROGRESS, UPDATE_DOWNLOAD, UPDATE_FINISH, UPDATE_FAILURE});
+  RegisterMessage(this, {EXTRACT_PROGRESS, EXTRACT_FINISH, UPDATE_START, UPDATE_PROGRESS, UPDATE_DOWNLOAD,
+                         UPDATE_FINISH, UPDATE_FAILURE});
 }
 
 std::string ProgressLine::Text() const {
@@ -46,7 +47,13 @@ void ProgressLine::OnMessage(Tessel::IMessage& m) {
   const std::string text = Tessel::BodyText(m.GetBody());
   const std::string& name = m.Name();
   try {
-    if (name == UPDATE_START) {
+    if (name == EXTRACT_PROGRESS) {
+      unpacked_ = text;  // "i,n"
+      if (tty_ && out_) std::fprintf(out_, "\r\033[Kunpack: %s files", text.c_str());
+    } else if (name == EXTRACT_FINISH) {
+      if (out_) std::fprintf(out_, "%sunpack: %s files from the package\n", tty_ ? "\r\033[K" : "",
+                             unpacked_.empty() ? "0" : unpacked_.substr(unpacked_.find(',') + 1).c_str());
+    } else if (name == UPDATE_START) {
       auto f = Split(text, '|');
       filesTotal_ = f.size() > 0 ? std::stoi(f[0]) : 0;
       kbTotal_ = f.size() > 1 ? std::stoll(f[1]) / 1024 : 0;

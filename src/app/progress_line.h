@@ -31,6 +31,7 @@ class ProgressLine : public Tessel::View {
   double kbCurrent_ = 0;  // the file in flight
   std::string speed_ = "0 Mb/s";
   std::string lastFile_;
+  std::string unpacked_;  // last "i,n" of the unpacking
   bool active_ = false;
 };
 

@@ -67,7 +67,7 @@ TEST(PackContent, DemoBecomesAPackageAndAServerTreeTheShellLoads) {
   EXPECT_EQ(manifest.Find("tex_skin.assetbundle")->Group(), "inGame");
   ASSERT_TRUE(manifest.Find("lua/lua.assetbundle"));
   EXPECT_TRUE(manifest.Find("lua/lua.assetbundle")->IsUnpackedOnFirstStart());
-  EXPECT_TRUE(manifest.Find("vrn_res/loading_bg.png"));
+  EXPECT_TRUE(manifest.Find("vrn_res/vrn_loading.png"));
   EXPECT_TRUE(fs::exists(pkg / "Resources/Canvas.json"));
 
   // The shell reads it: the manifest's chain, then a panel with its pictures and font.

@@ -6,7 +6,15 @@ Game = {
 
 function Game.OnInitOK()
   Game.ready = true
-  print("Game.OnInitOK: " .. AppConst.AppName .. " ready")
+  print("Game.OnInitOK: " .. AppConst.AppName .. " ready, content version " .. Util.getVersion())
+  -- The main panel comes out of its bundle (with its dependencies) through the asset cache.
+  KvAssetCacheMgr.Instance:LoadSceneObject("ui_main", "MainPanel", function(panel)
+    if panel then
+      print("Game: MainPanel loaded from its bundle")
+    else
+      print("Game: MainPanel could not be loaded")
+    end
+  end)
 end
 
 return Game
