@@ -206,6 +206,15 @@ TEST_F(UpdateDriver, CorruptedOrMissingFileIsAnMd5ErrorAndKeepsTheOldManifest) {
                                if (p != "1000/vrn_res/note.txt") return false;
                                res.status = 500;
                                return true;
+                             }},
+                        Case{"body cut short", [&](const std::string& p, httplib::Response& res) {
+                               if (p != "1000/vrn_res/note.txt") return false;
+                               res.set_content_provider(
+                                   5, "text/plain", [](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset == 0) sink.write("v1", 2);
+                                     return offset == 0;  // then the connection drops
+                                   });
+                               return true;
                              }}}) {
     SCOPED_TRACE(c.what);
     fs::remove_all(dir.path() / "data");
@@ -303,6 +312,57 @@ TEST_F(UpdateDriver, FourFailedRetriesEndInTimedOut) {
   ASSERT_TRUE(StepUntil([&] { return seen->HasName("UpdateFailure"); }, 5));
   EXPECT_TRUE(seen->Has("UpdateFailure", "Timed out"));
   EXPECT_EQ(capture.Count("下载失败，重新下载"), 4u);
+}
+
+TEST_F(UpdateDriver, NewerVersionWithNothingChangedStoresTheVersion) {
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  // Same manifest, a newer number.
+  fs::create_directories(dir.path() / "same/server");
+  fs::copy(dir.path() / "v1001/server", dir.path() / "same/server", fs::copy_options::recursive);
+  WriteFile(dir.path() / "same/server/version.txt", "1002|1000");
+  serverRoot = dir.path() / "same/server";
+  capture.Clear();
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  EXPECT_TRUE(seen->Has("UpdateStart", "0|0"));
+  EXPECT_TRUE(seen->Has("UpdateFinish", ""));
+  EXPECT_EQ(ReadFile(Data("version.txt")), "1002|1000");
+}
+
+TEST_F(UpdateDriver, StoppedMidDownloadFetchesOnlyWhatIsMissingNextTime) {
+  // The last file stalls and the process goes away in the middle of it.
+  fault = [&](const std::string& p, httplib::Response& res) {
+    if (p != "1000/vrn_res/note.txt") return false;
+    res.set_chunked_content_provider("text/plain", [&](size_t, httplib::DataSink& sink) {
+      sink.write("v1", 2);
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      return false;
+    });
+    return true;
+  };
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return requests["1000/vrn_res/note.txt"] >= 1; }));
+  std::map<std::string, int> first = requests;
+  engine_.reset();  // the stop: no manifest or version is stored
+  release = true;
+  EXPECT_EQ(ReadFile(Data("version.txt")), "1000|1000");
+  // The stale copy was removed when the file was queued; the partial bytes never took its place.
+  EXPECT_FALSE(fs::exists(Data("vrn_res/note.txt"))) << "no partial file where the game reads";
+
+  fault = nullptr;
+  requests.clear();
+  capture.Clear();
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  EXPECT_EQ(requests["1000/vrn_res/note.txt"], 1);
+  for (auto& [path, n] : first) {
+    if (path.rfind("1000/", 0) == 0 && path != "1000/files.txt" && path != "1000/vrn_res/note.txt") {
+      EXPECT_EQ(requests.count(path), 0u) << path << " was already fetched and verified";
+    }
+  }
+  EXPECT_EQ(ReadFile(Data("vrn_res/note.txt")), "v1001");
+  EXPECT_EQ(ReadFile(Data("version.txt")), "1001|1000");
 }
 
 TEST_F(UpdateDriver, ManifestPathLeavingTheDataDirectoryIsRefused) {
