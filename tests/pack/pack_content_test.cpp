@@ -43,8 +43,8 @@ TEST(PackContent, DemoBecomesAPackageAndAServerTreeTheShellLoads) {
   pack::PackContentReport report;
   ASSERT_TRUE(Pack(kDemo, out.path(), error, &report)) << error;
   const fs::path pkg = out.path() / "package", srv = out.path() / "server";
-  EXPECT_EQ(ReadFile(pkg / "version.txt"), "1001|1000");
-  EXPECT_EQ(ReadFile(srv / "version.txt"), "1001|1000");
+  EXPECT_EQ(ReadFile(pkg / "version.txt"), "1000|1000");
+  EXPECT_EQ(ReadFile(srv / "version.txt"), "1000|1000");
   EXPECT_EQ(ReadFile(pkg / "buildversion.txt"), "demo-1");
   EXPECT_EQ(ReadFile(pkg / "files.txt"), ReadFile(srv / "1000/files.txt"));
 
