@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/dev_server.h"
+#include "bench/loopback_nginx.h"
 #include "update/calculagraph.h"
 #include "update/tmq_web_client.h"
 
@@ -68,86 +69,6 @@ void GenerateTree() {
   }
   fs::create_directories(g_out / "small");
 }
-
-int FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
-
-bool CanConnect(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  ::close(fd);
-  return ok;
-}
-
-// nginx on a loopback port, with its prefix (config, logs, temp folders) in a temp folder.
-class Nginx {
- public:
-  bool Start(const fs::path& prefix) {
-    if (std::system("command -v nginx > /dev/null 2>&1") != 0) return false;
-    fs::create_directories(prefix / "logs");
-    port_ = FreePort();
-    std::string user;
-    if (::geteuid() == 0) user = "user root;\n";  // workers must read the temp tree
-    std::ofstream conf(prefix / "nginx.conf");
-    conf << user << "daemon off;\nworker_processes 1;\npid " << (prefix / "nginx.pid").string() << ";\n"
-         << "error_log " << (prefix / "logs/error.log").string() << ";\n"
-         << "events { worker_connections 256; }\n"
-         << "http {\n  access_log off;\n  sendfile on;\n  tcp_nopush on;\n  tcp_nodelay on;\n"
-         << "  keepalive_requests 1000000;\n  keepalive_timeout 30s;\n"
-         << "  client_body_temp_path " << (prefix / "client").string() << ";\n"
-         << "  proxy_temp_path " << (prefix / "proxy").string() << ";\n"
-         << "  fastcgi_temp_path " << (prefix / "fastcgi").string() << ";\n"
-         << "  uwsgi_temp_path " << (prefix / "uwsgi").string() << ";\n"
-         << "  scgi_temp_path " << (prefix / "scgi").string() << ";\n"
-         << "  default_type application/octet-stream;\n"
-         << "  server {\n    listen 127.0.0.1:" << port_ << ";\n    root " << g_root.string() << ";\n  }\n}\n";
-    conf.close();
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      std::string p = prefix.string(), c = (prefix / "nginx.conf").string();
-      ::execlp("nginx", "nginx", "-p", p.c_str(), "-c", c.c_str(), "-e", (prefix / "logs/error.log").c_str(),
-               static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    for (int i = 0; i < 200; ++i) {
-      if (CanConnect(port_)) return true;
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::fprintf(stderr, "nginx did not start (see %s)\n", (prefix / "logs/error.log").c_str());
-    Stop();
-    return false;
-  }
-  void Stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGQUIT);
-    int status = 0;
-    for (int i = 0; i < 250 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-  int port() const { return port_; }
-
- private:
-  pid_t pid_ = -1;
-  int port_ = 0;
-};
 
 // One download through TmqWebClient, as the update worker drives it: progress restarts the
 // watchdog, completion wakes the waiting thread.
@@ -328,8 +249,8 @@ int main(int argc, char** argv) {
   servers.push_back("cove");
   Register("cove", dev.BaseUrl());
 
-  Nginx nginx;
-  if (nginx.Start(tmp / "nginx")) {
+  bench::Nginx nginx;
+  if (nginx.Start(tmp / "nginx", g_root)) {
     servers.push_back("nginx");
     Register("nginx", "http://127.0.0.1:" + std::to_string(nginx.port()) + "/");
   } else {
