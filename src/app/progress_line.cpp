@@ -7,20 +7,11 @@
 #include <vector>
 
 #include "framework/noti_const.h"
+#include "framework/text_fields.h"
 
 namespace app {
 
 namespace {
-std::vector<std::string> Split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (size_t i = 0; i <= s.size(); ++i)
-    if (i == s.size() || s[i] == sep) {
-      out.push_back(s.substr(start, i - start));
-      start = i + 1;
-    }
-  return out;
-}
 }  // namespace
 
 void ProgressLine::OnCreate() {
@@ -54,7 +45,7 @@ void ProgressLine::OnMessage(Tessel::IMessage& m) {
       if (out_) std::fprintf(out_, "%sunpack: %s files from the package\n", tty_ ? "\r\033[K" : "",
                              unpacked_.empty() ? "0" : unpacked_.substr(unpacked_.find(',') + 1).c_str());
     } else if (name == UPDATE_START) {
-      auto f = Split(text, '|');
+      auto f = Tessel::SplitFields(text, '|');
       filesTotal_ = f.size() > 0 ? std::stoi(f[0]) : 0;
       kbTotal_ = f.size() > 1 ? std::stoll(f[1]) / 1024 : 0;
       filesDone_ = 0;
@@ -64,7 +55,7 @@ void ProgressLine::OnMessage(Tessel::IMessage& m) {
     } else if (!active_) {
       return;
     } else if (name == UPDATE_PROGRESS) {
-      auto f = Split(text, '|');
+      auto f = Tessel::SplitFields(text, '|');
       kbCurrent_ = std::stod(f[0]);
       if (f.size() > 2) speed_ = f[2];
       if (tty_) Print(false);  // a pipe gets one line per file, not one per chunk

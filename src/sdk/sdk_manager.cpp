@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "framework/kv_util_channel.h"
 #include "framework/my_debugger.h"
+#include "framework/text_fields.h"
 #include "framework/util.h"
 #include "sdk/qel_sdk_imp.h"
 #include "sdk/screen_shot_file.h"
@@ -24,16 +25,6 @@ namespace {
 QelSdkImp& Sdk() { return QelSdkImp::Instance(); }
 bool OnDesktop() { return Util::platform() == "windows"; }
 
-std::vector<std::string> SplitBar(const std::string& s) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (;;) {
-    size_t bar = s.find('|', start);
-    out.push_back(s.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-    if (bar == std::string::npos) return out;
-    start = bar + 1;
-  }
-}
 
 // A decimal 32-bit integer as the scripts write it: optional blanks around, optional sign.
 int32_t ParseInt32(const std::string& field, const char* what, const char* op) {
@@ -71,7 +62,7 @@ void SDKManager::ExitGame() { engine::Engine::Get().RequestQuit(); }
 
 void SDKManager::Pay(const std::string& strData) {
   engine::Log::Info("Pay数据:" + strData);
-  std::vector<std::string> f = SplitBar(strData);
+  std::vector<std::string> f = Tessel::SplitFields(strData, '|');
   if (f.size() < 6)
     throw std::invalid_argument("SDKManager.Pay: expected 6 fields separated by '|', got " +
                                 std::to_string(f.size()));
@@ -83,7 +74,7 @@ void SDKManager::Pay(const std::string& strData) {
 void SDKManager::Commit(const std::string& strData) {
   engine::Log::Info("Commit提交的数据:" + strData);
   if (OnDesktop()) return;
-  std::vector<std::string> f = SplitBar(strData);
+  std::vector<std::string> f = Tessel::SplitFields(strData, '|');
   if (f.size() < 8)
     throw std::invalid_argument("SDKManager.Commit: expected 8 fields separated by '|', got " +
                                 std::to_string(f.size()));

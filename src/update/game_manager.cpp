@@ -14,6 +14,7 @@
 #include "framework/manager_name.h"
 #include "framework/network_manager.h"
 #include "framework/noti_const.h"
+#include "framework/text_fields.h"
 #include "framework/util.h"
 #include "sdk/qel_sdk_imp.h"
 #include "sdk/sdk_manager.h"
@@ -29,24 +30,7 @@ namespace Tessel {
 
 namespace {
 
-std::vector<std::string> SplitBar(const std::string& s) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (size_t i = 0; i <= s.size(); ++i)
-    if (i == s.size() || s[i] == '|') {
-      out.push_back(s.substr(start, i - start));
-      start = i + 1;
-    }
-  return out;
-}
 
-std::string Trim(std::string s) {
-  auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!s.empty() && blank(static_cast<unsigned char>(s.back()))) s.pop_back();
-  size_t i = 0;
-  while (i < s.size() && blank(static_cast<unsigned char>(s[i]))) ++i;
-  return s.substr(i);
-}
 
 bool OnAndroid() { return Util::platform() == "android"; }
 
@@ -299,9 +283,9 @@ engine::Routine GameManager::StartUpdate() {
   const std::string token = TimeToken();
   const auto entries = mustUpdateFiles;  // retries re-enter F, which rebuilds the list
   for (const auto& [key, value] : entries) {
-    const auto fields = SplitBar(value);
+    const auto fields = SplitFields(value, '|');
     const std::string remoteMd5 = fields[0];
-    const std::string local = Trim(Util::DataPath() + (fields.size() > 1 ? fields[1] : key));
+    const std::string local(TrimBlanks(Util::DataPath() + (fields.size() > 1 ? fields[1] : key)));
     const std::string fileUrl = base + GameVersion + "/" + key;
     downFailNum = 0;
     downFail = false;
@@ -390,15 +374,15 @@ void GameManager::OnThreadCompleted(const NotiData& data) {
 
 void GameManager::OnUpdateFailed(const std::string& file) { Send(NotiConst::UPDATE_FAILURE, "更新失败!>" + file); }
 
-std::string GameManager::GetPkgVersion(const std::string& txt) { return SplitBar(txt)[0]; }
+std::string GameManager::GetPkgVersion(const std::string& txt) { return SplitFields(txt, '|')[0]; }
 
 std::string GameManager::GetGameVersion(const std::string& txt) {
-  auto f = SplitBar(txt);
+  auto f = SplitFields(txt, '|');
   return f.size() > 1 ? f[1] : "0";
 }
 
 std::vector<std::string> GameManager::TiShenIds(const std::string& txt) {
-  auto f = SplitBar(txt);
+  auto f = SplitFields(txt, '|');
   if (f.size() < 3) return {};
   return std::vector<std::string>(f.begin() + 2, f.end());
 }

@@ -14,6 +14,7 @@
 #include "engine/ui/text.h"
 #include "framework/app_facade.h"
 #include "framework/manager_name.h"
+#include "framework/text_fields.h"
 #include "framework/util.h"
 #include "sdk/sdk_manager.h"
 #include "ui/kv_util_screen.h"
@@ -37,16 +38,6 @@ T* ChildComponent(engine::SceneObject* root, const char* path) {
   return o ? o->GetComponent<T>() : nullptr;
 }
 
-std::vector<std::string> Split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (size_t i = 0; i <= s.size(); ++i)
-    if (i == s.size() || s[i] == sep) {
-      out.push_back(s.substr(start, i - start));
-      start = i + 1;
-    }
-  return out;
-}
 
 GameManager* Driver() { return AppFacade::Instance().GetManager<GameManager>(ManagerName::Game); }
 
@@ -154,7 +145,7 @@ void UILoading::OnExtractStart(const std::string&) { SetStatus("开始释放资�
 
 void UILoading::OnExtractProgress(const std::string& data) {
   SetStatus("正在释放资源，该过程不会消耗流量，请玩家耐心等待！");
-  auto f = Split(data, ',');
+  auto f = SplitFields(data, ',');
   if (f.size() < 2) throw std::invalid_argument("OnExtractProgress: '" + data + "' is not \"i,n\"");
   int i = std::stoi(f[0]), n = std::stoi(f[1]);
   SetBar(n != 0 ? static_cast<float>(i) / static_cast<float>(n) : 0.0f);
@@ -170,7 +161,7 @@ void UILoading::OnLoadingStart(const std::string&) {
 
 void UILoading::OnLoadingProgress(const std::string& data) {
   SetStatus("正在加载模块，该过程不会消耗流量，请玩家耐心等待！");
-  auto f = Split(data, ',');
+  auto f = SplitFields(data, ',');
   if (f.size() < 2) throw std::invalid_argument("OnLoadingProgress: '" + data + "' is not \"a,b\"");
   float a = std::stof(f[0]), b = std::stof(f[1]);
   float fill = b != 0 ? a / b : 0.0f;
@@ -192,7 +183,7 @@ void UILoading::Hide() {
 void UILoading::UpdateCheck(const std::string&) { SetStatus("正在检查更新！"); }
 
 void UILoading::UpdateStart(const std::string& data) {
-  auto f = Split(data, '|');
+  auto f = SplitFields(data, '|');
   if (f.size() < 2) throw std::invalid_argument("UpdateStart: '" + data + "' is not \"count|bytes\"");
   m_downloadTotal = std::stoi(f[0]);
   m_downloadSize = std::floor(static_cast<float>(std::stoll(f[1])) / 1024.0f);
@@ -215,7 +206,7 @@ void UILoading::UpdateAsk(const std::string& data) {
 }
 
 void UILoading::UpdateProgress(const std::string& data) {
-  auto f = Split(data, '|');
+  auto f = SplitFields(data, '|');
   if (f.size() > 2) m_downspeed = f[2];
   m_currFileDown = std::stof(f[0]);
 }

@@ -7,34 +7,13 @@
 #include <unordered_set>
 
 #include "engine/io/md5.h"
+#include "framework/text_fields.h"
 #include "update/safe_path.h"
 #include "update/update_files.h"
 
 namespace Tessel {
 
 namespace {
-
-std::string_view Trim(std::string_view s) {
-  constexpr std::string_view blanks = " \t\n\v\f\r";
-  size_t b = s.find_first_not_of(blanks);
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(blanks);
-  return s.substr(b, e - b + 1);
-}
-
-std::vector<std::string> Split(std::string_view line, char sep) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (;;) {
-    size_t p = line.find(sep, start);
-    if (p == std::string_view::npos) {
-      out.emplace_back(line.substr(start));
-      return out;
-    }
-    out.emplace_back(line.substr(start, p - start));
-    start = p + 1;
-  }
-}
 
 // Shown in errors; long or binary lines are cut so a message stays one readable line.
 std::string Shown(std::string_view s) {
@@ -46,8 +25,8 @@ std::string Shown(std::string_view s) {
 
 }  // namespace
 
-std::string ManifestEntry::Md5() const { return std::string(Trim(fields[1])); }
-std::string ManifestEntry::Path() const { return std::string(Trim(fields[3])); }
+std::string ManifestEntry::Md5() const { return std::string(TrimBlanks(fields[1])); }
+std::string ManifestEntry::Path() const { return std::string(TrimBlanks(fields[3])); }
 
 std::string ManifestEntry::Line() const {
   std::string line;
@@ -100,11 +79,11 @@ UpdateManifest UpdateManifest::Parse(std::string_view text, std::string_view sou
 
     ManifestEntry e;
     e.lineNumber = lineNumber;
-    e.fields = Split(line, '|');
+    e.fields = SplitFields(line, '|');
     if (e.fields.size() < 4)
       throw ManifestError(fmt::format("{} line {}: expected at least 4 fields separated by \"|\", found {}: \"{}\"",
                                       source, lineNumber, e.fields.size(), Shown(line)));
-    std::string_view size = Trim(e.fields[2]);
+    std::string_view size = TrimBlanks(e.fields[2]);
     auto [ptr, ec] = std::from_chars(size.data(), size.data() + size.size(), e.size);
     if (size.empty() || ec != std::errc() || ptr != size.data() + size.size() || e.size < 0 || size[0] == '-')
       throw ManifestError(fmt::format("{} line {}: size \"{}\" is not a decimal byte count", source, lineNumber,
@@ -113,7 +92,7 @@ UpdateManifest UpdateManifest::Parse(std::string_view text, std::string_view sou
       const char* what;
       std::string_view value;
     };
-    for (const Checked& c : {Checked{"name", Trim(e.fields[0])}, Checked{"path", Trim(e.fields[3])}}) {
+    for (const Checked& c : {Checked{"name", TrimBlanks(e.fields[0])}, Checked{"path", TrimBlanks(e.fields[3])}}) {
       std::string reason = CheckRelativePath(c.value);
       if (!reason.empty())
         throw ManifestError(
