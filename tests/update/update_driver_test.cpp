@@ -13,6 +13,7 @@
 #include "app/start_scene.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/io/archive.h"
 #include "framework/app_const.h"
 #include "framework/app_facade.h"
 #include "framework/kv_util_channel.h"
@@ -114,13 +115,29 @@ class UpdateDriver : public ::testing::Test {
     res.set_content(ReadFile(file), "application/octet-stream");
   }
 
+  // The package folder as the phone's package file: every file under "assets/".
+  std::string ZipPackage() {
+    engine::ArchiveWriter zip;
+    const fs::path pkg = dir.path() / "v1000/package";
+    for (auto& e : fs::recursive_directory_iterator(pkg))
+      if (e.is_regular_file()) zip.Add("assets/" + fs::relative(e.path(), pkg).generic_string(), ReadFile(e.path()));
+    std::string file = dir / "game.apk", error;
+    EXPECT_TRUE(zip.WriteFile(file, &error)) << error;
+    return file;
+  }
+
   // A fresh engine on the same folders, as the next start of the game.
-  void Start() {
+  void Start(const std::string& androidPackage = "") {
     engine_.reset();
     AppFacade::Shutdown();
     engine::EngineOptions o;
     o.platform.packageContentPath = (dir.path() / "v1000/package").string();
     o.platform.applicationDataPath = dir.str();
+    if (!androidPackage.empty()) {
+      o.platform.name = "android";
+      o.platform.applicationDataPath = androidPackage;
+      o.platform.packageContentPath = androidPackage;
+    }
     o.platform.dataDirectory = (dir.path() / "data").string() + "/";
     o.platform.persistentDataPath = (dir.path() / "persistent").string();
     engine_ = std::make_unique<engine::Engine>(o);
@@ -176,6 +193,23 @@ TEST_F(UpdateDriver, FirstStartUnpacksUpdatesAndStartsTheScripts) {
   EXPECT_TRUE(seen->Has("UpdateFinish", "NOT"));
   EXPECT_FALSE(seen->HasName("ExtractStart"));
   EXPECT_EQ(requests.count("1000/files.txt"), 0u);
+}
+
+TEST_F(UpdateDriver, AndroidUnpacksFromThePackageThroughWebRequests) {
+  Start(ZipPackage());
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  std::vector<std::string> progress;
+  for (auto& [n, b] : seen->got)
+    if (n == "ExtractProgress") progress.push_back(b);
+  ASSERT_FALSE(progress.empty());
+  const std::string total = progress.back().substr(progress.back().find(',') + 1);
+  EXPECT_EQ(progress.front(), "1," + total);
+  EXPECT_EQ(progress.back(), total + "," + total);
+  EXPECT_EQ(std::to_string(progress.size()), total);
+  EXPECT_TRUE(fs::exists(Data("lua/lua.assetbundle")));
+  EXPECT_EQ(ReadFile(Data("buildversion.txt")), "b1");
+  // (On a phone the content server's address comes from the SDK, not from this test's server.)
+  EXPECT_TRUE(capture.Contains("Main ran"));
 }
 
 TEST_F(UpdateDriver, UnreachableServerEntersWithLocalContent) {
