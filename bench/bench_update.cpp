@@ -26,6 +26,7 @@
 #include "framework/kv_util_channel.h"
 #include "framework/noti_const.h"
 #include "framework/view.h"
+#include "update/game_manager.h"
 #include "update/update_files.h"
 #include "update/update_manifest.h"
 
@@ -38,8 +39,15 @@ struct Finish : Tessel::View {
   COVE_TYPE_NAME(Finish)
   bool done = false;
   std::string how;
-  void OnCreate() override { RegisterMessage(this, {Tessel::NotiConst::UPDATE_FINISH, Tessel::NotiConst::UPDATE_FAILURE}); }
+  void OnCreate() override {
+    using namespace Tessel::NotiConst;
+    RegisterMessage(this, {UPDATE_ASK, UPDATE_FINISH, UPDATE_FAILURE});
+  }
   void OnMessage(Tessel::IMessage& m) override {
+    if (m.Name() == Tessel::NotiConst::UPDATE_ASK) {  // the player confirms a large download
+      Tessel::AppFacade::Instance().GetManager<Tessel::GameManager>("GameManager")->GotoUpdate();
+      return;
+    }
     done = true;
     how = m.Name() + " '" + Tessel::BodyText(m.GetBody()) + "'";
   }
@@ -142,14 +150,25 @@ void Report(const Scenario& s, const std::string& server, const Result& r, doubl
 
 }  // namespace
 
-int main() {
+// Arguments: the scenarios to run ("small", "big"; default both).
+int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  engine::Log::SetConsoleLevel(engine::LogLevel::Error);
+  engine::LogLevel level = engine::LogLevel::Error;
+  if (const char* l = std::getenv("COVE_BENCH_LOG")) engine::Log::ParseLevel(l, level);
+  engine::Log::SetConsoleLevel(level);
+  auto wanted = [&](const char* name) {
+    if (argc < 2) return true;
+    for (int i = 1; i < argc; ++i)
+      if (std::string(argv[i]) == name) return true;
+    return false;
+  };
   Tessel::AppConst::LoadSettings();
   app::RegisterComponentTypes();
   fs::path tmp = fs::temp_directory_path() / ("cove-bench-update-" + std::to_string(::getpid()));
   std::printf("generating files in %s ...\n", tmp.c_str());
-  std::vector<Scenario> scenarios{MakeScenario(tmp, "2000x4KB", 2000, 4096), MakeScenario(tmp, "1x256MB", 1, 256u << 20)};
+  std::vector<Scenario> scenarios;
+  if (wanted("small")) scenarios.push_back(MakeScenario(tmp, "2000x4KB", 2000, 4096));
+  if (wanted("big")) scenarios.push_back(MakeScenario(tmp, "1x256MB", 1, 256u << 20));
 
   for (auto& s : scenarios) {
     bench::Nginx nginx;

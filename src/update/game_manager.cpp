@@ -1,6 +1,8 @@
 #include "update/game_manager.h"
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <fmt/format.h>
 
 #include "assets/kv_asset_cache_mgr.h"
@@ -33,6 +35,8 @@ namespace {
 
 
 bool OnAndroid() { return Util::platform() == "android"; }
+
+constexpr int64_t kInlineHashBytes = 4 << 20;
 
 UpdateManifest LoadStoredManifest(const fs::path& file) {
   std::error_code ec;
@@ -318,7 +322,21 @@ engine::Routine GameManager::StartUpdate() {
     const int64_t len = Util::lenOfFile(local);
     downloadFileSize += len;
     engine::Log::Info(fmt::format("下载文件：{}完成，{}  {}/{}", local, len, downloadFileSize, fileSize));
-    if (Util::md5file(local) != remoteMd5) {
+    // A large file is hashed beside the frame loop (a frame must not stall for it); a small
+    // one at once, which keeps the per-file cost of many small files down.
+    std::string localMd5;
+    try {
+      if (len < kInlineHashBytes) {
+        localMd5 = Util::md5file(local);
+      } else {
+        auto md5 = std::async(std::launch::async, [local] { return Util::md5file(local); });
+        co_await engine::WaitUntil{[&md5] { return md5.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }};
+        localMd5 = md5.get();
+      }
+    } catch (const std::exception& e) {
+      engine::Log::Error(e.what());
+    }
+    if (localMd5 != remoteMd5) {
       Send(NotiConst::UPDATE_FAILURE, "Md5Error");
       co_return;
     }

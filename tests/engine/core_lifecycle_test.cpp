@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/main_thread.h"
 
 using namespace engine;
 
@@ -108,6 +110,23 @@ TEST_F(Lifecycle, DestroyInsideUpdateIsSafe) {
   engine.Step(0.1f);
   EXPECT_TRUE(a->IsDestroyed() || engine.scene().Find("a") == nullptr);
   EXPECT_EQ(engine.scene().Find("b"), b);
+}
+
+struct Faulty : Component {
+  COVE_TYPE_NAME(Faulty)
+  void OnUpdate() override { throw std::runtime_error("broken"); }
+};
+
+TEST_F(Lifecycle, AThrowingHookIsReportedAndTheFrameGoesOn) {
+  engine.scene().Create("bad")->AddComponent<Faulty>();
+  engine.scene().Create("good")->AddComponent<Recorder>();
+  engine::LogCapture cap;
+  engine::MainThread::Post([] { throw std::runtime_error("posted"); });
+  Take();
+  engine.Step(0.1f);
+  EXPECT_EQ(Take(), (V{"r:start", "r:update", "r:late"}));
+  EXPECT_TRUE(cap.Has(LogLevel::Error, "OnUpdate of Faulty failed: broken"));
+  EXPECT_TRUE(cap.Contains("posted"));
 }
 
 TEST_F(Lifecycle, FindsByNamePathTagAndType) {

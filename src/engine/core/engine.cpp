@@ -11,7 +11,20 @@ namespace engine {
 
 namespace {
 Engine* g_current = nullptr;
+
+// A hook or posted call that throws is reported and the frame goes on, as an engine does:
+// one faulty component must not stop the game.
+template <class F>
+void Guarded(const char* what, std::string_view who, F&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    Log::Errorf("{} of {} failed: {}", what, who, e.what());
+  } catch (...) {
+    Log::Errorf("{} of {} failed with an unknown error", what, who);
+  }
 }
+}  // namespace
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   std::string prefsPath = options_.prefsPath;
@@ -141,7 +154,7 @@ void Engine::RemoveStageHook(int id) {
 
 void Engine::RunHooks(Stage stage) {
   for (size_t i = 0; i < hooks_.size(); ++i)
-    if (hooks_[i].stage == stage) hooks_[i].fn();
+    if (hooks_[i].stage == stage) Guarded("A stage hook", "the engine", hooks_[i].fn);
 }
 
 void Engine::BeginFrame(float dt, double realNow) {
@@ -161,7 +174,7 @@ void Engine::RunStarts() {
     c->startQueued_ = false;
     if (!c->live_ || c->started_) continue;  // re-queued when enabled again
     c->started_ = true;
-    c->OnStart();
+    Guarded("OnStart", c->TypeName(), [c] { c->OnStart(); });
   }
 }
 
@@ -170,8 +183,8 @@ void Engine::RunUpdates(bool late) {
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
     if (!c || !c->live_ || !c->started_) continue;
-    if (late) c->OnLateUpdate();
-    else c->OnUpdate();
+    if (late) Guarded("OnLateUpdate", c->TypeName(), [c] { c->OnLateUpdate(); });
+    else Guarded("OnUpdate", c->TypeName(), [c] { c->OnUpdate(); });
   }
 }
 
@@ -182,9 +195,10 @@ void Engine::RunInvokes() {
     if (time_.time < invokes_[i].due) continue;
     // Copy: the call may add invokes (reallocating the list).
     auto fn = invokes_[i].fn;
+    const std::string name = invokes_[i].name;
     if (invokes_[i].rate > 0) invokes_[i].due += invokes_[i].rate;
     else invokes_[i].cancelled = true;
-    fn();
+    Guarded("Invoke", name, fn);
   }
   std::erase_if(invokes_, [](const Invoke& inv) { return inv.cancelled || !inv.owner; });
 }

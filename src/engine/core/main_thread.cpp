@@ -1,5 +1,7 @@
 #include "engine/core/main_thread.h"
 
+#include "engine/core/log.h"
+
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -23,7 +25,16 @@ void Drain() {
     std::lock_guard lock(g_mutex);
     batch.swap(g_queue);
   }
-  for (auto& fn : batch) fn();
+  for (auto& fn : batch) {
+    // Work handed over from another thread that throws is reported; the rest still runs.
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      Log::Errorf("Work posted to the main thread failed: {}", e.what());
+    } catch (...) {
+      Log::Error("Work posted to the main thread failed with an unknown error");
+    }
+  }
 }
 
 void Clear() {
