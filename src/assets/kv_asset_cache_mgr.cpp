@@ -17,6 +17,7 @@
 #include "engine/render/material.h"
 #include "engine/ui/text.h"
 #include "framework/my_debugger.h"
+#include "assets/bundle_names.h"
 #include "framework/util.h"
 #include "lua/stack.h"
 
@@ -25,21 +26,13 @@ using Tessel::Util;
 
 namespace {
 
-constexpr std::string_view kExt = ".assetbundle";
+using bundle_names::EndsWith;
+using bundle_names::kExt;
+using bundle_names::Lower;
+using bundle_names::WithExt;
 
-bool EndsWith(const std::string& s, std::string_view tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
-std::string WithExt(std::string s) {
-  if (!EndsWith(s, kExt)) s += kExt;
-  return s;
-}
 
 // A script function called once with the result, then released. Copies of the native
 // callback that carry it share the one reference, so the release is real.

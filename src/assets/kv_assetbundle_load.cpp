@@ -20,6 +20,7 @@
 #include "framework/app_const.h"
 #include "framework/encrypt_util.h"
 #include "framework/my_debugger.h"
+#include "assets/bundle_names.h"
 #include "framework/util.h"
 #include "lua/stack.h"
 
@@ -29,16 +30,12 @@ using Tessel::Util;
 
 namespace {
 
-constexpr std::string_view kExt = ".assetbundle";
+using bundle_names::EndsWith;
+using bundle_names::kExt;
+using bundle_names::Lower;
+using bundle_names::WithExt;
 
-bool EndsWith(const std::string& s, std::string_view tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 std::string FirstPiece(const std::string& s) { return s.substr(0, s.find('.')); }
 
