@@ -12,16 +12,20 @@ namespace engine {
 namespace {
 Engine* g_current = nullptr;
 
+std::string_view NameOf(const Component* c) { return c->TypeName(); }
+std::string_view NameOf(std::string_view s) { return s; }
+
 // A hook or posted call that throws is reported and the frame goes on, as an engine does:
 // one faulty component must not stop the game.
-template <class F>
-void Guarded(const char* what, std::string_view who, F&& fn) {
+// `who` is only asked for its name when something failed, so the common path costs nothing.
+template <class Who, class F>
+void Guarded(const char* what, const Who& who, F&& fn) {
   try {
     fn();
   } catch (const std::exception& e) {
-    Log::Errorf("{} of {} failed: {}", what, who, e.what());
+    Log::Errorf("{} of {} failed: {}", what, NameOf(who), e.what());
   } catch (...) {
-    Log::Errorf("{} of {} failed with an unknown error", what, who);
+    Log::Errorf("{} of {} failed with an unknown error", what, NameOf(who));
   }
 }
 }  // namespace
@@ -154,7 +158,7 @@ void Engine::RemoveStageHook(int id) {
 
 void Engine::RunHooks(Stage stage) {
   for (size_t i = 0; i < hooks_.size(); ++i)
-    if (hooks_[i].stage == stage) Guarded("A stage hook", "the engine", hooks_[i].fn);
+    if (hooks_[i].stage == stage) Guarded("A stage hook", std::string_view("the engine"), hooks_[i].fn);
 }
 
 void Engine::BeginFrame(float dt, double realNow) {
@@ -174,7 +178,7 @@ void Engine::RunStarts() {
     c->startQueued_ = false;
     if (!c->live_ || c->started_) continue;  // re-queued when enabled again
     c->started_ = true;
-    Guarded("OnStart", c->TypeName(), [c] { c->OnStart(); });
+    Guarded("OnStart", c, [c] { c->OnStart(); });
   }
 }
 
@@ -183,8 +187,8 @@ void Engine::RunUpdates(bool late) {
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
     if (!c || !c->live_ || !c->started_) continue;
-    if (late) Guarded("OnLateUpdate", c->TypeName(), [c] { c->OnLateUpdate(); });
-    else Guarded("OnUpdate", c->TypeName(), [c] { c->OnUpdate(); });
+    if (late) Guarded("OnLateUpdate", c, [c] { c->OnLateUpdate(); });
+    else Guarded("OnUpdate", c, [c] { c->OnUpdate(); });
   }
 }
 
@@ -198,7 +202,7 @@ void Engine::RunInvokes() {
     const std::string name = invokes_[i].name;
     if (invokes_[i].rate > 0) invokes_[i].due += invokes_[i].rate;
     else invokes_[i].cancelled = true;
-    Guarded("Invoke", name, fn);
+    Guarded("Invoke", std::string_view(name), fn);
   }
   std::erase_if(invokes_, [](const Invoke& inv) { return inv.cancelled || !inv.owner; });
 }
