@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "app/dev_server.h"
-#include "bench/loopback_nginx.h"
+#include "tests/support/loopback_nginx.h"
 #include "update/calculagraph.h"
 #include "update/tmq_web_client.h"
 
@@ -249,7 +249,7 @@ int main(int argc, char** argv) {
   servers.push_back("cove");
   Register("cove", dev.BaseUrl());
 
-  bench::Nginx nginx;
+  testing_support::Nginx nginx;
   if (nginx.Start(tmp / "nginx", g_root)) {
     servers.push_back("nginx");
     Register("nginx", "http://127.0.0.1:" + std::to_string(nginx.port()) + "/");

@@ -17,7 +17,7 @@
 #include "app/component_types.h"
 #include "app/dev_server.h"
 #include "app/start_scene.h"
-#include "bench/loopback_nginx.h"
+#include "tests/support/loopback_nginx.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/md5.h"
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
   if (wanted("big")) scenarios.push_back(MakeScenario(tmp, "1x256MB", 1, 256u << 20));
 
   for (auto& s : scenarios) {
-    bench::Nginx nginx;
+    testing_support::Nginx nginx;
     std::string server = "nginx", base;
     std::unique_ptr<app::DevServer> dev;
     if (nginx.Start(s.root / "nginx", s.root / "server")) {

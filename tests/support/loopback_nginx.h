@@ -1,6 +1,6 @@
 #pragma once
-// Benchmark helpers: free loopback ports and an nginx started on one, with its prefix
-// (config, logs, temp folders) in a folder of the benchmark's, serving `root`.
+// Test and benchmark helpers: free loopback ports and an nginx started on one, with its prefix
+// (config, logs, temp folders) in a folder of the caller's, serving `root`.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-namespace bench {
+namespace testing_support {
 
 namespace fs = std::filesystem;
 
@@ -100,4 +100,4 @@ class Nginx {
   int port_ = 0;
 };
 
-}  // namespace bench
+}  // namespace testing_support

@@ -1,0 +1,49 @@
+// The main job as a user runs it, against nginx: the built `cove` program installed with the
+// demo package at version 1000, nginx offering version 1001, two starts.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "support/loopback_nginx.h"
+#include "support/test_dirs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string RunCommand(const std::string& cmd) {
+  std::string out;
+  FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ::pclose(p);
+  return out;
+}
+
+TEST(EndToEnd, DemoUpdatesFromNginxThenFindsNothingToFetch) {
+  const fs::path demo = fs::path(COVE_BINARY_DIR) / "demo";
+  if (!fs::exists(demo / "v1000/package") || !fs::exists(demo / "v1001/server"))
+    GTEST_SKIP() << "the demo content is not built (target demo_content)";
+  testing_support::TempDir dir;
+  testing_support::Nginx nginx;
+  if (!nginx.Start(dir.path() / "nginx", demo / "v1001/server")) GTEST_SKIP() << "nginx is not available";
+  const std::string cmd = std::string(COVE_EXE) + " run --package '" + (demo / "v1000/package").string() +
+                          "' --data '" + dir / "data" + "' --persistent '" + dir / "persistent" +
+                          "' --server http://127.0.0.1:" + std::to_string(nginx.port()) + "/ --frames 180";
+  const std::string first = RunCommand(cmd);
+  EXPECT_NE(first.find("unpack:"), std::string::npos) << first;
+  EXPECT_NE(first.find("准备下载"), std::string::npos) << first;
+  EXPECT_NE(first.find("Game.OnInitOK: cove_game ready, content version 1001|1000"), std::string::npos) << first;
+  EXPECT_NE(first.find("Game: MainPanel loaded from its bundle"), std::string::npos) << first;
+
+  const std::string second = RunCommand(cmd);
+  EXPECT_EQ(second.find("准备下载"), std::string::npos) << second;
+  EXPECT_NE(second.find("content version 1001|1000"), std::string::npos) << second;
+  nginx.Stop();
+}
+
+}  // namespace
