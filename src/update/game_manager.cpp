@@ -9,6 +9,7 @@
 #include "engine/content/object_template.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/input/input.h"
 #include "engine/io/web_request.h"
 #include "framework/app_const.h"
 #include "framework/kv_util_channel.h"
@@ -59,6 +60,11 @@ void GameManager::OnCreate() {
     else engine::Log::Errorf("Built-in template \"{}\" is missing from the package's Resources", name);
   }
   CheckExtractResource();
+}
+
+// K: the device's back key (escape on desktop) asks the scripts' UI to go back or exit.
+void GameManager::OnUpdate() {
+  if (engine::Input::GetKeyUp(engine::KeyCode::Escape)) Util::CallMethod("UIManager", "OnExit", {});
 }
 
 void GameManager::OnDestroy() {

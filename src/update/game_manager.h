@@ -36,6 +36,7 @@ class GameManager : public Manager {
   std::string GameVersion = "1000";
 
   void OnCreate() override;
+  void OnUpdate() override;
   void OnDestroy() override;
 
   // Callable from the scripts.

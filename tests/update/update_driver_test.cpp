@@ -13,10 +13,12 @@
 #include "app/start_scene.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/input/input.h"
 #include "engine/io/archive.h"
 #include "framework/app_const.h"
 #include "framework/app_facade.h"
 #include "framework/kv_util_channel.h"
+#include "framework/lua_manager.h"
 #include "framework/main.h"
 #include "framework/noti_const.h"
 #include "framework/view.h"
@@ -210,6 +212,20 @@ TEST_F(UpdateDriver, AndroidUnpacksFromThePackageThroughWebRequests) {
   EXPECT_EQ(ReadFile(Data("buildversion.txt")), "b1");
   // (On a phone the content server's address comes from the SDK, not from this test's server.)
   EXPECT_TRUE(capture.Contains("Main ran"));
+}
+
+TEST_F(UpdateDriver, BackKeyReleaseCallsTheScriptsUIExit) {
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  auto* lua = AppFacade::Instance().GetManager<LuaManager>("LuaScriptMgr");
+  ASSERT_NE(lua, nullptr);
+  ASSERT_TRUE(lua->state()->DoString("UIManager.OnExit = function() print('OnExit called') end"));
+  engine::Input::SetKey(engine::KeyCode::Escape, true);
+  engine_->Step(0.016f);
+  EXPECT_FALSE(capture.Contains("OnExit called")) << "on release, not on press";
+  engine::Input::SetKey(engine::KeyCode::Escape, false);
+  engine_->Step(0.016f);
+  EXPECT_EQ(capture.Count("OnExit called"), 1u);
 }
 
 TEST_F(UpdateDriver, UnreachableServerEntersWithLocalContent) {

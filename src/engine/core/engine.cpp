@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
+#include "engine/input/input.h"
 
 namespace engine {
 
@@ -38,6 +39,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   g_current = this;
   MainThread::SetMainThread();
   MainThread::Clear();
+  Input::Reset();
   scene_ = std::make_unique<Scene>(*this);
 }
 
@@ -235,6 +237,7 @@ void Engine::Step(float dt) {
   double realNow = time_.realtimeSinceStartup + dt;
   BeginFrame(dt, realNow);
   MainThread::Drain();
+  Input::BeginFrame();
   RunHooks(Stage::Input);
   RunStarts();
   RunUpdates(false);
