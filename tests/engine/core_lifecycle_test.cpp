@@ -102,13 +102,14 @@ TEST_F(Lifecycle, DestroyInsideUpdateIsSafe) {
   struct SelfDestroy : Component {
     void OnUpdate() override { Engine::Get().DestroyImmediate(sceneObject()); }
   };
-  auto* a = engine.scene().Create("a");
+  Ref<SceneObject> a(engine.scene().Create("a"));
   a->AddComponent<SelfDestroy>();
   auto* b = engine.scene().Create("b");
   b->AddComponent<Recorder>();
   engine.Step(0.1f);
   engine.Step(0.1f);
-  EXPECT_TRUE(a->IsDestroyed() || engine.scene().Find("a") == nullptr);
+  EXPECT_FALSE(a);
+  EXPECT_EQ(engine.scene().Find("a"), nullptr);
   EXPECT_EQ(engine.scene().Find("b"), b);
 }
 

@@ -25,7 +25,17 @@ Prefs::Prefs(const std::string& path) : path_(path) {
     auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
   }
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+  try {
+    Open();
+  } catch (...) {
+    sqlite3_close(db_);  // a constructor that throws runs no destructor
+    db_ = nullptr;
+    throw;
+  }
+}
+
+void Prefs::Open() {
+  if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
     Fail("cannot open");
   sqlite3_busy_timeout(db_, 2000);
   // The first statement that reads the file tells a corrupt or foreign file apart.

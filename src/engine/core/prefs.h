@@ -39,6 +39,7 @@ class Prefs {
     double f;
     std::string s;
   };
+  void Open();
   std::optional<Value> Read(const std::string& key) const;
   void Write(const std::string& key, Kind kind, long long i, double f, const std::string* s);
   [[noreturn]] void Fail(const std::string& what) const;
