@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -18,64 +19,63 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void BM_InitStartDemo(benchmark::State& st) {
-  engine::Log::SetConsoleLevel(engine::LogLevel::Off);
-  Tessel::AppConst::LoadSettings();
-  fs::path data = fs::temp_directory_path() / ("cove-bench-lua-" + std::to_string(::getpid()));
-  pack::PackScriptsReport report;
+// The demo's scripts packed into a temporary data directory, and an engine on it.
+struct DemoHost {
+  fs::path data;
+  std::unique_ptr<engine::Engine> engine;
   std::string error;
-  if (!pack::PackScripts(fs::path(COVE_SOURCE_DIR) / "content/demo/lua", data, Tessel::AppConst::password, report,
-                         error)) {
-    st.SkipWithError(error.c_str());
-    return;
+
+  explicit DemoHost(const char* tag) {
+    engine::Log::SetConsoleLevel(engine::LogLevel::Off);
+    Tessel::AppConst::LoadSettings();
+    data = fs::temp_directory_path() / (std::string(tag) + std::to_string(::getpid()));
+    pack::PackScriptsReport report;
+    if (!pack::PackScripts(fs::path(COVE_SOURCE_DIR) / "content/demo/lua", data, Tessel::AppConst::password, report,
+                           error))
+      return;
+    engine::EngineOptions o;
+    o.platform.dataDirectory = data.string();
+    engine = std::make_unique<engine::Engine>(o);
+    engine->scene().Create("GameManager");
   }
-  engine::EngineOptions o;
-  o.platform.dataDirectory = data.string();
-  engine::Engine engine(o);
-  engine.scene().Create("GameManager");
-  for (auto _ : st) {
-    st.PauseTiming();
+  ~DemoHost() {
+    Tessel::AppFacade::Shutdown();
+    engine.reset();
+    fs::remove_all(data);
+  }
+  Tessel::LuaManager* NewHost() {
     Tessel::AppFacade::Shutdown();
     Tessel::AppFacade::Instance().AddManager<Tessel::LuaManager>(Tessel::ManagerName::Lua);
-    Tessel::LuaManager* host = Tessel::LuaManager::Instance();
+    return Tessel::LuaManager::Instance();
+  }
+};
+
+void BM_InitStartDemo(benchmark::State& st) {
+  DemoHost demo("cove-bench-lua-");
+  if (!demo.engine) return st.SkipWithError(demo.error.c_str());
+  for (auto _ : st) {
+    st.PauseTiming();
+    Tessel::LuaManager* host = demo.NewHost();
     st.ResumeTiming();
     host->InitStart();
     benchmark::DoNotOptimize(host->state());
     st.PauseTiming();
-    engine.DestroyImmediate(host);
+    demo.engine->DestroyImmediate(host);
     st.ResumeTiming();
   }
-  Tessel::AppFacade::Shutdown();
-  fs::remove_all(data);
 }
 
 // The same with the state's creation (libraries and every bound class) included.
 void BM_CreateHostAndInitStartDemo(benchmark::State& st) {
-  engine::Log::SetConsoleLevel(engine::LogLevel::Off);
-  Tessel::AppConst::LoadSettings();
-  fs::path data = fs::temp_directory_path() / ("cove-bench-lua2-" + std::to_string(::getpid()));
-  pack::PackScriptsReport report;
-  std::string error;
-  if (!pack::PackScripts(fs::path(COVE_SOURCE_DIR) / "content/demo/lua", data, Tessel::AppConst::password, report,
-                         error)) {
-    st.SkipWithError(error.c_str());
-    return;
-  }
-  engine::EngineOptions o;
-  o.platform.dataDirectory = data.string();
-  engine::Engine engine(o);
-  engine.scene().Create("GameManager");
+  DemoHost demo("cove-bench-lua2-");
+  if (!demo.engine) return st.SkipWithError(demo.error.c_str());
   for (auto _ : st) {
-    Tessel::AppFacade::Shutdown();
-    Tessel::AppFacade::Instance().AddManager<Tessel::LuaManager>(Tessel::ManagerName::Lua);
-    Tessel::LuaManager* host = Tessel::LuaManager::Instance();
+    Tessel::LuaManager* host = demo.NewHost();
     host->InitStart();
     st.PauseTiming();
-    engine.DestroyImmediate(host);
+    demo.engine->DestroyImmediate(host);
     st.ResumeTiming();
   }
-  Tessel::AppFacade::Shutdown();
-  fs::remove_all(data);
 }
 
 }  // namespace

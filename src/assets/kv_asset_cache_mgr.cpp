@@ -57,6 +57,15 @@ void CallScript(const OneShot& f, const std::shared_ptr<T>& v) {
   f(v);
 }
 
+// The completion of a typed load: the script function once, then the native callback.
+template <class T>
+std::function<void(std::shared_ptr<T>)> Deliver(OneShot script, std::function<void(std::shared_ptr<T>)> callback) {
+  return [script = std::move(script), callback = std::move(callback)](std::shared_ptr<T> v) {
+    CallScript(script, v);
+    if (callback) callback(v);
+  };
+}
+
 }  // namespace
 
 KvAssetbundleLoad* KvAssetCacheMgr::BundleLoader() { return dynamic_cast<KvAssetbundleLoad*>(mAssetMgr); }
@@ -122,83 +131,61 @@ void KvAssetCacheMgr::LoadAudio(std::string abname, std::string assetname, lua::
     return;
   }
   if (!mAssetMgr) return;
-  mAssetMgr->LoadAudio(abname, assetname, [script, callback](std::shared_ptr<engine::AudioClip> clip) {
-    CallScript(script, clip);
-    if (callback) callback(clip);
-  });
+  mAssetMgr->LoadAudio(abname, assetname, Deliver<engine::AudioClip>(script, callback));
 }
 
 void KvAssetCacheMgr::LoadMaterial(std::string abname, std::string assetname, lua::Function func,
                                    MaterialCallback callback) {
   if (!mAssetMgr) return;
   OneShot script(std::move(func));
-  mAssetMgr->LoadMaterial(abname, assetname, [script, callback](std::shared_ptr<engine::Material> m) {
-    CallScript(script, m);
-    if (callback) callback(m);
-  });
+  mAssetMgr->LoadMaterial(abname, assetname, Deliver<engine::Material>(script, callback));
 }
 
 void KvAssetCacheMgr::LoadSprite(std::string abname, std::string assetname, lua::Function func, SpriteCallback callback) {
   if (!mAssetMgr) return;
   OneShot script(std::move(func));
-  mAssetMgr->LoadSprite(abname, assetname, [script, callback](std::shared_ptr<engine::Sprite> s) {
-    CallScript(script, s);
-    if (callback) callback(s);
-  });
+  mAssetMgr->LoadSprite(abname, assetname, Deliver<engine::Sprite>(script, callback));
 }
 
 void KvAssetCacheMgr::LoadFont(std::string abname, std::string assetname, lua::Function func, FontCallback callback) {
   if (!mAssetMgr) return;
   OneShot script(std::move(func));
-  mAssetMgr->LoadFont(abname, assetname, [script, callback](std::shared_ptr<engine::Font> f) {
-    CallScript(script, f);
-    if (callback) callback(f);
-  });
+  mAssetMgr->LoadFont(abname, assetname, Deliver<engine::Font>(script, callback));
 }
 
 void KvAssetCacheMgr::LoadDynSprite(std::string assetname, lua::Function func, SpriteCallback callback) {
   if (!mAssetMgr) return;
   OneShot script(std::move(func));
-  mAssetMgr->LoadDynSprite(assetname, [script, callback](std::shared_ptr<engine::Sprite> s) {
-    CallScript(script, s);
-    if (callback) callback(s);
-  });
+  mAssetMgr->LoadDynSprite(assetname, Deliver<engine::Sprite>(script, callback));
 }
 
 void KvAssetCacheMgr::SyncLoadDynSprite(std::string assetname, lua::Function func, SpriteCallback callback) {
   KvAssetbundleLoad* loader = BundleLoader();
   if (!loader) return;
   OneShot script(std::move(func));
-  loader->SyncLoadDynSprite(Lower(std::move(assetname)), [script, callback](std::shared_ptr<engine::Sprite> s) {
-    CallScript(script, s);
-    if (callback) callback(s);
+  loader->SyncLoadDynSprite(Lower(std::move(assetname)), Deliver<engine::Sprite>(script, callback));
+}
+
+// One asset of type T out of a bundle the bundle loader opens (or has open), to a script.
+template <class T>
+void LoadFromBundle(KvAssetbundleLoad* loader, std::string abName, std::string assetName, lua::Function func) {
+  if (!loader) return;
+  OneShot script(std::move(func));
+  loader->GetAb(WithExt(std::move(abName)), [assetName, script](std::shared_ptr<AssetBundle> b) {
+    if (!b || !b->isLoaded()) {
+      engine::Log::Error("load bundle is null============");
+      return;
+    }
+    CallScript(script, b->LoadAsset<T>(assetName));
   });
 }
 
 void KvAssetCacheMgr::SyncLoadSprite(int /*pIndex*/, std::string abName, std::string spName, lua::Function func) {
-  KvAssetbundleLoad* loader = BundleLoader();
-  if (!loader) return;
-  OneShot script(std::move(func));
-  loader->GetAb(WithExt(std::move(abName)), [spName, script](std::shared_ptr<AssetBundle> b) {
-    if (!b || !b->isLoaded()) {
-      engine::Log::Error("load bundle is null============");
-      return;
-    }
-    CallScript(script, b->LoadAsset<engine::Sprite>(spName));
-  });
+  LoadFromBundle<engine::Sprite>(BundleLoader(), std::move(abName), std::move(spName), std::move(func));
 }
 
 void KvAssetCacheMgr::SyncLoadTexture2D(std::string abName, std::string spName, lua::Function func) {
-  KvAssetbundleLoad* loader = BundleLoader();
-  if (!loader) return;
-  OneShot script(std::move(func));
-  loader->GetAb(WithExt(std::move(abName)), [spName, script](std::shared_ptr<AssetBundle> b) {
-    if (!b || !b->isLoaded()) {
-      engine::Log::Error("load bundle is null============");
-      return;
-    }
-    CallScript(script, b->LoadAsset<engine::Texture2D>(spName));
-  });
+  LoadFromBundle<engine::Texture2D>(BundleLoader(), std::move(abName), std::move(spName), std::move(func));
 }
 
 void KvAssetCacheMgr::SyncLoadSpriteC(std::string abName, std::string spName, SpriteCallback cal) {

@@ -170,22 +170,18 @@ const KvType* KvClassRegistry::FindDictionary(const KvType* key, const KvType* v
 
 const KvType* KvClassRegistry::InternList(std::unique_ptr<KvType> type) {
   std::lock_guard lock(mutex_);
-  auto& slot = lists_[type->element];
-  if (slot) {
-    if (slot->cppType != type->cppType) {
-      throw std::logic_error("two C++ containers for " + type->fullName);
-    }
-    return slot;
-  }
-  AddLocked(type.get());
-  slot = type.get();
-  owned_.push_back(std::move(type));
-  return slot;
+  const KvType*& slot = lists_[type->element];  // before `type` is moved into the call
+  return InternLocked(slot, std::move(type));
 }
 
 const KvType* KvClassRegistry::InternDictionary(std::unique_ptr<KvType> type) {
   std::lock_guard lock(mutex_);
-  auto& slot = dicts_[type->key][type->element];
+  const KvType*& slot = dicts_[type->key][type->element];
+  return InternLocked(slot, std::move(type));
+}
+
+// One container type per element (and key) type: the first registered stays.
+const KvType* KvClassRegistry::InternLocked(const KvType*& slot, std::unique_ptr<KvType> type) {
   if (slot) {
     if (slot->cppType != type->cppType) {
       throw std::logic_error("two C++ containers for " + type->fullName);

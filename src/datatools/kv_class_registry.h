@@ -120,6 +120,7 @@ class KvClassRegistry {
  private:
   KvClassRegistry();
   void AddLocked(KvType* type);
+  const KvType* InternLocked(const KvType*& slot, std::unique_ptr<KvType> type);
 
   mutable std::mutex mutex_;
   std::vector<std::unique_ptr<KvType>> owned_;

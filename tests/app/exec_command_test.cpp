@@ -1,10 +1,9 @@
 // `cove exec` as game teams use it: the built binary runs a script that steps frames.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 
+#include "support/cove_exec.h"
 #include "support/test_dirs.h"
 
 namespace {
@@ -13,17 +12,10 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-struct ExecResult {
-  int status;
-  std::string out, err;
-};
+using testing_support::ExecResult;
 
 ExecResult Exec(const TempDir& dir, const std::string& script, const std::string& args = "") {
-  std::string cmd = std::string(COVE_EXE) + " exec --log-level warning --data " + dir.str() + "/data --persistent " +
-                    dir.str() + "/persistent " + dir.str() + "/" + script + " " + args + " > " + dir.str() +
-                    "/out.txt 2> " + dir.str() + "/err.txt";
-  int rc = std::system(cmd.c_str());
-  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ReadFile(dir.path() / "out.txt"), ReadFile(dir.path() / "err.txt")};
+  return testing_support::RunCoveExec(dir, script, "", args);
 }
 
 TEST(ExecCommandTest, RunsAScriptThatStepsFramesAndReturnsItsStatus) {

@@ -2,10 +2,9 @@
 // SDKManager and gets the SDK's answer in its own Account.LoginSucc.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 
+#include "support/cove_exec.h"
 #include "support/test_dirs.h"
 
 namespace {
@@ -14,17 +13,10 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-struct ExecResult {
-  int status;
-  std::string out, err;
-};
+using testing_support::ExecResult;
 
 ExecResult ExecAndroid(const TempDir& dir, const std::string& script, const std::string& sdkFile) {
-  std::string cmd = std::string(COVE_EXE) + " exec --platform android --log-level warning --data " + dir.str() +
-                    "/data --persistent " + dir.str() + "/persistent --sdk " + dir.str() + "/" + sdkFile + " " +
-                    dir.str() + "/" + script + " > " + dir.str() + "/out.txt 2> " + dir.str() + "/err.txt";
-  int rc = std::system(cmd.c_str());
-  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ReadFile(dir.path() / "out.txt"), ReadFile(dir.path() / "err.txt")};
+  return testing_support::RunCoveExec(dir, script, "--platform android --sdk " + dir.str() + "/" + sdkFile);
 }
 
 TEST(SdkExec, LoginThroughTheManagerReachesTheScript) {

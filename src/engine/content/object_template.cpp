@@ -99,6 +99,12 @@ void LoadFields(Component& c, const ComponentType& type, const json& values, con
   }
 }
 
+// The registered transform type (a rectangle transform for UI), else a plain transform.
+std::unique_ptr<Transform> MakeTransform(const ComponentType* type) {
+  if (!type || !type->create) return std::make_unique<Transform>();
+  return std::unique_ptr<Transform>(static_cast<Transform*>(type->create().release()));
+}
+
 SceneObject* Build(Scene& scene, const json& node, Transform* parent, const std::string& defaultName,
                    const AssetResolver& resolver, const std::string& where) {
   auto& registry = ComponentRegistry::Get();
@@ -109,13 +115,7 @@ SceneObject* Build(Scene& scene, const json& node, Transform* parent, const std:
     transformJson = &*it;
     if (auto t = it->find("type"); t != it->end()) transformType = registry.Find(t->get<std::string>());
   }
-  std::unique_ptr<Transform> transform;
-  if (transformType && transformType->create) {
-    std::unique_ptr<Component> made = transformType->create();
-    transform.reset(static_cast<Transform*>(made.release()));
-  } else {
-    transform = std::make_unique<Transform>();
-  }
+  std::unique_ptr<Transform> transform = MakeTransform(transformType);
   SceneObject* obj = scene.Create(name, std::move(transform), parent);
   // Inactive while building, so no component runs a hook before its fields are in.
   obj->SetActive(false);
@@ -144,13 +144,7 @@ SceneObject* Build(Scene& scene, const json& node, Transform* parent, const std:
 SceneObject* CopyTree(Scene& scene, const SceneObject& from, Transform* parent, std::string name) {
   auto& registry = ComponentRegistry::Get();
   const ComponentType* transformType = registry.Find(from.transform()->TypeName());
-  std::unique_ptr<Transform> transform;
-  if (transformType && transformType->create) {
-    std::unique_ptr<Component> made = transformType->create();
-    transform.reset(static_cast<Transform*>(made.release()));
-  } else {
-    transform = std::make_unique<Transform>();
-  }
+  std::unique_ptr<Transform> transform = MakeTransform(transformType);
   SceneObject* obj = scene.Create(std::move(name), std::move(transform), parent);
   obj->SetActive(false);
   obj->SetTag(from.tag());
