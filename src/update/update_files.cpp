@@ -13,6 +13,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/io/archive.h"
+
 namespace Tessel {
 
 std::string ReadWholeFile(const std::filesystem::path& file) {
@@ -25,33 +27,8 @@ std::string ReadWholeFile(const std::filesystem::path& file) {
 }
 
 void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes) {
-  static std::atomic<unsigned> counter{0};
-  std::string temp = fmt::format("{}.tmp-{}-{}", file.string(), getpid(), counter.fetch_add(1));
-  auto fail = [&](const char* what) {
-    std::string reason = std::strerror(errno);
-    ::unlink(temp.c_str());
-    throw std::runtime_error(fmt::format("cannot write {} ({}): {}", file.string(), what, reason));
-  };
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) fail("create");
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t w = ::write(fd, p, left);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      fail("write");
-    }
-    p += w;
-    left -= static_cast<size_t>(w);
-  }
-  if (::fsync(fd) != 0) {
-    ::close(fd);
-    fail("flush");
-  }
-  if (::close(fd) != 0) fail("close");
-  if (::rename(temp.c_str(), file.c_str()) != 0) fail("rename");
+  std::string error;
+  if (!engine::WriteFileAtomic(file.string(), bytes, &error)) throw std::runtime_error(error);
 }
 
 std::string TimeToken(std::chrono::system_clock::time_point when) {

@@ -1,5 +1,12 @@
 #include "engine/io/archive.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
 #include <zip.h>
 
 #include <cstdlib>
@@ -179,32 +186,39 @@ bool ArchiveWriter::WriteFile(const std::string& path, std::string* error) const
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error) {
   namespace fs = std::filesystem;
+  static std::atomic<unsigned> counter{0};
   std::error_code ec;
   fs::path target(path);
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  fs::path tmp = target;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      SetError(error, "cannot write " + tmp.string());
-      return false;
-    }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(tmp, ec);
-      SetError(error, "cannot write " + tmp.string() + " (disk full?)");
-      return false;
-    }
-  }
-  fs::rename(tmp, target, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    SetError(error, "cannot move " + tmp.string() + " to " + path + ": " + ec.message());
+  // A name of its own per writer, so two writers of one file never share a temporary.
+  const std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+  auto fail = [&](const char* what) {
+    std::string reason = std::strerror(errno);
+    ::unlink(temp.c_str());
+    SetError(error, "cannot write " + path + " (" + what + "): " + reason);
     return false;
+  };
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fail("create");
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t w = ::write(fd, p, left);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return fail("write");
+    }
+    p += w;
+    left -= static_cast<size_t>(w);
   }
+  // On disk before the rename: after a crash the file is the old one or the whole new one.
+  if (::fsync(fd) != 0) {
+    ::close(fd);
+    return fail("flush");
+  }
+  if (::close(fd) != 0) return fail("close");
+  if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename");
   return true;
 }
 
