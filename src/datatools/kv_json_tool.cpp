@@ -14,6 +14,7 @@
 #include "datatools/json_parse.h"
 #include "datatools/kv_color.h"
 #include "engine/core/log.h"
+#include "engine/io/json_depth.h"
 
 using Node = KvJsonTool::Node;
 
@@ -313,25 +314,8 @@ std::string ClassNameOf(const Node& object) {
 }
 
 void CheckTextDepth(std::string_view text) {
-  int depth = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > KvJsonTool::kMaxDepth) {
-        throw KvJsonError("JSON nested deeper than " + std::to_string(KvJsonTool::kMaxDepth) + " levels");
-      }
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
+  if (!engine::JsonDepthWithin(text, KvJsonTool::kMaxDepth))
+    throw KvJsonError("JSON nested deeper than " + std::to_string(KvJsonTool::kMaxDepth) + " levels");
 }
 
 struct Reader {

@@ -89,6 +89,20 @@ TEST_F(ListenerTest, CallbacksWithoutMembersCallTheirFunctionsInOrder) {
   }
 }
 
+TEST_F(ListenerTest, DeeplyNestedMessagesAreRefusedWithALogLine) {
+  const std::string deep = "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  const std::string nested = R"({"uid": 1, "extra": )" + std::string(100, '[') + std::string(100, ']') + "}";
+  engine::LogCapture log;
+  Deliver("LoginSuccess", deep);
+  Deliver("PlatformAntiState", deep);
+  EXPECT_TRUE(lua.empty());
+  EXPECT_EQ(log.Count("refused a message nested deeper than 256 levels"), 2u);
+  // Brackets inside strings do not count, and moderate nesting still goes through.
+  Deliver("LoginSuccess", R"({"note": ")" + std::string(1000, '[') + "\"}");
+  Deliver("LoginSuccess", nested);
+  EXPECT_EQ(LuaNames(), (std::vector<std::string>{"Account.LoginSucc", "Account.LoginSucc"}));
+}
+
 TEST_F(ListenerTest, SdkInitSuccessSetsTheFlagOnly) {
   EXPECT_FALSE(KvUtil::isInitSucc);
   Deliver("SdkInitSuccess", "not even json");

@@ -17,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/io/archive.h"
+#include "engine/io/path_text.h"
 
 namespace engine {
 
@@ -345,6 +346,11 @@ class WebTransferThread {
 
   void Start(std::shared_ptr<WebRequest> req) {
     std::string zipPath, entry;
+    if (HasZeroByte(req->Url())) {
+      WebRequestAccess::Finish(*req, WebRequest::Result::ConnectionError, ZeroBytePathMessage("web request", req->Url()),
+                               0, true);
+      return;
+    }
     if (StartsWith(req->Url(), "jar:")) {
       if (!ParseJarUrl(req->Url(), zipPath, entry)) {
         WebRequestAccess::Finish(*req, WebRequest::Result::ConnectionError,
