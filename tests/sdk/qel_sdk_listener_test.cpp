@@ -187,6 +187,11 @@ TEST_F(ListenerTest, ScreenCaptureWritesTheFinishedFrameUnderTheDataDirectory) {
 
   Deliver("DoCapture", R"({"filePath": "shots/again.jpg"})");
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "shots" / "again.jpg"));
+
+  // Written through a temporary of its own: a folder named "<file>.tmp" is no obstacle.
+  std::filesystem::create_directories(dir.path() / "data" / "third.jpg.tmp");
+  Deliver("DoCapture", R"({"filePath": "third.jpg"})");
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "data" / "third.jpg"));
 }
 
 TEST_F(ListenerTest, CapturePathsLeavingTheDataDirectoryAreRefused) {
