@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "framework/app_facade.h"
 #include "framework/app_view.h"
+#include "update/auto_download_asset_bundle.h"
 #include "update/game_manager.h"
 #include "framework/lua_manager.h"
 #include "framework/network_manager.h"
@@ -51,6 +52,7 @@ void StartUpCommand::Execute(IMessage&) {
   AddManager<UIManager>(facade, ManagerName::UI);
 
   // Plain components, in this order.
+  AddPlain<AutoDownloadAssetBundle>(facade);
   AddPlain<AppView>(facade);
   AddPlain<KvTimerManager>(facade);
 

@@ -71,6 +71,10 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     if (clock) clock_ = std::move(clock);
   }
   void SetDelivery(Delivery d) { delivery_ = d; }
+  // For a download into a file: take the MD5 of the body while it arrives, on a thread
+  // beside the transfer thread, and keep it with the finished file (Md5Records), so that
+  // verifying it reads nothing again. The digest is also Md5().
+  void SetHashBody(bool on) { hashBody_ = on; }
   // Main-thread delivery coalesces progress (at most one pending report); transfer-thread
   // delivery reports every chunk as it arrives.
   void OnProgress(ProgressFn fn) { onProgress_ = std::move(fn); }
@@ -98,6 +102,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   long ResponseCode() const { return responseCode_; }
   const std::string& Text() const { return body_; }
   const std::string& Bytes() const { return body_; }
+  // The body's MD5 when it was hashed while received (SetHashBody) and the file is in place.
+  const std::string& Md5() const { return md5_; }
 
   const std::string& Url() const { return url_; }
   const std::filesystem::path& FilePath() const { return filePath_; }
@@ -124,6 +130,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   double stallTimeout_ = 0;
   std::shared_ptr<SteadyClock> clock_ = SteadyClock::Real();
   Delivery delivery_ = Delivery::MainThread;
+  bool hashBody_ = false;
   ProgressFn onProgress_;
   CompleteFn onComplete_;
 
@@ -139,6 +146,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   std::string error_;
   long responseCode_ = 0;
   std::string body_;
+  std::string md5_;
 
   mutable std::mutex finishMutex_;
   mutable std::condition_variable finishCv_;
