@@ -35,9 +35,8 @@ void AutoDownloadAssetBundle::OnCreate() {
   webPath = KvUtil::GetUpdateUrl() + "skinRes/";
   dataPath = Util::DataPath();
   tempPath = dataPath + "temp/";
-  std::error_code ec;
-  fs::create_directories(tempPath, ec);
-  if (ec) engine::Log::Errorf("AutoDownloadAssetBundle: cannot create {}: {}", tempPath, ec.message());
+  // The folder is made when downloading starts, not now: at creation the update has not yet
+  // unpacked into (and marked) the data directory, which must still be empty then.
 }
 
 void AutoDownloadAssetBundle::OnUpdate() {
@@ -107,6 +106,9 @@ void AutoDownloadAssetBundle::PushDownLoadData(const std::string& fileName, cons
 
 void AutoDownloadAssetBundle::StartDownload() {
   engine::Log::Info("StartDownload  allCount:" + std::to_string(allCount));
+  std::error_code ec;
+  fs::create_directories(tempPath, ec);
+  if (ec) engine::Log::Errorf("AutoDownloadAssetBundle: cannot create {}: {}", tempPath, ec.message());
   isUpdate = true;
 }
 

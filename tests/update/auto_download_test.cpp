@@ -249,9 +249,9 @@ TEST_F(AutoDownload, TemporaryFolderThatCannotBeMadeFailsEveryTransferWithoutHar
   WriteFile(Data("temp"), "a file where the folder should be");
   engine::LogCapture log;
   auto* d = Create();
-  EXPECT_TRUE(log.Contains("AutoDownloadAssetBundle: cannot create "));
   WriteFile(Data("files.txt"), Offer("role_1.assetbundle", "one"));
   ASSERT_TRUE(Lua("KvUtil.InitAutoLoadData() dl:StartDownload()"));
+  EXPECT_TRUE(log.Contains("AutoDownloadAssetBundle: cannot create "));
   ASSERT_TRUE(StepUntil([&] { return d->dataQueue.size() == 1 && d->dataQueue.front().ErrorCount >= 2; }));
   EXPECT_FALSE(fs::exists(Data("role_1.assetbundle")));
   EXPECT_TRUE(log.Contains("Background download of role_1.assetbundle failed (1 time(s)): cannot write "));
