@@ -48,7 +48,6 @@ void AddTimerEvent(TimerManager& m, TimerInfoBox& b) { m.AddTimerEvent(b.info); 
 void RemoveTimerEvent(TimerManager& m, TimerInfoBox& b) { m.RemoveTimerEvent(b.info); }
 void StopTimerEvent(TimerManager& m, TimerInfoBox& b) { m.StopTimerEvent(b.info); }
 void ResumeTimerEvent(TimerManager& m, TimerInfoBox& b) { m.ResumeTimerEvent(b.info); }
-int64_t Count(TimerManager& m) { return static_cast<int64_t>(m.Objects().size()); }
 
 }  // namespace
 
@@ -64,7 +63,6 @@ void Scheduling(State& s) {
   Class<TimerManager>(s, "Tessel.TimerManager")
       .Base<Tessel::Manager>("Tessel.Manager")
       .Property<&TimerManager::Interval, &TimerManager::SetInterval>("Interval")
-      .Property<&Count>("Count")
       .Method<&TimerManager::StartTimer>("StartTimer")
       .Method<&TimerManager::StopTimer>("StopTimer")
       .Method<&AddTimerEvent>("AddTimerEvent")

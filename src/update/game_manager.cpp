@@ -240,7 +240,8 @@ engine::Routine GameManager::InitializeLoader(KvILoadAsset* loader, engine::Ref<
     if (self) self->OnResourceInited();
   });
   // Without its manifest the loader never completes, and nothing else would start the game.
-  if (!done && self) self->FailStart("the asset loader could not open the bundle manifest");
+  // (A loader initialised before does not complete again: the scripts run already.)
+  if (!done && !initialize && self) self->FailStart("the asset loader could not open the bundle manifest");
 }
 
 void GameManager::FailStart(const std::string& why) {

@@ -252,8 +252,10 @@ bool PackContent(const fs::path& src, const fs::path& out, const PackContentOpti
     for (const auto& r : pack["review"])
       if (r.is_string()) review.push_back(r.get<std::string>());
   }
-  const fs::path srcAbs = fs::weakly_canonical(src);
-  const fs::path outAbs = fs::weakly_canonical(out);
+  // Absolute first: a relative folder that does not exist yet stays relative otherwise, and
+  // compares with nothing.
+  const fs::path srcAbs = fs::weakly_canonical(fs::absolute(src));
+  const fs::path outAbs = fs::weakly_canonical(fs::absolute(out));
   if (outAbs == srcAbs || outAbs.lexically_relative(srcAbs).generic_string().rfind("..", 0) != 0) {
     error = "the output folder " + out.string() + " must lie outside the content tree";
     return false;
