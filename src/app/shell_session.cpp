@@ -13,8 +13,9 @@
 #include "engine/io/archive.h"
 #include "framework/app_const.h"
 #include "framework/app_facade.h"
-#include "update/game_manager.h"
 #include "lua/state.h"
+#include "update/data_directory.h"
+#include "update/game_manager.h"
 
 namespace app {
 
@@ -61,7 +62,7 @@ ShellSession::ShellSession(const SessionOptions& o) {
   eo.prefsPath = o.prefsPath.empty() ? eo.platform.persistentDataPath + "/prefs.sqlite" : o.prefsPath;
   engine_ = std::make_unique<engine::Engine>(std::move(eo));
   if (!engine_->platform().dataDirectory.empty())
-    std::filesystem::create_directories(engine_->platform().dataDirectory);
+    Tessel::DataDirectory::CreateMarked(engine_->platform().dataDirectory);
   signalHook_ = engine_->AddStageHook(engine::Stage::Input, [this] {
     if (!Tessel::GameManager::startFailure.empty() && !stopping_) {
       stopping_ = true;  // the start cannot go on: end the run, and say why
