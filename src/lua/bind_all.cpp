@@ -14,7 +14,8 @@
   X(Assets)                    \
   X(Datatools)                 \
   X(Ui)                        \
-  X(Update)
+  X(Update)                    \
+  X(Scheduling)
 
 namespace lua::bind {
 #define COVE_DECLARE_BINDER(name) void name(State& state);
