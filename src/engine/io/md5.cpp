@@ -64,6 +64,7 @@ std::string Md5File(const std::string& path) {
 
 struct Md5Stream::Ctx {
   EvpCtx c;
+  bool finished = false;  // a finished EVP context must not be fed or finished again
 };
 
 Md5Stream::Md5Stream() : ctx_(std::make_unique<Ctx>()) {
@@ -73,9 +74,14 @@ Md5Stream::Md5Stream() : ctx_(std::make_unique<Ctx>()) {
 Md5Stream::~Md5Stream() = default;
 
 void Md5Stream::Update(const void* data, size_t n) {
+  if (ctx_->finished) throw std::logic_error("Md5Stream fed after Finish");
   if (EVP_DigestUpdate(ctx_->c.ctx, data, n) != 1) throw std::runtime_error("EVP md5 failed");
 }
 
-std::string Md5Stream::Finish() { return engine::Finish(ctx_->c.ctx); }
+std::string Md5Stream::Finish() {
+  if (ctx_->finished) throw std::logic_error("Md5Stream finished twice");
+  ctx_->finished = true;
+  return engine::Finish(ctx_->c.ctx);
+}
 
 }  // namespace engine

@@ -34,10 +34,14 @@ struct Record {
 // life; when full, the records start over (a miss only costs a read).
 constexpr size_t kMaxRecords = 16384;
 
-std::mutex g_mutex;
+// Never destroyed: the transfer thread may still record a file while the process exits.
+std::mutex& Mutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
 std::unordered_map<std::string, Record>& Records() {
-  static std::unordered_map<std::string, Record> records;
-  return records;
+  static auto* records = new std::unordered_map<std::string, Record>;
+  return *records;
 }
 
 bool Stat(const std::string& path, Identity& out) {
@@ -56,7 +60,7 @@ bool Stat(const std::string& path, Identity& out) {
 void Remember(const std::string& path, const std::string& md5) {
   Identity id;
   if (md5.empty() || !Stat(path, id)) return Forget(path);
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(Mutex());
   auto& records = Records();
   if (records.size() >= kMaxRecords) records.clear();
   records[path] = Record{id, md5};
@@ -65,7 +69,7 @@ void Remember(const std::string& path, const std::string& md5) {
 std::optional<std::string> Lookup(const std::string& path) {
   Identity now;
   if (!Stat(path, now)) return std::nullopt;
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(Mutex());
   auto& records = Records();
   auto it = records.find(path);
   if (it == records.end()) return std::nullopt;
@@ -77,7 +81,7 @@ std::optional<std::string> Lookup(const std::string& path) {
 }
 
 void Forget(const std::string& path) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(Mutex());
   Records().erase(path);
 }
 

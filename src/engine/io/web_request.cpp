@@ -97,7 +97,13 @@ class BodyHasher {
     changed_.notify_all();
   }
 
-  // Waits for the job's chunks; its digest, or "" when hashing failed.
+  // Waits until the job's chunks are hashed.
+  void Wait(const std::shared_ptr<Job>& job) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return job->pending == 0; });
+  }
+
+  // Waits for the job's chunks; its digest, or "" when hashing failed. Once per job.
   std::string Finish(const std::shared_ptr<Job>& job) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return job->pending == 0; });
@@ -201,7 +207,9 @@ struct Sink {
       return "cannot write " + req->FilePath().string() + ": " + std::strerror(errno);
     }
     fd = -1;
-    std::string digest = hash ? BodyHasher::Instance().Finish(hash) : std::string();
+    const bool hashed = hash != nullptr;
+    std::string digest = hashed ? BodyHasher::Instance().Finish(hash) : std::string();
+    hash.reset();  // finished: a digest is taken once
     std::error_code ec;
     std::filesystem::rename(tempPath, req->FilePath(), ec);
     if (ec) {
@@ -209,7 +217,7 @@ struct Sink {
       return "cannot write " + req->FilePath().string() + ": " + ec.message();
     }
     tempPath.clear();
-    if (hash) {
+    if (hashed) {
       Md5Records::Remember(req->FilePath().string(), digest);
       md5 = std::move(digest);
     } else {
@@ -218,7 +226,7 @@ struct Sink {
     return {};
   }
   void Discard() {
-    if (hash) BodyHasher::Instance().Finish(hash);  // its chunks still point at this job
+    if (hash) BodyHasher::Instance().Wait(hash);  // queued chunks still point at this job
     hash.reset();
     if (fd >= 0) ::close(fd);
     fd = -1;
