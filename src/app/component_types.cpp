@@ -1,5 +1,6 @@
 #include "app/component_types.h"
 
+#include "engine/audio/audio_components.h"
 #include "engine/content/component_registry.h"
 
 #include "engine/ui/ui_components.h"
@@ -10,6 +11,7 @@ namespace app {
 
 void RegisterComponentTypes() {
   engine::RegisterUiComponents();
+  engine::RegisterAudioComponents();
   RegisterSchedulingComponents();
   engine::ComponentRegistry::Get().Register<Tessel::UILoading>("UILoading");
 }
