@@ -13,7 +13,8 @@
   X(Sdk)                       \
   X(Assets)                    \
   X(Datatools)                 \
-  X(Ui)
+  X(Ui)                        \
+  X(Sound)
 
 namespace lua::bind {
 #define COVE_DECLARE_BINDER(name) void name(State& state);

@@ -25,7 +25,7 @@ struct AudioClipData {
   int frames() const { return channels > 0 ? static_cast<int>(samples.size() / static_cast<size_t>(channels)) : 0; }
 };
 
-class AudioClip : public Asset {
+class AudioClip : public Asset, public std::enable_shared_from_this<AudioClip> {
  public:
   COVE_TYPE_NAME(AudioClip)
   static constexpr std::string_view kAssetType = "audio";  // its type in a bundle index

@@ -23,7 +23,7 @@ struct AudioGroupGain {
   std::atomic<float> gain{1.0f};
 };
 
-class AudioMixerGroup : public Asset {
+class AudioMixerGroup : public Asset, public std::enable_shared_from_this<AudioMixerGroup> {
  public:
   COVE_TYPE_NAME(AudioMixerGroup)
   AudioMixerGroup(std::string path, AudioMixer* mixer);
@@ -37,7 +37,7 @@ class AudioMixerGroup : public Asset {
   std::shared_ptr<AudioGroupGain> gain_ = std::make_shared<AudioGroupGain>();
 };
 
-class AudioMixer : public Asset {
+class AudioMixer : public Asset, public std::enable_shared_from_this<AudioMixer> {
  public:
   COVE_TYPE_NAME(AudioMixer)
   static constexpr std::string_view kAssetType = "mixer";  // its type in a bundle index

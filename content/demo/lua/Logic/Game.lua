@@ -7,6 +7,7 @@ Game = {
 function Game.OnInitOK()
   Game.ready = true
   print("Game.OnInitOK: " .. AppConst.AppName .. " ready, content version " .. Util.getVersion())
+  Game.StartSound()
   -- The main panel comes out of its bundle (with its dependencies) through the asset cache.
   KvAssetCacheMgr.Instance:LoadSceneObject("ui_main", "MainPanel", function(panel)
     if panel then
@@ -15,6 +16,22 @@ function Game.OnInitOK()
       print("Game: MainPanel could not be loaded")
     end
   end)
+end
+
+-- Sound: the mixer with the player's stored volumes, the main tune on the music channel, an
+-- opening chime at the camera and a click on the next rotating channel.
+function Game.StartSound()
+  local sound = LuaHelper.GetSoundManager()
+  if not sound then
+    print("Game: no SoundManager")
+    return
+  end
+  sound:LoadAudioMixer("audio_skill", "MainMixer")
+  sound:PlayBacksound("main", true)
+  sound:Play("open")
+  sound:PlayIndepend("click")
+  local bgm = sound.audioMixer and sound.audioMixer:GetFloat("BGM")
+  print("Game: music 'main' started (BGM at " .. tostring(bgm) .. " dB), effects 'open' and 'click' played")
 end
 
 return Game
