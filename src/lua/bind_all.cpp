@@ -14,6 +14,8 @@
   X(Assets)                    \
   X(Datatools)                 \
   X(Ui)                        \
+  X(Update)                    \
+  X(Scheduling)                \
   X(Sound)
 
 namespace lua::bind {
