@@ -2,6 +2,7 @@
 
 #include "engine/content/component_registry.h"
 
+#include "engine/physics/physics_components.h"
 #include "engine/ui/ui_components.h"
 #include "scheduling/scheduling_components.h"
 #include "update/ui_loading.h"
@@ -10,6 +11,7 @@ namespace app {
 
 void RegisterComponentTypes() {
   engine::RegisterUiComponents();
+  engine::RegisterPhysicsComponents();
   RegisterSchedulingComponents();
   engine::ComponentRegistry::Get().Register<Tessel::UILoading>("UILoading");
 }
