@@ -69,6 +69,28 @@ bool ParseJarUrl(std::string_view url, std::string& zipPath, std::string& entry)
   return !zipPath.empty() && !entry.empty();
 }
 
+}  // namespace
+
+// Private access for the transfer thread (keeps the public header free of curl).
+struct WebRequestAccess {
+  static std::string& Body(WebRequest& r) { return r.body_; }
+  static void SetTotal(WebRequest& r, int64_t t) { r.total_.store(t, std::memory_order_relaxed); }
+  static void AddReceived(WebRequest& r, uint64_t n) { r.received_.fetch_add(n, std::memory_order_relaxed); }
+  static bool AbortRequested(const WebRequest& r) { return r.abort_.load(std::memory_order_relaxed); }
+  static bool HashBody(const WebRequest& r) { return r.hashBody_ && r.ToFile(); }
+  static void SetMd5(WebRequest& r, std::string md5) { r.md5_ = std::move(md5); }
+  static void SetTimedOut(WebRequest& r) { r.timedOut_ = true; }
+  static const std::string& ExpectedMd5(const WebRequest& r) { return r.expectedMd5_; }
+  static double Timeout(const WebRequest& r) { return r.timeout_; }
+  static double ConnectTimeout(const WebRequest& r) { return r.connectTimeout_; }
+  static double StallTimeout(const WebRequest& r) { return r.stallTimeout_; }
+  static SteadyClock& Clock(const WebRequest& r) { return *r.clock_; }
+  static void ReportProgress(WebRequest& r);
+  static void Finish(WebRequest& r, WebRequest::Result result, std::string error, long code, bool deliver);
+};
+
+namespace {
+
 // Hashes download bodies beside the transfer thread: chunks are handed over as they are
 // written, so the digest is ready moments after the last byte and a large update costs the
 // slower of receiving and hashing, not their sum. One thread for every transfer; the
@@ -210,6 +232,10 @@ struct Sink {
     const bool hashed = hash != nullptr;
     std::string digest = hashed ? BodyHasher::Instance().Finish(hash) : std::string();
     hash.reset();  // finished: a digest is taken once
+    if (hashed && !WebRequestAccess::ExpectedMd5(*req).empty() && digest != WebRequestAccess::ExpectedMd5(*req)) {
+      Discard();
+      return "MD5 of the body is " + digest + ", expected " + WebRequestAccess::ExpectedMd5(*req);
+    }
     std::error_code ec;
     std::filesystem::rename(tempPath, req->FilePath(), ec);
     if (ec) {
@@ -238,21 +264,6 @@ struct Sink {
 
 }  // namespace
 
-// Private access for the transfer thread (keeps the public header free of curl).
-struct WebRequestAccess {
-  static std::string& Body(WebRequest& r) { return r.body_; }
-  static void SetTotal(WebRequest& r, int64_t t) { r.total_.store(t, std::memory_order_relaxed); }
-  static void AddReceived(WebRequest& r, uint64_t n) { r.received_.fetch_add(n, std::memory_order_relaxed); }
-  static bool AbortRequested(const WebRequest& r) { return r.abort_.load(std::memory_order_relaxed); }
-  static bool HashBody(const WebRequest& r) { return r.hashBody_ && r.ToFile(); }
-  static void SetMd5(WebRequest& r, std::string md5) { r.md5_ = std::move(md5); }
-  static double Timeout(const WebRequest& r) { return r.timeout_; }
-  static double ConnectTimeout(const WebRequest& r) { return r.connectTimeout_; }
-  static double StallTimeout(const WebRequest& r) { return r.stallTimeout_; }
-  static SteadyClock& Clock(const WebRequest& r) { return *r.clock_; }
-  static void ReportProgress(WebRequest& r);
-  static void Finish(WebRequest& r, WebRequest::Result result, std::string error, long code, bool deliver);
-};
 
 void WebRequestAccess::ReportProgress(WebRequest& r) {
   if (!r.onProgress_) return;
@@ -535,7 +546,9 @@ class WebTransferThread {
     } else if (t->stalled) {
       result = R::ConnectionError;
       error = fmt::format("timed out: no data received for {} seconds", WebRequestAccess::StallTimeout(r));
+      WebRequestAccess::SetTimedOut(r);
     } else if (code != CURLE_OK) {
+      if (code == CURLE_OPERATION_TIMEDOUT) WebRequestAccess::SetTimedOut(r);
       if (!t->sink.writeError.empty()) {
         result = R::DataError;
         error = t->sink.writeError;

@@ -75,6 +75,9 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   // beside the transfer thread, and keep it with the finished file (Md5Records), so that
   // verifying it reads nothing again. The digest is also Md5().
   void SetHashBody(bool on) { hashBody_ = on; }
+  // With SetHashBody: the file is moved into place only when its MD5 is this one (32 lower-
+  // case hexadecimal digits); otherwise the request fails with a DataError naming both.
+  void SetExpectedMd5(std::string md5) { expectedMd5_ = std::move(md5); }
   // Main-thread delivery coalesces progress (at most one pending report); transfer-thread
   // delivery reports every chunk as it arrives.
   void OnProgress(ProgressFn fn) { onProgress_ = std::move(fn); }
@@ -98,6 +101,9 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   bool IsError() const { return result_ != Result::Success && result_ != Result::InProgress; }
   // Empty on success.
   const std::string& Error() const { return error_; }
+  // The request failed for its time: nothing arrived within the stall limit, or connecting
+  // took longer than allowed.
+  bool TimedOut() const { return timedOut_; }
   // HTTP status (0 for file:// and jar: requests, or when no response came).
   long ResponseCode() const { return responseCode_; }
   const std::string& Text() const { return body_; }
@@ -131,6 +137,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   std::shared_ptr<SteadyClock> clock_ = SteadyClock::Real();
   Delivery delivery_ = Delivery::MainThread;
   bool hashBody_ = false;
+  std::string expectedMd5_;
   ProgressFn onProgress_;
   CompleteFn onComplete_;
 
@@ -144,6 +151,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   // Written by the transfer thread before finished_ is set.
   Result result_ = Result::InProgress;
   std::string error_;
+  bool timedOut_ = false;
   long responseCode_ = 0;
   std::string body_;
   std::string md5_;
