@@ -200,8 +200,7 @@ class UpdateDriver : public ::testing::Test {
   fs::path Data(const std::string& rel) const { return dir.path() / "data" / rel; }
 
   testing_support::TempDir dir;
-  std::atomic<bool> release{false};  // before the server: its handler threads read it
-  testing_support::LoopbackServer server;
+  std::atomic<bool> release{false};
   fs::path serverRoot;
   std::map<std::string, int> requests;
   std::function<bool(const std::string&, httplib::Response&)> fault;
@@ -213,6 +212,8 @@ class UpdateDriver : public ::testing::Test {
   engine::LogCapture capture;
   std::unique_ptr<engine::Engine> engine_;
   Seen* seen = nullptr;
+  // Last, so it stops first: its handler threads read the members above.
+  testing_support::LoopbackServer server;
 };
 
 TEST_F(UpdateDriver, FirstStartUnpacksUpdatesAndStartsTheScripts) {
