@@ -1,6 +1,5 @@
 #include "app/component_types.h"
 
-#include "engine/audio/audio_components.h"
 #include "engine/content/component_registry.h"
 
 #include "engine/physics/physics_components.h"
@@ -12,7 +11,6 @@ namespace app {
 
 void RegisterComponentTypes() {
   engine::RegisterUiComponents();
-  engine::RegisterAudioComponents();
   engine::RegisterPhysicsComponents();
   RegisterSchedulingComponents();
   engine::ComponentRegistry::Get().Register<Tessel::UILoading>("UILoading");

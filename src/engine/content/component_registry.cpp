@@ -1,5 +1,7 @@
 #include "engine/content/component_registry.h"
 
+#include "engine/audio/audio_components.h"
+
 namespace engine {
 
 ComponentRegistry& ComponentRegistry::Get() {
@@ -12,6 +14,7 @@ ComponentRegistry::ComponentRegistry() {
       .Property<&Transform::localPosition, &Transform::SetLocalPosition>("position")
       .Property<&Transform::localEulerAngles, &Transform::SetLocalEulerAngles>("rotation")
       .Property<&Transform::localScale, &Transform::SetLocalScale>("scale");
+  RegisterAudioComponents(*this);
 }
 
 ComponentType& ComponentRegistry::Put(ComponentType type) {

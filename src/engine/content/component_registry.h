@@ -48,7 +48,8 @@ class ComponentTypeBuilder;
 
 class ComponentRegistry {
  public:
-  // The process-wide registry; the engine's own types (Transform) are in it from the start.
+  // The process-wide registry; the engine's own types (Transform, the audio components) are
+  // in it from the start.
   static ComponentRegistry& Get();
 
   template <class T>
