@@ -5,12 +5,11 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "app/component_types.h"
-#include "app/start_scene.h"
 #include "engine/core/log.h"
 #include "engine/io/archive.h"
 #include "framework/app_const.h"
 #include "framework/app_facade.h"
+#include "shell/shell.h"
 
 namespace app {
 
@@ -32,7 +31,7 @@ ShellSession::ShellSession(const SessionOptions& o) {
   engine::Log::SetConsoleLevel(level);
   if (!o.logFile.empty()) engine::Log::OpenFile(o.logFile);
   Tessel::AppConst::LoadSettings();
-  RegisterComponentTypes();
+  shell::Install();
 
   engine::EngineOptions eo;
   eo.platform = MakePlatform(o.platform);
@@ -44,7 +43,7 @@ ShellSession::ShellSession(const SessionOptions& o) {
   signalHook_ = engine_->AddStageHook(engine::Stage::Input, [this] {
     if (g_stop.load()) engine_->RequestQuit();
   });
-  if (o.startScene) BuildStartScene(*engine_);
+  if (o.startScene) shell::BuildStartScene(*engine_);
 }
 
 ShellSession::~ShellSession() {

@@ -6,9 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "assets/bundle_names.h"
 #include "assets/kv_asset_cache_mgr.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/content/font.h"
+#include "engine/content/material.h"
 #include "engine/content/object_template.h"
 #include "engine/content/resources.h"
 #include "engine/content/sprite.h"
@@ -16,12 +18,11 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/web_request.h"
-#include "engine/render/material.h"
 #include "framework/app_const.h"
 #include "framework/encrypt_util.h"
 #include "framework/my_debugger.h"
-#include "assets/bundle_names.h"
 #include "framework/util.h"
+#include "lua/function_call.h"
 #include "lua/stack.h"
 
 using engine::AssetBundle;

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "engine/content/asset.h"
 #include "engine/content/asset_bundle.h"
+#include "engine/core/asset.h"
 #include "engine/io/archive.h"
 #include "support/test_dirs.h"
 

@@ -1,11 +1,11 @@
 // The loading screen built from the demo's built-in template, driven by notification texts.
 #include <gtest/gtest.h>
 
-#include "app/component_types.h"
 #include "engine/content/object_template.h"
 #include "engine/core/engine.h"
 #include "framework/app_facade.h"
 #include "sdk/qel_sdk_imp.h"
+#include "shell/shell.h"
 #include "support/test_dirs.h"
 #include "update/ui_loading.h"
 
@@ -16,7 +16,7 @@ namespace {
 class Loading : public ::testing::Test {
  protected:
   Loading() {
-    app::RegisterComponentTypes();
+    shell::RegisterComponentTypes();
     AppFacade::Shutdown();
     UILoading::ResetShared();
     qelsdk::QelSdkImp::Instance().Init();  // the update driver does this before it makes the screen

@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
-#include "engine/input/input.h"
 
 namespace engine {
 
