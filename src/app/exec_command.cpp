@@ -7,7 +7,9 @@
 #include <lua.hpp>
 
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -81,9 +83,15 @@ void BindExec(lua::State& s) {
 
 int Exec(const ExecFlags& f) {
   namespace fs = std::filesystem;
+  // A folder opens as a stream that reads nothing: it would run as an empty script.
+  std::error_code ec;
+  if (fs::is_directory(f.script, ec)) {
+    std::fprintf(stderr, "cove exec: %s is a folder, not a Lua file\n", f.script.c_str());
+    return 1;
+  }
   std::ifstream in(f.script, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "cove exec: cannot read %s\n", f.script.c_str());
+    std::fprintf(stderr, "cove exec: cannot read %s: %s\n", f.script.c_str(), std::strerror(errno));
     return 1;
   }
   std::ostringstream ss;

@@ -10,6 +10,7 @@
 #include "framework/app_const.h"
 #include "framework/app_facade.h"
 #include "shell/shell.h"
+#include "update/data_directory.h"
 
 namespace app {
 
@@ -39,7 +40,7 @@ ShellSession::ShellSession(const SessionOptions& o) {
   eo.prefsPath = o.prefsPath.empty() ? eo.platform.persistentDataPath + "/prefs.sqlite" : o.prefsPath;
   engine_ = std::make_unique<engine::Engine>(std::move(eo));
   if (!engine_->platform().dataDirectory.empty())
-    std::filesystem::create_directories(engine_->platform().dataDirectory);
+    Tessel::DataDirectory::CreateMarked(engine_->platform().dataDirectory);
   signalHook_ = engine_->AddStageHook(engine::Stage::Input, [this] {
     if (g_stop.load()) engine_->RequestQuit();
   });

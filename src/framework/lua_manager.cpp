@@ -161,6 +161,10 @@ void LuaManager::Close() {
   started_ = false;
 }
 
+std::optional<std::vector<lua::Value>> Util::CallMethod(const std::string& module, const std::string& func) {
+  return CallMethod(module, func, {});
+}
+
 std::optional<std::vector<lua::Value>> Util::CallMethod(const std::string& module, const std::string& func,
                                                        const std::vector<lua::Value>& args) {
   LuaManager* host = LuaManager::Instance();

@@ -21,6 +21,7 @@
 #include "framework/util.h"
 #include "sdk/qel_sdk_imp.h"
 #include "sdk/sdk_manager.h"
+#include "update/data_directory.h"
 #include "update/thread_manager.h"
 #include "update/ui_loading.h"
 #include "update/update_files.h"
@@ -164,9 +165,7 @@ engine::Routine GameManager::CopyFromPackage(std::string name) {
 engine::Routine GameManager::OnExtractResource() {
   const fs::path data = Util::DataPath();
   try {
-    std::error_code ec;
-    if (fs::exists(data, ec)) fs::remove_all(data);
-    fs::create_directories(data);
+    DataDirectory::ResetForUnpack(data);
   } catch (const std::exception& e) {
     FinishRoutineError("unpack", e);
     co_return;

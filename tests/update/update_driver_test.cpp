@@ -390,6 +390,28 @@ TEST_F(UpdateDriver, ReinstalledPackageWipesTheDataDirectory) {
   EXPECT_EQ(ReadFile(Data("buildversion.txt")), "b2");
 }
 
+// A data directory the shell did not make (a mistyped --data) is never emptied.
+TEST_F(UpdateDriver, UnmarkedDataDirectoryWithFilesIsRefusedNotWiped) {
+  WriteFile(Data("notes.txt"), "someone's work");
+  Start();
+  EXPECT_FALSE(StepUntil([&] { return Started(); }, 1));
+  EXPECT_TRUE(capture.Contains("refusing to empty the data directory " + Data("").string()));
+  EXPECT_EQ(ReadFile(Data("notes.txt")), "someone's work");
+  EXPECT_FALSE(seen->HasName("ExtractStart"));
+
+  fs::remove(Data("notes.txt"));  // empty now: unpacked into and marked, then wiped when reinstalled
+  capture.Clear();
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  EXPECT_TRUE(fs::is_regular_file(Data(".cove-data")));
+  WriteFile(dir.path() / "v1000/package/buildversion.txt", "b2");
+  WriteFile(Data("leftover.bin"), "x");
+  capture.Clear();
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  EXPECT_FALSE(fs::exists(Data("leftover.bin")));
+}
+
 TEST_F(UpdateDriver, ReviewBuildSkipsTheUpdateAndHidesTheBar) {
   Start();
   Pack(1001, "Game = {}\nfunction Game.OnInitOK() print('OnInitOK v1001') end\n", dir.path() / "review",
