@@ -97,10 +97,17 @@ class KvAssetbundleLoad : public Tessel::ComponentSingleton<KvAssetbundleLoad>, 
   std::shared_ptr<engine::AssetBundle> OpenBundleFile(const std::string& path) const;
   // The open record of a name (exact), dropping a record whose bundle was closed elsewhere.
   Record FindOpen(const std::string& name);
-  // After a text or byte load closed the bundle: forget its record (its dependencies stay
-  // counted), so the next load of the name opens the file again.
-  void DropClosed(const std::string& name, const std::shared_ptr<engine::AssetBundle>& bundle);
+  // After a text or byte load: when no one else holds the bundle, close it with its assets
+  // and forget its record (its dependencies stay counted), so the next load of the name
+  // opens the file again; when others hold it, release only this load's count.
+  void ReleaseAfterText(const std::string& name, const std::shared_ptr<engine::AssetBundle>& bundle);
+  // The manifest's dependencies of a bundle, variants applied, bundles of cycles left out.
   std::vector<std::string> Dependencies(const std::string& name);
+  // True, with an error line, for a bundle on a dependency cycle of the manifest.
+  bool RefusedForCycle(const std::string& name) const;
+  // How often a load of `name` counts each bundle of its closure so that its release evens
+  // it out: the bundle once, each dependency once per dependency path.
+  std::map<std::string, int32_t> PathCounts(const std::string& name);
   void TextLoad(const std::string& name, const std::shared_ptr<engine::AssetBundle>& bundle, const TextCallback& callback);
 
   std::shared_ptr<engine::AssetBundleManifest> manifest_;
