@@ -17,6 +17,7 @@
 
 #include "app/commands.h"
 #include "app/shell_session.h"
+#include "assets/kv_assetbundle_load.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "framework/app_facade.h"
@@ -81,6 +82,19 @@ void BindExec(lua::State& s) {
   lua_pop(L, 1);
 }
 
+// The loader is there whenever a content tree is; its manifest opens when the tree has one
+// (a tree of loose scripts has none, and its loads then fail with the loader's own error).
+void StartBundleLoader() {
+  Tessel::AppFacade& facade = Tessel::AppFacade::Instance();
+  facade.AddManager<KvAssetbundleLoad>(Tessel::ManagerName::Assets);
+  auto* loader = facade.GetManager<KvAssetbundleLoad>(Tessel::ManagerName::Assets);
+  if (!loader) return;
+  std::error_code ec;
+  const bool hasManifest = std::filesystem::is_regular_file(Tessel::Util::DataPath() + "StreamingAssets", ec) ||
+                           std::filesystem::is_regular_file(Tessel::Util::AppContentPath() + "StreamingAssets", ec);
+  if (hasManifest) loader->StartRoutine(loader->Initialize(nullptr));
+}
+
 int Exec(const ExecFlags& f) {
   namespace fs = std::filesystem;
   // A folder opens as a stream that reads nothing: it would run as an empty script.
@@ -102,6 +116,7 @@ int Exec(const ExecFlags& f) {
   so.startScene = false;  // no start-up chain: the script drives
   if (so.prefsPath.empty()) so.prefsPath = ":memory:";
   if (!f.sdkFile.empty()) qelsdk::DesktopSdkSimulator::InstallFromFile(f.sdkFile);
+  ShellSession::InstallSignalHandlers();  // a script stuck in a loop stops with an error
   ShellSession session(so);
   engine::Engine& e = session.engine();
   e.scene().DontDestroyOnLoad(e.scene().Create("GameManager"));
@@ -113,6 +128,9 @@ int Exec(const ExecFlags& f) {
   shell::RemoveBinder(&qelsdk::BindSdkSimulator);
   // With a simulated SDK the bridge starts as the update driver would start it.
   if (!f.sdkFile.empty()) qelsdk::QelSdkImp::Instance().Init();
+  // With a content tree the bundle loader starts as at a real start (its manifest opened), so
+  // scripts that load bundles can be tested here.
+  if (!f.session.platform.package.empty() || !f.session.platform.data.empty()) StartBundleLoader();
   Tessel::LuaManager* host = Tessel::LuaManager::Instance();
   if (!host || !host->state()) {
     std::fprintf(stderr, "cove exec: the Lua host did not start\n");
@@ -165,6 +183,7 @@ void AddExecCommand(CLI::App& cli) {
   cmd->add_option("--log-file", flags->session.logFile, "Also append the engine log to this file");
   cmd->add_option("--sdk", flags->sdkFile, "JSON file configuring the desktop SDK simulator (SdkSimulator table)")
       ->check(CLI::ExistingFile);
+  AddScreenOptions(*cmd, flags->session.platform);
   // Everything after the script belongs to it (arg[1]..., and ...), options included.
   cmd->prefix_command();
   cmd->footer("Words after SCRIPT are the script's arguments.");

@@ -8,7 +8,6 @@
 #include <sstream>
 
 #include "assets/bundle_names.h"
-#include "assets/kv_asset_cache_mgr.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/content/font.h"
 #include "engine/content/material.h"
@@ -132,18 +131,14 @@ bool AllowedAddress(const std::string& address) {
 
 void KvAssetbundleLoad::OnCreate() {
   ComponentSingleton<KvAssetbundleLoad>::OnCreate();
-  KvAssetCacheMgr::SetAssetMgr(this);
+  SetCurrent(this);
 }
 
 void KvAssetbundleLoad::OnDestroy() {
-  if (KvAssetCacheMgr::AssetMgr() == this) KvAssetCacheMgr::SetAssetMgr(nullptr);
+  if (Current() == this) SetCurrent(nullptr);
 }
 
-std::string KvAssetbundleLoad::StreamingAssetsPath() {
-  std::string p = Util::AppContentPath();
-  while (!p.empty() && p.back() == '/') p.pop_back();
-  return p;
-}
+std::string KvAssetbundleLoad::StreamingAssetsPath() { return bundle_names::StreamingAssetsPath(); }
 
 eAssetType KvAssetbundleLoad::TypeOfName(const std::string& name) {
   if (name.rfind("tex_", 0) == 0) return eAssetType::eTexture;

@@ -44,7 +44,8 @@
   X(Update)                 \
   X(Assets)                 \
   X(Datatools)              \
-  X(Ui)
+  X(Ui)                     \
+  X(Scheduling)
 
 namespace lua::bind {
 #define COVE_DECLARE_BINDER(name) void name(State& state);

@@ -507,4 +507,53 @@ TEST_F(BundleLoader, WithoutBundlesOnlyInitializeCompletesOneFrameLater) {
   EXPECT_FALSE(called);
 }
 
+// The cache reaches every loader through the loader interface: one that is not the bundle
+// loader gets the bundle-handle loads, the unloads and the loose-file reads too.
+class ForwardingLoader : public KvLoadResources {
+ public:
+  COVE_TYPE_NAME(ForwardingLoader)
+  KvAssetbundleLoad* bundles = nullptr;
+  std::vector<std::string> calls;
+  void GetAb(std::string abName, BundleCallback ac) override {
+    calls.push_back("GetAb " + abName);
+    bundles->GetAb(abName, std::move(ac));
+  }
+  void SyncLoadDynSprite(std::string name, SpriteCallback cb) override {
+    calls.push_back("SyncLoadDynSprite " + name);
+    bundles->SyncLoadDynSprite(name, std::move(cb));
+  }
+  void UnloadAsset(std::string abname, bool b) override {
+    calls.push_back("UnloadAsset " + abname);
+    bundles->UnloadAsset(abname, b);
+  }
+  void GetFileContent(std::string path, std::function<void(std::string)> cb) override {
+    calls.push_back("GetFileContent");
+    bundles->GetFileContent(path, std::move(cb));
+  }
+};
+
+TEST_F(BundleLoader, TheCacheNeedsNothingButTheLoaderInterface) {
+  KvAssetbundleLoad* l = Loader();
+  auto* f = gm->AddComponent<ForwardingLoader>();
+  f->bundles = l;
+  KvAssetCacheMgr::SetAssetMgr(f);
+  auto& cache = KvAssetCacheMgr::Instance();
+  std::shared_ptr<engine::Sprite> star, dyn;
+  cache.SyncLoadSpriteC("ui_main", "star", [&](auto s) { star = s; });
+  cache.SyncLoadDynSprite("STAR_01", {}, [&](auto s) { dyn = s; });
+  cache.PreLoadAudio();
+  std::string text = "unset";
+  testing_support::WriteFile(data.path() / "note.txt", "hello");
+  cache.GetFileContent((data.path() / "note.txt").string(), [&](std::string t) { text = t; });
+  KvAssetCacheMgr::UnloadAssets("ui_main");
+  EXPECT_TRUE(star);
+  EXPECT_TRUE(dyn);
+  EXPECT_EQ(cache.GetClip("hit") != nullptr, true);
+  EXPECT_EQ(text, "hello");
+  EXPECT_EQ(f->calls, (std::vector<std::string>{"GetAb ui_main.assetbundle", "SyncLoadDynSprite star_01",
+                                                "GetAb audio_skill.assetbundle", "GetFileContent",
+                                                "UnloadAsset ui_main"}));
+  EXPECT_FALSE(IsOpen("ui_main.assetbundle"));
+}
+
 }  // namespace

@@ -7,6 +7,10 @@ Game = {
 function Game.OnInitOK()
   Game.ready = true
   print("Game.OnInitOK: " .. AppConst.AppName .. " ready, content version " .. Util.getVersion())
+  -- The loading screen stays up until the first screen is there; it shows the module loading
+  -- meanwhile and is hidden once the panel came (or failed to come) out of its bundle.
+  local loading = UILoading.Instance
+  if loading then loading:OnLoadingStart() end
   -- The main panel comes out of its bundle (with its dependencies) through the asset cache.
   KvAssetCacheMgr.Instance:LoadSceneObject("ui_main", "MainPanel", function(panel)
     if panel then
@@ -14,7 +18,16 @@ function Game.OnInitOK()
     else
       print("Game: MainPanel could not be loaded")
     end
+    Game.FinishLoading()
   end)
+end
+
+function Game.FinishLoading()
+  local loading = UILoading.Instance
+  if not loading then return end
+  loading:OnLoadingProgress("1,1")
+  loading:OnLoadingFinish()
+  print("Game: loading screen hidden")
 end
 
 return Game
