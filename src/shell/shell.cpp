@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "assets/kv_assetbundle_load.h"
-#include "engine/content/component_registry.h"
+#include "engine/audio/audio_components.h"
 #include "engine/content/object_template.h"
 #include "engine/content/resources.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/physics/physics_components.h"
 #include "engine/ui/ui_components.h"
 #include "framework/app_facade.h"
 #include "framework/channel_source.h"
@@ -25,6 +27,7 @@
 #include "sdk/sdk_manager.h"
 #include "shell/app_view.h"
 #include "shell/start_up_command.h"
+#include "sound/sound_manager.h"
 #include "ui/ui_manager.h"
 #include "update/game_manager.h"
 #include "update/thread_manager.h"
@@ -45,7 +48,8 @@
   X(Assets)                 \
   X(Datatools)              \
   X(Ui)                     \
-  X(Scheduling)
+  X(Scheduling)             \
+  X(Sound)
 
 namespace lua::bind {
 #define COVE_DECLARE_BINDER(name) void name(State& state);
@@ -96,6 +100,7 @@ void AddStartUpParts(Tessel::AppFacade& facade) {
 
   // Managers, registered under their names, in this order.
   AddManager<LuaManager>(facade, ManagerName::Lua);
+  AddManager<SoundManager>(facade, ManagerName::Sound);
   AddManager<NetworkManager>(facade, ManagerName::Network);
   AddManager<qelsdk::SDKManager>(facade, ManagerName::SDK);
   AddManager<ThreadManager>(facade, ManagerName::Thread);
@@ -126,6 +131,8 @@ void RemoveBinder(Binder binder) { std::erase(Extra(), binder); }
 
 void RegisterComponentTypes() {
   engine::RegisterUiComponents();
+  engine::RegisterAudioComponents();
+  engine::RegisterPhysicsComponents();
   RegisterSchedulingComponents();
   engine::ComponentRegistry::Get().Register<Tessel::UILoading>("UILoading");
 }

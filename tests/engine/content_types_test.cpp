@@ -10,7 +10,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/content/bundle_manifest.h"
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/content/font.h"
 #include "engine/content/material.h"
 #include "engine/content/object_template.h"

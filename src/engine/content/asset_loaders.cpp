@@ -5,7 +5,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/content/bundle_manifest.h"
-#include "engine/content/field_traits.h"
+#include "engine/core/field_traits.h"
 #include "engine/content/font.h"
 #include "engine/content/material.h"
 #include "engine/content/object_template.h"
@@ -116,7 +116,7 @@ std::shared_ptr<Asset> LoadFont(AssetBundle& b, const AssetEntry& e, std::string
 std::shared_ptr<Asset> LoadAudio(AssetBundle& b, const AssetEntry& e, std::string& error) {
   std::string bytes;
   if (!b.ReadEntry(e.path, bytes, &error)) return nullptr;
-  return AudioClip::FromFileBytes(bytes, e.name, &error);
+  return AudioClip::Load(std::move(bytes), e.name, AudioClip::OutputRate(), &error);
 }
 
 std::shared_ptr<Asset> LoadMaterial(AssetBundle& b, const AssetEntry& e, std::string& error) {

@@ -1,4 +1,4 @@
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 
 namespace engine {
 

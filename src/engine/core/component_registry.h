@@ -21,7 +21,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/content/field_traits.h"
+#include "engine/core/field_traits.h"
 #include "engine/core/component.h"
 #include "engine/core/transform.h"
 
