@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "assets/kv_assetbundle_load.h"
-#include "engine/audio/audio_components.h"
 #include "engine/content/object_template.h"
 #include "engine/content/resources.h"
 #include "engine/core/component_registry.h"
@@ -131,7 +130,6 @@ void RemoveBinder(Binder binder) { std::erase(Extra(), binder); }
 
 void RegisterComponentTypes() {
   engine::RegisterUiComponents();
-  engine::RegisterAudioComponents();
   engine::RegisterPhysicsComponents();
   RegisterSchedulingComponents();
   engine::ComponentRegistry::Get().Register<Tessel::UILoading>("UILoading");

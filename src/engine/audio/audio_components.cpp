@@ -7,8 +7,7 @@
 
 namespace engine {
 
-void RegisterAudioComponents() {
-  auto& r = ComponentRegistry::Get();
+void RegisterAudioComponents(ComponentRegistry& r) {
   r.Register<AudioSource>("AudioSource")
       .Property<&AudioSource::clip, &AudioSource::SetClip>("clip")
       .Property<&AudioSource::loop, &AudioSource::SetLoop>("loop")

@@ -12,6 +12,7 @@ ComponentRegistry::ComponentRegistry() {
       .Property<&Transform::localPosition, &Transform::SetLocalPosition>("position")
       .Property<&Transform::localEulerAngles, &Transform::SetLocalEulerAngles>("rotation")
       .Property<&Transform::localScale, &Transform::SetLocalScale>("scale");
+  RegisterBuiltInComponents(*this);
 }
 
 ComponentType& ComponentRegistry::Put(ComponentType type) {
