@@ -1,6 +1,4 @@
-#include "engine/content/component_registry.h"
-
-#include "engine/audio/audio_components.h"
+#include "engine/core/component_registry.h"
 
 namespace engine {
 
@@ -14,7 +12,7 @@ ComponentRegistry::ComponentRegistry() {
       .Property<&Transform::localPosition, &Transform::SetLocalPosition>("position")
       .Property<&Transform::localEulerAngles, &Transform::SetLocalEulerAngles>("rotation")
       .Property<&Transform::localScale, &Transform::SetLocalScale>("scale");
-  RegisterAudioComponents(*this);
+  RegisterBuiltInComponents(*this);
 }
 
 ComponentType& ComponentRegistry::Put(ComponentType type) {
