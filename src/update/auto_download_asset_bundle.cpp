@@ -9,6 +9,7 @@
 #include "framework/kv_util_channel.h"
 #include "framework/text_fields.h"
 #include "framework/util.h"
+#include "lua/function_call.h"
 #include "update/safe_path.h"
 #include "update/update_files.h"
 

@@ -8,8 +8,8 @@
 #include "assets/kv_asset_cache_mgr.h"
 #include "engine/content/object_template.h"
 #include "engine/core/engine.h"
+#include "engine/core/input.h"
 #include "engine/core/log.h"
-#include "engine/input/input.h"
 #include "engine/io/web_request.h"
 #include "framework/app_const.h"
 #include "framework/kv_util_channel.h"
@@ -245,21 +245,16 @@ void GameManager::StartAssetLoader(engine::Component* host) {
     OnResourceInited();
     return;
   }
-  host->StartRoutine(InitializeLoader(loader, engine::Ref<GameManager>(this)));
-}
-
-engine::Routine GameManager::InitializeLoader(KvILoadAsset* loader, engine::Ref<GameManager> self) {
-  bool done = false;
-  // Made outside the co_await: this compiler releases the temporaries of an awaited
-  // expression once too often, and the completion's handle on the driver is one of them.
-  engine::Routine loading = loader->Initialize([self, &done] {
-    done = true;
+  engine::Ref<GameManager> self(this);
+  auto done = std::make_shared<bool>(false);
+  host->StartRoutine(loader->Initialize([self, done] {
+    *done = true;
     if (self) self->OnResourceInited();
-  });
-  co_await std::move(loading);
-  // Without its manifest the loader never completes, and nothing else would start the game.
-  // (A loader initialised before does not complete again: the scripts run already.)
-  if (!done && !initialize && self) self->FailStart("the asset loader could not open the bundle manifest");
+  }));
+  // The loader opens its manifest within the routine's first step; without it the loader
+  // never completes, and nothing else would start the game. (A loader initialised before
+  // does not complete again: the scripts run already.)
+  if (!*done && !initialize) FailStart("the asset loader could not open the bundle manifest");
 }
 
 void GameManager::FailStart(const std::string& why) {

@@ -12,8 +12,6 @@
 #include "framework/manager.h"
 #include "framework/noti_data.h"
 
-class KvILoadAsset;
-
 namespace Tessel {
 
 class GameManager : public Manager {
@@ -88,7 +86,6 @@ class GameManager : public Manager {
   bool CountDownloaded(const std::string& local);
   // False (the file removed, "Md5Error" sent) when the digests differ.
   bool CheckMd5(const std::string& local, const std::string& localMd5, const std::string& remoteMd5);
-  engine::Routine InitializeLoader(KvILoadAsset* loader, engine::Ref<GameManager> self);
   void FailStart(const std::string& why);
   void FinishRoutineError(const char* step, const std::exception& e, const char* failure = "");
 };

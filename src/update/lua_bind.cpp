@@ -1,7 +1,9 @@
 // The update side as the scripts see it: the loading screen (module-loading progress, the
 // asset-loading bar, hiding it once the first screen is up), the update driver's entry
-// points, the download worker's timeout setting, and the background bundle downloader with
-// its queued records and the KvUtil forwarders that reach its one instance.
+// points, the download worker's timeout setting, the background bundle downloader with its
+// queued records, and the private-chat and background-download groups of KvUtil (the other
+// KvUtil groups are bound by their own subsystems; a class bound in two places gets the
+// members of both).
 #include <lua.hpp>
 
 #include <optional>
@@ -13,6 +15,7 @@
 #include "lua/binder.h"
 #include "update/auto_download_asset_bundle.h"
 #include "update/game_manager.h"
+#include "update/kv_util_private_chat.h"
 #include "update/thread_manager.h"
 #include "update/ui_loading.h"
 
@@ -144,6 +147,8 @@ void Update(State& s) {
       .ReadOnlyField<&AutoDownloadAssetBundle::isUpdate>("isUpdate");
 
   StaticClass(s, "KvUtil")
+      .Static<&KvUtil::ReadPrivateChat>("ReadPrivateChat")
+      .Static<&KvUtil::SavePrivateChat>("SavePrivateChat")
       .Static<&IsAssetLoadEnd>("IsAssetLoadEnd")
       .Static<&InitAutoLoadData>("InitAutoLoadData");
 }

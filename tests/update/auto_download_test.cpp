@@ -12,8 +12,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/md5.h"
+#include "framework/build_settings.h"
 #include "framework/kv_util_channel.h"
-#include "lua/bind_all.h"
+#include "shell/shell.h"
 #include "lua/binder.h"
 #include "lua/state.h"
 #include "support/loopback_server.h"
@@ -61,12 +62,12 @@ class AutoDownload : public ::testing::Test {
     o.platform.dataDirectory = (dir.path() / "data").string() + "/";
     fs::create_directories(dir.path() / "data");
     engine_ = std::make_unique<engine::Engine>(o);
-    lua::BindAll(state);
+    shell::BindAll(state);
   }
   ~AutoDownload() override {
     release = true;
     engine_.reset();
-    KvUtil::desktopUpdateUrl = COVE_TEST_SERVER;
+    KvUtil::desktopUpdateUrl = Tessel::BuildSettings::DesktopServer();
   }
 
   AutoDownloadAssetBundle* Create() {

@@ -15,17 +15,16 @@
 
 #include <unistd.h>
 
-#include "app/component_types.h"
 #include "app/dev_server.h"
-#include "app/start_scene.h"
 #include "engine/core/engine.h"
+#include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/steady_clock.h"
-#include "engine/io/md5.h"
-#include "engine/input/input.h"
 #include "engine/io/archive.h"
+#include "engine/io/md5.h"
 #include "framework/app_const.h"
 #include "framework/app_facade.h"
+#include "framework/build_settings.h"
 #include "framework/kv_util_channel.h"
 #include "framework/lua_manager.h"
 #include "framework/main.h"
@@ -33,7 +32,9 @@
 #include "framework/text_fields.h"
 #include "framework/view.h"
 #include "pack/pack_content.h"
+#include "shell/shell.h"
 #include "support/loopback_server.h"
+#include "support/lua_text.h"
 #include "support/test_dirs.h"
 #include "update/game_manager.h"
 #include "update/thread_manager.h"
@@ -88,7 +89,7 @@ void WriteSource(const fs::path& src, int version, const std::string& gameScript
 class UpdateDriver : public ::testing::Test {
  protected:
   UpdateDriver() {
-    app::RegisterComponentTypes();
+    shell::RegisterComponentTypes();
     AppConst::LoadSettings();
     AppFacade::Shutdown();
     UILoading::ResetShared();
@@ -103,7 +104,7 @@ class UpdateDriver : public ::testing::Test {
     release = true;  // let stalled replies end before the server stops
     engine_.reset();
     AppFacade::Shutdown();
-    KvUtil::desktopUpdateUrl = COVE_TEST_SERVER;
+    KvUtil::desktopUpdateUrl = Tessel::BuildSettings::DesktopServer();
     KvUtil::isTiShen = false;
   }
 
@@ -160,7 +161,7 @@ class UpdateDriver : public ::testing::Test {
     engine_ = std::make_unique<engine::Engine>(o);
     KvUtil::desktopUpdateUrl = server.Url("/");
     seen = engine_->scene().Create("seen")->AddComponent<Seen>();
-    app::BuildStartScene(*engine_);
+    shell::BuildStartScene(*engine_);
     clockSet = false;
   }
 
@@ -661,6 +662,26 @@ TEST_F(UpdateDriver, UnreadableServerTextsEnterWithLocalContentAndSayWhy) {
   }
 }
 
+// The files verify but the new version cannot be stored (here: something else took its
+// name): the retry dialog, not a screen that never moves, and the system's reason logged.
+TEST_F(UpdateDriver, UnstorableVersionOffersTheRetry) {
+  fault = [&](const std::string& p, httplib::Response&) {
+    if (p == "1000/vrn_res/note.txt") {
+      std::error_code ec;
+      fs::remove(Data("version.txt"), ec);
+      fs::create_directories(Data("version.txt/taken"), ec);
+    }
+    return false;  // served as usual
+  };
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return seen->HasName("UpdateFailure"); })) << "the loading screen never heard";
+  EXPECT_TRUE(seen->Has("UpdateFailure", "Error"));
+  EXPECT_TRUE(capture.Contains("GameManager storing the new version"));
+  ASSERT_TRUE(UILoading::HasInstance());
+  EXPECT_TRUE(UILoading::Instance()->RetryShown());
+  EXPECT_EQ(UILoading::Instance()->DialogText(), "连接服务器失败，请检查当前网络状态。（3）");
+}
+
 // The scripts finish the start as a game does: module loading and asset progress on the
 // loading screen, then hiding it; they reach the driver and the worker's setting too.
 TEST_F(UpdateDriver, ScriptsDriveTheLoadingScreenAndTheDriver) {
@@ -689,20 +710,14 @@ TEST_F(UpdateDriver, ScriptsDriveTheLoadingScreenAndTheDriver) {
     gm:ResetUpdate()
   )", "=game"));
   EXPECT_EQ(UILoading::m_curUpdate, 50);
+  auto Global = [&](const char* name) { return testing_support::GlobalText(lua->state()->L(), name); };
   EXPECT_EQ(UILoading::m_downloadSize, 100);
-  auto global = [&](const char* name) {
-    lua_State* L = lua->state()->L();
-    lua_getglobal(L, name);
-    std::string v = luaL_tolstring(L, -1, nullptr);
-    lua_pop(L, 2);
-    return v;
-  };
-  EXPECT_EQ(global("curUpdate"), "50.0");
-  EXPECT_EQ(global("timeoutAfterZero"), "10");
-  EXPECT_EQ(global("timeout"), "25");
-  EXPECT_EQ(global("hasLua"), "true");
-  EXPECT_EQ(global("noTimerManager"), "true") << "nothing is registered as \"TimeManager\"";
-  EXPECT_EQ(global("ok"), "false") << "a malformed text is the caller's error";
+  EXPECT_EQ(Global("curUpdate"), "50.0");
+  EXPECT_EQ(Global("timeoutAfterZero"), "10");
+  EXPECT_EQ(Global("timeout"), "25");
+  EXPECT_EQ(Global("hasLua"), "true");
+  EXPECT_EQ(Global("noTimerManager"), "true") << "nothing is registered as \"TimeManager\"";
+  EXPECT_EQ(Global("ok"), "false") << "a malformed text is the caller's error";
   engine_->Step(0.016f);
   EXPECT_EQ(screen->StatusText(), "正在加载...");
   EXPECT_FLOAT_EQ(screen->Fill(), 0.5f);
@@ -713,7 +728,7 @@ TEST_F(UpdateDriver, ScriptsDriveTheLoadingScreenAndTheDriver) {
   engine_->Step(0.016f);
   EXPECT_FALSE(UILoading::HasInstance());
   ASSERT_TRUE(lua->state()->DoString("gone = UILoading.Instance == nil"));
-  EXPECT_EQ(global("gone"), "true") << "hidden: the screen's object is destroyed";
+  EXPECT_EQ(Global("gone"), "true") << "hidden: the screen's object is destroyed";
 }
 
 }  // namespace
