@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/content/rect.h"
 #include "engine/core/object.h"
 
 namespace engine {
@@ -79,6 +80,17 @@ struct FieldTraits<glm::vec<N, T, Q>> {
       v[i] = j[static_cast<size_t>(i)].get<T>();
     }
     out = v;
+    return true;
+  }
+};
+
+// A rectangle as [x, y, width, height].
+template <>
+struct FieldTraits<Rect> {
+  static bool FromJson(const nlohmann::json& j, Rect& out, const AssetResolver& r) {
+    glm::vec4 v;
+    if (!FieldTraits<glm::vec4>::FromJson(j, v, r)) return false;
+    out = Rect(v.x, v.y, v.z, v.w);
     return true;
   }
 };

@@ -57,6 +57,10 @@ class Font : public Asset {
   int LineHeight(int size = 0) const;
   int Ascent(int size = 0) const;
   bool RenderGlyph(char32_t ch, int size, GlyphBitmap& out) const;
+  // The metrics of a character now, without keeping them (callers with a cache of their own).
+  bool MeasureCharacter(char32_t ch, int size, FontStyle style, CharacterInfo& out) const {
+    return Measure(ch, size > 0 ? size : fontSize_, style, out);
+  }
 
   const std::shared_ptr<const std::string>& data() const { return data_; }
 

@@ -37,8 +37,9 @@ void FrameBuffer::SetPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_
 namespace {
 
 struct ScreenSlot {
-  const Engine* owner = nullptr;
+  uint64_t owner = 0;  // the engine's serial
   FrameBuffer buffer;
+  std::function<void(FrameBuffer&)> source;
 };
 
 ScreenSlot& Slot() {
@@ -58,15 +59,24 @@ FrameBuffer& ScreenFrameBuffer() {
   int w = std::max(e.platform().screenWidth, 1);
   int h = std::max(e.platform().screenHeight, 1);
   // A new engine (tests make one each) starts with a fresh black screen.
-  if (s.owner != &e || s.buffer.width != w || s.buffer.height != h) {
-    s.owner = &e;
+  if (s.owner != e.serial()) {
+    s.owner = e.serial();
+    s.source = nullptr;
+    s.buffer.Resize(w, h);
+  } else if (!s.source && (s.buffer.width != w || s.buffer.height != h)) {
     s.buffer.Resize(w, h);
   }
   return s.buffer;
 }
 
+void SetScreenSource(std::function<void(FrameBuffer&)> refresh) {
+  ScreenFrameBuffer();
+  Slot().source = std::move(refresh);
+}
+
 std::vector<uint8_t> ReadScreenRgb(int& width, int& height) {
-  const FrameBuffer& fb = ScreenFrameBuffer();
+  FrameBuffer& fb = ScreenFrameBuffer();
+  if (Slot().source) Slot().source(fb);
   width = fb.width;
   height = fb.height;
   std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);

@@ -1,5 +1,7 @@
 #include "engine/ui/canvas.h"
 
+#include "engine/render/render_system.h"
+
 #include <cmath>
 #include <glm/trigonometric.hpp>
 
@@ -15,6 +17,7 @@ const std::vector<Canvas*>& Canvas::ActiveCanvases() { return UiSystem::Canvases
 
 void Canvas::OnEnable() {
   UiSystem::Add(this);
+  RenderSystem::Install();
   if (isRootCanvas()) UpdateLayout();
 }
 

@@ -2,16 +2,21 @@
 // Graphics: the visible parts of a UI tree (images, raw images, texts). Each has a colour
 // and may be a raycast target, which is what the event system hits under the pointer.
 // Changes mark the graphic dirty; the renderer rebuilds what it draws from them.
+#include <memory>
+
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/content/rect.h"
 #include "engine/core/component.h"
+#include "engine/ui/vertex_helper.h"
 
 namespace engine {
 
 class Camera;
 class Canvas;
 class RectTransform;
+class Texture2D;
 
 class Graphic : public Component {
  public:
@@ -32,11 +37,26 @@ class Graphic : public Component {
   void SetVerticesDirty() { verticesDirty_ = true; }
   void ClearDirty() { verticesDirty_ = false; }
 
+  // The mesh in local space; rebuilt first when dirty or when the rectangle changed size
+  // (the layout stage rebuilds every drawn graphic, so the renderer finds it fresh).
+  const VertexHelper& mesh();
+  void Rebuild();
+  // The texture the mesh samples; null draws plain colour.
+  virtual std::shared_ptr<Texture2D> mainTexture() const;
+
   void OnEnable() override { SetVerticesDirty(); }
+
+ protected:
+  // Fills the mesh; the default is the rectangle in the graphic's colour.
+  virtual void OnPopulateMesh(VertexHelper& vh);
+  // Whether the kept mesh no longer matches what it samples (a text's glyph atlas grew).
+  virtual bool MeshStale() const { return false; }
 
  private:
   glm::vec4 color_{1.0f, 1.0f, 1.0f, 1.0f};
   bool verticesDirty_ = true;
+  VertexHelper mesh_;
+  Rect meshRect_{0, 0, -1, -1};
 };
 
 }  // namespace engine

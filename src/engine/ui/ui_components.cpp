@@ -5,6 +5,7 @@
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
 #include "engine/render/camera.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -12,6 +13,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/raw_image.h"
+#include "engine/ui/rect_mask_2d.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
@@ -88,7 +90,19 @@ void RegisterUiComponents() {
       .Field<&Image::fillClockwise>("fillClockwise")
       .Field<&Image::preserveAspect>("preserveAspect");
 
-  RegisterGraphic<RawImage>("RawImage").Property<&RawImage::texture, &RawImage::SetTexture>("texture");
+  RegisterGraphic<RawImage>("RawImage")
+      .Property<&RawImage::texture, &RawImage::SetTexture>("texture")
+      .Property<&RawImage::uvRect, &RawImage::SetUvRect>("uvRect");
+
+  r.Register<RectMask2D>("RectMask2D");
+
+  r.Register<SpriteRenderer>("SpriteRenderer")
+      .Property<&SpriteRenderer::sprite, &SpriteRenderer::SetSprite>("sprite")
+      .Field<&SpriteRenderer::color>("color")
+      .Field<&SpriteRenderer::flipX>("flipX")
+      .Field<&SpriteRenderer::flipY>("flipY")
+      .Field<&SpriteRenderer::sortingLayerName>("sortingLayerName")
+      .Field<&SpriteRenderer::sortingOrder>("sortingOrder");
 
   RegisterGraphic<Text>("Text")
       .Property<&Text::text, &Text::SetText>("text")
@@ -99,7 +113,10 @@ void RegisterUiComponents() {
       .Property<&Text::supportRichText, &Text::SetSupportRichText>("supportRichText")
       .Property<&Text::lineSpacing, &Text::SetLineSpacing>("lineSpacing")
       .Property<&Text::horizontalOverflow, &Text::SetHorizontalOverflow>("horizontalOverflow")
-      .Property<&Text::verticalOverflow, &Text::SetVerticalOverflow>("verticalOverflow");
+      .Property<&Text::verticalOverflow, &Text::SetVerticalOverflow>("verticalOverflow")
+      .Property<&Text::resizeTextForBestFit, &Text::SetResizeTextForBestFit>("resizeTextForBestFit")
+      .Property<&Text::resizeTextMinSize, &Text::SetResizeTextMinSize>("resizeTextMinSize")
+      .Property<&Text::resizeTextMaxSize, &Text::SetResizeTextMaxSize>("resizeTextMaxSize");
 
   r.Register<Button>("Button").Property<&Selectable::interactable, &Selectable::SetInteractable>("interactable");
 }
