@@ -15,6 +15,7 @@
 #include "engine/content/texture2d.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/io/path_text.h"
 #include "engine/io/web_request.h"
 #include "engine/render/material.h"
 #include "framework/app_const.h"
@@ -105,6 +106,7 @@ std::shared_ptr<engine::Sprite> WholeSprite(const std::shared_ptr<engine::Textur
 // Picture addresses from scripts: web addresses as they are; local files only below the
 // data directory or the package.
 bool AllowedAddress(const std::string& address) {
+  if (engine::HasZeroByte(address)) return false;
   std::string path = address;
   if (address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0 || address.rfind("jar:file://", 0) == 0)
     return true;

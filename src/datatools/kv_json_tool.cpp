@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include "datatools/json_parse.h"
 #include "datatools/kv_color.h"
 #include "engine/core/log.h"
+#include "engine/io/archive.h"
+#include "engine/io/json_depth.h"
 
 using Node = KvJsonTool::Node;
 
@@ -56,9 +59,18 @@ void AppendInt(std::string& out, I v) {
 }
 
 // Shortest text that reads back to the same float (or double), in fixed notation for
-// exponents -4..14 and as "1E-15" / "1.5E+20" otherwise.
+// exponents -4..14 and as "1E-15" / "1.5E+20" otherwise. A reader takes a number without
+// fraction or exponent for an integer, and one beyond 32 bits for none at all, so a whole
+// value outside the 32-bit range is written with its exponent ("3E+09"), and -0 as "-0.0"
+// (an integer has no sign of zero).
 template <class F>
 void AppendReal(std::string& out, F v) {
+  if (v == 0 && std::signbit(v)) {
+    out += "-0.0";
+    return;
+  }
+  const bool wholeBeyondInt32 =
+      std::trunc(v) == v && (v < static_cast<F>(INT32_MIN) || v > static_cast<F>(INT32_MAX));
   char buf[48];
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
   std::string_view sci(buf, static_cast<size_t>(r.ptr - buf));
@@ -78,7 +90,7 @@ void AppendReal(std::string& out, F v) {
   if (digits == "0") exponent = 0;
 
   if (negative) out += '-';
-  if (exponent >= -4 && exponent < 15) {
+  if (exponent >= -4 && exponent < 15 && !wholeBeyondInt32) {
     if (exponent >= 0) {
       size_t intDigits = static_cast<size_t>(exponent) + 1;
       if (digits.size() <= intDigits) {
@@ -143,6 +155,16 @@ struct Writer {
     }
   }
 
+  // JSON has no text for NaN and the infinities. Leaving the value out would shift the
+  // elements of a list and drop a field without a word, so the whole write fails instead.
+  template <class F>
+  static void RequireFinite(F v, std::string_view name) {
+    if (std::isfinite(v)) return;
+    std::string what = std::isnan(v) ? "NaN" : v > 0 ? "infinity" : "-infinity";
+    throw KvJsonError("cannot write " + what + (name.empty() ? std::string(" (a list element)") : " in \"" + std::string(name) + "\"") +
+                      ": JSON has no text for it; not written");
+  }
+
   // Writes `v` named `name`; false (and nothing written) when the value writes nothing.
   bool Value(const KvValue& v, std::string_view name) {
     switch (v.kind()) {
@@ -173,14 +195,14 @@ struct Writer {
         return true;
       case KvValueKind::Float: {
         float f = *v.As<float>();
-        if (!std::isfinite(f)) return false;  // JSON has no text for these
+        RequireFinite(f, name);
         Name(name);
         AppendReal(out, f);
         return true;
       }
       case KvValueKind::Double: {
         double d = *v.As<double>();
-        if (!std::isfinite(d)) return false;
+        RequireFinite(d, name);
         Name(name);
         AppendReal(out, d);
         return true;
@@ -313,25 +335,8 @@ std::string ClassNameOf(const Node& object) {
 }
 
 void CheckTextDepth(std::string_view text) {
-  int depth = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > KvJsonTool::kMaxDepth) {
-        throw KvJsonError("JSON nested deeper than " + std::to_string(KvJsonTool::kMaxDepth) + " levels");
-      }
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
+  if (!engine::JsonDepthWithin(text, KvJsonTool::kMaxDepth))
+    throw KvJsonError("JSON nested deeper than " + std::to_string(KvJsonTool::kMaxDepth) + " levels");
 }
 
 struct Reader {
@@ -646,26 +651,8 @@ bool KvJsonTool::isDictionary(const KvValue& obj) {
 }
 
 void KvJsonTool::SaveJson(std::string_view test, const std::string& path) {
-  std::filesystem::path target(path);
-  std::filesystem::path temp = target;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw KvJsonError("cannot write " + temp.string() + ": " + std::strerror(errno));
-    out.write(test.data(), static_cast<std::streamsize>(test.size()));
-    out.flush();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(temp, ec);
-      throw KvJsonError("cannot write " + temp.string());
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, target, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    throw KvJsonError("cannot replace " + path + ": " + ec.message());
-  }
+  std::string error;
+  if (!engine::WriteFileAtomic(path, test, &error)) throw KvJsonError(error);
 }
 
 Node KvJsonTool::ReadJson(const char* text) {

@@ -3,8 +3,9 @@
 // Objects carry their class name in the member "ClassName", enumeration values are written
 // as "enum:<type>:<name>", lists as arrays and dictionaries as arrays of {"KEY":…,"VALUE":…}.
 // Texts are written with JSON escapes (quotes, backslashes, control characters), so they
-// read back unchanged. Reading failures throw KvJsonError; nothing here is exposed to the
-// scripts.
+// read back unchanged; numbers so that floats read back as floats. Reading failures, and
+// writing a value JSON has no text for (NaN, infinities), throw KvJsonError; nothing here is
+// exposed to the scripts.
 #include <nlohmann/json_fwd.hpp>
 
 #include <initializer_list>

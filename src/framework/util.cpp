@@ -12,6 +12,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/io/md5.h"
+#include "engine/io/path_text.h"
 #include "framework/app_const.h"
 #include "framework/lua_manager.h"
 
@@ -96,6 +97,7 @@ std::string Util::md5file(const std::string& file) {
 }
 
 int64_t Util::lenOfFile(const std::string& file) {
+  engine::RequireNoZeroByte("lenOfFile", file);
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) throw std::runtime_error("lenOfFile() fail, error:" + file + ": " + std::strerror(errno));
   if (!S_ISREG(st.st_mode)) throw std::runtime_error("lenOfFile() fail, error:" + file + " is not a file");

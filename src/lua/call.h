@@ -96,6 +96,14 @@ inline std::string ArgMessage(lua_State* L, int luaIdx, int shownIdx, const std:
          " expected, got " + got + ")";
 }
 
+template <class P>
+std::string MismatchOf(lua_State* L, int i) {
+  if constexpr (requires { P::Mismatch(L, i); })
+    return P::Mismatch(L, i);
+  else
+    return {};
+}
+
 template <class Tuple, class Storage, size_t... I>
 bool GetArgs([[maybe_unused]] lua_State* L, int first, [[maybe_unused]] int shownOffset, [[maybe_unused]] Storage& st,
              [[maybe_unused]] std::string& err, std::index_sequence<I...>) {
@@ -108,7 +116,10 @@ bool GetArgs([[maybe_unused]] lua_State* L, int first, [[maybe_unused]] int show
         bool destroyed = false;
         if (!P::Get(L, idx[I], std::get<I>(st), destroyed)) {
           ok = false;
-          err = ArgMessage(L, idx[I], idx[I] - shownOffset, P::Expected(L), destroyed);
+          std::string why = MismatchOf<P>(L, idx[I]);
+          err = why.empty() ? ArgMessage(L, idx[I], idx[I] - shownOffset, P::Expected(L), destroyed)
+                            : "bad argument #" + std::to_string(idx[I] - shownOffset) + " to '" + CalleeName(L) +
+                                  "' (" + why + ")";
         }
       }(),
       ...);
@@ -285,8 +296,10 @@ int SetValue(lua_State* L, Set&& set) {
   using P = Param<V>;
   typename P::Storage v{};
   bool destroyed = false;
-  if (!P::Get(L, 3, v, destroyed))
+  if (!P::Get(L, 3, v, destroyed)) {
+    if (std::string why = MismatchOf<P>(L, 3); !why.empty()) return FailProperty(L, why);
     return FailProperty(L, P::Expected(L) + " expected, got " + (destroyed ? "a destroyed object" : TypeNameAt(L, 3)));
+  }
   try {
     set(P::Forward(v));
   } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include <lua.hpp>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -155,11 +156,19 @@ struct Stack<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
     lua_Integer v;
     return ToIntegral(L, i, v);
   }
+  // An integer that does not fit T is refused, never wrapped: 2^32 + 7 is not 7.
   static bool Get(lua_State* L, int i, T& out) {
     lua_Integer v;
-    if (!ToIntegral(L, i, v)) return false;
+    if (!ToIntegral(L, i, v) || !std::in_range<T>(v)) return false;
     out = static_cast<T>(v);
     return true;
+  }
+  // Why Get refused an integer: empty when it was not one.
+  static std::string Mismatch(lua_State* L, int i) {
+    lua_Integer v;
+    if (!ToIntegral(L, i, v) || std::in_range<T>(v)) return {};
+    return std::to_string(v) + " out of range [" + std::to_string(std::numeric_limits<T>::min()) + ", " +
+           std::to_string(std::numeric_limits<T>::max()) + "]";
   }
   static int Push(lua_State* L, T v) {
     if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(lua_Integer))
@@ -462,6 +471,13 @@ struct Param {
   static constexpr int kLuaArgs = 1;
   static constexpr bool kOptional = IsStdOptional<Storage>::value;
   static std::string Expected(lua_State* L) { return Stack<Storage>::Expected(L); }
+  // A reason Get refused the value other than its type (an integer out of range), or empty.
+  static std::string Mismatch(lua_State* L, int i) {
+    if constexpr (requires { Stack<Storage>::Mismatch(L, i); })
+      return Stack<Storage>::Mismatch(L, i);
+    else
+      return {};
+  }
   static bool Is(lua_State* L, int i) { return Stack<Storage>::Is(L, i); }
   static bool Get(lua_State* L, int i, Storage& s, bool& destroyed) {
     destroyed = false;

@@ -1,9 +1,9 @@
 #include "sdk/screen_shot_file.h"
 
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
+#include "engine/io/archive.h"
 #include "engine/render/screen_capture.h"
 #include "framework/util.h"
 
@@ -42,28 +42,8 @@ std::string PathUnderDataDirectory(const std::string& rel, std::string& reason) 
 }
 
 void WriteScreenJpeg(const std::string& fullPath) {
-  const std::string jpeg = engine::CaptureScreenJpeg(75);
-  fs::path target(fullPath);
-  std::error_code ec;
-  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  fs::path temp = target;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot write " + temp.string());
-    out.write(jpeg.data(), static_cast<std::streamsize>(jpeg.size()));
-    out.close();
-    if (!out) {
-      fs::remove(temp, ec);
-      throw std::runtime_error("cannot write " + temp.string());
-    }
-  }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    const std::string why = ec.message();
-    fs::remove(temp, ec);
-    throw std::runtime_error("cannot replace " + target.string() + ": " + why);
-  }
+  std::string error;
+  if (!engine::WriteFileAtomic(fullPath, engine::CaptureScreenJpeg(75), &error)) throw std::runtime_error(error);
 }
 
 }  // namespace qelsdk

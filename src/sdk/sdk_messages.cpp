@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
+#include "engine/io/json_depth.h"
 
 namespace qelsdk {
 
@@ -17,6 +18,13 @@ void DeliverSdkMessage(const std::string& objectName, const std::string& method,
   engine::SceneObject* target = e ? e->scene().Find(objectName) : nullptr;
   if (!target) {
     engine::Log::Warningf("SDK callback {}: no scene object \"{}\"", method, objectName);
+    return;
+  }
+  // Messages come from outside: a deeply nested one would overflow the stack of every
+  // handler that reads it.
+  if (!engine::JsonDepthWithin(message)) {
+    engine::Log::Errorf("SDK callback {}.{}: refused a message nested deeper than {} levels", objectName, method,
+                        engine::kMaxJsonDepth);
     return;
   }
   bool received = false;

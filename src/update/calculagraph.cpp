@@ -3,13 +3,6 @@
 #include <stdexcept>
 #include <thread>
 
-namespace {
-int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-}  // namespace
-
 Calculagraph::Event::Token Calculagraph::Event::Attach(TimeoutCaller fn) {
   Token token = next_.fetch_add(1);
   auto current = list_.load();
@@ -38,7 +31,11 @@ void Calculagraph::Event::Raise(const std::any& userdata) const {
 
 size_t Calculagraph::Event::Count() const { return list_.load()->size(); }
 
-Calculagraph::Calculagraph(std::any userdata) : _startTime(NowNs()), _timeout(10), _userdata(std::move(userdata)) {
+Calculagraph::Calculagraph(std::any userdata, std::shared_ptr<engine::SteadyClock> clock)
+    : clock_(clock ? std::move(clock) : engine::SteadyClock::Real()),
+      _startTime(clock_->Now().count()),
+      _timeout(10),
+      _userdata(std::move(userdata)) {
   // `this` is safe here: the watcher holds the object alive while it raises.
   TimeOver.Attach([this](const std::any& u) { OnTimeOver(u); });
 }
@@ -51,7 +48,7 @@ void Calculagraph::SetTimeout(int32_t seconds) {
   if (seconds > 0) _timeout.store(seconds);
 }
 
-void Calculagraph::Reset() { _startTime.store(NowNs()); }
+void Calculagraph::Reset() { _startTime.store(clock_->Now().count()); }
 
 void Calculagraph::Start() {
   Reset();
@@ -68,16 +65,19 @@ void Calculagraph::Start() {
 
 void Calculagraph::OnTimeOver(const std::any&) { _hasStarted.store(false); }
 
-int64_t Calculagraph::ElapsedWholeSeconds() const { return (NowNs() - _startTime.load()) / 1'000'000'000; }
+int64_t Calculagraph::ElapsedWholeSeconds() const { return (clock_->Now().count() - _startTime.load()) / 1'000'000'000; }
 
 void Calculagraph::Watch() {
-  try {
-    while (_hasStarted.load() && ElapsedWholeSeconds() < _timeout.load())
-      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    TimeOver.Raise(_userdata);
-  } catch (...) {
-    // A failing handler ends this watch; it is not the caller's error.
-    _hasStarted.store(false);
-  }
-  watcherRunning_.store(false);
+  do {
+    try {
+      while (_hasStarted.load() && ElapsedWholeSeconds() < _timeout.load()) clock_->SleepFor(std::chrono::seconds(1));
+      TimeOver.Raise(_userdata);
+    } catch (...) {
+      // A failing handler ends this watch; it is not the caller's error.
+      _hasStarted.store(false);
+    }
+    watcherRunning_.store(false);
+    // A handler that called Start found this watcher still running and left the watch to
+    // it: go on, unless another Start has already begun a watcher of its own.
+  } while (_hasStarted.load() && !watcherRunning_.exchange(true));
 }

@@ -9,6 +9,10 @@
 //
 // Own it through a std::shared_ptr (Calculagraph::Create or std::make_shared): the watcher
 // holds a reference while it runs, so an owner may drop its watchdog from inside a handler.
+// A handler may also Start it again: the watcher then goes on watching.
+//
+// Time comes from an engine::SteadyClock (the real one unless another is given), so tests
+// run the watch on a manual clock.
 #include <any>
 #include <atomic>
 #include <chrono>
@@ -17,6 +21,8 @@
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "engine/core/steady_clock.h"
 
 using TimeoutCaller = std::function<void(const std::any& userdata)>;
 
@@ -39,13 +45,14 @@ class Calculagraph : public std::enable_shared_from_this<Calculagraph> {
     std::atomic<Token> next_{1};
   };
 
-  explicit Calculagraph(std::any userdata);
+  explicit Calculagraph(std::any userdata, std::shared_ptr<engine::SteadyClock> clock = engine::SteadyClock::Real());
   virtual ~Calculagraph();
   Calculagraph(const Calculagraph&) = delete;
   Calculagraph& operator=(const Calculagraph&) = delete;
 
-  static std::shared_ptr<Calculagraph> Create(std::any userdata) {
-    return std::make_shared<Calculagraph>(std::move(userdata));
+  static std::shared_ptr<Calculagraph> Create(std::any userdata,
+                                              std::shared_ptr<engine::SteadyClock> clock = engine::SteadyClock::Real()) {
+    return std::make_shared<Calculagraph>(std::move(userdata), std::move(clock));
   }
 
   Event TimeOver;
@@ -71,7 +78,8 @@ class Calculagraph : public std::enable_shared_from_this<Calculagraph> {
   void Watch();
   int64_t ElapsedWholeSeconds() const;
 
-  std::atomic<int64_t> _startTime;       // steady-clock nanoseconds of the last restart
+  std::shared_ptr<engine::SteadyClock> clock_;
+  std::atomic<int64_t> _startTime;       // clock nanoseconds of the last restart
   std::atomic<int64_t> _timeout;         // seconds
   std::atomic<bool> _hasStarted{false};
   std::any _userdata;

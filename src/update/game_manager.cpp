@@ -39,6 +39,20 @@ bool OnAndroid() { return Util::platform() == "android"; }
 
 constexpr int64_t kInlineHashBytes = 4 << 20;
 
+// The worker's limits for the two manifest requests too: a server that accepts and never
+// answers must not hold the loading screen for as long as it keeps the connection.
+std::shared_ptr<engine::WebRequest> ManifestRequest(const std::string& url, ThreadManager* tm) {
+  auto req = engine::WebRequest::Get(url);
+  req->SetConnectTimeout(ThreadManager::kTransferTimeout);
+  req->SetStallTimeout(ThreadManager::kTransferTimeout);
+  if (tm) req->SetClock(tm->Clock());
+  return req;
+}
+
+void LogRequestError(const char* what, const engine::WebRequest& req) {
+  engine::Log::Errorf("Content server unreachable: {} {}: {}", what, req.Url(), req.Error());
+}
+
 UpdateManifest LoadStoredManifest(const fs::path& file) {
   std::error_code ec;
   if (!fs::exists(file, ec)) return {};
@@ -189,10 +203,12 @@ engine::Routine GameManager::OnExtractResource() {
 engine::Routine GameManager::OnCheckTishen() {
   engine::Engine& e = engine::Engine::Get();
   const int rate = e.prefs().GetFloat("cove_game_ratevalue", 0) == 0 ? 60 : 30;
-  auto req = engine::WebRequest::Get(KvUtil::GetUpdateUrl() + std::string(kVersionTxt) + "?v=" + TimeToken());
+  auto req = ManifestRequest(KvUtil::GetUpdateUrl() + std::string(kVersionTxt) + "?v=" + TimeToken(),
+                             facade().GetManager<ThreadManager>(ManagerName::Thread));
   co_await req->Send();
   UILoading* loading = UILoading::HasInstance() ? UILoading::Instance() : nullptr;
   if (req->IsError()) {
+    LogRequestError("version.txt", *req);
     KvUtil::isTiShen = false;
     if (loading) loading->HideProgress(true);
     StartRoutine(OnUpdateResource());
@@ -255,9 +271,11 @@ engine::Routine GameManager::OnUpdateResource() {
     Send(NotiConst::UPDATE_FINISH, "NOT");
     co_return;
   }
-  auto req = engine::WebRequest::Get(KvUtil::GetUpdateUrl() + GameVersion + "/files.txt?v=" + TimeToken());
+  auto req = ManifestRequest(KvUtil::GetUpdateUrl() + engine::EscapeUrlPath(GameVersion) + "/files.txt?v=" + TimeToken(),
+                             facade().GetManager<ThreadManager>(ManagerName::Thread));
   co_await req->Send();
   if (req->IsError()) {
+    LogRequestError("files.txt", *req);
     Send(NotiConst::UPDATE_FAILURE, "");
     co_return;
   }
@@ -289,6 +307,14 @@ engine::Routine GameManager::OnUpdateResource() {
 
 engine::Routine GameManager::StartUpdate() {
   const std::string base = KvUtil::GetUpdateUrl();
+  const auto began = std::chrono::steady_clock::now();
+  // One line when the update ends, whichever way.
+  auto summary = [&](const char* result) {
+    engine::Log::Infof("Update ended: {} files, {} bytes, {:.1f} s, {}", downloadFileNums, downloadFileSize,
+                       std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), result);
+  };
+  if (size_t n = engine::RemoveStaleDownloadTemporaries(Util::DataPath()))
+    engine::Log::Infof("Removed {} unfinished download(s) of an earlier run", n);
   Send(NotiConst::UPDATE_START, fmt::format("{}|{}", mustNum, fileSize));
   const std::string token = TimeToken();
   const auto entries = mustUpdateFiles;  // retries re-enter F, which rebuilds the list
@@ -296,7 +322,8 @@ engine::Routine GameManager::StartUpdate() {
     const auto fields = SplitFields(value, '|');
     const std::string remoteMd5 = fields[0];
     const std::string local(TrimBlanks(Util::DataPath() + (fields.size() > 1 ? fields[1] : key)));
-    const std::string fileUrl = base + GameVersion + "/" + key;
+    // Manifest names may hold spaces, "#", "%" or any UTF-8: each segment goes escaped.
+    const std::string fileUrl = base + engine::EscapeUrlPath(GameVersion + "/" + key);
     downFailNum = 0;
     downFail = false;
     engine::Log::Info(fmt::format("准备下载{}", fileUrl));
@@ -306,6 +333,7 @@ engine::Routine GameManager::StartUpdate() {
         engine::Log::Error("下载超过3次，更新失败。");
         Send(NotiConst::UPDATE_FAILURE, "Timed out");
         downFail = false;
+        summary("Timed out");
         co_return;
       }
       if (downFail) {
@@ -322,6 +350,7 @@ engine::Routine GameManager::StartUpdate() {
     std::error_code ec;
     if (!fs::is_regular_file(local, ec)) {
       Send(NotiConst::UPDATE_FAILURE, "Md5Error");
+      summary("Md5Error");
       co_return;
     }
     downloadFileNums += 1;
@@ -343,7 +372,12 @@ engine::Routine GameManager::StartUpdate() {
       engine::Log::Error(e.what());
     }
     if (localMd5 != remoteMd5) {
+      // Never leave it where the game reads: an offline start would take it over the
+      // package's good copy.
+      fs::remove(local, ec);
+      engine::Log::Errorf("MD5 of {} is {}, the manifest says {}", local, localMd5, remoteMd5);
       Send(NotiConst::UPDATE_FAILURE, "Md5Error");
+      summary("Md5Error");
       co_return;
     }
   }
@@ -351,6 +385,7 @@ engine::Routine GameManager::StartUpdate() {
   const fs::path data = Util::DataPath();
   WriteFileAtomic(data / kVersionTxt, FormatStoredVersion(newver, GameVersion));
   WriteFileAtomic(data / kFilesTxt, filesText);
+  summary("OK");
   Send(NotiConst::UPDATE_FINISH, "");
   if (auto* tm = facade().GetManager<ThreadManager>(ManagerName::Thread)) tm->StopTimer();
 }

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <condition_variable>
+
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "framework/app_facade.h"
@@ -20,8 +22,10 @@ std::string ParamText(const std::any& a) { return BodyText(a); }
 struct ThreadManager::Worker : std::enable_shared_from_this<Worker> {
   engine::Ref<ThreadManager> owner;
 
-  std::mutex m_lockObject;  // guards `events`
+  std::mutex m_lockObject;  // guards `events` and `running`'s changes
+  std::condition_variable eventsChanged;
   std::deque<ThreadEvent> events;
+  std::shared_ptr<engine::SteadyClock> clock = engine::SteadyClock::Real();  // guarded by transferLock
 
   std::mutex transferLock;  // guards the client, the watchdog, the stopwatch and the file
   std::unique_ptr<TmqWebClient> client;
@@ -40,26 +44,32 @@ struct ThreadManager::Worker : std::enable_shared_from_this<Worker> {
     });
   }
 
+  // Sleeps until work arrives or the worker stops (no polling for the life of the process).
   void Loop() {
-    while (running.load()) {
-      std::optional<ThreadEvent> ev;
+    for (;;) {
+      ThreadEvent ev;
       {
-        std::lock_guard lock(m_lockObject);
-        if (!events.empty()) {
-          ev = std::move(events.front());
-          events.pop_front();
-        }
+        std::unique_lock lock(m_lockObject);
+        eventsChanged.wait(lock, [&] { return !events.empty() || !running.load(); });
+        if (!running.load()) return;
+        ev = std::move(events.front());
+        events.pop_front();
       }
-      if (ev) {
-        try {
-          if (ev->Key == NotiConst::UPDATE_EXTRACT) OnExtractFile(ev->evParams);
-          else if (ev->Key == NotiConst::UPDATE_DOWNLOAD) OnDownloadFile(ev->evParams);
-        } catch (const std::exception& e) {
-          engine::Log::Errorf("ThreadManager: {}", e.what());
-        }
+      try {
+        if (ev.Key == NotiConst::UPDATE_EXTRACT) OnExtractFile(ev.evParams);
+        else if (ev.Key == NotiConst::UPDATE_DOWNLOAD) OnDownloadFile(ev.evParams);
+      } catch (const std::exception& e) {
+        engine::Log::Errorf("ThreadManager: {}", e.what());
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+  }
+
+  void Stop() {
+    {
+      std::lock_guard lock(m_lockObject);
+      running.store(false);
+    }
+    eventsChanged.notify_all();
   }
 
   void OnExtractFile(const std::vector<std::any>& params) {
@@ -74,11 +84,11 @@ struct ThreadManager::Worker : std::enable_shared_from_this<Worker> {
     currDownFile = ParamText(params[1]);
     // Replacing the client cancels a transfer still running; a cancelled one sends nothing.
     client.reset();
-    client = std::make_unique<TmqWebClient>(kTransferTimeout);
+    client = std::make_unique<TmqWebClient>(kTransferTimeout, clock);
     if (_timer) {
       _timer->Reset();
     } else {
-      _timer = Calculagraph::Create(std::any(owner));
+      _timer = Calculagraph::Create(std::any(owner), clock);
       _timer->SetTimeout(client->Timeout);
       std::weak_ptr<Worker> weak = weak_from_this();
       timerToken = _timer->TimeOver.Attach([weak](const std::any&) {
@@ -91,8 +101,8 @@ struct ThreadManager::Worker : std::enable_shared_from_this<Worker> {
     client->DownloadProgressChanged = [weak, file](const DownloadProgressChangedEventArgs& e) {
       if (auto self = weak.lock()) self->ProgressChanged(e, file);
     };
-    client->DownloadFileCompleted = [weak, file](const AsyncCompletedEventArgs& e) {
-      if (auto self = weak.lock()) self->Completed(e, file);
+    client->DownloadFileCompleted = [weak, file, url](const AsyncCompletedEventArgs& e) {
+      if (auto self = weak.lock()) self->Completed(e, file, url);
     };
     engine::Log::Info("开始下载:" + url);
     client->DownloadFileAsync(url, currDownFile);
@@ -113,13 +123,16 @@ struct ThreadManager::Worker : std::enable_shared_from_this<Worker> {
     Notify(NotiData(NotiConst::UPDATE_PROGRESS, fmt::format("{}|{}|{}", kb, file, speed)));
   }
 
-  void Completed(const AsyncCompletedEventArgs& e, const std::string& file) {
+  void Completed(const AsyncCompletedEventArgs& e, const std::string& file, const std::string& url) {
     if (e.Cancelled) return;
+    // The driver only learns that the file is missing; the cause is said here.
+    if (!e.Error.empty()) engine::Log::Errorf("Download of {} failed: {}", url, e.Error);
     {
       std::lock_guard lock(transferLock);
       sw = std::chrono::steady_clock::now();
     }
-    // The transfer's own status is not looked at: the driver's MD5 check catches a bad file.
+    // The transfer's status does not change the notice: the driver's check of the file
+    // catches a missing or bad one.
     Notify(NotiData(NotiConst::UPDATE_DOWNLOAD, file));
   }
 
@@ -143,7 +156,7 @@ struct ThreadManager::Worker : std::enable_shared_from_this<Worker> {
 
   void Shutdown() {
     DropTimer();
-    running.store(false);
+    Stop();
     if (thread.joinable()) thread.join();
     std::unique_ptr<TmqWebClient> c;
     {
@@ -176,12 +189,25 @@ void ThreadManager::OnDestroy() {
 }
 
 void ThreadManager::AddEvent(ThreadEvent ev, Callback f) {
-  std::lock_guard lock(worker_->m_lockObject);
-  func = std::move(f);
-  worker_->events.push_back(std::move(ev));
+  {
+    std::lock_guard lock(worker_->m_lockObject);
+    func = std::move(f);
+    worker_->events.push_back(std::move(ev));
+  }
+  worker_->eventsChanged.notify_one();
+}
+
+void ThreadManager::SetClock(std::shared_ptr<engine::SteadyClock> clock) {
+  std::lock_guard lock(worker_->transferLock);
+  worker_->clock = clock ? std::move(clock) : engine::SteadyClock::Real();
 }
 
 void ThreadManager::StopTimer() { worker_->DropTimer(); }
+
+std::shared_ptr<engine::SteadyClock> ThreadManager::Clock() const {
+  std::lock_guard lock(worker_->transferLock);
+  return worker_->clock;
+}
 
 std::string ThreadManager::CurrentFile() const {
   std::lock_guard lock(worker_->transferLock);

@@ -1,7 +1,8 @@
 #pragma once
-// The download worker: one thread with a locked queue of work items. Transfers report on the
-// web client's thread and the watchdog on its own; every notice is handed to the main thread
-// before it reaches the owner's callback or the facade's views.
+// The download worker: one thread with a locked queue of work items; it sleeps until an item
+// arrives. Transfers report on the web client's thread and the watchdog on its own; every
+// notice is handed to the main thread before it reaches the owner's callback or the
+// facade's views.
 #include <any>
 #include <atomic>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/steady_clock.h"
 #include "framework/manager.h"
 #include "framework/noti_data.h"
 
@@ -41,6 +43,10 @@ class ThreadManager : public Manager {
   void SetTimeout(int32_t seconds) { _timeOut = seconds <= 0 ? 10 : seconds; }
   // Local path of the current transfer.
   std::string CurrentFile() const;
+  // The clock of the watchdog and the transfers' stall limits (the real one by default);
+  // applies from the next transfer on.
+  void SetClock(std::shared_ptr<engine::SteadyClock> clock);
+  std::shared_ptr<engine::SteadyClock> Clock() const;
 
   void OnCreate() override;
   void OnStart() override;

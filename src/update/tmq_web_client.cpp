@@ -33,7 +33,8 @@ struct TmqWebClient::State {
   }
 };
 
-TmqWebClient::TmqWebClient(int32_t timeout) : Timeout(timeout) {}
+TmqWebClient::TmqWebClient(int32_t timeout, std::shared_ptr<engine::SteadyClock> clock)
+    : Timeout(timeout), clock_(clock ? std::move(clock) : engine::SteadyClock::Real()) {}
 
 TmqWebClient::~TmqWebClient() { CancelAsync(); }
 
@@ -45,9 +46,10 @@ void TmqWebClient::DownloadFileAsync(const std::string& url, const std::string& 
   state->file = file;
 
   auto req = engine::WebRequest::Download(url, file);
-  double seconds = Timeout > 0 ? Timeout : 0;
+  const double seconds = Timeout > 0 ? 2.0 * Timeout : 0;
   req->SetConnectTimeout(seconds);
   req->SetStallTimeout(seconds);
+  req->SetClock(clock_);
   req->SetDelivery(engine::WebRequest::Delivery::TransferThread);
   std::weak_ptr<State> weak = state;
   req->OnProgress([weak](const engine::WebRequest& r) {
@@ -68,6 +70,7 @@ void TmqWebClient::DownloadFileAsync(const std::string& url, const std::string& 
     AsyncCompletedEventArgs args;
     args.Cancelled = r.GetResult() == engine::WebRequest::Result::Aborted;
     args.Error = r.Error();
+    args.HttpStatus = r.ResponseCode();
     args.File = s->file;
     s->Raise([&] { s->completed(args); });
   });

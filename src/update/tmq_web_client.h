@@ -1,7 +1,10 @@
 #pragma once
 // The download worker's web client: downloads a URL into a file asynchronously, and every
-// request it makes carries a timeout (connecting, waiting for the response and each gap
-// between received chunks are each limited to Timeout seconds).
+// request it makes carries a limit: connecting, waiting for the response and each gap
+// between received chunks may each take twice Timeout seconds. The worker's watchdog (a
+// Calculagraph of Timeout seconds) decides about a stalled transfer and retries it; the
+// client's own limit is wider so it never ends the transfer first, and only stops one that
+// nobody watches any more.
 //
 // Progress and completion are raised on the engine's transfer thread, never on the main
 // thread: a handler that touches update state or views must hand its notice over with
@@ -10,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "engine/core/steady_clock.h"
 
 namespace engine { class WebRequest; }
 
@@ -21,7 +26,8 @@ struct DownloadProgressChangedEventArgs {
 
 struct AsyncCompletedEventArgs {
   bool Cancelled = false;
-  std::string Error;  // empty when the file was downloaded completely
+  std::string Error;  // empty when the file was downloaded completely; else the HTTP status or the cause
+  long HttpStatus = 0;
   std::string File;
 };
 
@@ -30,7 +36,7 @@ class TmqWebClient {
   using ProgressHandler = std::function<void(const DownloadProgressChangedEventArgs&)>;
   using CompletedHandler = std::function<void(const AsyncCompletedEventArgs&)>;
 
-  explicit TmqWebClient(int32_t timeout);
+  explicit TmqWebClient(int32_t timeout, std::shared_ptr<engine::SteadyClock> clock = engine::SteadyClock::Real());
   // Cancels a transfer still running (see CancelAsync).
   ~TmqWebClient();
   TmqWebClient(const TmqWebClient&) = delete;
@@ -56,5 +62,6 @@ class TmqWebClient {
 
  private:
   struct State;
+  std::shared_ptr<engine::SteadyClock> clock_;
   std::shared_ptr<State> state_;
 };

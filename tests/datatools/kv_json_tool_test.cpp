@@ -5,6 +5,10 @@
 
 #include <glm/vec3.hpp>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+
 #include "datatools/kv_color.h"
 #include "engine/core/log.h"
 #include "support/test_dirs.h"
@@ -129,13 +133,17 @@ TEST(KvJsonToolWrite, BasicValuesAndNames) {
       {KvValue(1.5e20f), "", "1.5E+20"},
       {KvValue(0.0001f), "", "0.0001"},
       {KvValue(0.00001f), "", "1E-05"},
-      {KvValue(123456789012345.0), "", "123456789012345"},
+      {KvValue(123456789012345.0), "", "1.23456789012345E+14"},  // whole, beyond 32 bits: with exponent
+      {KvValue(3e9f), "", "3E+09"},
+      {KvValue(-3e9), "", "-3E+09"},
+      {KvValue(2147483647.0), "", "2147483647"},  // still a 32-bit integer's text
+      {KvValue(-0.0f), "", "-0.0"},
+      {KvValue(0.0f), "", "0"},
       {KvValue(0.1f), "", "0.1"},
       {KvValue(uint8_t{200}), "", "200"},
       {KvValue(int64_t{5000000000}), "", "5000000000"},
       {KvValue(std::string()), "x", ""},
       {KvValue(), "x", ""},
-      {KvValue(std::numeric_limits<float>::infinity()), "x", ""},
       {KvValue(KvEnumValue{kSide, 1}), "s", R"("s":"enum:XDefine.Side:Right")"},
   };
   for (const Case& c : cases) {
@@ -201,6 +209,50 @@ TEST(KvJsonToolRoundTrip, EscapedTextsSurvive) {
   auto back = KvJsonTool::ToObjectByPath<std::shared_ptr<Pos>>(text.c_str());
   ASSERT_TRUE(back);
   EXPECT_EQ(back->tag, p->tag);
+}
+
+TEST(KvJsonToolRoundTrip, LargeWholeFloatsAndNegativeZeroReadBackAsFloats) {
+  auto s = std::make_shared<Sample>();
+  s->f = 3e9f;
+  s->d = -0.0;
+  s->floats = {0.5f, 3e9f, -0.0f, -1e12f, 2.0f};
+  s->m.Add("k", 3);
+  std::string text = KvJsonTool::ToJson(s);
+  auto back = ReadSample(text);
+  ASSERT_TRUE(back) << text;
+  EXPECT_EQ(back->f, 3e9f) << text;
+  EXPECT_TRUE(std::signbit(back->d)) << text;
+  ASSERT_EQ(back->floats.size(), s->floats.size()) << text;
+  EXPECT_EQ(back->floats, s->floats);
+  EXPECT_TRUE(std::signbit(back->floats[2]));
+
+  // A list read without a field to guide it keeps its large whole elements too.
+  KvValue list = KvJsonTool::JsonStrToObject("[0.5," + KvJsonTool::AllObjectToJsonString(KvValue(3e9f), "") + "]");
+  ASSERT_TRUE(list.AsObject());
+  EXPECT_EQ(KvJsonTool::ToJson(list), "[0.5,3E+09]");
+}
+
+TEST(KvJsonToolWrite, NaNAndInfinitiesFailTheWriteNamingTheValue) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    std::function<void(Sample&)> set;
+    const char* why;
+  };
+  const Case cases[] = {
+      {[](Sample& s) { s.f = std::nanf(""); }, "cannot write NaN in \"f\""},
+      {[&](Sample& s) { s.d = -inf; }, "cannot write -infinity in \"d\""},
+      {[&](Sample& s) { s.floats = {1.0f, inf, 2.0f}; }, "cannot write infinity (a list element)"},
+  };
+  for (const Case& c : cases) {
+    auto s = std::make_shared<Sample>();
+    c.set(*s);
+    try {
+      KvJsonTool::ToJson(s);
+      ADD_FAILURE() << c.why;
+    } catch (const KvJsonError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST(KvJsonToolRoundTrip, EveryFieldKindReadsBack) {
@@ -480,7 +532,17 @@ TEST(KvJsonToolFiles, SaveAndReadByPath) {
   // Another class than requested is an error.
   EXPECT_THROW(KvJsonTool::ToObjectByPathIO<std::shared_ptr<Child>>(path), KvJsonError);
   EXPECT_THROW(KvJsonTool::ToObjectByPathIO<std::shared_ptr<Pos>>(dir / "missing.json"), KvJsonError);
-  EXPECT_THROW(KvJsonTool::SaveJson("x", dir / "no/such/dir/f.json"), KvJsonError);
+  EXPECT_THROW(KvJsonTool::SaveJson("x", path + "/f.json"), KvJsonError);  // below a file
+
+  // The temporary is the write's own: a file or folder that happens to carry the name
+  // "<path>.tmp" neither stops the write nor is overwritten.
+  testing_support::WriteFile(path + ".tmp", "someone else's");
+  std::filesystem::create_directories(dir / "other.json.tmp");
+  KvJsonTool::SaveJson("[1]", path);
+  KvJsonTool::SaveJson("[2]", dir / "other.json");
+  EXPECT_EQ(testing_support::ReadFile(path), "[1]");
+  EXPECT_EQ(testing_support::ReadFile(dir / "other.json"), "[2]");
+  EXPECT_EQ(testing_support::ReadFile(path + ".tmp"), "someone else's");
 
   engine::LogCapture log;
   testing_support::WriteFile(dir / "null.json", "null");

@@ -3,10 +3,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "engine/content/asset.h"
 #include "engine/content/asset_bundle.h"
+#include "engine/core/main_thread.h"
 #include "engine/io/archive.h"
 #include "support/test_dirs.h"
 
@@ -53,6 +56,78 @@ TEST(ArchiveTest, WritesAndReadsEntriesReproducibly) {
   EXPECT_FALSE(engine::ArchiveReader::OpenFile(dir / "missing.zip", &error));
   EXPECT_NE(error.find("missing.zip"), std::string::npos);
   EXPECT_FALSE(engine::ArchiveReader::OpenMemory("not a zip at all", &error));
+}
+
+// Rewrites the sizes an entry declares, in its local header and in the central directory,
+// as a forged archive would (`packed` 0 keeps the packed size).
+std::string ForgeSizes(std::string zip, const std::string& entry, uint32_t packed, uint32_t size) {
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  auto get16 = [&](size_t at) { return size_t{static_cast<uint8_t>(zip[at])} | size_t{static_cast<uint8_t>(zip[at + 1])} << 8; };
+  for (size_t at = 0; at + 46 < zip.size(); ++at) {
+    if (zip.compare(at, 4, "PK\x03\x04") == 0 && zip.compare(at + 30, entry.size(), entry) == 0 &&
+        get16(at + 26) == entry.size()) {
+      if (packed) put32(at + 18, packed);
+      put32(at + 22, size);
+    } else if (zip.compare(at, 4, "PK\x01\x02") == 0 && zip.compare(at + 46, entry.size(), entry) == 0 &&
+               get16(at + 28) == entry.size()) {
+      if (packed) put32(at + 20, packed);
+      put32(at + 24, size);
+    }
+  }
+  return zip;
+}
+
+TEST(ArchiveTest, RefusesEntriesWhoseDeclaredSizesCannotBeTrue) {
+  const std::string payload(4000, 'a');  // deflates to a few dozen bytes
+  engine::ArchiveWriter w;
+  w.Add("deflated", payload);
+  w.AddStored("stored", payload);
+  std::string zip, error;
+  ASSERT_TRUE(w.Finish(zip, &error)) << error;
+  struct Case {
+    const char* entry;
+    uint32_t packed;  // 0: keep what the writer packed
+    uint32_t size;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"deflated", 0, 0xFFFFFFF0u, "more than the limit"},             // a forged 32-bit size
+      {"deflated", 0, 100u << 20, "packed bytes"},                     // under the cap, past deflate's reach
+      {"stored", 1u << 30, 4000, "more than the archive's"},           // takes more than the archive has
+      {"stored", 4000, 8000, "from 4000 packed bytes"},                // a stored entry grows nothing
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    std::string forged = ForgeSizes(zip, c.entry, c.packed, c.size);
+    ASSERT_TRUE(engine::WriteFileAtomic(dir / "forged.zip", forged));
+    for (auto& reader : {engine::ArchiveReader::OpenMemory(forged), engine::ArchiveReader::OpenFile(dir / "forged.zip")}) {
+      ASSERT_TRUE(reader) << c.entry;
+      std::string out = "x";
+      EXPECT_FALSE(reader->Read(c.entry, out, &error)) << c.entry << " " << c.size;
+      EXPECT_NE(error.find(c.why), std::string::npos) << error;
+      EXPECT_NE(error.find(c.entry), std::string::npos) << error;
+      EXPECT_TRUE(out.empty() || out == "x");
+    }
+  }
+}
+
+TEST(AssetBundleTest, AForgedIndexSizeFailsTheOpenNowAndOverFrames) {
+  TempDir dir;
+  std::string forged = ForgeSizes(MakeBundle(kIndex, {{"Main.lua", "print(1)"}}), "index.json", 0, 0xFFFFFFF0u);
+  ASSERT_TRUE(engine::WriteFileAtomic(dir / "f.assetbundle", forged));
+  std::string error;
+  EXPECT_FALSE(engine::AssetBundle::LoadFromMemory(forged, "f", &error));
+  EXPECT_NE(error.find("more than the limit"), std::string::npos) << error;
+
+  auto request = engine::AssetBundle::LoadFromFileAsync(dir / "f.assetbundle");
+  for (int i = 0; i < 500 && !request->IsDone(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    engine::MainThread::Drain();
+  }
+  ASSERT_TRUE(request->IsDone());
+  EXPECT_FALSE(request->assetBundle());
 }
 
 TEST(AssetBundleTest, TakesSharedTextAssetsByName) {

@@ -130,6 +130,35 @@ TEST_F(Lifecycle, AThrowingHookIsReportedAndTheFrameGoesOn) {
   EXPECT_TRUE(cap.Contains("posted"));
 }
 
+struct FaultyApp : Component {
+  COVE_TYPE_NAME(FaultyApp)
+  void OnApplicationFocus(bool) override { throw std::runtime_error("focus broken"); }
+  void OnApplicationPause(bool) override { throw std::runtime_error("pause broken"); }
+  void OnApplicationQuit() override { throw std::runtime_error("quit broken"); }
+};
+
+struct AppHooks : Component {
+  COVE_TYPE_NAME(AppHooks)
+  std::vector<std::string> heard;
+  void OnApplicationFocus(bool f) override { heard.push_back(f ? "focus" : "blur"); }
+  void OnApplicationPause(bool p) override { heard.push_back(p ? "pause" : "resume"); }
+  void OnApplicationQuit() override { heard.push_back("quit"); }
+};
+
+TEST_F(Lifecycle, ThrowingApplicationHooksAreReportedAndTheOthersStillHear) {
+  engine.scene().Create("bad")->AddComponent<FaultyApp>();
+  auto* good = engine.scene().Create("good")->AddComponent<AppHooks>();
+  engine::LogCapture cap;
+  engine.SendFocus(false);
+  engine.SendPause(true);
+  engine.SendQuit();
+  EXPECT_EQ(good->heard, (std::vector<std::string>{"blur", "pause", "quit"}));
+  for (const char* line : {"OnApplicationFocus of FaultyApp failed: focus broken",
+                           "OnApplicationPause of FaultyApp failed: pause broken",
+                           "OnApplicationQuit of FaultyApp failed: quit broken"})
+    EXPECT_TRUE(cap.Has(LogLevel::Error, line)) << line;
+}
+
 TEST_F(Lifecycle, FindsByNamePathTagAndType) {
   auto* root = engine.scene().Create("Canvas");
   root->SetTag("Canvas");

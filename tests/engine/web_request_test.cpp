@@ -15,6 +15,7 @@
 #include "engine/core/main_thread.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/steady_clock.h"
 #include "support/loopback_server.h"
 #include "support/test_dirs.h"
 
@@ -237,17 +238,25 @@ TEST_F(WebRequestTest, StalledServerTimesOutAndAbortEndsATransfer) {
   });
   srv.Start();
 
+  // The stall limit runs on the request's clock: a manual one here.
+  auto clock = std::make_shared<engine::ManualClock>();
   auto stalled = WebRequest::Download(srv.Url("/stall"), dir / "stall.bin");
-  stalled->SetStallTimeout(1);
+  stalled->SetStallTimeout(10);
+  stalled->SetClock(clock);
   stalled->SetDelivery(WebRequest::Delivery::TransferThread);
   std::atomic<bool> completed{false};
   stalled->OnComplete([&](WebRequest&) { completed = true; });
   stalled->Send();
+  while (stalled->BytesReceived() == 0 && !stalled->WaitFinished(std::chrono::milliseconds(10))) {
+  }
+  clock->Advance(std::chrono::seconds(9));
+  EXPECT_FALSE(stalled->WaitFinished(std::chrono::milliseconds(400))) << "nine silent seconds are within the limit";
+  clock->Advance(std::chrono::seconds(2));
   ASSERT_TRUE(stalled->WaitFinished(std::chrono::seconds(20)));
   EXPECT_TRUE(stalled->IsDone());
   EXPECT_TRUE(completed);
   EXPECT_EQ(stalled->GetResult(), WebRequest::Result::ConnectionError);
-  EXPECT_NE(stalled->Error().find("no data received for 1 seconds"), std::string::npos) << stalled->Error();
+  EXPECT_NE(stalled->Error().find("no data received for 10 seconds"), std::string::npos) << stalled->Error();
   EXPECT_FALSE(std::filesystem::exists(dir / "stall.bin"));
 
   auto whole = WebRequest::Get(srv.Url("/stall"));
@@ -334,6 +343,22 @@ TEST_F(WebRequestTest, RoutineAwaitsARequest) {
   }
   ASSERT_TRUE(c->finished);
   EXPECT_EQ(c->result, "hello");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EscapeUrlPath, EachSegmentEscapedSlashesKept) {
+  struct Case {
+    const char* path;
+    const char* url;
+  };
+  for (const Case& c : {Case{"1000/lua/lua.assetbundle", "1000/lua/lua.assetbundle"},
+                        Case{"a b/x#1.txt", "a%20b/x%231.txt"}, Case{"100%.txt", "100%25.txt"},
+                        Case{"中/v?.txt", "%E4%B8%AD/v%3F.txt"}, Case{"a+b&c=d", "a%2Bb%26c%3Dd"}}) {
+    EXPECT_EQ(engine::EscapeUrlPath(c.path), c.url) << c.path;
+  }
 }
 
 }  // namespace

@@ -205,4 +205,24 @@ TEST_F(LuaHost, ScriptsSeeTheFrameworkClasses) {
   EXPECT_EQ(Eval("gone"), "1");
 }
 
+// What scripts hand in is checked, not cut: a path ends at no zero byte, and an integer
+// that does not fit the parameter is refused (a truncated one would write another value).
+TEST_F(LuaHost, PathsWithZeroBytesAndIntegersOutOfRangeAreLuaErrors) {
+  LayDemoBundles();
+  Host().InitStart();
+  testing_support::WriteFile(data.path() / "a", "abc");
+  const std::string p = "Util.DataPath .. 'a'";
+  EXPECT_EQ(Eval("Util.md5file(" + p + ")"), "900150983cd24fb0d6963f7d28e17f72");
+  const std::pair<std::string, std::string> cases[] = {
+      {"Util.md5file(" + p + " .. '\\0x')", "holds a zero byte"},
+      {"Util.lenOfFile(" + p + " .. '\\0x')", "holds a zero byte"},
+      {"ByteBuffer.New():WriteInt(2^32 + 7)", "bad argument #1 to 'ByteBuffer:WriteInt' (4294967303 out of range"},
+      {"ByteBuffer.New():WriteShort(70000)", "70000 out of range [0, 65535]"},
+  };
+  for (const auto& [call, want] : cases) {
+    std::string err = Eval("select(2, pcall(function() return " + call + " end))");
+    EXPECT_NE(err.find(want), std::string::npos) << call << " -> " << err;
+  }
+}
+
 }  // namespace

@@ -89,6 +89,20 @@ TEST_F(ListenerTest, CallbacksWithoutMembersCallTheirFunctionsInOrder) {
   }
 }
 
+TEST_F(ListenerTest, DeeplyNestedMessagesAreRefusedWithALogLine) {
+  const std::string deep = "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  const std::string nested = R"({"uid": 1, "extra": )" + std::string(100, '[') + std::string(100, ']') + "}";
+  engine::LogCapture log;
+  Deliver("LoginSuccess", deep);
+  Deliver("PlatformAntiState", deep);
+  EXPECT_TRUE(lua.empty());
+  EXPECT_EQ(log.Count("refused a message nested deeper than 256 levels"), 2u);
+  // Brackets inside strings do not count, and moderate nesting still goes through.
+  Deliver("LoginSuccess", R"({"note": ")" + std::string(1000, '[') + "\"}");
+  Deliver("LoginSuccess", nested);
+  EXPECT_EQ(LuaNames(), (std::vector<std::string>{"Account.LoginSucc", "Account.LoginSucc"}));
+}
+
 TEST_F(ListenerTest, SdkInitSuccessSetsTheFlagOnly) {
   EXPECT_FALSE(KvUtil::isInitSucc);
   Deliver("SdkInitSuccess", "not even json");
@@ -173,6 +187,11 @@ TEST_F(ListenerTest, ScreenCaptureWritesTheFinishedFrameUnderTheDataDirectory) {
 
   Deliver("DoCapture", R"({"filePath": "shots/again.jpg"})");
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "shots" / "again.jpg"));
+
+  // Written through a temporary of its own: a folder named "<file>.tmp" is no obstacle.
+  std::filesystem::create_directories(dir.path() / "data" / "third.jpg.tmp");
+  Deliver("DoCapture", R"({"filePath": "third.jpg"})");
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "data" / "third.jpg"));
 }
 
 TEST_F(ListenerTest, CapturePathsLeavingTheDataDirectoryAreRefused) {

@@ -2,12 +2,17 @@
 // views on the main thread, in order; a stalled transfer trips the watchdog.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <thread>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
+#include "engine/core/steady_clock.h"
 #include "framework/app_facade.h"
 #include "framework/noti_const.h"
 #include "framework/view.h"
@@ -31,6 +36,7 @@ class Worker : public ::testing::Test {
     gm = engine.scene().Create("GameManager");
     AppFacade::Instance().AddManager<ThreadManager>("ThreadManager");
     tm = AppFacade::Instance().GetManager<ThreadManager>("ThreadManager");
+    tm->SetClock(clock);
     listener = engine.scene().Create("views")->AddComponent<Listener>();
     listener->RegisterMessage(listener, {NotiConst::UPDATE_DOWNLOAD, NotiConst::UPDATE_PROGRESS,
                                          NotiConst::THREAD_FAILURE});
@@ -41,13 +47,15 @@ class Worker : public ::testing::Test {
     AppFacade::Shutdown();
   }
 
-  // Steps frames until the owner saw `name` (or about `seconds` pass).
+  // Steps frames, each moving the worker's clock by 0.1 s, until the owner saw `name` (or
+  // `seconds` of real time pass).
   bool WaitFor(const std::string& name, double seconds) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
       engine.Step(0.016f);
       for (auto& n : owned)
         if (n.evName == name) return true;
+      clock->Advance(std::chrono::milliseconds(100));
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
@@ -60,6 +68,7 @@ class Worker : public ::testing::Test {
     });
   }
 
+  std::shared_ptr<engine::ManualClock> clock = std::make_shared<engine::ManualClock>();
   engine::Engine engine;
   engine::SceneObject* gm;
   ThreadManager* tm;
@@ -103,14 +112,54 @@ TEST_F(Worker, StalledTransferTripsTheWatchdog) {
   });
   server.Start();
   engine::LogCapture cap;
+  auto began = clock->Now();
   Download(server.Url("/stall"), dir / "stall.bin");
-  EXPECT_TRUE(WaitFor("ThreadFailure", 40));
+  ASSERT_TRUE(WaitFor("ThreadFailure", 20));
+  EXPECT_GE(clock->Now() - began, std::chrono::seconds(10)) << "after the watchdog's ten seconds";
   EXPECT_TRUE(cap.Contains("计时器过期"));
-  // The client's own stall limit ends the transfer about then too, so look the notice up.
-  auto failure = std::find_if(owned.begin(), owned.end(), [](auto& d) { return d.evName == "ThreadFailure"; });
-  ASSERT_NE(failure, owned.end());
-  EXPECT_EQ(BodyText(failure->evParam), "Error");
-  EXPECT_NE(std::find(listener->names.begin(), listener->names.end(), "ThreadFailure"), listener->names.end());
+  EXPECT_EQ(BodyText(owned.back().evParam), "Error");
+  // The client's own limit is wider: the watchdog decides, the transfer did not end first.
+  for (auto& d : owned) EXPECT_NE(d.evName, "UpdateDownload");
+  EXPECT_EQ(listener->names.back(), "ThreadFailure");
+}
+
+TEST_F(Worker, FailedTransferLogsItsCause) {
+  server.server().Get("/gone", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+  server.Start();
+  engine::LogCapture cap;
+  Download(server.Url("/gone"), dir / "gone.bin");
+  ASSERT_TRUE(WaitFor("UpdateDownload", 10));
+  EXPECT_TRUE(cap.Contains("Download of " + server.Url("/gone") + " failed: HTTP 404"));
+  Download("http://127.0.0.1:1/x", dir / "x.bin");
+  owned.clear();
+  ASSERT_TRUE(WaitFor("UpdateDownload", 10));
+  EXPECT_TRUE(cap.Contains("Download of http://127.0.0.1:1/x failed: "));
+}
+
+TEST_F(Worker, WriteFailureMidTransferLeavesNothingAndLogsTheSystemError) {
+  // The process may write no file beyond 256 KB: the kernel refuses the transfer's writes
+  // as it would on a full disk.
+  std::string body(1024 * 1024, 'x');
+  server.server().Get("/big.bin", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(body, "application/octet-stream");
+  });
+  server.Start();
+  engine::LogCapture cap;
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 256 * 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  Download(server.Url("/big.bin"), dir / "big.bin");
+  bool done = WaitFor("UpdateDownload", 10);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldSignal);
+  ASSERT_TRUE(done);
+  EXPECT_FALSE(std::filesystem::exists(dir / "big.bin")) << "nothing moved into place";
+  for (auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".part-"), std::string::npos) << "temporary left: " << e.path();
+  EXPECT_TRUE(cap.Contains("failed: cannot write " + (dir / "big.bin") + ": " + std::strerror(EFBIG)));
 }
 
 TEST(ThreadManagerSettings, TimeoutOfZeroOrLessStoresTen) {

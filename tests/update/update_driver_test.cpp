@@ -7,12 +7,17 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <thread>
 
+#include <unistd.h>
+
 #include "app/component_types.h"
+#include "app/dev_server.h"
 #include "app/start_scene.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/steady_clock.h"
 #include "engine/input/input.h"
 #include "engine/io/archive.h"
 #include "framework/app_const.h"
@@ -26,6 +31,7 @@
 #include "support/loopback_server.h"
 #include "support/test_dirs.h"
 #include "update/game_manager.h"
+#include "update/thread_manager.h"
 #include "update/ui_loading.h"
 
 namespace fs = std::filesystem;
@@ -107,6 +113,10 @@ class UpdateDriver : public ::testing::Test {
 
   void Serve(const httplib::Request& req, httplib::Response& res) {
     std::string path = req.matches[1];
+    {
+      std::lock_guard lock(tokensMutex);
+      tokens.push_back(path + "?v=" + req.get_param_value("v"));
+    }
     ++requests[path];
     if (fault && fault(path, res)) return;
     fs::path file = serverRoot / path;
@@ -146,16 +156,40 @@ class UpdateDriver : public ::testing::Test {
     KvUtil::desktopUpdateUrl = server.Url("/");
     seen = engine_->scene().Create("seen")->AddComponent<Seen>();
     app::BuildStartScene(*engine_);
+    clockSet = false;
   }
 
+  // Each step is a frame and moves the worker's clock (watchdog, stall limits) by clockStep.
   bool StepUntil(const std::function<bool()>& done, double seconds = 20) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
       engine_->Step(0.016f);
+      // The worker exists from the first frame on, before the first transfer of a first start.
+      if (!clockSet)
+        if (auto* tm = AppFacade::Instance().GetManager<ThreadManager>("ThreadManager")) {
+          tm->SetClock(clock);
+          clockSet = true;
+        }
       if (done()) return true;
+      clock->Advance(clockStep);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
+  }
+  std::vector<std::string> Tokens(const std::string& path) {
+    std::lock_guard lock(tokensMutex);
+    std::vector<std::string> out;
+    for (auto& t : tokens)
+      if (t.rfind(path + "?", 0) == 0) out.push_back(t);
+    return out;
+  }
+  // A reply that sends nothing more until the test ends (`first` bytes first).
+  void Stall(httplib::Response& res, std::string first = "") {
+    res.set_chunked_content_provider("text/plain", [this, first](size_t offset, httplib::DataSink& sink) {
+      if (offset == 0 && !first.empty()) sink.write(first.data(), first.size());
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      return false;
+    });
   }
   bool Started() { return capture.Contains("OnInitOK v"); }
 
@@ -167,6 +201,11 @@ class UpdateDriver : public ::testing::Test {
   fs::path serverRoot;
   std::map<std::string, int> requests;
   std::function<bool(const std::string&, httplib::Response&)> fault;
+  std::mutex tokensMutex;
+  std::vector<std::string> tokens;  // "path?v=token" of every request, in order
+  std::shared_ptr<engine::ManualClock> clock = std::make_shared<engine::ManualClock>();
+  std::chrono::milliseconds clockStep{16};
+  bool clockSet = false;
   engine::LogCapture capture;
   std::unique_ptr<engine::Engine> engine_;
   Seen* seen = nullptr;
@@ -181,6 +220,9 @@ TEST_F(UpdateDriver, FirstStartUnpacksUpdatesAndStartsTheScripts) {
   EXPECT_TRUE(seen->Has("UpdateCheck", ""));
   EXPECT_TRUE(seen->Has("UpdateFinish", ""));
   EXPECT_TRUE(capture.Contains("OnInitOK v1001")) << "the updated script runs";
+  EXPECT_EQ(capture.Count("Update ended: "), 1u);
+  EXPECT_TRUE(capture.Contains(" bytes, ")) << "files, bytes, time and result";
+  EXPECT_TRUE(capture.Contains(" s, OK"));
   EXPECT_TRUE(capture.Contains("Network.Start ran"));
   EXPECT_EQ(ReadFile(Data("version.txt")), "1001|1000");
   EXPECT_EQ(ReadFile(Data("files.txt")), ReadFile(serverRoot / "1000/files.txt"));
@@ -235,29 +277,53 @@ TEST_F(UpdateDriver, UnreachableServerEntersWithLocalContent) {
   EXPECT_TRUE(seen->Has("UpdateFailure", ""));
   EXPECT_TRUE(capture.Contains("OnInitOK v1000"));
   EXPECT_EQ(ReadFile(Data("version.txt")), "1000|1000");
+  EXPECT_EQ(capture.Count("Content server unreachable: version.txt http://127.0.0.1:1/version.txt?v="), 1u)
+      << "one line that names the server and the cause";
+}
+
+TEST_F(UpdateDriver, ManifestRequestsThatNeverAnswerTimeOutAsRequestErrors) {
+  // The server accepts and then holds the connection without a byte.
+  clockStep = std::chrono::milliseconds(200);
+  for (const char* held : {"version.txt", "1000/files.txt"}) {
+    SCOPED_TRACE(held);
+    fs::remove_all(dir.path() / "data");
+    capture.Clear();
+    fault = [&, held](const std::string& p, httplib::Response& res) {
+      if (p != held) return false;
+      Stall(res);
+      return true;
+    };
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return Started(); }, 30)) << "the loading screen is never held for ever";
+    EXPECT_TRUE(seen->Has("UpdateFailure", ""));
+    EXPECT_TRUE(capture.Contains("OnInitOK v1000")) << "the local content starts";
+    EXPECT_TRUE(capture.Contains(std::string("Content server unreachable: ") + (held[0] == 'v' ? "version.txt" : "files.txt")));
+    EXPECT_TRUE(capture.Contains("no data received for 10 seconds"));
+  }
 }
 
 TEST_F(UpdateDriver, CorruptedOrMissingFileIsAnMd5ErrorAndKeepsTheOldManifest) {
   struct Case {
     const char* what;
+    const char* cause;
     std::function<bool(const std::string&, httplib::Response&)> fault;
   };
-  for (const Case& c : {Case{"corrupted byte", [&](const std::string& p, httplib::Response& res) {
+  for (const Case& c : {Case{"corrupted byte", "the manifest says", [&](const std::string& p, httplib::Response& res) {
                                if (p != "1000/vrn_res/note.txt") return false;
                                res.set_content("X1001", "text/plain");
                                return true;
                              }},
-                        Case{"404", [&](const std::string& p, httplib::Response& res) {
+                        Case{"404", "failed: HTTP 404", [&](const std::string& p, httplib::Response& res) {
                                if (p != "1000/vrn_res/note.txt") return false;
                                res.status = 404;
                                return true;
                              }},
-                        Case{"500", [&](const std::string& p, httplib::Response& res) {
+                        Case{"500", "failed: HTTP 500", [&](const std::string& p, httplib::Response& res) {
                                if (p != "1000/vrn_res/note.txt") return false;
                                res.status = 500;
                                return true;
                              }},
-                        Case{"body cut short", [&](const std::string& p, httplib::Response& res) {
+                        Case{"body cut short", "vrn_res/note.txt?v=", [&](const std::string& p, httplib::Response& res) {
                                if (p != "1000/vrn_res/note.txt") return false;
                                res.set_content_provider(
                                    5, "text/plain", [](size_t offset, size_t, httplib::DataSink& sink) {
@@ -268,11 +334,15 @@ TEST_F(UpdateDriver, CorruptedOrMissingFileIsAnMd5ErrorAndKeepsTheOldManifest) {
                              }}}) {
     SCOPED_TRACE(c.what);
     fs::remove_all(dir.path() / "data");
+    capture.Clear();
     fault = c.fault;
     Start();
     ASSERT_TRUE(StepUntil([&] { return seen->HasName("UpdateFailure"); }));
     EXPECT_TRUE(seen->Has("UpdateFailure", "Md5Error"));
     EXPECT_EQ(ReadFile(Data("version.txt")), "1000|1000") << "nothing stored after a failed file";
+    EXPECT_FALSE(fs::exists(Data("vrn_res/note.txt"))) << "a file that failed its check is not where the game reads";
+    EXPECT_TRUE(capture.Contains(c.cause)) << "the cause is logged: " << c.cause;
+    EXPECT_TRUE(capture.Contains(" s, Md5Error")) << "the summary line";
     ASSERT_NE(UILoading::Instance(), nullptr);
     EXPECT_TRUE(UILoading::Instance()->DialogShown()) << "the player is offered a retry";
     EXPECT_TRUE(UILoading::Instance()->RetryShown());
@@ -285,6 +355,26 @@ TEST_F(UpdateDriver, CorruptedOrMissingFileIsAnMd5ErrorAndKeepsTheOldManifest) {
   EXPECT_EQ(ReadFile(Data("vrn_res/note.txt")), "v1001");
   EXPECT_EQ(requests["1000/vrn_res/note.txt"], 1);
   EXPECT_EQ(requests.count("1000/lua/lua_logic.assetbundle"), 0u) << "verified files are not fetched again";
+}
+
+TEST_F(UpdateDriver, NamesThatNeedEscapingArriveThroughThePackerAndTheDevServer) {
+  const std::vector<std::string> names = {"vrn_res/a b.txt", "vrn_res/x#1.txt", "vrn_res/100%.txt",
+                                          "vrn_res/中文 名/角色?.txt"};
+  const fs::path src = dir.path() / "src";
+  WriteSource(src, 1001, "Game = {}\nfunction Game.OnInitOK() print('OnInitOK v1001') end\n");
+  for (auto& n : names) WriteFile(src / n, "content of " + n);
+  pack::PackContentOptions o;
+  o.key = AppConst::password;
+  pack::PackContentReport report;
+  std::string error;
+  ASSERT_TRUE(pack::PackContent(src, dir.path() / "odd", o, report, error)) << error;
+  app::DevServer dev({.root = dir.path() / "odd/server", .accessLog = false});
+  dev.Start();
+  Start();
+  KvUtil::desktopUpdateUrl = dev.BaseUrl();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  EXPECT_TRUE(seen->Has("UpdateFinish", ""));
+  for (auto& n : names) EXPECT_EQ(ReadFile(Data(n)), "content of " + n) << n;
 }
 
 TEST_F(UpdateDriver, ReinstalledPackageWipesTheDataDirectory) {
@@ -339,29 +429,39 @@ TEST_F(UpdateDriver, MoreThanTenMegabytesAsksFirst) {
   }
 }
 
-TEST_F(UpdateDriver, FourFailedRetriesEndInTimedOut) {
-  // Every transfer of one file stalls; the failures are reported by hand so the test does
-  // not wait for four watchdogs.
+TEST_F(UpdateDriver, StalledTransferIsRetriedWithTheSameUrlAndToken) {
+  // The first transfer stalls after two bytes; the watchdog's ThreadFailure brings a retry.
+  clockStep = std::chrono::milliseconds(200);
+  std::atomic<int> served{0};
   fault = [&](const std::string& p, httplib::Response& res) {
-    if (p != "1000/vrn_res/note.txt") return false;
-    res.set_chunked_content_provider("text/plain", [&](size_t, httplib::DataSink& sink) {
-      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      sink.done();
-      return true;
-    });
+    if (p != "1000/vrn_res/note.txt" || served++ > 0) return false;
+    Stall(res, "v1");
     return true;
   };
   Start();
-  ASSERT_TRUE(StepUntil([&] { return requests["1000/vrn_res/note.txt"] >= 1; }));
-  auto* gm = AppFacade::Instance().GetManager<GameManager>("GameManager");
-  ASSERT_NE(gm, nullptr);
-  for (int i = 0; i < 4 && !seen->HasName("UpdateFailure"); ++i) {
-    gm->OnThreadCompleted(NotiData(NotiConst::THREAD_FAILURE, std::string("Error")));
-    ASSERT_TRUE(StepUntil([&] { return gm->downFailNum == i + 1; }, 5));
-  }
-  ASSERT_TRUE(StepUntil([&] { return seen->HasName("UpdateFailure"); }, 5));
+  ASSERT_TRUE(StepUntil([&] { return Started(); }, 30));
+  EXPECT_TRUE(seen->Has("ThreadFailure", "Error"));
+  EXPECT_FALSE(seen->HasName("UpdateFailure")) << "the watchdog, not the client's limit, ended the first transfer";
+  EXPECT_EQ(capture.Count("下载失败，重新下载"), 1u);
+  auto tries = Tokens("1000/vrn_res/note.txt");
+  ASSERT_EQ(tries.size(), 2u);
+  EXPECT_EQ(tries[0], tries[1]) << "same URL, same token";
+  EXPECT_EQ(ReadFile(Data("vrn_res/note.txt")), "v1001");
+}
+
+TEST_F(UpdateDriver, FourStalledRetriesEndInTimedOut) {
+  clockStep = std::chrono::milliseconds(250);
+  fault = [&](const std::string& p, httplib::Response& res) {
+    if (p != "1000/vrn_res/note.txt") return false;
+    Stall(res);
+    return true;
+  };
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return seen->HasName("UpdateFailure"); }, 60));
   EXPECT_TRUE(seen->Has("UpdateFailure", "Timed out"));
   EXPECT_EQ(capture.Count("下载失败，重新下载"), 4u);
+  EXPECT_EQ(capture.Count("计时器过期"), 4u) << "each failure came from the watchdog";
+  EXPECT_TRUE(capture.Contains(" s, Timed out"));
 }
 
 TEST_F(UpdateDriver, NewerVersionWithNothingChangedStoresTheVersion) {
@@ -372,9 +472,20 @@ TEST_F(UpdateDriver, NewerVersionWithNothingChangedStoresTheVersion) {
   fs::copy(dir.path() / "v1001/server", dir.path() / "same/server", fs::copy_options::recursive);
   WriteFile(dir.path() / "same/server/version.txt", "1002|1000");
   serverRoot = dir.path() / "same/server";
+  // Left by runs killed mid-transfer; and two that are not such temporaries.
+  const std::string self = std::to_string(getpid());
+  for (const char* stale : {"vrn_res/note.txt.part-999999-0", "lua/lua.assetbundle.part-12-7", "x.part-1-2"})
+    WriteFile(Data(stale), "partial");
+  for (std::string keep : {std::string("vrn_res/a.part-b-1"), "vrn_res/mine.part-" + self + "-3"})
+    WriteFile(Data(keep), "keep");
   capture.Clear();
   Start();
   ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  for (const char* stale : {"vrn_res/note.txt.part-999999-0", "lua/lua.assetbundle.part-12-7", "x.part-1-2"})
+    EXPECT_FALSE(fs::exists(Data(stale))) << stale;
+  EXPECT_TRUE(fs::exists(Data("vrn_res/a.part-b-1")));
+  EXPECT_TRUE(fs::exists(Data("vrn_res/mine.part-" + self + "-3"))) << "this process's own may be in flight";
+  EXPECT_TRUE(capture.Contains("Removed 3 unfinished download(s) of an earlier run"));
   EXPECT_TRUE(seen->Has("UpdateStart", "0|0"));
   EXPECT_TRUE(seen->Has("UpdateFinish", ""));
   EXPECT_EQ(ReadFile(Data("version.txt")), "1002|1000");

@@ -10,6 +10,7 @@
 #include "engine/content/asset_loaders.h"
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
+#include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/io/archive.h"
 
@@ -94,7 +95,14 @@ class BundleWorker {
         job = std::move(jobs_.front());
         jobs_.pop_front();
       }
-      job();
+      try {
+        job();
+      } catch (const std::exception& e) {
+        // A job reports its own failures; this only keeps the thread (and the program) alive.
+        Log::Error(std::string("bundle worker: ") + e.what());
+      } catch (...) {
+        Log::Error("bundle worker: unknown failure");
+      }
     }
   }
   std::mutex mutex_;
@@ -191,8 +199,15 @@ std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const s
     std::string error;
     std::shared_ptr<AssetBundle> bundle;
     std::string name;
-    if (auto archive = OpenBundleArchive(request->path_, name, &error)) {
-      bundle = FromArchive(std::move(archive), std::move(name), &error, request->path_);
+    // Nothing may escape this thread (it would end the program), and the request must
+    // complete either way, or its routine would wait for ever.
+    try {
+      if (auto archive = OpenBundleArchive(request->path_, name, &error)) {
+        bundle = FromArchive(std::move(archive), std::move(name), &error, request->path_);
+      }
+    } catch (const std::exception& e) {
+      bundle.reset();
+      error = "cannot open bundle " + request->path_ + ": " + e.what();
     }
     MainThread::Post([request, bundle = std::move(bundle), error = std::move(error)]() mutable {
       Track(bundle);

@@ -287,13 +287,13 @@ int64_t Engine::Run(int64_t maxFrames, double maxSeconds) {
 void Engine::SendFocus(bool focus) {
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i)
-    if (Component* c = components_[i]; c && c->live_) c->OnApplicationFocus(focus);
+    if (Component* c = components_[i]; c && c->live_) Guarded("OnApplicationFocus", c, [c, focus] { c->OnApplicationFocus(focus); });
 }
 
 void Engine::SendPause(bool pause) {
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i)
-    if (Component* c = components_[i]; c && c->live_) c->OnApplicationPause(pause);
+    if (Component* c = components_[i]; c && c->live_) Guarded("OnApplicationPause", c, [c, pause] { c->OnApplicationPause(pause); });
 }
 
 void Engine::SendQuit() {
@@ -301,7 +301,7 @@ void Engine::SendQuit() {
   quitSent_ = true;
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i)
-    if (Component* c = components_[i]; c && c->live_) c->OnApplicationQuit();
+    if (Component* c = components_[i]; c && c->live_) Guarded("OnApplicationQuit", c, [c] { c->OnApplicationQuit(); });
 }
 
 size_t Engine::LiveComponentCount() const {

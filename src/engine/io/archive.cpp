@@ -1,5 +1,7 @@
 #include "engine/io/archive.h"
 
+#include "engine/io/path_text.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -48,6 +50,9 @@ std::unique_ptr<ArchiveReader> ArchiveReader::OpenFile(const std::string& path, 
   std::unique_ptr<ArchiveReader> r(new ArchiveReader);
   r->zip_ = z;
   r->source_ = path;
+  std::error_code ec;
+  r->archiveSize_ = std::filesystem::file_size(path, ec);
+  if (ec) r->archiveSize_ = 0;
   return r;
 }
 
@@ -55,6 +60,7 @@ std::unique_ptr<ArchiveReader> ArchiveReader::OpenMemory(std::string bytes, std:
   std::unique_ptr<ArchiveReader> r(new ArchiveReader);
   r->bytes_ = std::move(bytes);
   r->source_ = "(memory)";
+  r->archiveSize_ = r->bytes_.size();
   zip_error_t ze;
   zip_error_init(&ze);
   zip_source_t* src = zip_source_buffer_create(r->bytes_.data(), r->bytes_.size(), 0, &ze);
@@ -97,23 +103,51 @@ bool ArchiveReader::Read(std::string_view entry, std::string& out, std::string* 
     SetError(error, "cannot read entry '" + name + "' of " + source_ + ": " + zip_strerror(zip_));
     return false;
   }
+  if (std::string why = CheckDeclaredSize(st); !why.empty()) {
+    SetError(error, "cannot read entry '" + name + "' of " + source_ + ": " + why);
+    return false;
+  }
   zip_file_t* f = zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0);
   if (!f) {
     SetError(error, "cannot read entry '" + name + "' of " + source_ + ": " + zip_strerror(zip_));
     return false;
   }
-  out.resize(st.size);
-  zip_uint64_t done = 0;
-  while (done < st.size) {
-    zip_int64_t n = zip_fread(f, out.data() + done, st.size - done);
-    if (n <= 0) break;
-    done += static_cast<zip_uint64_t>(n);
+  bool ok = false;
+  try {
+    out.resize(st.size);
+    zip_uint64_t done = 0;
+    while (done < st.size) {
+      zip_int64_t n = zip_fread(f, out.data() + done, st.size - done);
+      if (n <= 0) break;
+      done += static_cast<zip_uint64_t>(n);
+    }
+    ok = done == st.size;
+    if (!ok) SetError(error, "cannot read entry '" + name + "' of " + source_ + ": " + zip_file_strerror(f));
+  } catch (const std::bad_alloc&) {
+    SetError(error, "cannot read entry '" + name + "' of " + source_ + ": out of memory for " +
+                        std::to_string(st.size) + " bytes");
   }
-  bool ok = done == st.size;
-  if (!ok) SetError(error, "cannot read entry '" + name + "' of " + source_ + ": " + zip_file_strerror(f));
   zip_fclose(f);
   if (!ok) out.clear();
   return ok;
+}
+
+// The sizes an entry declares come from the archive itself, which may be forged: what it
+// takes from the archive must fit in the archive, and what it inflates to may be at most
+// what deflate can make of that, and never more than the cap.
+std::string ArchiveReader::CheckDeclaredSize(const zip_stat_t& st) const {
+  const zip_uint64_t comp = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : st.size;
+  if (st.size > kMaxEntrySize)
+    return "it declares " + std::to_string(st.size) + " bytes, more than the limit of " +
+           std::to_string(kMaxEntrySize);
+  if (archiveSize_ && comp > archiveSize_)
+    return "it declares " + std::to_string(comp) + " packed bytes, more than the archive's " +
+           std::to_string(archiveSize_);
+  const bool stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE;
+  const zip_uint64_t most = stored ? comp : comp >= kMaxEntrySize ? UINT64_MAX : comp * kMaxInflateRatio + kInflateSlack;
+  if (st.size > most)
+    return "it declares " + std::to_string(st.size) + " bytes from " + std::to_string(comp) + " packed bytes";
+  return {};
 }
 
 std::vector<std::string> ArchiveReader::EntryNames() const {
@@ -187,6 +221,10 @@ bool ArchiveWriter::WriteFile(const std::string& path, std::string* error) const
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error) {
   namespace fs = std::filesystem;
   static std::atomic<unsigned> counter{0};
+  if (HasZeroByte(path)) {
+    SetError(error, ZeroBytePathMessage("write", path));
+    return false;
+  }
   std::error_code ec;
   fs::path target(path);
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);

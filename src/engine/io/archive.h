@@ -2,6 +2,7 @@
 // Zip archives (libzip): the container of asset bundles and of the simulated phone package.
 // A reader stays open for as long as it lives: reading one entry of an open archive costs
 // about as much as reading a plain file, while opening one converts every entry's time.
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 struct zip;
+struct zip_stat;
 
 namespace engine {
 
@@ -34,11 +36,20 @@ class ArchiveReader {
   std::vector<std::string> EntryNames() const;
   const std::string& source() const { return source_; }  // path, or "(memory)"
 
+  // No entry inflates to more than this (a bundle's largest picture or sound is far below).
+  static constexpr uint64_t kMaxEntrySize = uint64_t{256} << 20;
+  // Deflate makes at most about 1032 bytes of one packed byte.
+  static constexpr uint64_t kMaxInflateRatio = 1032;
+  static constexpr uint64_t kInflateSlack = 1024;
+
  private:
   ArchiveReader() = default;
+  // Empty when the sizes an entry declares are believable, else why not.
+  std::string CheckDeclaredSize(const struct zip_stat& st) const;
   struct zip* zip_ = nullptr;
   std::string bytes_;  // the archive itself, when read from memory
   std::string source_;
+  uint64_t archiveSize_ = 0;
   mutable std::mutex mutex_;  // a libzip archive is not safe for concurrent reads
 };
 

@@ -1,4 +1,5 @@
 #include "engine/io/md5.h"
+#include "engine/io/path_text.h"
 
 #include <openssl/evp.h>
 
@@ -46,6 +47,7 @@ std::string Md5Hex(std::string_view bytes) {
 }
 
 std::string Md5File(const std::string& path) {
+  RequireNoZeroByte("md5", path);
   std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!f) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
   EvpCtx c;

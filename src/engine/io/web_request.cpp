@@ -17,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/io/archive.h"
+#include "engine/io/path_text.h"
 
 namespace engine {
 
@@ -140,6 +141,7 @@ struct WebRequestAccess {
   static double Timeout(const WebRequest& r) { return r.timeout_; }
   static double ConnectTimeout(const WebRequest& r) { return r.connectTimeout_; }
   static double StallTimeout(const WebRequest& r) { return r.stallTimeout_; }
+  static SteadyClock& Clock(const WebRequest& r) { return *r.clock_; }
   static void ReportProgress(WebRequest& r);
   static void Finish(WebRequest& r, WebRequest::Result result, std::string error, long code, bool deliver);
 };
@@ -228,8 +230,9 @@ class WebTransferThread {
     std::string statusLine;
     bool sizeKnown = false;
     bool httpError = false;
-    std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
+    SteadyClock::Duration lastActivity{};  // on the request's clock
     bool stalled = false;
+    void Touch() { lastActivity = WebRequestAccess::Clock(*req).Now(); }
   };
   struct OpenArchive {
     std::unique_ptr<ArchiveReader> reader;
@@ -275,12 +278,12 @@ class WebTransferThread {
       // Aborts and stalls. curl's own low-speed check averages over a window of seconds,
       // so "nothing arrived for N seconds" is measured here instead.
       std::vector<std::pair<CURL*, CURLcode>> ended;
-      auto now = std::chrono::steady_clock::now();
       for (auto& [easy, t] : active_) {
         if (WebRequestAccess::AbortRequested(*t->req)) {
           ended.emplace_back(easy, CURLE_ABORTED_BY_CALLBACK);
         } else if (double stall = WebRequestAccess::StallTimeout(*t->req);
-                   stall > 0 && now - t->lastActivity > std::chrono::duration<double>(stall)) {
+                   stall > 0 && WebRequestAccess::Clock(*t->req).Now() - t->lastActivity >
+                                    std::chrono::duration<double>(stall)) {
           t->stalled = true;
           ended.emplace_back(easy, CURLE_OPERATION_TIMEDOUT);
         }
@@ -304,7 +307,7 @@ class WebTransferThread {
 
   static size_t OnHeader(char* data, size_t size, size_t n, void* user) {
     auto* t = static_cast<Transfer*>(user);
-    t->lastActivity = std::chrono::steady_clock::now();
+    t->Touch();
     std::string_view line(data, size * n);
     if (StartsWith(line, "HTTP/")) {
       // A new response (after a redirect or a 100 Continue) starts over.
@@ -316,7 +319,7 @@ class WebTransferThread {
 
   static size_t OnWrite(char* data, size_t size, size_t n, void* user) {
     auto* t = static_cast<Transfer*>(user);
-    t->lastActivity = std::chrono::steady_clock::now();
+    t->Touch();
     size_t bytes = size * n;
     WebRequest& r = *t->req;
     if (!t->sizeKnown) {
@@ -343,6 +346,11 @@ class WebTransferThread {
 
   void Start(std::shared_ptr<WebRequest> req) {
     std::string zipPath, entry;
+    if (HasZeroByte(req->Url())) {
+      WebRequestAccess::Finish(*req, WebRequest::Result::ConnectionError, ZeroBytePathMessage("web request", req->Url()),
+                               0, true);
+      return;
+    }
     if (StartsWith(req->Url(), "jar:")) {
       if (!ParseJarUrl(req->Url(), zipPath, entry)) {
         WebRequestAccess::Finish(*req, WebRequest::Result::ConnectionError,
@@ -364,6 +372,7 @@ class WebTransferThread {
     t->req = std::move(req);
     t->easy = easy;
     t->sink.req = t->req.get();
+    t->Touch();
     WebRequest& r = *t->req;
 
     curl_easy_setopt(easy, CURLOPT_URL, r.Url().c_str());
@@ -580,10 +589,14 @@ float WebRequest::Progress() const {
 }
 
 std::string FileUrl(const std::filesystem::path& path) {
-  std::string p = std::filesystem::absolute(path).generic_string();
-  std::string out = "file://";
+  return "file://" + EscapeUrlPath(std::filesystem::absolute(path).generic_string());
+}
+
+std::string EscapeUrlPath(std::string_view path) {
   static const char* hex = "0123456789ABCDEF";
-  for (unsigned char c : p) {
+  std::string out;
+  out.reserve(path.size());
+  for (unsigned char c : path) {
     if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
       out.push_back(static_cast<char>(c));
     } else {
@@ -593,6 +606,36 @@ std::string FileUrl(const std::filesystem::path& path) {
     }
   }
   return out;
+}
+
+namespace {
+// The PID of "NAME.part-PID-N", or -1 when `name` is not such a temporary.
+long TemporaryOwner(std::string_view name) {
+  size_t at = name.rfind(".part-");
+  if (at == std::string_view::npos || at == 0) return -1;
+  std::string_view rest = name.substr(at + 6);
+  size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size() || dash > 9) return -1;
+  auto digits = [](std::string_view d) { return std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; }); };
+  if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) return -1;
+  return std::stol(std::string(rest.substr(0, dash)));
+}
+}  // namespace
+
+size_t RemoveStaleDownloadTemporaries(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  const long self = static_cast<long>(getpid());
+  size_t removed = 0;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
+       !ec && it != end; it.increment(ec)) {
+    std::error_code fileEc;
+    if (!it->is_regular_file(fileEc)) continue;
+    long owner = TemporaryOwner(it->path().filename().string());
+    if (owner < 0 || owner == self) continue;
+    if (fs::remove(it->path(), fileEc)) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace engine

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "engine/core/routine.h"
+#include "engine/core/steady_clock.h"
 
 namespace engine {
 
@@ -65,6 +66,10 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   // The request fails when no byte arrives for this many seconds, before or after the
   // response headers (0: no limit, the default).
   void SetStallTimeout(double seconds) { stallTimeout_ = seconds; }
+  // The clock the stall limit is measured on (the real one by default).
+  void SetClock(std::shared_ptr<SteadyClock> clock) {
+    if (clock) clock_ = std::move(clock);
+  }
   void SetDelivery(Delivery d) { delivery_ = d; }
   // Main-thread delivery coalesces progress (at most one pending report); transfer-thread
   // delivery reports every chunk as it arrives.
@@ -117,6 +122,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   double timeout_ = 0;
   double connectTimeout_ = 30;
   double stallTimeout_ = 0;
+  std::shared_ptr<SteadyClock> clock_ = SteadyClock::Real();
   Delivery delivery_ = Delivery::MainThread;
   ProgressFn onProgress_;
   CompleteFn onComplete_;
@@ -141,5 +147,15 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
 
 // "file:///abs/path" for a local path (made absolute), with unsafe characters %-escaped.
 std::string FileUrl(const std::filesystem::path& path);
+
+// A relative path ("a b/x#1.png") as the path part of a URL: each segment between the
+// slashes %-escaped byte by byte except for unreserved characters, the slashes kept.
+std::string EscapeUrlPath(std::string_view path);
+
+// A download writes into "NAME.part-PID-N" beside its target and renames it when done; a
+// process killed mid-transfer leaves that file behind. Removes, under `dir`, every such
+// temporary of another process (this one's may belong to a transfer still running) and
+// returns how many went. Errors are skipped: the next run tries again.
+size_t RemoveStaleDownloadTemporaries(const std::filesystem::path& dir);
 
 }  // namespace engine
