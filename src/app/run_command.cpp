@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/commands.h"
+#include "app/frame_output.h"
 #include "app/progress_line.h"
 #include "app/shell_session.h"
 #include "engine/core/log.h"
@@ -21,6 +22,7 @@ struct RunFlags {
   bool headless = false;
   std::string sdkFile;  // desktop SDK simulator configuration
   std::string server;   // content server on desktop
+  FrameOutputFlags output;
 };
 
 void Run(const RunFlags& f) {
@@ -30,6 +32,7 @@ void Run(const RunFlags& f) {
   ShellSession s(f.session);
   engine::Engine& e = s.engine();
   e.scene().Create("ProgressLine")->AddComponent<ProgressLine>();
+  FrameOutput output(e, f.output);
   int64_t frames = e.Run(f.frames, f.seconds);
   engine::Log::Infof("cove: stopped after {} frames ({:.2f} s)", frames, e.time().realtimeSinceStartup);
 }
@@ -52,7 +55,9 @@ void AddRunCommand(CLI::App& cli) {
   frames->excludes(seconds);
   run->add_option("--server", flags->server,
                   "Content server base URL on desktop (default: the build setting COVE_TEST_SERVER)");
-  run->add_flag("--headless", flags->headless, "No window (always the case on a machine without a display)");
+  auto* headless =
+      run->add_flag("--headless", flags->headless, "No window (the default; frames still go to the screen buffer)");
+  AddFrameOutputOptions(*run, flags->output, headless);
   run->add_option("--log-level", flags->session.logLevel, "info, warning, error or off")->capture_default_str();
   run->add_option("--log-file", flags->session.logFile, "Also append the engine log to this file");
   run->add_option("--sdk", flags->sdkFile, "JSON file configuring the desktop SDK simulator")

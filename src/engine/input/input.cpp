@@ -12,6 +12,16 @@ std::array<bool, kKeys> g_reported{};  // what the platform says now
 std::array<bool, kKeys> g_now{};       // this frame
 std::array<bool, kKeys> g_before{};    // the frame before
 
+struct Pointer {
+  glm::vec2 position{0.0f};
+  bool pressed = false;
+  glm::vec2 scroll{0.0f};
+  std::string text;
+};
+Pointer g_pointerReported, g_pointerNow;
+// Text typed in one frame is bounded: a flood of events never grows it without end.
+constexpr size_t kMaxTextPerFrame = 4096;
+
 size_t Index(KeyCode k) { return static_cast<size_t>(k); }
 }  // namespace
 
@@ -24,10 +34,39 @@ void SetKey(KeyCode key, bool down) {
   g_reported[Index(key)] = down;
 }
 
+glm::vec2 mousePosition() { return g_pointerNow.position; }
+bool GetMouseButton(int button) { return button == 0 && g_pointerNow.pressed; }
+glm::vec2 mouseScrollDelta() { return g_pointerNow.scroll; }
+const std::string& inputString() { return g_pointerNow.text; }
+
+void SetPointer(glm::vec2 position, bool pressed) {
+  std::lock_guard lock(g_mutex);
+  g_pointerReported.position = position;
+  g_pointerReported.pressed = pressed;
+}
+
+void MovePointer(glm::vec2 position) {
+  std::lock_guard lock(g_mutex);
+  g_pointerReported.position = position;
+}
+
+void AddScroll(glm::vec2 delta) {
+  std::lock_guard lock(g_mutex);
+  g_pointerReported.scroll += delta;
+}
+
+void AddText(std::string_view utf8) {
+  std::lock_guard lock(g_mutex);
+  if (g_pointerReported.text.size() + utf8.size() <= kMaxTextPerFrame) g_pointerReported.text.append(utf8);
+}
+
 void BeginFrame() {
   std::lock_guard lock(g_mutex);
   g_before = g_now;
   g_now = g_reported;
+  g_pointerNow = g_pointerReported;
+  g_pointerReported.scroll = {0, 0};
+  g_pointerReported.text.clear();
 }
 
 void Reset() {
@@ -35,6 +74,8 @@ void Reset() {
   g_reported = {};
   g_now = {};
   g_before = {};
+  g_pointerReported = {};
+  g_pointerNow = {};
 }
 
 }  // namespace engine::Input

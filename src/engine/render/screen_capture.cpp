@@ -3,9 +3,12 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 #include "engine/core/engine.h"
+#include "engine/io/archive.h"
+#include "engine/io/image.h"
 
 namespace engine {
 
@@ -95,6 +98,33 @@ std::string EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, i
   if (!stbi_write_jpg_to_func(&AppendBytes, &out, width, height, 3, rgb.data(), quality) || out.empty())
     throw std::runtime_error("EncodeJpeg: the encoder failed");
   return out;
+}
+
+std::string EncodeFramePng(const FrameBuffer& frame) {
+  Image img;
+  img.width = frame.width;
+  img.height = frame.height;
+  img.rgba = frame.rgba;
+  for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+  return EncodePng(img);
+}
+
+bool SaveScreenPng(const std::string& path, std::string* error) {
+  namespace fs = std::filesystem;
+  fs::path folder = fs::path(path).parent_path();
+  std::error_code ec;
+  if (!folder.empty() && !fs::is_directory(folder, ec)) {
+    if (error) *error = "the folder " + folder.string() + " does not exist";
+    return false;
+  }
+  FrameBuffer& fb = ScreenFrameBuffer();
+  if (Slot().source) Slot().source(fb);
+  std::string png = EncodeFramePng(fb);
+  if (png.empty()) {
+    if (error) *error = "the PNG encoder failed";
+    return false;
+  }
+  return WriteFileAtomic(path, png, error);
 }
 
 std::string CaptureScreenJpeg(int quality) {

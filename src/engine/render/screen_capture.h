@@ -33,6 +33,12 @@ std::vector<uint8_t> ReadScreenRgb(int& width, int& height);
 // JPEG bytes of an RGB picture; throws std::runtime_error when encoding fails.
 std::string EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, int quality = 75);
 
+// PNG bytes of a frame (opaque: the alpha channel is written as 255).
+std::string EncodeFramePng(const FrameBuffer& frame);
+// Writes the last finished frame as a PNG file (replacing it). False, with the reason
+// (a missing folder, a failed write), when it cannot.
+bool SaveScreenPng(const std::string& path, std::string* error);
+
 // Reads the screen and encodes it as JPEG at the engine's default quality.
 std::string CaptureScreenJpeg(int quality = 75);
 

@@ -2,6 +2,7 @@
 // the sprite's border, tiled, and filled (horizontal, vertical, radial 90/180/360).
 #include <algorithm>
 #include <cmath>
+#include <glm/geometric.hpp>
 #include <vector>
 
 #include "engine/content/sprite.h"
@@ -30,6 +31,22 @@ Polygon ClipHalfPlane(const Polygon& in, glm::vec2 c, glm::vec2 n) {
     float da = glm::dot(n, a - c), db = glm::dot(n, b - c);
     if (da >= 0) out.push_back(a);
     if ((da >= 0) != (db >= 0)) out.push_back(a + (b - a) * (da / (da - db)));
+  }
+  return out;
+}
+
+// Drops repeated and collinear corners: a fan over them makes slivers a rasteriser may
+// leave holes beside.
+Polygon Simplify(const Polygon& in) {
+  Polygon out;
+  for (glm::vec2 p : in)
+    if (out.empty() || glm::distance(out.back(), p) > 1e-5f) out.push_back(p);
+  if (out.size() > 1 && glm::distance(out.front(), out.back()) <= 1e-5f) out.pop_back();
+  for (size_t i = 0; out.size() >= 3 && i < out.size();) {
+    glm::vec2 a = out[(i + out.size() - 1) % out.size()], b = out[i], c = out[(i + 1) % out.size()];
+    glm::vec2 ab = b - a, bc = c - b;
+    if (std::fabs(ab.x * bc.y - ab.y * bc.x) <= 1e-6f) out.erase(out.begin() + static_cast<long>(i));
+    else ++i;
   }
   return out;
 }
@@ -144,7 +161,8 @@ void Image::PopulateFilled(VertexHelper& vh, const Rect& r, glm::vec2 uvMin, glm
   const float amount = fillAmount_;
   if (amount <= 0) return;
   const glm::vec2 min = r.position(), size = r.size();
-  auto emit = [&](const Polygon& p) {  // p in the rectangle's unit square
+  auto emit = [&](const Polygon& polygon) {  // in the rectangle's unit square
+    const Polygon p = Simplify(polygon);
     if (p.size() < 3) return;
     int start = vh.currentVertCount();
     for (glm::vec2 n : p) vh.AddVert(glm::vec3(min + n * size, 0.0f), color(), Lerp(uvMin, uvMax, n));
