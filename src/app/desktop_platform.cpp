@@ -1,5 +1,8 @@
 #include "app/desktop_platform.h"
 
+#include <CLI/CLI.hpp>
+
+#include <charconv>
 #include <filesystem>
 #include <stdexcept>
 
@@ -13,6 +16,21 @@ std::string NoTrailingSlash(std::string p) {
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   return p;
 }
+
+int ScreenSide(std::string_view text, const std::string& whole) {
+  int v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v < 16 || v > 16384)
+    throw std::invalid_argument("--screen '" + whole + "': want WIDTHxHEIGHT in pixels, each 16 to 16384 (e.g. 1080x2160)");
+  return v;
+}
+
+void ParseScreen(const std::string& text, int& width, int& height) {
+  const size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) ScreenSide("", text);
+  width = ScreenSide(std::string_view(text).substr(0, x), text);
+  height = ScreenSide(std::string_view(text).substr(x + 1), text);
+}
 }  // namespace
 
 engine::Platform MakePlatform(const PlatformFlags& f) {
@@ -23,8 +41,9 @@ engine::Platform MakePlatform(const PlatformFlags& f) {
 
   engine::Platform p = engine::DefaultDesktopPlatform();
   p.name = f.platform == "linux" ? "windows" : f.platform;
-  p.screenWidth = f.width;
-  p.screenHeight = f.height;
+  ParseScreen(f.screen, p.screenWidth, p.screenHeight);
+  if (!(f.dpi > 0 && f.dpi <= 10000)) throw std::invalid_argument("--dpi must lie between 0 and 10000");
+  p.screenDpi = f.dpi;
   if (!f.package.empty()) {
     std::string pkg = NoTrailingSlash(Absolute(f.package));
     if (!std::filesystem::exists(pkg)) throw std::invalid_argument("package not found: " + pkg);
@@ -45,6 +64,11 @@ engine::Platform MakePlatform(const PlatformFlags& f) {
     p.deviceModel = p.name == "android" ? "cove-sim android" : "cove-sim ios";
   }
   return p;
+}
+
+void AddScreenOptions(CLI::App& command, PlatformFlags& flags) {
+  command.add_option("--screen", flags.screen, "Screen size in pixels, WIDTHxHEIGHT")->capture_default_str();
+  command.add_option("--dpi", flags.dpi, "Screen density in dots per inch")->capture_default_str();
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -59,6 +60,42 @@ bool Inside(const std::filesystem::path& root, const std::filesystem::path& p) {
   return true;
 }
 
+// A single range of a "bytes=" Range header against a file of `size` bytes.
+struct ByteRange {
+  enum class Kind { Whole, Part, Unsatisfiable } kind = Kind::Whole;
+  uint64_t first = 0, length = 0;
+};
+
+bool ParseNumber(const std::string& s, uint64_t& out) {
+  if (s.empty() || s.size() > 19 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+  out = std::stoull(s);
+  return true;
+}
+
+// Anything but one well-formed byte range is answered with the whole file (a server may
+// ignore Range); a range starting at or past the end cannot be satisfied.
+ByteRange ParseRange(const std::string& header, uint64_t size) {
+  ByteRange r;
+  const std::string prefix = "bytes=";
+  if (header.rfind(prefix, 0) != 0) return r;
+  std::string spec = header.substr(prefix.size());
+  spec.erase(std::remove(spec.begin(), spec.end(), ' '), spec.end());
+  size_t dash = spec.find('-');
+  if (dash == std::string::npos || spec.find(',') != std::string::npos) return r;
+  const std::string a = spec.substr(0, dash), b = spec.substr(dash + 1);
+  uint64_t first = 0, last = 0;
+  if (a.empty()) {  // "-N": the last N bytes
+    if (!ParseNumber(b, last)) return r;
+    if (last == 0 || size == 0) return {ByteRange::Kind::Unsatisfiable};
+    first = size - std::min(last, size);
+    return {ByteRange::Kind::Part, first, size - first};
+  }
+  if (!ParseNumber(a, first) || (!b.empty() && (!ParseNumber(b, last) || last < first))) return r;
+  if (first >= size) return {ByteRange::Kind::Unsatisfiable};
+  last = b.empty() ? size - 1 : std::min(last, size - 1);
+  return {ByteRange::Kind::Part, first, last - first + 1};
+}
+
 struct Fd {
   int fd;
   std::vector<char> buffer;
@@ -71,9 +108,10 @@ struct Fd {
 }  // namespace
 
 struct DevServer::Impl {
+  explicit Impl(DevServerOptions o) : options(std::move(o)), server(options.limits) {}
   DevServerOptions options;
   std::filesystem::path root;  // canonical
-  httplib::Server server;
+  GuardedHttpServer server;
   std::thread thread;
   int port = 0;
   std::atomic<uint64_t> requests{0};
@@ -95,20 +133,35 @@ struct DevServer::Impl {
       return refuse(404, "not found\n");
     }
     auto handle = std::make_shared<Fd>(fd);
-    res.set_content_provider(static_cast<size_t>(st.st_size), ContentType(file),
-                             [handle](size_t offset, size_t length, httplib::DataSink& sink) {
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    ByteRange range = req.has_header("Range") ? ParseRange(req.get_header_value("Range"), size) : ByteRange{};
+    if (range.kind == ByteRange::Kind::Unsatisfiable) {
+      res.set_header("Content-Range", "bytes */" + std::to_string(size));
+      return refuse(416, "range not satisfiable\n");
+    }
+    uint64_t first = 0, length = size;
+    res.status = 200;
+    if (range.kind == ByteRange::Kind::Part) {
+      first = range.first;
+      length = range.length;
+      res.status = 206;
+      res.set_header("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(first + length - 1) + "/" +
+                                          std::to_string(size));
+    }
+    res.set_header("Accept-Ranges", "bytes");
+    res.set_content_provider(static_cast<size_t>(length), ContentType(file),
+                             [handle, first](size_t offset, size_t length, httplib::DataSink& sink) {
                                auto& buf = handle->buffer;
                                buf.resize(std::min(length, kChunk));
-                               ssize_t n = ::pread(handle->fd, buf.data(), buf.size(), static_cast<off_t>(offset));
+                               ssize_t n = ::pread(handle->fd, buf.data(), buf.size(),
+                                                   static_cast<off_t>(first + offset));
                                if (n <= 0) return false;
                                return sink.write(buf.data(), static_cast<size_t>(n));
                              });
   }
 };
 
-DevServer::DevServer(DevServerOptions options) : impl_(std::make_unique<Impl>()) {
-  impl_->options = std::move(options);
-}
+DevServer::DevServer(DevServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
 DevServer::~DevServer() { Stop(); }
 
@@ -121,7 +174,6 @@ int DevServer::Start() {
   m.root = std::filesystem::canonical(m.options.root);
 
   m.server.set_keep_alive_max_count(1000000);
-  m.server.set_keep_alive_timeout(m.options.keepAliveSeconds);
   m.server.set_tcp_nodelay(true);
   m.server.Get(".*", [&m](const httplib::Request& req, httplib::Response& res) { m.Serve(req, res); });
   m.server.set_logger([&m](const httplib::Request& req, const httplib::Response& res) {
@@ -138,6 +190,7 @@ int DevServer::Start() {
   }
   if (m.port <= 0)
     throw std::runtime_error("cannot listen on " + m.options.host + ":" + std::to_string(m.options.port));
+  m.server.WidenBacklog();
   m.thread = std::thread([&m] { m.server.listen_after_bind(); });
   while (!m.server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return m.port;

@@ -4,11 +4,15 @@
 //
 // Files only: directories are not listed; request paths are normalised and refused when they
 // would leave the root (also through symbolic links). One access-log line per request goes
-// to the engine log: "<method> <path> <status> <bytes>".
+// to the engine log: "<method> <path> <status> <bytes>". GET and HEAD answer a single byte
+// range ("Range: bytes=...") with 206, a range past the end with 416; several ranges get
+// the whole file.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include "app/guarded_http_server.h"
 
 namespace app {
 
@@ -17,8 +21,7 @@ struct DevServerOptions {
   std::string host = "127.0.0.1";
   int port = 0;  // 0: any free port
   bool accessLog = true;
-  // Idle kept-alive connections are closed after this many seconds (also bounds Stop()).
-  int keepAliveSeconds = 2;
+  ConnectionLimits limits{};  // workers, timeouts, connections per client
 };
 
 class DevServer {

@@ -7,14 +7,18 @@
 #include <lua.hpp>
 
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
 #include "app/commands.h"
+#include "app/exec_frames_bind.h"
 #include "app/shell_session.h"
+#include "assets/kv_assetbundle_load.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "framework/app_facade.h"
@@ -66,12 +70,14 @@ int Exit(lua_State* L) {
 void BindExec(lua::State& s) {
   lua::StaticClass(s, "Engine")
       .Static<&Step>("Step")
+      .Static<&Screenshot>("Screenshot")
       .Static<&SendFocus>("SendFocus")
       .Static<&SendPause>("SendPause")
       .StaticProperty<&FrameCount>("frameCount")
       .StaticProperty<&GameTime>("time")
       .StaticProperty<&UnscaledTime>("unscaledTime")
       .StaticProperty<&DeltaTime>("deltaTime");
+  BindExecInput(s);
   lua_State* L = s.L();
   lua_getglobal(L, "os");
   lua_pushcfunction(L, Exit);
@@ -79,11 +85,30 @@ void BindExec(lua::State& s) {
   lua_pop(L, 1);
 }
 
+// The loader is there whenever a content tree is; its manifest opens when the tree has one
+// (a tree of loose scripts has none, and its loads then fail with the loader's own error).
+void StartBundleLoader() {
+  Tessel::AppFacade& facade = Tessel::AppFacade::Instance();
+  facade.AddManager<KvAssetbundleLoad>(Tessel::ManagerName::Assets);
+  auto* loader = facade.GetManager<KvAssetbundleLoad>(Tessel::ManagerName::Assets);
+  if (!loader) return;
+  std::error_code ec;
+  const bool hasManifest = std::filesystem::is_regular_file(Tessel::Util::DataPath() + "StreamingAssets", ec) ||
+                           std::filesystem::is_regular_file(Tessel::Util::AppContentPath() + "StreamingAssets", ec);
+  if (hasManifest) loader->StartRoutine(loader->Initialize(nullptr));
+}
+
 int Exec(const ExecFlags& f) {
   namespace fs = std::filesystem;
+  // A folder opens as a stream that reads nothing: it would run as an empty script.
+  std::error_code ec;
+  if (fs::is_directory(f.script, ec)) {
+    std::fprintf(stderr, "cove exec: %s is a folder, not a Lua file\n", f.script.c_str());
+    return 1;
+  }
   std::ifstream in(f.script, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "cove exec: cannot read %s\n", f.script.c_str());
+    std::fprintf(stderr, "cove exec: cannot read %s: %s\n", f.script.c_str(), std::strerror(errno));
     return 1;
   }
   std::ostringstream ss;
@@ -94,6 +119,7 @@ int Exec(const ExecFlags& f) {
   so.startScene = false;  // no start-up chain: the script drives
   if (so.prefsPath.empty()) so.prefsPath = ":memory:";
   if (!f.sdkFile.empty()) qelsdk::DesktopSdkSimulator::InstallFromFile(f.sdkFile);
+  ShellSession::InstallSignalHandlers();  // a script stuck in a loop stops with an error
   ShellSession session(so);
   engine::Engine& e = session.engine();
   e.scene().DontDestroyOnLoad(e.scene().Create("GameManager"));
@@ -105,6 +131,9 @@ int Exec(const ExecFlags& f) {
   lua::RemoveBinder(&qelsdk::BindSdkSimulator);
   // With a simulated SDK the bridge starts as the update driver would start it.
   if (!f.sdkFile.empty()) qelsdk::QelSdkImp::Instance().Init();
+  // With a content tree the bundle loader starts as at a real start (its manifest opened), so
+  // scripts that load bundles can be tested here.
+  if (!f.session.platform.package.empty() || !f.session.platform.data.empty()) StartBundleLoader();
   Tessel::LuaManager* host = Tessel::LuaManager::Instance();
   if (!host || !host->state()) {
     std::fprintf(stderr, "cove exec: the Lua host did not start\n");
@@ -157,6 +186,7 @@ void AddExecCommand(CLI::App& cli) {
   cmd->add_option("--log-file", flags->session.logFile, "Also append the engine log to this file");
   cmd->add_option("--sdk", flags->sdkFile, "JSON file configuring the desktop SDK simulator (SdkSimulator table)")
       ->check(CLI::ExistingFile);
+  AddScreenOptions(*cmd, flags->session.platform);
   // Everything after the script belongs to it (arg[1]..., and ...), options included.
   cmd->prefix_command();
   cmd->footer("Words after SCRIPT are the script's arguments.");

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/commands.h"
+#include "app/dialog_prompt.h"
 #include "app/frame_output.h"
 #include "app/progress_line.h"
 #include "app/shell_session.h"
@@ -22,19 +23,33 @@ struct RunFlags {
   bool headless = false;
   std::string sdkFile;  // desktop SDK simulator configuration
   std::string server;   // content server on desktop
-  FrameOutputFlags output;
+  bool yes = false;     // answer the loading screen's dialogs: confirm, retry
+  FrameOutputFlags output;  // window, screenshots
 };
 
-void Run(const RunFlags& f) {
+// 0 once the game's scripts started; else 1, and the cause is the last line.
+int Run(const RunFlags& f) {
   ShellSession::InstallSignalHandlers();
   if (!f.sdkFile.empty()) qelsdk::DesktopSdkSimulator::InstallFromFile(f.sdkFile);
   if (!f.server.empty()) KvUtil::desktopUpdateUrl = f.server;
-  ShellSession s(f.session);
-  engine::Engine& e = s.engine();
-  e.scene().Create("ProgressLine")->AddComponent<ProgressLine>();
-  FrameOutput output(e, f.output);
-  int64_t frames = e.Run(f.frames, f.seconds);
-  engine::Log::Infof("cove: stopped after {} frames ({:.2f} s)", frames, e.time().realtimeSinceStartup);
+  StartOutcome outcome;
+  {
+    ShellSession s(f.session);
+    engine::Engine& e = s.engine();
+    engine::SceneObject* terminal = e.scene().Create("Terminal");
+    terminal->AddComponent<ProgressLine>();
+    DialogPrompt::Options prompt;
+    prompt.answer = DialogPrompt::ForThisProcess(f.yes);
+    terminal->AddComponent<DialogPrompt>()->Configure(prompt);
+    FrameOutput output(e, f.output);
+    int64_t frames = e.Run(f.frames, f.seconds);
+    engine::Log::Infof("cove: stopped after {} frames ({:.2f} s)", frames, e.time().realtimeSinceStartup);
+    outcome = s.Outcome();
+  }
+  if (outcome.started) return 0;
+  std::fflush(stdout);
+  std::fprintf(stderr, "cove run: the game's scripts did not start: %s\n", outcome.cause.c_str());
+  return 1;
 }
 
 }  // namespace
@@ -62,10 +77,10 @@ void AddRunCommand(CLI::App& cli) {
   run->add_option("--log-file", flags->session.logFile, "Also append the engine log to this file");
   run->add_option("--sdk", flags->sdkFile, "JSON file configuring the desktop SDK simulator")
       ->check(CLI::ExistingFile);
-  run->callback([flags] {
-    Run(*flags);
-    ExitCode() = 0;
-  });
+  AddScreenOptions(*run, flags->session.platform);
+  run->add_flag("--yes", flags->yes,
+                "Answer the loading screen's dialogs: confirm a large download, retry a failed update (3 times)");
+  run->callback([flags] { ExitCode() = Run(*flags); });
 }
 
 }  // namespace app

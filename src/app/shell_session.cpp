@@ -5,24 +5,46 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <unistd.h>
+
 #include "app/component_types.h"
 #include "app/start_scene.h"
 #include "engine/core/log.h"
 #include "engine/io/archive.h"
 #include "framework/app_const.h"
 #include "framework/app_facade.h"
+#include "lua/state.h"
+#include "update/data_directory.h"
+#include "update/game_manager.h"
 
 namespace app {
 
 namespace {
-std::atomic<bool> g_stop{false};
-extern "C" void OnSignal(int) { g_stop.store(true); }
+std::atomic<int> g_stopSignal{0};
+
+// The first request stops the running script (an endless loop included) and lets the frame
+// loop quit cleanly; a second one, when that did not happen soon enough, ends the process.
+// Only async-signal-safe calls here.
+extern "C" void OnSignal(int sig) {
+  if (g_stopSignal.exchange(sig) != 0) {
+    static const char msg[] = "\ncove: second stop request, quitting at once\n";
+    ssize_t ignored = write(STDERR_FILENO, msg, sizeof msg - 1);
+    (void)ignored;
+    _exit(128 + sig);
+  }
+  lua::State::RequestInterrupt();
+}
 }  // namespace
 
 void ShellSession::InstallSignalHandlers() {
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
 }
+
+int ShellSession::StopSignal() { return g_stopSignal.load(); }
 
 ShellSession::ShellSession(const SessionOptions& o) {
   engine::SetTimeZoneForArchives();
@@ -40,11 +62,29 @@ ShellSession::ShellSession(const SessionOptions& o) {
   eo.prefsPath = o.prefsPath.empty() ? eo.platform.persistentDataPath + "/prefs.sqlite" : o.prefsPath;
   engine_ = std::make_unique<engine::Engine>(std::move(eo));
   if (!engine_->platform().dataDirectory.empty())
-    std::filesystem::create_directories(engine_->platform().dataDirectory);
+    Tessel::DataDirectory::CreateMarked(engine_->platform().dataDirectory);
   signalHook_ = engine_->AddStageHook(engine::Stage::Input, [this] {
-    if (g_stop.load()) engine_->RequestQuit();
+    if (!Tessel::GameManager::startFailure.empty() && !stopping_) {
+      stopping_ = true;  // the start cannot go on: end the run, and say why
+      engine_->RequestQuit();
+      return;
+    }
+    if (g_stopSignal.load() == 0 || stopping_) return;
+    stopping_ = true;
+    engine::Log::Warningf("cove: stopping ({})", g_stopSignal.load() == SIGINT ? "interrupt" : "termination request");
+    lua::State::CancelInterrupt();  // nothing runs between frames: the quit hooks may call scripts
+    engine_->RequestQuit();
   });
   if (o.startScene) BuildStartScene(*engine_);
+}
+
+StartOutcome ShellSession::Outcome() const {
+  if (Tessel::GameManager::scriptsStarted) return {true, ""};
+  if (int sig = StopSignal()) return {false, std::string("stopped by ") + (sig == SIGINT ? "SIGINT" : "SIGTERM")};
+  if (!Tessel::GameManager::startFailure.empty()) return {false, Tessel::GameManager::startFailure};
+  std::string last = engine::Log::LastError();
+  if (!last.empty()) return {false, last};
+  return {false, "the run ended before the update and the asset loader were done (more --frames or --seconds?)"};
 }
 
 ShellSession::~ShellSession() {

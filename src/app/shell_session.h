@@ -17,6 +17,13 @@ struct SessionOptions {
   std::string prefsPath;     // empty: <persistent>/prefs.sqlite
 };
 
+// How a run went as far as the game is concerned: whether its scripts started and, when
+// they did not, the cause in one line (what `cove run` ends with).
+struct StartOutcome {
+  bool started = false;
+  std::string cause;
+};
+
 class ShellSession {
  public:
   // Throws std::runtime_error / std::invalid_argument with a message fit for the user.
@@ -27,12 +34,19 @@ class ShellSession {
 
   engine::Engine& engine() { return *engine_; }
 
-  // Ctrl-C / SIGTERM ask the engine to quit at the end of the frame.
+  // Asked once the frames have ended.
+  StartOutcome Outcome() const;
+
+  // SIGINT / SIGTERM stop the running script with a Lua error and ask the engine to quit
+  // at the next frame; a second one ends the process at once.
   static void InstallSignalHandlers();
+  // The signal that asked the run to stop, 0 when none did.
+  static int StopSignal();
 
  private:
   std::unique_ptr<engine::Engine> engine_;
   int signalHook_ = 0;
+  bool stopping_ = false;
 };
 
 }  // namespace app

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "framework/util.h"
+
 namespace bundle_names {
 
 inline constexpr std::string_view kExt = ".assetbundle";
@@ -22,6 +24,14 @@ inline std::string Lower(std::string s) {
 inline std::string WithExt(std::string s) {
   if (!EndsWith(s, kExt)) s += kExt;
   return s;
+}
+
+// The package's streaming-assets folder, without a final "/" (a jar:file:// address on
+// android).
+inline std::string StreamingAssetsPath() {
+  std::string p = Tessel::Util::AppContentPath();
+  while (!p.empty() && p.back() == '/') p.pop_back();
+  return p;
 }
 
 }  // namespace bundle_names

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <filesystem>
 
-#include "assets/kv_assetbundle_load.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/content/asset_bundle.h"
 #include "engine/content/font.h"
@@ -68,13 +67,11 @@ std::function<void(std::shared_ptr<T>)> Deliver(OneShot script, std::function<vo
 
 }  // namespace
 
-KvAssetbundleLoad* KvAssetCacheMgr::BundleLoader() { return dynamic_cast<KvAssetbundleLoad*>(mAssetMgr); }
-
 void KvAssetCacheMgr::LoadSceneObject(std::string abName, std::string resName, lua::Function func,
                                       TemplateCallback callback) {
-  if (!mAssetMgr) return;
+  if (!AssetMgr()) return;
   OneShot script(std::move(func));
-  mAssetMgr->SyncLoadSceneObject(abName, resName, [script, callback](std::shared_ptr<engine::ObjectTemplate> t) {
+  AssetMgr()->SyncLoadSceneObject(abName, resName, [script, callback](std::shared_ptr<engine::ObjectTemplate> t) {
     if (callback) callback(t);
     CallScript(script, t);
   });
@@ -92,9 +89,9 @@ void KvAssetCacheMgr::SyncLoadSceneObject(std::string abName, std::string resNam
 
 void KvAssetCacheMgr::_LoadSceneObject(std::string abName, std::string resName, lua::Function func,
                                        TemplateCallback callback) {
-  if (!mAssetMgr) return;
+  if (!AssetMgr()) return;
   OneShot script(std::move(func));
-  mAssetMgr->LoadSceneObject(abName, resName, [this, script, callback](std::shared_ptr<engine::ObjectTemplate> t) {
+  AssetMgr()->LoadSceneObject(abName, resName, [this, script, callback](std::shared_ptr<engine::ObjectTemplate> t) {
     CallScript(script, t);
     if (callback) callback(t);
     QueueStep();
@@ -116,7 +113,7 @@ void KvAssetCacheMgr::LoadAudio(std::string abname, std::string assetname, lua::
   OneShot script(std::move(func));
   if (abname == skillname) {
     // The skill sounds come from a bundle only the bundle loader has.
-    KvAssetbundleLoad* loader = BundleLoader();
+    KvILoadAsset* loader = AssetMgr();
     if (!loader) return;
     loader->GetAb(abname, [assetname, script, callback](std::shared_ptr<AssetBundle> b) {
       auto clip = b && b->isLoaded() ? b->LoadAsset<engine::AudioClip>(assetname) : nullptr;
@@ -130,37 +127,37 @@ void KvAssetCacheMgr::LoadAudio(std::string abname, std::string assetname, lua::
     });
     return;
   }
-  if (!mAssetMgr) return;
-  mAssetMgr->LoadAudio(abname, assetname, Deliver<engine::AudioClip>(script, callback));
+  if (!AssetMgr()) return;
+  AssetMgr()->LoadAudio(abname, assetname, Deliver<engine::AudioClip>(script, callback));
 }
 
 void KvAssetCacheMgr::LoadMaterial(std::string abname, std::string assetname, lua::Function func,
                                    MaterialCallback callback) {
-  if (!mAssetMgr) return;
+  if (!AssetMgr()) return;
   OneShot script(std::move(func));
-  mAssetMgr->LoadMaterial(abname, assetname, Deliver<engine::Material>(script, callback));
+  AssetMgr()->LoadMaterial(abname, assetname, Deliver<engine::Material>(script, callback));
 }
 
 void KvAssetCacheMgr::LoadSprite(std::string abname, std::string assetname, lua::Function func, SpriteCallback callback) {
-  if (!mAssetMgr) return;
+  if (!AssetMgr()) return;
   OneShot script(std::move(func));
-  mAssetMgr->LoadSprite(abname, assetname, Deliver<engine::Sprite>(script, callback));
+  AssetMgr()->LoadSprite(abname, assetname, Deliver<engine::Sprite>(script, callback));
 }
 
 void KvAssetCacheMgr::LoadFont(std::string abname, std::string assetname, lua::Function func, FontCallback callback) {
-  if (!mAssetMgr) return;
+  if (!AssetMgr()) return;
   OneShot script(std::move(func));
-  mAssetMgr->LoadFont(abname, assetname, Deliver<engine::Font>(script, callback));
+  AssetMgr()->LoadFont(abname, assetname, Deliver<engine::Font>(script, callback));
 }
 
 void KvAssetCacheMgr::LoadDynSprite(std::string assetname, lua::Function func, SpriteCallback callback) {
-  if (!mAssetMgr) return;
+  if (!AssetMgr()) return;
   OneShot script(std::move(func));
-  mAssetMgr->LoadDynSprite(assetname, Deliver<engine::Sprite>(script, callback));
+  AssetMgr()->LoadDynSprite(assetname, Deliver<engine::Sprite>(script, callback));
 }
 
 void KvAssetCacheMgr::SyncLoadDynSprite(std::string assetname, lua::Function func, SpriteCallback callback) {
-  KvAssetbundleLoad* loader = BundleLoader();
+  KvILoadAsset* loader = AssetMgr();
   if (!loader) return;
   OneShot script(std::move(func));
   loader->SyncLoadDynSprite(Lower(std::move(assetname)), Deliver<engine::Sprite>(script, callback));
@@ -168,7 +165,7 @@ void KvAssetCacheMgr::SyncLoadDynSprite(std::string assetname, lua::Function fun
 
 // One asset of type T out of a bundle the bundle loader opens (or has open), to a script.
 template <class T>
-void LoadFromBundle(KvAssetbundleLoad* loader, std::string abName, std::string assetName, lua::Function func) {
+void LoadFromBundle(KvILoadAsset* loader, std::string abName, std::string assetName, lua::Function func) {
   if (!loader) return;
   OneShot script(std::move(func));
   loader->GetAb(WithExt(std::move(abName)), [assetName, script](std::shared_ptr<AssetBundle> b) {
@@ -181,15 +178,15 @@ void LoadFromBundle(KvAssetbundleLoad* loader, std::string abName, std::string a
 }
 
 void KvAssetCacheMgr::SyncLoadSprite(int /*pIndex*/, std::string abName, std::string spName, lua::Function func) {
-  LoadFromBundle<engine::Sprite>(BundleLoader(), std::move(abName), std::move(spName), std::move(func));
+  LoadFromBundle<engine::Sprite>(KvAssetCacheMgr::AssetMgr(), std::move(abName), std::move(spName), std::move(func));
 }
 
 void KvAssetCacheMgr::SyncLoadTexture2D(std::string abName, std::string spName, lua::Function func) {
-  LoadFromBundle<engine::Texture2D>(BundleLoader(), std::move(abName), std::move(spName), std::move(func));
+  LoadFromBundle<engine::Texture2D>(KvAssetCacheMgr::AssetMgr(), std::move(abName), std::move(spName), std::move(func));
 }
 
 void KvAssetCacheMgr::SyncLoadSpriteC(std::string abName, std::string spName, SpriteCallback cal) {
-  KvAssetbundleLoad* loader = BundleLoader();
+  KvILoadAsset* loader = AssetMgr();
   if (!loader) return;
   loader->GetAb(WithExt(std::move(abName)), [spName, cal](std::shared_ptr<AssetBundle> b) {
     if (!b || !b->isLoaded()) {
@@ -201,27 +198,27 @@ void KvAssetCacheMgr::SyncLoadSpriteC(std::string abName, std::string spName, Sp
 }
 
 void KvAssetCacheMgr::SyncLoadStream(std::string name, KvILoadAsset::BytesCallback callback) {
-  if (mAssetMgr) mAssetMgr->SyncLoadStream(std::move(name), std::move(callback));
+  if (AssetMgr()) AssetMgr()->SyncLoadStream(std::move(name), std::move(callback));
 }
 
 void KvAssetCacheMgr::SyncLoadInstance(std::string abName, BundleCallback loaded) {
-  if (mAssetMgr) mAssetMgr->SyncLoadInstance(std::move(abName), std::move(loaded));
+  if (AssetMgr()) AssetMgr()->SyncLoadInstance(std::move(abName), std::move(loaded));
 }
 
 void KvAssetCacheMgr::GetOtherWxAvatar(std::string path, int width, int height, lua::Function luaFunction) {
-  if (KvAssetbundleLoad* loader = BundleLoader()) loader->GetOtherWxAvatar(std::move(path), width, height, std::move(luaFunction));
+  if (KvILoadAsset* loader = AssetMgr()) loader->GetOtherWxAvatar(std::move(path), width, height, std::move(luaFunction));
 }
 
 void KvAssetCacheMgr::LoadByIO(std::string name, SpriteCallback callback) {
-  if (KvAssetbundleLoad* loader = BundleLoader()) loader->LoadByIO(std::move(name), std::move(callback));
+  if (KvILoadAsset* loader = AssetMgr()) loader->LoadByIO(std::move(name), std::move(callback));
 }
 
 void KvAssetCacheMgr::GetFileContent(std::string path, std::function<void(std::string)> callback) {
-  if (KvAssetbundleLoad* loader = BundleLoader()) loader->GetFileContent(std::move(path), std::move(callback));
+  if (KvILoadAsset* loader = AssetMgr()) loader->GetFileContent(std::move(path), std::move(callback));
 }
 
 void KvAssetCacheMgr::LoadTexture2D(std::string infile, int width, int height, SpriteCallback callback) {
-  if (KvAssetbundleLoad* loader = BundleLoader()) loader->LoadTexture2D(std::move(infile), width, height, std::move(callback));
+  if (KvILoadAsset* loader = AssetMgr()) loader->LoadTexture2D(std::move(infile), width, height, std::move(callback));
 }
 
 std::string KvAssetCacheMgr::GetRelativePath() {
@@ -232,13 +229,13 @@ std::string KvAssetCacheMgr::GetRelativePath() {
     return "file://" + cwd + "/Assets/StreamingAssets/";
   }
   if (p.isMobile()) return "file:///" + Util::DataPath();
-  return "file://" + KvAssetbundleLoad::StreamingAssetsPath() + "/";
+  return "file://" + bundle_names::StreamingAssetsPath() + "/";
 }
 
 void KvAssetCacheMgr::getFileFromStreamingAssets(std::string name, SpriteCallback callback) {
   std::string path = GetRelativePath() + "vrn_res/" + name;
   engine::Log::Info("path:" + path);
-  if (KvAssetbundleLoad* loader = BundleLoader()) loader->getFileFromStreamingAssets(std::move(path), std::move(callback));
+  if (KvILoadAsset* loader = AssetMgr()) loader->getFileFromStreamingAssets(std::move(path), std::move(callback));
 }
 
 std::shared_ptr<engine::AudioClip> KvAssetCacheMgr::GetClip(const std::string& name) const {
@@ -247,7 +244,7 @@ std::shared_ptr<engine::AudioClip> KvAssetCacheMgr::GetClip(const std::string& n
 }
 
 void KvAssetCacheMgr::PreLoadAudio() {
-  KvAssetbundleLoad* loader = BundleLoader();
+  KvILoadAsset* loader = AssetMgr();
   if (!loader) return;
   loader->GetAb(skillname, [this](std::shared_ptr<AssetBundle> b) {
     if (!b || !b->isLoaded()) return;
@@ -287,11 +284,11 @@ std::shared_ptr<engine::ObjectTemplate> KvAssetCacheMgr::LoadResource(const std:
 void KvAssetCacheMgr::Collect() { engine::Resources::UnloadUnusedAssets(); }
 
 void KvAssetCacheMgr::UnloadAssets(std::string abName) {
-  if (KvAssetbundleLoad* loader = BundleLoader()) loader->UnloadAsset(std::move(abName), false);
+  if (KvILoadAsset* loader = AssetMgr()) loader->UnloadAsset(std::move(abName), false);
 }
 
 void KvAssetCacheMgr::UnloadAssets2(std::string abName, bool b) {
-  if (KvAssetbundleLoad* loader = BundleLoader()) loader->UnloadAsset(std::move(abName), b);
+  if (KvILoadAsset* loader = AssetMgr()) loader->UnloadAsset(std::move(abName), b);
 }
 
 engine::Routine KvAssetCacheMgr::LoadAssetBundle(std::string abname, BundleCallback call) {

@@ -19,8 +19,6 @@ class SceneObject;
 class Texture2D;
 }  // namespace engine
 
-class KvAssetbundleLoad;
-
 struct LoadParam {
   std::string abName;
   std::string resName;
@@ -38,8 +36,8 @@ class KvAssetCacheMgr : public Tessel::Singleton<KvAssetCacheMgr> {
   using BundleCallback = KvILoadAsset::BundleCallback;
 
   // The current loader (the bundle loader stores itself here at creation).
-  static KvILoadAsset* AssetMgr() { return mAssetMgr; }
-  static void SetAssetMgr(KvILoadAsset* loader) { mAssetMgr = loader; }
+  static KvILoadAsset* AssetMgr() { return KvILoadAsset::Current(); }
+  static void SetAssetMgr(KvILoadAsset* loader) { KvILoadAsset::SetCurrent(loader); }
   static inline std::string skillname = "audio_skill.assetbundle";
 
   std::map<std::string, std::shared_ptr<engine::AudioClip>> Clips;
@@ -89,6 +87,4 @@ class KvAssetCacheMgr : public Tessel::Singleton<KvAssetCacheMgr> {
 
  private:
   void QueueStep();
-  static KvAssetbundleLoad* BundleLoader();
-  static inline KvILoadAsset* mAssetMgr = nullptr;
 };

@@ -1,12 +1,12 @@
 #include "assets/kv_assetbundle_load.h"
 
 #include <algorithm>
+#include <climits>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "assets/kv_asset_cache_mgr.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/content/font.h"
 #include "engine/content/object_template.h"
@@ -130,18 +130,14 @@ bool AllowedAddress(const std::string& address) {
 
 void KvAssetbundleLoad::OnCreate() {
   ComponentSingleton<KvAssetbundleLoad>::OnCreate();
-  KvAssetCacheMgr::SetAssetMgr(this);
+  SetCurrent(this);
 }
 
 void KvAssetbundleLoad::OnDestroy() {
-  if (KvAssetCacheMgr::AssetMgr() == this) KvAssetCacheMgr::SetAssetMgr(nullptr);
+  if (Current() == this) SetCurrent(nullptr);
 }
 
-std::string KvAssetbundleLoad::StreamingAssetsPath() {
-  std::string p = Util::AppContentPath();
-  while (!p.empty() && p.back() == '/') p.pop_back();
-  return p;
-}
+std::string KvAssetbundleLoad::StreamingAssetsPath() { return bundle_names::StreamingAssetsPath(); }
 
 eAssetType KvAssetbundleLoad::TypeOfName(const std::string& name) {
   if (name.rfind("tex_", 0) == 0) return eAssetType::eTexture;
@@ -202,6 +198,9 @@ engine::Routine KvAssetbundleLoad::Initialize(Action action) {
     bundle->Unload(true);
     co_return;
   }
+  for (const std::string& cycle : manifest->Cycles())
+    engine::Log::Errorf("KvAssetbundleLoad.Initialize: the bundle manifest has a dependency cycle ({}); "
+                        "these bundles are not loaded", cycle);
   manifestBundle_ = std::move(bundle);  // stays open for the life of the program
   manifest_ = std::move(manifest);
   if (action) action();
@@ -215,7 +214,44 @@ std::vector<std::string> KvAssetbundleLoad::Dependencies(const std::string& name
   }
   std::vector<std::string> deps = manifest_->GetAllDependencies(name);
   for (auto& d : deps) d = RemapVariantName(d);
+  // Bundles of a cycle are never loaded, so no load or release follows them round.
+  std::erase_if(deps, [&](const std::string& d) { return manifest_->IsOnCycle(d); });
   return deps;
+}
+
+bool KvAssetbundleLoad::RefusedForCycle(const std::string& name) const {
+  if (!manifest_ || !manifest_->IsOnCycle(name)) return false;
+  ReportError("KvAssetbundleLoad: " + name + " is on a dependency cycle of the bundle manifest; not loaded");
+  return true;
+}
+
+std::map<std::string, int32_t> KvAssetbundleLoad::PathCounts(const std::string& name) {
+  // Depth first from the bundle, each bundle once: its dependencies, and an order in which
+  // every bundle comes before those it depends on.
+  std::map<std::string, std::vector<std::string>> deps;
+  std::vector<std::string> postorder;
+  std::vector<std::pair<std::string, size_t>> work{{name, 0}};
+  deps[name] = Dependencies(name);
+  while (!work.empty()) {
+    auto& [at, next] = work.back();
+    const std::vector<std::string>& list = deps[at];
+    if (next < list.size()) {
+      const std::string d = list[next++];
+      if (!deps.count(d)) {
+        deps[d] = Dependencies(d);
+        work.emplace_back(d, 0);
+      }
+      continue;
+    }
+    postorder.push_back(at);
+    work.pop_back();
+  }
+  std::map<std::string, int64_t> paths{{name, 1}};
+  for (auto it = postorder.rbegin(); it != postorder.rend(); ++it) {
+    const int64_t here = paths[*it];
+    for (const std::string& d : deps[*it]) paths[d] = std::min<int64_t>(paths[d] + here, INT32_MAX);
+  }
+  return {paths.begin(), paths.end()};
 }
 
 std::string KvAssetbundleLoad::RemapVariantName(const std::string& assetBundleName) const {
@@ -272,6 +308,7 @@ KvAssetbundleLoad::Record KvAssetbundleLoad::FindOpen(const std::string& name) {
 void KvAssetbundleLoad::SyncLoadAb(std::string abname, BundleCallback callback) {
   std::string name = abname;
   if (!EndsWith(name, kExt)) name = Lower(name + std::string(kExt));
+  if (RefusedForCycle(name)) return;
   Record rec = FindOpen(name);
   if (rec) {
     LoadDependencies(name);
@@ -303,6 +340,8 @@ void KvAssetbundleLoad::SyncLoadAb(std::string abname, BundleCallback callback) 
 
 void KvAssetbundleLoad::GetAb(std::string abName, BundleCallback ac) {
   if (Record rec = FindOpen(abName)) {
+    // Counted as its release will count it: the bundle once, its dependencies once per path.
+    LoadDependencies(abName);
     rec->AddRef();
     if (ac) ac(rec->m_bundle);
     return;
@@ -330,24 +369,33 @@ engine::Routine KvAssetbundleLoad::AsynLoad(std::string abname1, BundleCallback 
   std::string name = abname1;
   if (!EndsWith(name, kExt)) name += kExt;
   name = Lower(name);
+  if (RefusedForCycle(name)) co_return;
   if (Record rec = FindOpen(name)) {
+    // Counted as its release will count it (and as a synchronous load of an open bundle).
+    LoadDependencies(name);
+    rec->AddRef();
     if (callback) callback(rec->m_bundle);
     co_return;
   }
   std::vector<std::string> pending;
   RecusiveRes(pending, name);
+  // The release of this load (_UnloadAssetBundle) releases every bundle of the closure once
+  // per dependency path, so the load counts each that many times.
+  const std::map<std::string, int32_t> counts = PathCounts(name);
   while (!pending.empty()) {
     std::string r = pending.back();
     pending.pop_back();
+    auto c = counts.find(r);
+    const int32_t n = c == counts.end() ? 1 : c->second;
     if (Record rec = FindOpen(r)) {
-      rec->AddRef();
+      rec->m_bundleRef += n;
       continue;
     }
     if (auto d = m_delABList.find(r); d != m_delABList.end()) {
       Record rec = d->second;
       m_delABList.erase(d);
       rec->m_endTime = 0;
-      rec->AddRef();
+      rec->m_bundleRef += n;
       m_bundles[r] = rec;
       continue;
     }
@@ -361,12 +409,12 @@ engine::Routine KvAssetbundleLoad::AsynLoad(std::string abname1, BundleCallback 
       // Another load opened the same bundle while this one waited: one record per name.
       // The recorded bundle stays (its assets may be in use); this copy closes.
       request->assetBundle()->Unload(false);
-      existing->AddRef();
+      existing->m_bundleRef += n;
       continue;
     }
     if (auto d = m_delABList.find(r); d != m_delABList.end()) m_delABList.erase(d);
     auto rec = std::make_shared<AssetbundleOpt>(r, request->assetBundle());
-    rec->m_bundleRef = 1;
+    rec->m_bundleRef = n;
     m_bundles[r] = rec;
   }
   if (Record rec = FindOpen(name)) {
@@ -502,16 +550,22 @@ void KvAssetbundleLoad::SyncLoadInstance(std::string abName, BundleCallback load
   SyncLoadAb(std::move(abName), std::move(loaded));
 }
 
-void KvAssetbundleLoad::DropClosed(const std::string& name, const std::shared_ptr<AssetBundle>& bundle) {
+void KvAssetbundleLoad::ReleaseAfterText(const std::string& name, const std::shared_ptr<AssetBundle>& bundle) {
   std::string key = name;
   if (!EndsWith(key, kExt)) key = Lower(key + std::string(kExt));
   for (const std::string& k : {key, Lower(key)}) {
     auto it = m_bundles.find(k);
-    if (it != m_bundles.end() && it->second->m_bundle == bundle) {
-      m_bundles.erase(it);
+    if (it == m_bundles.end() || it->second->m_bundle != bundle) continue;
+    if (it->second->m_bundleRef > 1) {
+      // Others hold the bundle and may use what they took from it: only this load's own
+      // count goes, and the bundle stays open.
+      it->second->CutRef();
       return;
     }
+    m_bundles.erase(it);
+    break;
   }
+  if (bundle) bundle->Unload(true);
 }
 
 void KvAssetbundleLoad::TextLoad(const std::string& name, const std::shared_ptr<AssetBundle>& bundle,
@@ -520,8 +574,7 @@ void KvAssetbundleLoad::TextLoad(const std::string& name, const std::shared_ptr<
   bool ok = TakeAsset(bundle, name, text);
   std::optional<std::string> content;
   if (text) content = text->text();
-  if (bundle) bundle->Unload(true);
-  DropClosed(name, bundle);
+  ReleaseAfterText(name, bundle);
   if (ok && callback) callback(std::move(content));
 }
 

@@ -4,8 +4,8 @@
 // count falls to zero; and takes typed assets and loose files for the asset cache.
 //
 // Registered at start-up as the manager "KvAssetbundleLoad" and reachable through
-// ComponentSingleton<KvAssetbundleLoad>::Instance(). At creation it becomes the asset
-// cache's current loader.
+// ComponentSingleton<KvAssetbundleLoad>::Instance(). At creation it becomes the current
+// loader (KvILoadAsset::Current, the asset cache's AssetMgr).
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,7 +37,7 @@ class KvAssetbundleLoad : public Tessel::ComponentSingleton<KvAssetbundleLoad>, 
   // ---- bundles as units ----
   engine::Routine Initialize(Action action) override;
   void SyncLoadAb(std::string abname, BundleCallback callback);
-  void GetAb(std::string abName, BundleCallback ac);
+  void GetAb(std::string abName, BundleCallback ac) override;
   engine::Routine New_GetAb(std::string abname, BundleCallback callback);
   engine::Routine AsynLoadAb(std::string abname1, BundleCallback callback) override;
   engine::Routine AsynLoadAb2(std::string abname1, BundleCallback callback);
@@ -45,7 +45,7 @@ class KvAssetbundleLoad : public Tessel::ComponentSingleton<KvAssetbundleLoad>, 
   std::optional<std::vector<std::string>> LoadDependencies2(const std::string& name);
   void RecusiveRes(std::vector<std::string>& resList, const std::string& abName);
   std::string RemapVariantName(const std::string& assetBundleName) const;
-  void UnloadAsset(std::string abname, bool b);
+  void UnloadAsset(std::string abname, bool b) override;
   void _UnloadAssetBundle(std::string abname, bool b);
   void UnloadDependencies(const std::string& name, bool b);
   engine::Routine AsynUnloadAsset(std::string abname) override;
@@ -71,17 +71,17 @@ class KvAssetbundleLoad : public Tessel::ComponentSingleton<KvAssetbundleLoad>, 
   void New_LoadSceneObject(std::string abName, std::string resName, TemplateCallback callback) override;
   void SyncLoadSceneObject(std::string abName, std::string resName, TemplateCallback callback) override;
   void LoadDynSprite(std::string assetname, SpriteCallback callback) override;
-  void SyncLoadDynSprite(std::string assetname, SpriteCallback callback);
+  void SyncLoadDynSprite(std::string assetname, SpriteCallback callback) override;
   void LoadJson(std::string name, TextCallback callback) override;
   void SyncLoadJson(std::string name, TextCallback callback);
   void SyncLoadStream(std::string name, BytesCallback callback) override;
 
   // ---- loose files ----
-  void getFileFromStreamingAssets(std::string path, SpriteCallback callback);
-  void GetOtherWxAvatar(std::string path, int width, int height, lua::Function luaFunction);
-  void LoadByIO(std::string name, SpriteCallback callback);
-  void GetFileContent(std::string path, std::function<void(std::string)> callback);
-  void LoadTexture2D(std::string infile, int width, int height, SpriteCallback callback);
+  void getFileFromStreamingAssets(std::string path, SpriteCallback callback) override;
+  void GetOtherWxAvatar(std::string path, int width, int height, lua::Function luaFunction) override;
+  void LoadByIO(std::string name, SpriteCallback callback) override;
+  void GetFileContent(std::string path, std::function<void(std::string)> callback) override;
+  void LoadTexture2D(std::string infile, int width, int height, SpriteCallback callback) override;
 
   engine::Routine ReadData(std::string path, SpriteCallback callback);
   engine::Routine ReadWXSprite(std::string path, int width, int height, lua::Function luaFunction);
@@ -97,10 +97,17 @@ class KvAssetbundleLoad : public Tessel::ComponentSingleton<KvAssetbundleLoad>, 
   std::shared_ptr<engine::AssetBundle> OpenBundleFile(const std::string& path) const;
   // The open record of a name (exact), dropping a record whose bundle was closed elsewhere.
   Record FindOpen(const std::string& name);
-  // After a text or byte load closed the bundle: forget its record (its dependencies stay
-  // counted), so the next load of the name opens the file again.
-  void DropClosed(const std::string& name, const std::shared_ptr<engine::AssetBundle>& bundle);
+  // After a text or byte load: when no one else holds the bundle, close it with its assets
+  // and forget its record (its dependencies stay counted), so the next load of the name
+  // opens the file again; when others hold it, release only this load's count.
+  void ReleaseAfterText(const std::string& name, const std::shared_ptr<engine::AssetBundle>& bundle);
+  // The manifest's dependencies of a bundle, variants applied, bundles of cycles left out.
   std::vector<std::string> Dependencies(const std::string& name);
+  // True, with an error line, for a bundle on a dependency cycle of the manifest.
+  bool RefusedForCycle(const std::string& name) const;
+  // How often a load of `name` counts each bundle of its closure so that its release evens
+  // it out: the bundle once, each dependency once per dependency path.
+  std::map<std::string, int32_t> PathCounts(const std::string& name);
   void TextLoad(const std::string& name, const std::shared_ptr<engine::AssetBundle>& bundle, const TextCallback& callback);
 
   std::shared_ptr<engine::AssetBundleManifest> manifest_;

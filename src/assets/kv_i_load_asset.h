@@ -1,6 +1,8 @@
 #pragma once
 // The loader interface the asset cache talks to: the bundle loader, or the loader that
-// runs without bundles. Operations in slot order.
+// runs without bundles. Operations in slot order, then the rest the cache forwards to.
+// The interface also holds the current loader, so the loaders and the cache depend on it
+// alone and not on each other.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/routine.h"
+#include "lua/ref.h"
 
 namespace engine {
 class AssetBundle;
@@ -49,4 +52,23 @@ class KvILoadAsset {
   virtual void SyncLoadSceneObject(std::string abName, std::string resName, TemplateCallback callback) = 0;  // 12
   virtual void New_LoadSceneObject(std::string abName, std::string resName, TemplateCallback callback) = 0;  // 13
   virtual engine::Routine AsynUnloadAsset(std::string abname) = 0;                                        // 14
+
+  // Beyond the slots: the bundle handle, counted unloads and loose files. A loader without
+  // bundles does nothing for them.
+  virtual void GetAb(std::string abName, BundleCallback ac) = 0;
+  virtual void SyncLoadDynSprite(std::string assetname, SpriteCallback callback) = 0;
+  virtual void UnloadAsset(std::string abname, bool b) = 0;
+  virtual void getFileFromStreamingAssets(std::string path, SpriteCallback callback) = 0;
+  virtual void GetOtherWxAvatar(std::string path, int width, int height, lua::Function luaFunction) = 0;
+  virtual void LoadByIO(std::string name, SpriteCallback callback) = 0;
+  virtual void GetFileContent(std::string path, std::function<void(std::string)> callback) = 0;
+  virtual void LoadTexture2D(std::string infile, int width, int height, SpriteCallback callback) = 0;
+
+  // The current loader (the asset cache's AssetMgr); the bundle loader sets itself at
+  // creation. None until then.
+  static KvILoadAsset* Current() { return current_; }
+  static void SetCurrent(KvILoadAsset* loader) { current_ = loader; }
+
+ private:
+  static inline KvILoadAsset* current_ = nullptr;
 };

@@ -1,9 +1,7 @@
 #include "assets/kv_load_resources.h"
 
-#include "assets/kv_asset_cache_mgr.h"
-
 void KvLoadResources::OnDestroy() {
-  if (KvAssetCacheMgr::AssetMgr() == this) KvAssetCacheMgr::SetAssetMgr(nullptr);
+  if (Current() == this) SetCurrent(nullptr);
 }
 
 engine::Routine KvLoadResources::Initialize(Action action) {

@@ -26,4 +26,12 @@ class KvLoadResources : public Tessel::ComponentSingleton<KvLoadResources>, publ
   void SyncLoadInstance(std::string, BundleCallback) override {}
   void SyncLoadSceneObject(std::string, std::string, TemplateCallback) override {}
   void New_LoadSceneObject(std::string, std::string, TemplateCallback) override {}
+  void GetAb(std::string, BundleCallback) override {}
+  void SyncLoadDynSprite(std::string, SpriteCallback) override {}
+  void UnloadAsset(std::string, bool) override {}
+  void getFileFromStreamingAssets(std::string, SpriteCallback) override {}
+  void GetOtherWxAvatar(std::string, int, int, lua::Function) override {}
+  void LoadByIO(std::string, SpriteCallback) override {}
+  void GetFileContent(std::string, std::function<void(std::string)>) override {}
+  void LoadTexture2D(std::string, int, int, SpriteCallback) override {}
 };

@@ -87,9 +87,10 @@ std::string SkillName() { return Cache::skillname; }
 void SetSkillName(std::string s) { Cache::skillname = std::move(s); }
 void UnloadAssets(std::string ab) { Cache::UnloadAssets(ab); }
 void UnloadAssets2(std::string ab, bool b) { Cache::UnloadAssets2(ab, b); }
-// The routine runs on the bundle loader; the script function gets the bundle once.
+// The routine runs on the current loader's component; the script function gets the bundle
+// once.
 void LoadAssetBundle(std::string ab, Function f) {
-  KvAssetbundleLoad* loader = dynamic_cast<KvAssetbundleLoad*>(Cache::AssetMgr());
+  engine::Component* loader = GetAssetMgr();
   if (!loader) return;
   auto held = std::make_shared<Function>(std::move(f));
   loader->StartRoutine(Cache::LoadAssetBundle(ab, [held](std::shared_ptr<engine::AssetBundle> b) {

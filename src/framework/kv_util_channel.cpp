@@ -45,6 +45,13 @@ std::string GetQelSdkCfg(const std::string& keyName) {
   return CfgKey;
 }
 
+std::string GetAppPath(const std::string& respath) {
+  std::string base = engine::Engine::Get().platform().applicationDataPath;
+  if (respath.empty()) return base;
+  if (!base.empty() && base.back() != '/' && respath.front() != '/') base += '/';
+  return base + respath;
+}
+
 std::string GetUpdateUrl() {
   if (OnDesktop()) {
     std::string url = desktopUpdateUrl;

@@ -26,6 +26,8 @@ std::string GetQelSdkCfg(const std::string& keyName);
 // Ends with "/": the update appends file names directly.
 std::string GetUpdateUrl();
 inline std::string GetMobilePlatform() { return ""; }
+// The engine's application data folder (the package's own assets) joined with respath.
+std::string GetAppPath(const std::string& respath);
 inline bool GetIsTiShen() { return isTiShen; }
 inline bool GetIsInitSucc() { return isInitSucc; }
 bool isFirstStart();
@@ -43,10 +45,8 @@ void WriteInfo(const std::string& info);
 // The calling script's stack, innermost first: "<function><file>:<line>\n" per frame
 // (frames without a function name give only "<file>:<line>\n"). Empty without a state.
 std::string GetStackTrace(lua_State* L);
-inline void BTLog(const std::string&, const std::string&, const std::string&) {}
-inline void BTLogPos(const std::string&, const std::string&, const std::string&) {}
-inline void StartProfiler(const std::string&) {}
-inline void EndProfiler() {}
+// BTLog, BTLogPos, StartProfiler and EndProfiler are bound as calls that do nothing with
+// whatever they are given: a phone build's tracing hooks, absent here.
 // Whether the class is bound for the scripts under that (namespace-qualified) name and,
 // when funcName is given, has a public function of that name.
 bool IsClassExsit(lua::State& state, const std::string& className, const std::string& funcName);

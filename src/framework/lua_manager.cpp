@@ -106,7 +106,7 @@ void LuaManager::OpenScriptBundles() {
   }
 }
 
-void LuaManager::InitStart() {
+bool LuaManager::InitStart() {
   CreateState();
   searcher_.AddFolder(Util::DataPath() + "lua");
   if (AppConst::LuaBundleMode) {
@@ -114,8 +114,16 @@ void LuaManager::InitStart() {
     OpenScriptBundles();
   }
   started_ = true;
-  if (DoFile("Main.lua")) CallFunction("Main");
+  bool mainRan = DoFile("Main.lua");
+  if (mainRan) {
+    lua_State* L = state_->L();
+    state_->PushPath("Main");
+    const bool hasMain = lua_type(L, -1) == LUA_TFUNCTION;
+    lua_pop(L, 1);
+    if (hasMain) mainRan = CallFunction("Main").has_value();
+  }
   AttachDriver();
+  return mainRan;
 }
 
 void LuaManager::AttachDriver() {
@@ -159,6 +167,10 @@ void LuaManager::Close() {
   state_.reset();
   searcher_.Clear();
   started_ = false;
+}
+
+std::optional<std::vector<lua::Value>> Util::CallMethod(const std::string& module, const std::string& func) {
+  return CallMethod(module, func, {});
 }
 
 std::optional<std::vector<lua::Value>> Util::CallMethod(const std::string& module, const std::string& func,

@@ -32,7 +32,8 @@ class LuaManager : public Manager {
 
   // Adds the data directory's lua/ folder, opens the script bundles (bundle mode), runs
   // "Main.lua" and calls its global Main(), then attaches the per-frame driver.
-  void InitStart();
+  // False when Main.lua did not load or its Main raised (the error is logged).
+  bool InitStart();
   // Runs a script by module path ("Logic/Game"); false (logged) when missing or failing.
   bool DoFile(const std::string& name);
   // Calls a global function by dotted name ("Game.OnInitOK") with the arguments and returns

@@ -26,8 +26,11 @@ int OpenTdr(lua_State* L, const std::string& dataPath) {
   lua_setfield(L, -2, "GetDataPath");
   lua_pushstring(L, "1.0");
   lua_setfield(L, -2, "Version");
-  lua_pushvalue(L, -1);
-  lua_setfield(L, -3, "tdr");
+  // Raw: this runs outside a protected call, and a script may have given package.loaded
+  // a metatable.
+  lua_pushstring(L, "tdr");
+  lua_pushvalue(L, -2);
+  lua_rawset(L, -4);
   lua_remove(L, -2);
   return 1;
 }

@@ -43,8 +43,11 @@ class Util {
   static void ClearMemory();
   // Calls the script function module.func through the Lua host (lua_manager.cpp); none
   // when no host is registered or there is no such function.
+  // (No default argument: `lua::Value` is only declared here, and a defaulted vector of it
+  // would need the whole type wherever this header is read.)
   static std::optional<std::vector<lua::Value>> CallMethod(const std::string& module, const std::string& func,
-                                                           const std::vector<lua::Value>& args = {});
+                                                           const std::vector<lua::Value>& args);
+  static std::optional<std::vector<lua::Value>> CallMethod(const std::string& module, const std::string& func);
 };
 
 }  // namespace Tessel

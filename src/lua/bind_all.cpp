@@ -13,7 +13,9 @@
   X(Sdk)                       \
   X(Assets)                    \
   X(Datatools)                 \
-  X(Ui)
+  X(Ui)                        \
+  X(Update)                    \
+  X(Scheduling)
 
 namespace lua::bind {
 #define COVE_DECLARE_BINDER(name) void name(State& state);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -10,6 +11,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/content/component_registry.h"
 #include "engine/content/rect.h"
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
@@ -152,6 +154,12 @@ void DontDestroyOnLoad(SceneObject* o) {
   if (o) CurrentEngine().scene().DontDestroyOnLoad(o);
 }
 Component* GetComponentByName(SceneObject& o, const std::string& type) { return o.GetComponent(type); }
+// Any component type the registry knows (the ones templates can hold).
+Component* AddComponentByName(SceneObject& o, const std::string& type) {
+  const engine::ComponentType* t = engine::ComponentRegistry::Get().Find(type);
+  if (!t || t->isTransform || !t->create) throw std::invalid_argument("AddComponent: no component type \"" + type + "\"");
+  return o.AddComponent(t->create());
+}
 SceneObject* ComponentObject(Component& c) { return c.sceneObject(); }
 Transform* ComponentTransform(Component& c) { return c.transform(); }
 bool ComponentEnabled(Component& c) { return c.enabled(); }
@@ -278,7 +286,8 @@ void BindScene(State& s) {
       .Property<&ActiveInHierarchy>("activeInHierarchy")
       .Method<&SetActive>("SetActive")
       .Method<&CompareTag>("CompareTag")
-      .Method<&GetComponentByName>("GetComponent");
+      .Method<&GetComponentByName>("GetComponent")
+      .Method<&AddComponentByName>("AddComponent");
   Class<Transform>(s, "Transform")
       .Base<Component>("Component")
       .Property<&TransformObject>("sceneObject")

@@ -105,9 +105,30 @@ void LogScriptError(std::string_view what, std::string_view message) {
   engine::Log::Errorf("[lua] {}: {}", what, message);
 }
 
+namespace {
+
+// The state a stop request interrupts: the newest one alive (the game's host).
+std::atomic<lua_State*> g_interruptible{nullptr};
+
+void InterruptHook(lua_State* L, lua_Debug*) {
+  lua_sethook(L, nullptr, 0, 0);  // once: the scripts' clean-up may run afterwards
+  luaL_error(L, "interrupted: the program was asked to stop");
+}
+
+}  // namespace
+
+void State::RequestInterrupt() {
+  if (lua_State* L = g_interruptible.load()) lua_sethook(L, InterruptHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1);
+}
+
+void State::CancelInterrupt() {
+  if (lua_State* L = g_interruptible.load()) lua_sethook(L, nullptr, 0, 0);
+}
+
 State::State() : core_(std::make_shared<StateCore>()), serial_(g_nextSerial.fetch_add(1)) {
   L_ = luaL_newstate();
   if (!L_) throw std::runtime_error("cannot create a Lua state (out of memory)");
+  g_interruptible.store(L_);
   *static_cast<State**>(lua_getextraspace(L_)) = this;
   core_->L = L_;
   luaL_openlibs(L_);
@@ -134,6 +155,8 @@ State::State() : core_(std::make_shared<StateCore>()), serial_(g_nextSerial.fetc
 State::~State() {
   // References that outlive the state see it gone and release nothing.
   core_->L = nullptr;
+  lua_State* self = L_;
+  g_interruptible.compare_exchange_strong(self, nullptr);
   lua_close(L_);  // runs __gc of every box while the class infos still exist
   L_ = nullptr;
 }
@@ -183,7 +206,7 @@ bool State::DoModule(const std::string& module) {
 }
 
 bool State::Require(const std::string& module) {
-  lua_getglobal(L_, "require");
+  PushPath("require");  // raw: a script's __index on the globals is not run outside a pcall
   lua_pushlstring(L_, module.data(), module.size());
   bool ok = PCall(1, 0);
   return ok;

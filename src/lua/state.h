@@ -37,6 +37,13 @@ class State {
   State& operator=(const State&) = delete;
 
   lua_State* L() const { return L_; }
+
+  // Makes the script running in the newest live state stop with a Lua error at its next
+  // instruction (an instruction-count hook that removes itself). Safe to call from a signal
+  // handler: it only sets the hook. A script that catches the error goes on running.
+  static void RequestInterrupt();
+  // Takes back a request that no script met (main thread, between frames).
+  static void CancelInterrupt();
   static State* From(lua_State* L) { return *static_cast<State**>(lua_getextraspace(L)); }
   const std::shared_ptr<StateCore>& core() const { return core_; }
   uint64_t serial() const { return serial_; }

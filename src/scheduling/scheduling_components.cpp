@@ -3,10 +3,11 @@
 #include "engine/content/component_registry.h"
 #include "scheduling/delay.h"
 #include "scheduling/kv_timer_manager.h"
+#include "scheduling/timer_manager.h"
 
 void RegisterSchedulingComponents() {
   auto& r = engine::ComponentRegistry::Get();
-  if (r.Contains("Delay")) return;
-  r.Register<Delay>("Delay").Field<&Delay::delayTime>("delayTime");
-  r.Register<KvTimerManager>("KvTimerManager");
+  if (!r.Contains("Delay")) r.Register<Delay>("Delay").Field<&Delay::delayTime>("delayTime");
+  if (!r.Contains("KvTimerManager")) r.Register<KvTimerManager>("KvTimerManager");
+  if (!r.Contains("TimerManager")) r.Register<Tessel::TimerManager>("TimerManager");
 }

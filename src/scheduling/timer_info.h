@@ -22,6 +22,10 @@ class TimerInfo {
     requires(std::is_base_of_v<engine::Object, T> && std::is_base_of_v<ITimerBehaviour, T>)
   TimerInfo(std::string className_, T* target_)
       : target(target_), className(std::move(className_)), behaviour_(target_) {}
+  // For targets known only at run time (a script's): `behaviour` is `target` seen as its
+  // ITimerBehaviour.
+  TimerInfo(std::string className_, engine::Object* target_, ITimerBehaviour* behaviour)
+      : target(target_), className(std::move(className_)), behaviour_(behaviour) {}
 
   int64_t tick = 0;
   bool stop = false;

@@ -28,6 +28,9 @@ int IsObjectNull(lua_State* L) {
   return 1;
 }
 
+// The tracing and profiling hooks of a phone build: nothing here, whatever the arguments.
+int Nothing(lua_State*) { return 0; }
+
 int IsClassExsit(lua_State* L) {
   size_t n1 = 0, n2 = 0;
   const char* cls = luaL_optlstring(L, 1, "", &n1);
@@ -48,6 +51,7 @@ void Sdk(State& s) {
       .Static<&KvUtil::GetQelSdkCfg>("GetQelSdkCfg")
       .Static<&KvUtil::GetUpdateUrl>("GetUpdateUrl")
       .Static<&KvUtil::GetMobilePlatform>("GetMobilePlatform")
+      .Static<&KvUtil::GetAppPath>("GetAppPath")
       .Static<&KvUtil::GetIsTiShen>("GetIsTiShen")
       .Static<&KvUtil::GetIsInitSucc>("GetIsInitSucc")
       .Static<&KvUtil::isFirstStart>("isFirstStart")
@@ -58,10 +62,10 @@ void Sdk(State& s) {
       .Static<&KvUtil::WriteLog>("WriteLog")
       .Static<&KvUtil::WriteInfo>("WriteInfo")
       .Raw("GetStackTrace", &GetStackTrace)
-      .Static<&KvUtil::BTLog>("BTLog")
-      .Static<&KvUtil::BTLogPos>("BTLogPos")
-      .Static<&KvUtil::StartProfiler>("StartProfiler")
-      .Static<&KvUtil::EndProfiler>("EndProfiler")
+      .Raw("BTLog", &Nothing)
+      .Raw("BTLogPos", &Nothing)
+      .Raw("StartProfiler", &Nothing)
+      .Raw("EndProfiler", &Nothing)
       .Raw("IsObjectNull", &IsObjectNull)
       .Raw("IsClassExsit", &IsClassExsit)
       .Static<&KvUtil::ReadPrivateChat>("ReadPrivateChat")

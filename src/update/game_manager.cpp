@@ -21,6 +21,7 @@
 #include "framework/util.h"
 #include "sdk/qel_sdk_imp.h"
 #include "sdk/sdk_manager.h"
+#include "update/data_directory.h"
 #include "update/thread_manager.h"
 #include "update/ui_loading.h"
 #include "update/update_files.h"
@@ -64,6 +65,8 @@ UpdateManifest LoadStoredManifest(const fs::path& file) {
 // ---- Creation, destruction ------------------------------------------------------------
 
 void GameManager::OnCreate() {
+  scriptsStarted = false;  // this start's outcome
+  startFailure.clear();
   qelsdk::QelSdkImp::Instance().Init();
   engine::Time::SetTimeScale(1);
   engine::Engine& e = engine::Engine::Get();
@@ -72,6 +75,11 @@ void GameManager::OnCreate() {
   for (const char* name : {"UILoading", "BlackPanel"}) {
     if (auto t = cache.LoadResource(name)) t->Instantiate();
     else engine::Log::Errorf("Built-in template \"{}\" is missing from the package's Resources", name);
+  }
+  // The loading screen is what starts the game once the update is over.
+  if (!UILoading::HasInstance()) {
+    FailStart("the package has no built-in \"UILoading\" template (is --package a packed package?)");
+    return;
   }
   CheckExtractResource();
 }
@@ -89,8 +97,11 @@ void GameManager::OnDestroy() {
 
 void GameManager::Send(const char* name, std::string body) { facade().SendMessageCommand(name, std::move(body)); }
 
-void GameManager::FinishRoutineError(const char* step, const std::exception& e) {
+// A routine that cannot go on still tells the loading screen, or the player would wait for
+// ever: "" enters the game with the local content, "Error" offers the retry.
+void GameManager::FinishRoutineError(const char* step, const std::exception& e, const char* failure) {
   engine::Log::Errorf("GameManager {}: {}", step, e.what());
+  Send(NotiConst::UPDATE_FAILURE, failure);
 }
 
 // ---- B, C: where to start -------------------------------------------------------------
@@ -164,11 +175,9 @@ engine::Routine GameManager::CopyFromPackage(std::string name) {
 engine::Routine GameManager::OnExtractResource() {
   const fs::path data = Util::DataPath();
   try {
-    std::error_code ec;
-    if (fs::exists(data, ec)) fs::remove_all(data);
-    fs::create_directories(data);
+    DataDirectory::ResetForUnpack(data);
   } catch (const std::exception& e) {
-    FinishRoutineError("unpack", e);
+    FailStart(std::string("the data directory cannot be made ready for unpacking: ") + e.what());
     co_return;
   }
   Send(NotiConst::EXTRACT_START, "正在解包文件:>files.txt");
@@ -178,7 +187,8 @@ engine::Routine GameManager::OnExtractResource() {
   try {
     copied = UpdateManifest::Load(data / kFilesTxt);
   } catch (const std::exception& e) {
-    FinishRoutineError("unpack", e);
+    // Without the package's manifest there is nothing to unpack, and no local game to enter.
+    FailStart(std::string("unpacking the package failed: ") + e.what());
     failed = true;
   }
   if (failed) co_return;
@@ -235,10 +245,23 @@ void GameManager::StartAssetLoader(engine::Component* host) {
     OnResourceInited();
     return;
   }
-  engine::Ref<GameManager> self(this);
-  host->StartRoutine(loader->Initialize([self] {
+  host->StartRoutine(InitializeLoader(loader, engine::Ref<GameManager>(this)));
+}
+
+engine::Routine GameManager::InitializeLoader(KvILoadAsset* loader, engine::Ref<GameManager> self) {
+  bool done = false;
+  co_await loader->Initialize([self, &done] {
+    done = true;
     if (self) self->OnResourceInited();
-  }));
+  });
+  // Without its manifest the loader never completes, and nothing else would start the game.
+  // (A loader initialised before does not complete again: the scripts run already.)
+  if (!done && !initialize && self) self->FailStart("the asset loader could not open the bundle manifest");
+}
+
+void GameManager::FailStart(const std::string& why) {
+  if (startFailure.empty()) startFailure = why;  // the first cause; what follows is its echo
+  engine::Log::Error("GameManager: the scripts cannot start: " + why);
 }
 
 engine::Routine GameManager::OnUpdateResource() {
@@ -383,8 +406,16 @@ engine::Routine GameManager::StartUpdate() {
   }
   co_await engine::EndOfFrame{};
   const fs::path data = Util::DataPath();
-  WriteFileAtomic(data / kVersionTxt, FormatStoredVersion(newver, GameVersion));
-  WriteFileAtomic(data / kFilesTxt, filesText);
+  try {
+    WriteFileAtomic(data / kVersionTxt, FormatStoredVersion(newver, GameVersion));
+    WriteFileAtomic(data / kFilesTxt, filesText);
+  } catch (const std::exception& e) {
+    // The files are verified but the record of them is not written: a retry checks again
+    // and finds them current by their MD5.
+    summary("Error");
+    FinishRoutineError("storing the new version", e, "Error");
+    co_return;
+  }
   summary("OK");
   Send(NotiConst::UPDATE_FINISH, "");
   if (auto* tm = facade().GetManager<ThreadManager>(ManagerName::Thread)) tm->StopTimer();
@@ -451,17 +482,19 @@ std::vector<std::string> GameManager::TiShenIds(const std::string& txt) {
 void GameManager::OnResourceInited() {
   auto* lua = facade().GetManager<LuaManager>(ManagerName::Lua);
   if (!lua) {
-    engine::Log::Error("OnResourceInited: no Lua host is registered");
+    FailStart("no Lua host is registered");
     return;
   }
-  lua->InitStart();
+  const bool mainRan = lua->InitStart();
   lua->DoFile("Logic/Network");
   lua->DoFile("Logic/Game");
   lua->DoFile("Logic/Account");
   if (auto* net = facade().GetManager<NetworkManager>(ManagerName::Network)) net->OnInit();
   qelsdk::SDKManager::InitSdk();
-  Util::CallMethod("Game", "OnInitOK", {});
+  const bool gameRan = Util::CallMethod("Game", "OnInitOK", {}).has_value();
   initialize = true;
+  if (mainRan && gameRan) scriptsStarted = true;
+  else FailStart(mainRan ? "Game.OnInitOK is missing or failed" : "Main.lua did not run");
 }
 
 }  // namespace Tessel

@@ -12,6 +12,8 @@
 #include "framework/manager.h"
 #include "framework/noti_data.h"
 
+class KvILoadAsset;
+
 namespace Tessel {
 
 class GameManager : public Manager {
@@ -19,6 +21,10 @@ class GameManager : public Manager {
   COVE_TYPE_NAME(GameManager)
 
   static inline bool initialize = false;
+  // This start (reset when the driver is created): Main and Game.OnInitOK ran without an
+  // error; else, once the start cannot go on, the first cause.
+  static inline bool scriptsStarted = false;
+  static inline std::string startFailure;
 
   std::string newverstr;
   std::vector<std::string> channels;
@@ -69,7 +75,9 @@ class GameManager : public Manager {
   // Copies a package file into the data directory (old copy deleted first).
   engine::Routine CopyFromPackage(std::string name);
   void Send(const char* name, std::string body);
-  void FinishRoutineError(const char* step, const std::exception& e);
+  engine::Routine InitializeLoader(KvILoadAsset* loader, engine::Ref<GameManager> self);
+  void FailStart(const std::string& why);
+  void FinishRoutineError(const char* step, const std::exception& e, const char* failure = "");
 };
 
 }  // namespace Tessel

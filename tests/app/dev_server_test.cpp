@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <httplib.h>
+
 #include <chrono>
+#include <memory>
 #include <regex>
 #include <thread>
 
@@ -40,6 +43,60 @@ std::string RawStatusLine(int port, const std::string& method, const std::string
   while ((n = ::read(fd, buf, sizeof buf)) > 0) reply.append(buf, static_cast<size_t>(n));
   ::close(fd);
   return reply.substr(0, reply.find("\r\n"));
+}
+
+// A client socket held by the test, optionally from another loopback address (the server
+// counts connections per client address).
+class RawConnection {
+ public:
+  explicit RawConnection(int port, const char* from = "127.0.0.1") : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in src{};
+    src.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &src.sin_addr);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&src), sizeof src) == 0 &&
+                 ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    timeval tv{10, 0};  // a test never hangs on a silent server
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  }
+  ~RawConnection() { ::close(fd_); }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  bool connected() const { return connected_; }
+  bool Send(const std::string& bytes) { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size()); }
+  // Everything until the server closes (or the receive timeout).
+  std::string ReadAll() {
+    std::string reply;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::recv(fd_, buf, sizeof buf, 0)) > 0) reply.append(buf, static_cast<size_t>(n));
+    return reply;
+  }
+  // One response of a kept-alive connection: its head and a body of Content-Length bytes.
+  std::string ReadResponse() {
+    std::string reply;
+    char c;
+    while (reply.find("\r\n\r\n") == std::string::npos && ::recv(fd_, &c, 1, 0) == 1) reply.push_back(c);
+    std::smatch m;
+    if (std::regex_search(reply, m, std::regex("Content-Length: (\\d+)"))) {
+      size_t want = std::stoul(m[1].str());
+      for (size_t i = 0; i < want && ::recv(fd_, &c, 1, 0) == 1; ++i) reply.push_back(c);
+    }
+    return reply;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+std::string Get(const std::string& path, const std::string& extra = "", const std::string& method = "GET",
+                const char* connection = "close") {
+  return method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extra + "Connection: " + connection + "\r\n\r\n";
 }
 
 std::string Fetch(const std::string& url, long* code = nullptr) {
@@ -100,6 +157,114 @@ TEST_F(DevServerTest, ServesFilesOnlyAndNeverOutsideTheTree) {
   EXPECT_GE(server.RequestCount(), 13u);
 
   EXPECT_THROW(app::DevServer({.root = dir / "nope"}).Start(), std::runtime_error);
+}
+
+TEST_F(DevServerTest, AnswersHeadAndByteRanges) {
+  WriteFile(dir / "server/digits.txt", "0123456789");
+  app::DevServer server({.root = dir / "server", .accessLog = false});
+  int port = server.Start();
+  struct Case {
+    std::string method, range, status, contentRange, body;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"GET", "", "200 OK", "", "0123456789"},
+           {"HEAD", "", "200 OK", "", ""},
+           {"GET", "bytes=2-4", "206 Partial Content", "bytes 2-4/10", "234"},
+           {"GET", "bytes=7-", "206 Partial Content", "bytes 7-9/10", "789"},
+           {"GET", "bytes=-3", "206 Partial Content", "bytes 7-9/10", "789"},
+           {"GET", "bytes=8-100", "206 Partial Content", "bytes 8-9/10", "89"},
+           {"GET", "bytes=-100", "206 Partial Content", "bytes 0-9/10", "0123456789"},
+           {"HEAD", "bytes=2-4", "206 Partial Content", "bytes 2-4/10", ""},
+           {"GET", "bytes=10-", "416 Range Not Satisfiable", "bytes */10", "range not satisfiable\n"},
+           {"GET", "bytes=100000-", "416 Range Not Satisfiable", "bytes */10", "range not satisfiable\n"},
+           {"HEAD", "bytes=100000-200000", "416 Range Not Satisfiable", "bytes */10", ""},
+           {"GET", "bytes=0-1,4-5", "200 OK", "", "0123456789"},
+       }) {
+    RawConnection conn(port);
+    ASSERT_TRUE(conn.connected());
+    conn.Send(Get("/digits.txt", c.range.empty() ? "" : "Range: " + c.range + "\r\n", c.method));
+    std::string reply = conn.ReadAll();
+    SCOPED_TRACE(c.method + " " + c.range + "\n" + reply);
+    EXPECT_EQ(reply.substr(0, reply.find("\r\n")), "HTTP/1.1 " + c.status);
+    size_t head = reply.find("\r\n\r\n");
+    ASSERT_NE(head, std::string::npos);
+    EXPECT_EQ(reply.substr(head + 4), c.body);
+    std::smatch m;
+    std::string headers = reply.substr(0, head + 2);
+    EXPECT_EQ(std::regex_search(headers, m, std::regex("Content-Range: ([^\r]*)\r")) ? m[1].str() : "", c.contentRange);
+    if (c.method == "HEAD" && c.status[0] == '2') {
+      ASSERT_TRUE(std::regex_search(headers, m, std::regex("Content-Length: (\\d+)")));
+      EXPECT_EQ(m[1].str(), c.range.empty() ? "10" : "3");
+    }
+  }
+}
+
+// Idle connections, trickling request heads and one greedy client must not keep others waiting.
+TEST_F(DevServerTest, StaysAnswerableUnderHeldAndTricklingConnections) {
+  app::ConnectionLimits limits;
+  limits.idleSeconds = 60;  // idle connections stay held for the whole test
+  limits.requestSeconds = 1;
+  app::DevServer server({.root = dir / "server", .accessLog = false, .limits = limits});
+  int port = server.Start();
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (int i = 0; i < 200; ++i) {
+    held.push_back(std::make_unique<RawConnection>(port));
+    ASSERT_TRUE(held.back()->connected()) << i;
+  }
+  std::vector<std::unique_ptr<RawConnection>> trickling;
+  for (int i = 0; i < 20; ++i) {
+    trickling.push_back(std::make_unique<RawConnection>(port));
+    trickling.back()->Send("GET /version.txt HTTP/1.1\r\n");
+  }
+  // With 200 connections held the answer comes at once; the bound only keeps a broken server
+  // from passing (the old one made a new client wait for tens of seconds).
+  httplib::Client client("127.0.0.1", port);
+  client.set_connection_timeout(3);
+  client.set_read_timeout(3);
+  auto res = client.Get("/version.txt");
+  ASSERT_TRUE(res) << httplib::to_string(res.error());
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->body, "1001|1000");
+
+  // A request head that has not arrived whole within its deadline ends the connection.
+  for (int i = 0; i < 10 && trickling[0]->Send("X-Slow: " + std::to_string(i) + "\r\n"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::string cut = trickling[0]->ReadAll();
+  EXPECT_EQ(cut.substr(0, 12), "HTTP/1.1 400") << cut;
+}
+
+TEST_F(DevServerTest, CapsTheConnectionsOfOneClient) {
+  app::ConnectionLimits limits;
+  limits.maxConnectionsPerClient = 3;
+  limits.idleSeconds = 60;
+  engine::LogCapture log;
+  app::DevServer server({.root = dir / "server", .accessLog = false, .limits = limits});
+  int port = server.Start();
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (int i = 0; i < 3; ++i) {  // answered once, so the server counts them before the next
+    held.push_back(std::make_unique<RawConnection>(port));
+    held.back()->Send(Get("/version.txt", "", "GET", "keep-alive"));
+    EXPECT_EQ(held.back()->ReadResponse().substr(0, 15), "HTTP/1.1 200 OK") << i;
+  }
+  RawConnection greedy(port);
+  greedy.Send(Get("/version.txt"));
+  EXPECT_EQ(greedy.ReadAll().substr(0, 12), "HTTP/1.1 503");
+  EXPECT_TRUE(log.Contains("refused a connection from 127.0.0.1"));
+
+  RawConnection other(port, "127.0.0.2");
+  ASSERT_TRUE(other.connected());
+  other.Send(Get("/version.txt"));
+  EXPECT_EQ(other.ReadAll().substr(0, 15), "HTTP/1.1 200 OK");
+
+  held.pop_back();  // a closed connection frees its place
+  for (int attempt = 0;; ++attempt) {
+    RawConnection again(port);
+    again.Send(Get("/version.txt"));
+    std::string reply = again.ReadAll();
+    if (reply.substr(0, 15) == "HTTP/1.1 200 OK") break;
+    ASSERT_LT(attempt, 100) << reply;  // the server notices the close within its poll slice
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 TEST_F(DevServerTest, CoveServePrintsItsAddressAndStopsOnCtrlC) {

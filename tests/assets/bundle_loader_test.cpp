@@ -1,5 +1,6 @@
 // The bundle loader: counting, names, dependencies, the deferred table, file location,
 // manifest initialisation, typed loads and loose files.
+#include <algorithm>
 #include <filesystem>
 
 #include "assets/kv_load_resources.h"
@@ -40,17 +41,21 @@ TEST_F(BundleLoader, SyncChainCountsOncePerPathAndOneUnloadClosesAll) {
   EXPECT_TRUE(l->m_bundles.empty());
   EXPECT_FALSE(c) << "closed";
 
-  // GetAb raises only the bundle's own count, the unload still releases its dependencies.
+  // GetAb of an open bundle counts its dependencies as the unload releases them, so the
+  // unload leaves the first load's bundles open.
   l->SyncLoadAb("a", nullptr);
   int calls = 0;
   l->GetAb("a.assetbundle", [&](BundlePtr) { ++calls; });
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(Count("a.assetbundle"), 2);
-  EXPECT_EQ(Count("c.assetbundle"), 2);
+  EXPECT_EQ(Count("b.assetbundle"), 2);
+  EXPECT_EQ(Count("c.assetbundle"), 4);
   l->UnloadAsset("a", false);
   EXPECT_EQ(Count("a.assetbundle"), 1);
-  EXPECT_FALSE(IsOpen("b.assetbundle"));
-  EXPECT_FALSE(IsOpen("c.assetbundle"));
+  EXPECT_EQ(Count("b.assetbundle"), 1);
+  EXPECT_EQ(Count("c.assetbundle"), 2);
+  l->UnloadAsset("a", false);
+  EXPECT_TRUE(l->m_bundles.empty());
 
   // A second synchronous load of an open bundle counts it and its dependencies again.
   l->SyncLoadAb("b", nullptr);
@@ -60,6 +65,99 @@ TEST_F(BundleLoader, SyncChainCountsOncePerPathAndOneUnloadClosesAll) {
   l->UnloadAsset("b", false);
   EXPECT_EQ(Count("b.assetbundle"), 1) << "count 2 -> 1, still open";
   EXPECT_EQ(Count("c.assetbundle"), 1) << "each dependency released once";
+}
+
+// Whatever mix of loads opened them, releasing each load once closes exactly the bundles no
+// other load still holds: a load counts what its release releases.
+TEST_F(BundleLoader, EveryLoadIsEvenedOutByItsReleaseAlone) {
+  KvAssetbundleLoad* l = Loader();
+  enum How { Sync, Async, Get };
+  struct Case {
+    std::vector<std::pair<How, std::string>> loads;  // in order; then released in order, and in reverse
+  };
+  const Case cases[] = {
+      {{{Sync, "b"}, {Async, "a"}}},   // c must outlive a's release while b is open
+      {{{Async, "a"}, {Sync, "b"}}},
+      {{{Async, "b"}, {Async, "a"}}},
+      {{{Sync, "a"}, {Async, "a"}}},   // the second finds a open
+      {{{Async, "a"}, {Get, "a.assetbundle"}, {Sync, "c"}}},
+  };
+  for (const Case& order : cases)
+  for (bool reverse : {false, true}) {
+    Case c = order;
+    std::string shown = reverse ? "release in reverse:" : "release in order:";
+    for (auto& [how, name] : c.loads) shown += (how == Sync ? " sync " : how == Async ? " async " : " get ") + name;
+    for (auto& [how, name] : c.loads) {
+      bool done = false;
+      auto mark = [&](BundlePtr b) { done = b != nullptr; };
+      if (how == Sync) l->SyncLoadAb(name, mark);
+      if (how == Get) l->GetAb(name, mark);
+      if (how == Async) {
+        l->StartRoutine(l->AsynLoadAb(name, mark));
+        StepUntil([&] { return done; });
+      }
+      ASSERT_TRUE(done) << shown;
+    }
+    if (reverse) std::reverse(c.loads.begin(), c.loads.end());
+    for (size_t i = 0; i < c.loads.size(); ++i) {
+      l->UnloadAsset(c.loads[i].second, false);
+      // What a later load still holds is open: its bundle and its whole closure.
+      for (size_t j = i + 1; j < c.loads.size(); ++j) {
+        std::string held = c.loads[j].second;
+        if (held.find(".assetbundle") == std::string::npos) held += ".assetbundle";
+        EXPECT_TRUE(IsOpen(held)) << shown << ": after releasing load " << i;
+        for (const std::string& d : l->manifest()->GetAllDependencies(held))
+          EXPECT_TRUE(IsOpen(d)) << shown << ": " << d << " after releasing load " << i;
+      }
+    }
+    EXPECT_TRUE(l->m_bundles.empty()) << shown;
+    l->m_bundles.clear();
+  }
+}
+
+// A manifest from the server whose dependencies go round: those bundles are refused, the
+// rest loads, and neither loading nor releasing follows the cycle.
+TEST_F(BundleLoader, BundlesOnADependencyCycleAreRefusedAndTheRestLoads) {
+  Put("x.assetbundle", {{"x_text", "text", "x.txt", "x"}});
+  Put("y.assetbundle", {{"y_text", "text", "y.txt", "y"}});
+  Put("d.assetbundle", {{"d_text", "text", "d.txt", "d"}});
+  json m = {{"bundles", json::array({
+                            {{"name", "x.assetbundle"}, {"dependencies", {"y.assetbundle"}}, {"allDependencies", {"y.assetbundle"}}},
+                            {{"name", "y.assetbundle"}, {"dependencies", {"x.assetbundle"}}, {"allDependencies", {"x.assetbundle"}}},
+                            {{"name", "d.assetbundle"}, {"dependencies", {"x.assetbundle", "c.assetbundle"}},
+                             {"allDependencies", {"x.assetbundle", "y.assetbundle", "c.assetbundle"}}},
+                            {{"name", "c.assetbundle"}},
+                        })}};
+  Asset a{"AssetBundleManifest", "manifest", "AssetBundleManifest.json", m.dump()};
+  ASSERT_TRUE(engine::WriteFileAtomic((package.path() / "StreamingAssets").string(), BundleBytes({a})));
+  LogCapture log;
+  KvAssetbundleLoad* l = Loader();
+  ASSERT_TRUE(l->manifest());
+  EXPECT_TRUE(log.Contains("dependency cycle (x.assetbundle, y.assetbundle)"));
+
+  int calls = 0;
+  l->SyncLoadAb("x", [&](BundlePtr) { ++calls; });
+  l->StartRoutine(l->AsynLoadAb("y", [&](BundlePtr) { ++calls; }));
+  Frames(3);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(log.Count("is on a dependency cycle of the bundle manifest; not loaded"), 2u);
+  l->UnloadAsset("x", false);
+  EXPECT_TRUE(log.Contains("no assetbundle:x.assetbundle, can't unload it"));
+
+  // A bundle that depends on the cycle loads without it, synchronously and over frames.
+  l->SyncLoadAb("d", [&](BundlePtr) { ++calls; });
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(IsOpen("c.assetbundle"));
+  EXPECT_FALSE(IsOpen("x.assetbundle"));
+  EXPECT_FALSE(IsOpen("y.assetbundle"));
+  l->UnloadAsset("d", false);
+  EXPECT_TRUE(l->m_bundles.empty());
+  l->StartRoutine(l->AsynLoadAb("d", [&](BundlePtr) { ++calls; }));
+  StepUntil([&] { return calls == 2; });
+  EXPECT_EQ(calls, 2);
+  EXPECT_FALSE(IsOpen("x.assetbundle"));
+  l->UnloadAsset("d", false);
+  EXPECT_TRUE(l->m_bundles.empty());
 }
 
 TEST_F(BundleLoader, NamesAreNormalisedPerOperation) {
@@ -106,14 +204,15 @@ TEST_F(BundleLoader, AsyncLoadsOpenTheClosureOverFramesAndCallBackAtOnceWhenOpen
   ASSERT_TRUE(got);
   EXPECT_EQ(Count("a.assetbundle"), 1);
   EXPECT_EQ(Count("b.assetbundle"), 1);
-  EXPECT_EQ(Count("c.assetbundle"), 1) << "each bundle of the closure once";
+  EXPECT_EQ(Count("c.assetbundle"), 2) << "once per dependency path, as the release releases it";
   EXPECT_EQ(l->m_bundles["a.assetbundle"]->mAbType, eAssetType::None);
   EXPECT_TRUE(log.Has(engine::LogLevel::Info, "res:c.assetbundle"));
 
   got.reset();
   l->StartRoutine(l->AsynLoadAb("a", [&](BundlePtr b) { got = b; }));
   EXPECT_TRUE(got) << "an open bundle calls back within the starting call";
-  EXPECT_EQ(Count("a.assetbundle"), 1) << "and counts nothing";
+  EXPECT_EQ(Count("a.assetbundle"), 2) << "and counts as a synchronous load of an open bundle";
+  EXPECT_EQ(Count("c.assetbundle"), 4);
 
   // A missing requested bundle never calls back; a second async load of a bundle opened in
   // the meantime keeps one record.
@@ -265,13 +364,14 @@ TEST_F(BundleLoader, TypedLoadsTakeTheirAssetAndTextLoadsCloseTheirBundle) {
   EXPECT_EQ(panel->Instantiate()->tag(), "Panel");
   EXPECT_EQ(Count("ui_main.assetbundle"), 1);
 
-  // The bundle is open: the sprite comes within the call and counts nothing.
+  // The bundle is open: the sprite comes within the call, and the load counts the bundle
+  // once (its release will release it once).
   std::shared_ptr<engine::Sprite> star;
   bool called = false;
   l->LoadSprite("ui_main", "star", [&](auto s) { star = s; called = true; });
   EXPECT_TRUE(called);
   ASSERT_TRUE(star);
-  EXPECT_EQ(Count("ui_main.assetbundle"), 1);
+  EXPECT_EQ(Count("ui_main.assetbundle"), 2);
   called = false;
   l->LoadSprite("ui_main", "no_such_sprite", [&](auto s) { called = true; EXPECT_FALSE(s); });
   EXPECT_TRUE(called) << "a missing asset calls back with none";
@@ -292,7 +392,7 @@ TEST_F(BundleLoader, TypedLoadsTakeTheirAssetAndTextLoadsCloseTheirBundle) {
   std::shared_ptr<engine::AudioClip> clip;
   l->LoadAudio("ui_main", "click", [&](auto c) { clip = c; });
   ASSERT_TRUE(clip);
-  EXPECT_EQ(Count("ui_main.assetbundle"), 2) << "audio loads go through the synchronous step";
+  EXPECT_EQ(Count("ui_main.assetbundle"), 5) << "every load counts it once; audio through the synchronous step";
 
   std::shared_ptr<engine::Sprite> dyn;
   l->LoadDynSprite("star_01", [&](auto s) { dyn = s; });
@@ -318,6 +418,29 @@ TEST_F(BundleLoader, TypedLoadsTakeTheirAssetAndTextLoadsCloseTheirBundle) {
   l->SyncLoadJson("a", [&](auto t) { none = !t.has_value(); });
   EXPECT_TRUE(none) << "no text asset named 'a' in a.assetbundle";
   EXPECT_EQ(Count("b.assetbundle"), 1) << "the dependencies counted by the bundle step stay counted";
+}
+
+TEST_F(BundleLoader, TextLoadsOfABundleOthersHoldLeaveItAndItsAssetsAlone) {
+  KvAssetbundleLoad* l = Loader();
+  Put("shared.assetbundle", {{"shared", "text", "shared.json", "[1]"}, {"pic", "sprite", "pic.png", Png(2, 2)}});
+  std::shared_ptr<engine::Sprite> pic;
+  l->SyncLoadAb("shared", [&](BundlePtr b) { pic = b->LoadAsset<engine::Sprite>("pic"); });
+  ASSERT_TRUE(pic);
+  engine::Ref<engine::Sprite> held(pic.get());
+  for (int round = 0; round < 2; ++round) {
+    std::optional<std::vector<uint8_t>> bytes;
+    std::optional<std::string> text;
+    l->SyncLoadStream("shared", [&](auto b) { bytes = b; });
+    l->SyncLoadJson("shared", [&](auto t) { text = t; });
+    l->LoadJson("shared", [&](auto t) { text = t; });
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(text, "[1]");
+    EXPECT_TRUE(held) << "the sprite another load took is not destroyed";
+    EXPECT_EQ(Count("shared.assetbundle"), 1) << "each text load gave back its own count";
+  }
+  l->UnloadAsset("shared", false);
+  EXPECT_FALSE(IsOpen("shared.assetbundle"));
+  EXPECT_TRUE(held) << "closed without its assets";
 }
 
 TEST_F(BundleLoader, LooseFilesFromThePackageAndTheDisk) {
@@ -382,6 +505,55 @@ TEST_F(BundleLoader, WithoutBundlesOnlyInitializeCompletesOneFrameLater) {
   cache.LoadFont("font_main", "msyh", {}, [&](auto) { called = true; });
   Frames(3);
   EXPECT_FALSE(called);
+}
+
+// The cache reaches every loader through the loader interface: one that is not the bundle
+// loader gets the bundle-handle loads, the unloads and the loose-file reads too.
+class ForwardingLoader : public KvLoadResources {
+ public:
+  COVE_TYPE_NAME(ForwardingLoader)
+  KvAssetbundleLoad* bundles = nullptr;
+  std::vector<std::string> calls;
+  void GetAb(std::string abName, BundleCallback ac) override {
+    calls.push_back("GetAb " + abName);
+    bundles->GetAb(abName, std::move(ac));
+  }
+  void SyncLoadDynSprite(std::string name, SpriteCallback cb) override {
+    calls.push_back("SyncLoadDynSprite " + name);
+    bundles->SyncLoadDynSprite(name, std::move(cb));
+  }
+  void UnloadAsset(std::string abname, bool b) override {
+    calls.push_back("UnloadAsset " + abname);
+    bundles->UnloadAsset(abname, b);
+  }
+  void GetFileContent(std::string path, std::function<void(std::string)> cb) override {
+    calls.push_back("GetFileContent");
+    bundles->GetFileContent(path, std::move(cb));
+  }
+};
+
+TEST_F(BundleLoader, TheCacheNeedsNothingButTheLoaderInterface) {
+  KvAssetbundleLoad* l = Loader();
+  auto* f = gm->AddComponent<ForwardingLoader>();
+  f->bundles = l;
+  KvAssetCacheMgr::SetAssetMgr(f);
+  auto& cache = KvAssetCacheMgr::Instance();
+  std::shared_ptr<engine::Sprite> star, dyn;
+  cache.SyncLoadSpriteC("ui_main", "star", [&](auto s) { star = s; });
+  cache.SyncLoadDynSprite("STAR_01", {}, [&](auto s) { dyn = s; });
+  cache.PreLoadAudio();
+  std::string text = "unset";
+  testing_support::WriteFile(data.path() / "note.txt", "hello");
+  cache.GetFileContent((data.path() / "note.txt").string(), [&](std::string t) { text = t; });
+  KvAssetCacheMgr::UnloadAssets("ui_main");
+  EXPECT_TRUE(star);
+  EXPECT_TRUE(dyn);
+  EXPECT_EQ(cache.GetClip("hit") != nullptr, true);
+  EXPECT_EQ(text, "hello");
+  EXPECT_EQ(f->calls, (std::vector<std::string>{"GetAb ui_main.assetbundle", "SyncLoadDynSprite star_01",
+                                                "GetAb audio_skill.assetbundle", "GetFileContent",
+                                                "UnloadAsset ui_main"}));
+  EXPECT_FALSE(IsOpen("ui_main.assetbundle"));
 }
 
 }  // namespace

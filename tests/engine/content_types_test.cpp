@@ -230,6 +230,72 @@ TEST_F(ContentTypes, ManifestBuildsAllDependenciesInOrderAndRoundTrips) {
   EXPECT_FALSE(AssetBundleManifest::Parse(R"({"bundles":[{"name":1}]})", &error));
 }
 
+// Diamonds stacked `depth` high: top_0 -> l_0, r_0 -> top_1 -> ... -> top_depth.
+std::map<std::string, std::vector<std::string>> Diamonds(int depth, std::vector<std::string>& order) {
+  std::map<std::string, std::vector<std::string>> direct;
+  auto top = [](int i) { return "top_" + std::to_string(i); };
+  for (int i = 0; i < depth; ++i) {
+    std::string l = "l_" + std::to_string(i), r = "r_" + std::to_string(i);
+    direct[top(i)] = {l, r};
+    direct[l] = {top(i + 1)};
+    direct[r] = {top(i + 1)};
+    for (const std::string& n : {top(i), l, r}) order.push_back(n);
+  }
+  direct[top(depth)] = {};
+  order.push_back(top(depth));
+  return direct;
+}
+
+TEST_F(ContentTypes, ManifestBuildWalksDeepDiamondsOncePerBundle) {
+  // 2^60 dependency paths from the top: only a walk that visits each bundle once ends.
+  std::vector<std::string> order;
+  auto direct = Diamonds(60, order);
+  std::string error;
+  auto m = AssetBundleManifest::Build(order, direct, {}, &error);
+  ASSERT_TRUE(m) << error;
+  const std::vector<std::string> all = m->GetAllDependencies("top_0");
+  ASSERT_EQ(all.size(), order.size() - 1);
+  EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + 4), (std::vector<std::string>{"l_0", "r_0", "top_1", "l_1"}));
+  EXPECT_EQ(all.back(), "top_60");
+  EXPECT_EQ(m->GetAllDependencies("l_59"), (std::vector<std::string>{"top_60"}));
+}
+
+TEST_F(ContentTypes, ManifestReadMarksEveryBundleOfADependencyCycle) {
+  struct Case {
+    const char* bundles;  // the "bundles" array of a manifest from the server
+    std::vector<std::string> cycles;
+    std::vector<std::string> onCycle;
+    std::vector<std::string> clear;
+  };
+  const Case cases[] = {
+      {R"([{"name":"a","dependencies":["b"]},{"name":"b","dependencies":["a"]},{"name":"c","dependencies":["a"]}])",
+       {"a, b"}, {"a", "b"}, {"c"}},
+      {R"([{"name":"s","allDependencies":["s"]},{"name":"t"}])", {"s"}, {"s"}, {"t"}},
+      {R"([{"name":"x","allDependencies":["y","z"]},{"name":"y","allDependencies":["z"]},{"name":"z","allDependencies":["x"]},{"name":"w","allDependencies":["unlisted"]}])",
+       {"x, y, z"}, {"x", "y", "z"}, {"w", "unlisted"}},
+      {R"([{"name":"p","dependencies":["q"],"allDependencies":["q","r"]},{"name":"q","dependencies":["r"]},{"name":"r"}])",
+       {}, {}, {"p", "q", "r"}},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto m = AssetBundleManifest::Parse(std::string(R"({"bundles":)") + c.bundles + "}", &error);
+    ASSERT_TRUE(m) << error;
+    EXPECT_EQ(m->Cycles(), c.cycles) << c.bundles;
+    for (const std::string& name : c.clear) EXPECT_FALSE(m->IsOnCycle(name)) << name;
+    for (const std::string& name : c.onCycle) EXPECT_TRUE(m->IsOnCycle(name)) << name;
+  }
+
+  // A chain far deeper than any stack: found without recursion.
+  std::string chain = R"({"bundles":[)";
+  for (int i = 0; i < 100000; ++i) chain += R"({"name":"n)" + std::to_string(i) + R"(","dependencies":["n)" + std::to_string(i + 1) + R"("]},)";
+  chain += R"({"name":"n100000","dependencies":["n0"]}]})";
+  std::string error;
+  auto m = AssetBundleManifest::Parse(chain, &error);
+  ASSERT_TRUE(m) << error;
+  ASSERT_EQ(m->Cycles().size(), 1u);
+  EXPECT_TRUE(m->IsOnCycle("n54321"));
+}
+
 TEST_F(ContentTypes, TemplatesBuildThroughTheRegistryWithFieldsBeforeHooks) {
   auto tex = std::make_shared<Texture2D>(4, 4, "star");
   auto resolver = std::make_shared<MapResolver>();

@@ -138,4 +138,25 @@ TEST(PackContent, BrokenTreesFailNamingTheFileAndLeaveTheOldOutput) {
   EXPECT_NE(error.find("outside the content tree"), std::string::npos);
 }
 
+// Where OUT may be, however it is written: relative folders that do not exist yet included.
+TEST(PackContent, OutputFolderOutsideTheTreeInAnySpelling) {
+  TempDir dir;
+  WriteFile(dir.path() / "src/pack.json", R"({"version": 3, "gameVersion": "7"})");
+  WriteFile(dir.path() / "src/lua/Main.lua", "function Main() end\n");
+  struct Case {
+    const char* out;
+    bool ok;
+  };
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path());
+  for (const Case& c : {Case{"out1", true}, Case{"./out2", true}, Case{"deeper/out3", true}, Case{"src/out", false},
+                        Case{"./src/../src/inner", false}, Case{"src", false}}) {
+    std::string error;
+    EXPECT_EQ(Pack("src", c.out, error), c.ok) << c.out << ": " << error;
+    if (c.ok) EXPECT_TRUE(fs::exists(dir.path() / c.out / "package/version.txt")) << c.out;
+    else EXPECT_NE(error.find("outside the content tree"), std::string::npos) << c.out << ": " << error;
+  }
+  fs::current_path(before);
+}
+
 }  // namespace

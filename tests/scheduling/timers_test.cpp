@@ -13,6 +13,8 @@
 #include "scheduling/kv_timer_manager.h"
 #include "scheduling/scheduling_components.h"
 #include "scheduling/timer_manager.h"
+#include "lua/bind_all.h"
+#include "lua/state.h"
 
 namespace {
 
@@ -180,6 +182,56 @@ TEST(TimerManager, RunsSubscribersEveryIntervalFromTheFirstFrame) {
   manager->Run();                    // and a destroyed target is skipped, not a crash
   manager->StopTimer();
   EXPECT_FALSE(manager->IsInvoking("Run"));
+}
+
+// The same service as a script uses it: it adds the manager, subscribes a component that
+// has TimerUpdate, and reads and sets the record's marks.
+TEST(TimerManager, ScriptsSubscribeAndMarkRecords) {
+  engine::Engine engine;
+  RegisterSchedulingComponents();
+  engine::ComponentRegistry::Get().Register<Ticker>("Ticker");
+  lua::State state;
+  lua::BindAll(state);
+  ASSERT_TRUE(state.DoString(R"(
+    local o = SceneObject.New("timers")
+    tm = o:AddComponent("TimerManager")
+    ticker = o:AddComponent("Ticker")
+    info = TimerInfo.New("Ticker", ticker)
+    tm:AddTimerEvent(info)
+    tm:AddTimerEvent(info)
+    ok, refused = pcall(TimerInfo.New, "x", o)
+    ok2, noTarget = pcall(TimerInfo.New, "x", nil)
+  )", "=timers"));
+  auto global = [&](const char* name) {
+    lua_getglobal(state.L(), name);
+    std::string v = luaL_tolstring(state.L(), -1, nullptr);
+    lua_pop(state.L(), 2);
+    return v;
+  };
+  EXPECT_EQ(global("ok"), "false");
+  EXPECT_NE(global("refused").find("has no TimerUpdate"), std::string::npos) << global("refused");
+  EXPECT_NE(global("noTarget").find("nil or destroyed"), std::string::npos) << global("noTarget");
+
+  engine.Step(0.1f);  // first frame: runs at once
+  auto* ticker = engine.scene().Find("timers")->GetComponent<Ticker>();
+  EXPECT_EQ(ticker->calls, 1) << "subscribed once";
+  ASSERT_TRUE(state.DoString(R"(
+    tick = info.tick
+    interval = tm.Interval
+    tm:StopTimerEvent(info)
+    stopped = info.stop
+    info.stop = false
+    tm:RemoveTimerEvent(info)
+    marked = info.delete
+    tm:ResumeTimerEvent(info)
+  )", "=marks"));
+  engine.StepFrames(11, 0.1f);
+  EXPECT_EQ(global("tick"), "1");
+  EXPECT_EQ(global("interval"), "1.0");
+  EXPECT_EQ(global("stopped"), "true");
+  EXPECT_EQ(global("marked"), "true");
+  EXPECT_EQ(ticker->calls, 2) << "a stop cleared from the script, the removal mark taken back";
+  engine::ComponentRegistry::Get().Remove("Ticker");
 }
 
 }  // namespace

@@ -76,6 +76,24 @@ TEST_F(SdkLua, ChannelFunctionsAndProperties) {
   EXPECT_EQ(Eval("KvUtil.BTLog('f', 't', 'a') KvUtil.StartProfiler('k') KvUtil.EndProfiler() return 1"), "1");
 }
 
+// The tracing hooks do nothing, whatever a script passes them (a game calls them with
+// whatever its own tracing code had at hand).
+TEST_F(SdkLua, TracingHooksDoNothingWithAnyArguments) {
+  Boot("windows");
+  for (const char* call : {"KvUtil.BTLog()", "KvUtil.BTLog(nil, 3)", "KvUtil.BTLog({}, true, print, 'x')",
+                           "KvUtil.BTLogPos()", "KvUtil.BTLogPos(1, 2)", "KvUtil.StartProfiler()",
+                           "KvUtil.StartProfiler(42)", "KvUtil.StartProfiler(nil)", "KvUtil.EndProfiler('extra')"}) {
+    EXPECT_EQ(Eval(std::string(call) + " return 'ok'"), "ok") << call;
+  }
+}
+
+TEST_F(SdkLua, AppPathJoinsTheApplicationDataFolder) {
+  Boot("windows");
+  eng->platform().applicationDataPath = "/opt/game";
+  EXPECT_EQ(Eval("return KvUtil.GetAppPath('Resources/a.json')"), "/opt/game/Resources/a.json");
+  EXPECT_EQ(Eval("return KvUtil.GetAppPath('')"), "/opt/game");
+}
+
 TEST_F(SdkLua, ManagerInstanceMethods) {
   Boot("android");
   auto* mgr = eng->scene().Create("GameManager")->AddComponent<SDKManager>();

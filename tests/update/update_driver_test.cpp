@@ -2,6 +2,9 @@
 // package, 1001 on the server, the shell started from its start scene.
 #include <gtest/gtest.h>
 
+#include <lua.hpp>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -390,6 +393,28 @@ TEST_F(UpdateDriver, ReinstalledPackageWipesTheDataDirectory) {
   EXPECT_EQ(ReadFile(Data("buildversion.txt")), "b2");
 }
 
+// A data directory the shell did not make (a mistyped --data) is never emptied.
+TEST_F(UpdateDriver, UnmarkedDataDirectoryWithFilesIsRefusedNotWiped) {
+  WriteFile(Data("notes.txt"), "someone's work");
+  Start();
+  EXPECT_FALSE(StepUntil([&] { return Started(); }, 1));
+  EXPECT_TRUE(capture.Contains("refusing to empty the data directory " + Data("").string()));
+  EXPECT_EQ(ReadFile(Data("notes.txt")), "someone's work");
+  EXPECT_FALSE(seen->HasName("ExtractStart"));
+
+  fs::remove(Data("notes.txt"));  // empty now: unpacked into and marked, then wiped when reinstalled
+  capture.Clear();
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  EXPECT_TRUE(fs::is_regular_file(Data(".cove-data")));
+  WriteFile(dir.path() / "v1000/package/buildversion.txt", "b2");
+  WriteFile(Data("leftover.bin"), "x");
+  capture.Clear();
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  EXPECT_FALSE(fs::exists(Data("leftover.bin")));
+}
+
 TEST_F(UpdateDriver, ReviewBuildSkipsTheUpdateAndHidesTheBar) {
   Start();
   Pack(1001, "Game = {}\nfunction Game.OnInitOK() print('OnInitOK v1001') end\n", dir.path() / "review",
@@ -538,6 +563,91 @@ TEST_F(UpdateDriver, ManifestPathLeavingTheDataDirectoryIsRefused) {
   EXPECT_TRUE(capture.Contains("GameManager update check"));
   EXPECT_FALSE(fs::exists(dir.path() / "outside.txt"));
   EXPECT_EQ(ReadFile(Data("version.txt")), "1000|1000");
+}
+
+// An error inside the update routine (what the server sent cannot be read) still reaches the
+// loading screen: the player enters with the local content, and the log says why.
+TEST_F(UpdateDriver, UnreadableServerTextsEnterWithLocalContentAndSayWhy) {
+  struct Case {
+    const char* what;
+    const char* path;
+    const char* body;
+    const char* logged;
+  };
+  for (const Case& c : {Case{"captive portal page", "version.txt", "<html><body>Log in to the Wi-Fi</body></html>",
+                             "server version.txt"},
+                        Case{"short manifest line", "1000/files.txt", "only|two fields\n", "server files.txt"}}) {
+    SCOPED_TRACE(c.what);
+    fault = [&](const std::string& p, httplib::Response& res) {
+      if (p != c.path) return false;
+      res.set_content(c.body, "text/html");
+      return true;
+    };
+    fs::remove_all(dir.path() / "data");
+    capture.Clear();
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return Started(); })) << "the loading screen never moved on";
+    EXPECT_TRUE(seen->Has("UpdateFailure", ""));
+    EXPECT_TRUE(capture.Contains("GameManager update check")) << "the reason is logged";
+    EXPECT_TRUE(capture.Contains(c.logged));
+    EXPECT_TRUE(capture.Contains("OnInitOK v1000"));
+    EXPECT_TRUE(GameManager::scriptsStarted);
+  }
+}
+
+// The scripts finish the start as a game does: module loading and asset progress on the
+// loading screen, then hiding it; they reach the driver and the worker's setting too.
+TEST_F(UpdateDriver, ScriptsDriveTheLoadingScreenAndTheDriver) {
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  auto* lua = AppFacade::Instance().GetManager<LuaManager>("LuaScriptMgr");
+  ASSERT_NE(lua, nullptr);
+  UILoading* screen = UILoading::Instance();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(lua->state()->DoString(R"(
+    local l = UILoading.Instance
+    l:OnLoadingStart()
+    l:OnLoadingProgress("1,4")
+    l:UpdateAsset()
+    UILoading.m_curUpdate = 50
+    curUpdate = UILoading.m_curUpdate
+    local gm = SceneObject.Find("GameManager"):GetComponent("GameManager")
+    local worker = gm.ThreadManager
+    worker.Timeout = 0
+    timeoutAfterZero = worker.Timeout
+    worker.Timeout = 25
+    timeout = worker.Timeout
+    hasLua = gm.LuaManager ~= nil
+    noTimerManager = gm.TimerManager == nil
+    ok, badProgress = pcall(l.OnLoadingProgress, l, "x,y")
+    gm:ResetUpdate()
+  )", "=game"));
+  EXPECT_EQ(UILoading::m_curUpdate, 50);
+  EXPECT_EQ(UILoading::m_downloadSize, 100);
+  auto global = [&](const char* name) {
+    lua_State* L = lua->state()->L();
+    lua_getglobal(L, name);
+    std::string v = luaL_tolstring(L, -1, nullptr);
+    lua_pop(L, 2);
+    return v;
+  };
+  EXPECT_EQ(global("curUpdate"), "50.0");
+  EXPECT_EQ(global("timeoutAfterZero"), "10");
+  EXPECT_EQ(global("timeout"), "25");
+  EXPECT_EQ(global("hasLua"), "true");
+  EXPECT_EQ(global("noTimerManager"), "true") << "nothing is registered as \"TimeManager\"";
+  EXPECT_EQ(global("ok"), "false") << "a malformed text is the caller's error";
+  engine_->Step(0.016f);
+  EXPECT_EQ(screen->StatusText(), "正在加载...");
+  EXPECT_FLOAT_EQ(screen->Fill(), 0.5f);
+  EXPECT_EQ(std::count(seen->got.begin(), seen->got.end(), std::pair<std::string, std::string>("UpdateCheck", "")), 2)
+      << "the retry entry re-runs the update check";
+
+  ASSERT_TRUE(lua->state()->DoString("UILoading.Instance:UpdateAssetFinish() UILoading.Instance:OnLoadingFinish()"));
+  engine_->Step(0.016f);
+  EXPECT_FALSE(UILoading::HasInstance());
+  ASSERT_TRUE(lua->state()->DoString("gone = UILoading.Instance == nil"));
+  EXPECT_EQ(global("gone"), "true") << "hidden: the screen's object is destroyed";
 }
 
 }  // namespace

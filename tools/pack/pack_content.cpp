@@ -37,6 +37,9 @@ std::string Lower(std::string s) {
 }
 
 bool ReadBytes(const fs::path& p, std::string& out) {
+  // A folder opens as a stream that reads nothing: it would pack as an empty file.
+  std::error_code ec;
+  if (fs::is_directory(p, ec)) return false;
   std::ifstream in(p, std::ios::binary);
   if (!in) return false;
   std::ostringstream ss;
@@ -188,6 +191,8 @@ bool PackBundle(const fs::path& dir, const PackContentOptions& options, BundleOu
       if (rel.empty() || rel.rfind("..", 0) == 0) return fail("asset file '" + file + "' leaves the bundle folder");
     }
     std::string bytes;
+    std::error_code ec;
+    if (fs::is_directory(source, ec)) return fail("asset file '" + file + "' is a folder: " + source.string());
     if (!ReadBytes(source, bytes)) return fail("cannot read asset file " + source.string());
     ordered_json data = ordered_json::object();
     for (auto it = a.begin(); it != a.end(); ++it)
@@ -252,8 +257,10 @@ bool PackContent(const fs::path& src, const fs::path& out, const PackContentOpti
     for (const auto& r : pack["review"])
       if (r.is_string()) review.push_back(r.get<std::string>());
   }
-  const fs::path srcAbs = fs::weakly_canonical(src);
-  const fs::path outAbs = fs::weakly_canonical(out);
+  // Absolute first: a relative folder that does not exist yet stays relative otherwise, and
+  // a relative path is never inside an absolute one.
+  const fs::path srcAbs = fs::weakly_canonical(fs::absolute(src));
+  const fs::path outAbs = fs::weakly_canonical(fs::absolute(out));
   if (outAbs == srcAbs || outAbs.lexically_relative(srcAbs).generic_string().rfind("..", 0) != 0) {
     error = "the output folder " + out.string() + " must lie outside the content tree";
     return false;

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <set>
 
@@ -48,7 +50,73 @@ std::shared_ptr<AssetBundleManifest> AssetBundleManifest::Parse(std::string_view
   }
   if (auto it = j.find("variants"); it != j.end() && !StringArray(*it, m->variants_))
     return fail("'variants' must be an array of names");
+  m->FindCycles();
   return m;
+}
+
+// Strongly connected components (Tarjan's), without recursion: a manifest comes from the
+// content server and may be as long or as deep as it likes. A component of more than one
+// bundle, or a bundle listing itself, is a cycle.
+void AssetBundleManifest::FindCycles() {
+  const size_t n = entries_.size();
+  std::vector<std::vector<size_t>> edges(n);
+  std::vector<bool> selfLoop(n, false);
+  for (size_t i = 0; i < n; ++i) {
+    for (const auto* list : {&entries_[i].direct, &entries_[i].all})
+      for (const std::string& d : *list)
+        if (auto it = index_.find(d); it != index_.end()) {
+          if (it->second == i) selfLoop[i] = true;
+          edges[i].push_back(it->second);
+        }
+  }
+  constexpr size_t kUnseen = SIZE_MAX;
+  std::vector<size_t> order(n, kUnseen), low(n, 0);
+  std::vector<bool> onStack(n, false);
+  std::vector<size_t> stack;
+  std::vector<std::pair<size_t, size_t>> work;  // node, next edge to follow
+  size_t counter = 0;
+  for (size_t root = 0; root < n; ++root) {
+    if (order[root] != kUnseen) continue;
+    work.emplace_back(root, 0);
+    while (!work.empty()) {
+      auto& [v, next] = work.back();
+      if (next == 0 && order[v] == kUnseen) {
+        order[v] = low[v] = counter++;
+        stack.push_back(v);
+        onStack[v] = true;
+      }
+      if (next < edges[v].size()) {
+        size_t w = edges[v][next++];
+        if (order[w] == kUnseen) {
+          work.emplace_back(w, 0);
+        } else if (onStack[w]) {
+          low[v] = std::min(low[v], order[w]);
+        }
+        continue;
+      }
+      const size_t done = v;
+      work.pop_back();
+      if (!work.empty()) low[work.back().first] = std::min(low[work.back().first], low[done]);
+      if (low[done] != order[done]) continue;
+      std::vector<size_t> component;
+      size_t w;
+      do {
+        w = stack.back();
+        stack.pop_back();
+        onStack[w] = false;
+        component.push_back(w);
+      } while (w != done);
+      if (component.size() == 1 && !selfLoop[done]) continue;
+      std::sort(component.begin(), component.end());
+      std::string text;
+      for (size_t c : component) {
+        onCycle_.insert(entries_[c].name);
+        if (!text.empty()) text += ", ";
+        text += entries_[c].name;
+      }
+      cycles_.push_back(std::move(text));
+    }
+  }
 }
 
 std::shared_ptr<AssetBundleManifest> AssetBundleManifest::Build(
@@ -56,10 +124,13 @@ std::shared_ptr<AssetBundleManifest> AssetBundleManifest::Build(
     std::vector<std::string> variants, std::string* error) {
   auto m = std::make_shared<AssetBundleManifest>();
   std::string problem;
-  std::function<void(const std::string&, std::vector<std::string>&, std::set<std::string>&, std::vector<std::string>&)>
+  // Walking a bundle a second time adds nothing (its whole closure is in `seen` already), so
+  // each bundle is walked once per listed bundle: linear in the graph, also on diamonds.
+  std::function<void(const std::string&, std::vector<std::string>&, std::set<std::string>&, std::set<std::string>&,
+                     std::set<std::string>&)>
       walk = [&](const std::string& name, std::vector<std::string>& all, std::set<std::string>& seen,
-                 std::vector<std::string>& stack) {
-        if (!problem.empty()) return;
+                 std::set<std::string>& walked, std::set<std::string>& onPath) {
+        if (!problem.empty() || !walked.insert(name).second) return;
         auto it = direct.find(name);
         if (it == direct.end()) return;
         for (const std::string& d : it->second) {
@@ -67,26 +138,24 @@ std::shared_ptr<AssetBundleManifest> AssetBundleManifest::Build(
             problem = name + " depends on " + d + ", which is not a bundle";
             return;
           }
-          for (const std::string& s : stack)
-            if (s == d) {
-              problem = "dependency cycle through " + d;
-              return;
-            }
+          if (onPath.count(d)) {
+            problem = "dependency cycle through " + d;
+            return;
+          }
           if (seen.insert(d).second) all.push_back(d);
         }
         for (const std::string& d : it->second) {
-          stack.push_back(d);
-          walk(d, all, seen, stack);
-          stack.pop_back();
+          onPath.insert(d);
+          walk(d, all, seen, walked, onPath);
+          onPath.erase(d);
         }
       };
   for (const std::string& name : order) {
     Entry e;
     e.name = name;
     if (auto it = direct.find(name); it != direct.end()) e.direct = it->second;
-    std::set<std::string> seen{name};
-    std::vector<std::string> stack{name};
-    walk(name, e.all, seen, stack);
+    std::set<std::string> seen{name}, walked, onPath{name};
+    walk(name, e.all, seen, walked, onPath);
     if (!problem.empty()) {
       if (error) *error = "bundle manifest: " + problem;
       return nullptr;

@@ -9,6 +9,7 @@
 // The packer builds it with Build(); the shell reads it with Parse().
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,9 @@ class AssetBundleManifest : public Asset {
     std::vector<std::string> all;
   };
 
-  // Null, with the reason, for JSON of another shape.
+  // Null, with the reason, for JSON of another shape. Bundles whose dependencies lead back
+  // to themselves are found here (IsOnCycle, Cycles): a loader must refuse them, since
+  // opening or releasing one would follow its dependencies round for ever.
   static std::shared_ptr<AssetBundleManifest> Parse(std::string_view json, std::string* error);
   // From each bundle's direct dependencies (in `order`): all dependencies are the direct
   // ones first, then theirs, depth first, each once. A dependency that is not a bundle of
@@ -48,12 +51,19 @@ class AssetBundleManifest : public Asset {
   std::vector<std::string> GetDirectDependencies(std::string_view bundle) const;
   std::vector<std::string> GetAllDependencies(std::string_view bundle) const;
   const std::vector<Entry>& entries() const { return entries_; }
+  // The bundle depends on itself through its listed dependencies (direct or all).
+  bool IsOnCycle(std::string_view bundle) const { return onCycle_.count(bundle) > 0; }
+  // One text per dependency cycle: its bundles in manifest order ("a, b").
+  const std::vector<std::string>& Cycles() const { return cycles_; }
 
  private:
   const Entry* Find(std::string_view bundle) const;
+  void FindCycles();
   std::vector<Entry> entries_;
   std::map<std::string, size_t, std::less<>> index_;
   std::vector<std::string> variants_;
+  std::set<std::string, std::less<>> onCycle_;
+  std::vector<std::string> cycles_;
 };
 
 }  // namespace engine

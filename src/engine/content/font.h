@@ -42,6 +42,11 @@ class Font : public Asset {
                                          std::string* error, int faceIndex = 0);
   ~Font() override;
 
+  // The font texts without one of their own are drawn in: the file named by the
+  // environment's COVE_DEFAULT_FONT, else the system's CJK font. Read once; null (said once
+  // in the log) when it cannot be read.
+  static std::shared_ptr<Font> Default();
+
   // A distinct font object over the same file bytes, with a cache of its own.
   std::shared_ptr<Font> Copy() const;
 

@@ -16,6 +16,7 @@ struct LogState {
   std::shared_ptr<spdlog::logger> file;
   std::vector<LogCapture*> captures;
   LogLevel consoleLevel = LogLevel::Info;
+  std::string lastError;
 };
 
 LogState& State() {
@@ -46,6 +47,7 @@ void Write(LogLevel level, std::string_view text) {
   LogState& s = State();
   std::lock_guard lock(s.mutex);
   for (LogCapture* c : s.captures) c->Add(level, text);
+  if (level == LogLevel::Error) s.lastError.assign(text.substr(0, 1000));
   if (level < s.consoleLevel) return;
   s.console->log(ToSpd(level), "{}", text);
   if (s.file) s.file->log(ToSpd(level), "{}", text);
@@ -54,6 +56,12 @@ void Write(LogLevel level, std::string_view text) {
 void Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Error(std::string_view text) { Write(LogLevel::Error, text); }
+
+std::string LastError() {
+  LogState& s = State();
+  std::lock_guard lock(s.mutex);
+  return s.lastError;
+}
 
 void SetConsoleLevel(LogLevel level) {
   LogState& s = State();

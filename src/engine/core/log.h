@@ -30,6 +30,10 @@ void Warningf(fmt::format_string<A...> f, A&&... a) { Warning(fmt::format(f, std
 template <class... A>
 void Errorf(fmt::format_string<A...> f, A&&... a) { Error(fmt::format(f, std::forward<A>(a)...)); }
 
+// The last error line written (at most 1000 bytes of it), "" when there was none: what a
+// program that failed names as the cause in its last words.
+std::string LastError();
+
 // Lines below this level are not written to the console or the file (captures see all).
 void SetConsoleLevel(LogLevel level);
 bool ParseLevel(std::string_view name, LogLevel& out);  // "info", "warning", "error", "off"

@@ -78,7 +78,7 @@ void Text::SetResizeTextMaxSize(int size) {
 
 TextGenerationSettings Text::GenerationSettings() const {
   TextGenerationSettings s;
-  s.font = font();
+  s.font = font() ? font() : Font::Default();
   s.fontSize = fontSize_;
   s.fontStyle = static_cast<FontStyle>(fontStyle_);
   s.lineSpacing = lineSpacing_;
@@ -104,12 +104,12 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
 }
 
 bool Text::MeshStale() const {
-  auto f = font();
+  auto f = font() ? font() : Font::Default();
   return f && generator_->atlasGeneration() != GlyphAtlas::For(f).generation();
 }
 
 std::shared_ptr<Texture2D> Text::mainTexture() const {
-  auto f = font();
+  auto f = font() ? font() : Font::Default();
   return f ? GlyphAtlas::For(f).texture() : nullptr;
 }
 

@@ -7,14 +7,32 @@ Game = {
 function Game.OnInitOK()
   Game.ready = true
   print("Game.OnInitOK: " .. AppConst.AppName .. " ready, content version " .. Util.getVersion())
+  -- The loading screen stays up until the first screen is there; it shows the module loading
+  -- meanwhile and is hidden once the panel came (or failed to come) out of its bundle.
+  local loading = UILoading.Instance
+  if loading then loading:OnLoadingStart() end
   -- The main panel comes out of its bundle (with its dependencies) through the asset cache.
   KvAssetCacheMgr.Instance:LoadSceneObject("ui_main", "MainPanel", function(panel)
     if panel then
+      -- The panel's template is made into live objects in the UI root's normal layer, drawn
+      -- by the UI camera.
+      local ui = LuaHelper.GetUIManager()
+      local root = ui and ui:getSubRoot("UINormalRoot")
+      Game.mainPanel = root and panel:Instantiate(root) or panel:Instantiate()
       print("Game: MainPanel loaded from its bundle")
     else
       print("Game: MainPanel could not be loaded")
     end
+    Game.FinishLoading()
   end)
+end
+
+function Game.FinishLoading()
+  local loading = UILoading.Instance
+  if not loading then return end
+  loading:OnLoadingProgress("1,1")
+  loading:OnLoadingFinish()
+  print("Game: loading screen hidden")
 end
 
 return Game

@@ -1,0 +1,232 @@
+#include "app/guarded_http_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace app {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Waits are cut into slices so that a stopping server is noticed at once.
+constexpr int kSliceMs = 100;
+
+// Starts a worker only when every existing one is busy, up to a maximum; connections beyond
+// that wait in the queue.
+class ElasticPool : public httplib::TaskQueue {
+ public:
+  explicit ElasticPool(size_t maxWorkers) : max_(std::max<size_t>(1, maxWorkers)) {}
+  ~ElasticPool() override { shutdown(); }
+
+  void enqueue(std::function<void()> fn) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    jobs_.push_back(std::move(fn));
+    if (jobs_.size() > idle_ && workers_.size() < max_) workers_.emplace_back([this] { Work(); });
+    ready_.notify_one();
+  }
+
+  void shutdown() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    ready_.notify_all();
+    for (std::thread& t : workers_) {
+      if (t.joinable()) t.join();
+    }
+  }
+
+ private:
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      ++idle_;
+      ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      --idle_;
+      if (jobs_.empty()) return;  // stopping, and nothing left to serve
+      std::function<void()> job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      job();
+      lock.lock();
+    }
+  }
+
+  const size_t max_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> jobs_;
+  std::vector<std::thread> workers_;
+  size_t idle_ = 0;
+  bool stopping_ = false;
+};
+
+void Address(const sockaddr_storage& a, std::string& ip, int& port) {
+  char text[INET6_ADDRSTRLEN] = "";
+  port = 0;
+  if (a.ss_family == AF_INET) {
+    const auto& v4 = reinterpret_cast<const sockaddr_in&>(a);
+    ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
+    port = ntohs(v4.sin_port);
+  } else if (a.ss_family == AF_INET6) {
+    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(a);
+    ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
+    port = ntohs(v6.sin6_port);
+  }
+  ip = text;
+}
+
+void PeerAddress(int sock, std::string& ip, int& port) {
+  sockaddr_storage a{};
+  socklen_t len = sizeof a;
+  if (::getpeername(sock, reinterpret_cast<sockaddr*>(&a), &len) == 0) Address(a, ip, port);
+}
+
+// Polls for `events` until `deadline`; false when it passed or the socket failed.
+bool PollUntil(int sock, short events, Clock::time_point deadline, const std::function<bool()>& stopped) {
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0 || stopped()) return false;
+    pollfd p{sock, events, 0};
+    int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, kSliceMs)));
+    if (n > 0) return (p.revents & (events | POLLHUP | POLLERR)) != 0;
+    if (n < 0 && errno != EINTR) return false;
+  }
+}
+
+}  // namespace
+
+// One connection's socket as the library reads and writes it: reads are buffered (the
+// library reads the request head a byte at a time) and bound by the request's deadline.
+class ConnectionStream : public httplib::Stream {
+ public:
+  ConnectionStream(int sock, const ConnectionLimits& limits, std::function<bool()> stopped)
+      : sock_(sock), limits_(limits), stopped_(std::move(stopped)) {}
+
+  void StartRequest() { deadline_ = Clock::now() + std::chrono::seconds(limits_.requestSeconds); }
+  bool HasBuffered() const { return begin_ < end_; }
+  // The request did not arrive in time (the library then answers 400 and would keep going).
+  bool TimedOut() const { return timedOut_; }
+
+  bool is_readable() const override { return HasBuffered() || PollUntil(sock_, POLLIN, deadline_, stopped_); }
+  bool is_writable() const override {
+    return PollUntil(sock_, POLLOUT, Clock::now() + std::chrono::seconds(limits_.writeSeconds), stopped_);
+  }
+
+  ssize_t read(char* ptr, size_t size) override {
+    if (!HasBuffered()) {
+      if (!is_readable()) {
+        timedOut_ = true;
+        return -1;
+      }
+      ssize_t n = ::recv(sock_, buffer_, sizeof buffer_, 0);
+      if (n <= 0) return n;
+      begin_ = 0;
+      end_ = static_cast<size_t>(n);
+    }
+    size_t n = std::min(size, end_ - begin_);
+    std::memcpy(ptr, buffer_ + begin_, n);
+    begin_ += n;
+    return static_cast<ssize_t>(n);
+  }
+
+  ssize_t write(const char* ptr, size_t size) override {
+    if (!is_writable()) return -1;
+    return ::send(sock_, ptr, size, MSG_NOSIGNAL);
+  }
+
+  void get_remote_ip_and_port(std::string& ip, int& port) const override { PeerAddress(sock_, ip, port); }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    sockaddr_storage a{};
+    socklen_t len = sizeof a;
+    if (::getsockname(sock_, reinterpret_cast<sockaddr*>(&a), &len) == 0) Address(a, ip, port);
+  }
+  socket_t socket() const override { return sock_; }
+
+ private:
+  int sock_;
+  const ConnectionLimits& limits_;
+  std::function<bool()> stopped_;
+  Clock::time_point deadline_ = Clock::now();
+  char buffer_[4096];
+  size_t begin_ = 0, end_ = 0;
+  bool timedOut_ = false;
+};
+
+GuardedHttpServer::GuardedHttpServer(ConnectionLimits limits) : limits_(limits) {
+  const size_t workers = limits_.maxWorkers;
+  new_task_queue = [workers] { return new ElasticPool(workers); };
+}
+
+void GuardedHttpServer::WidenBacklog() {
+  socket_t sock = svr_sock_;
+  if (sock != INVALID_SOCKET) ::listen(sock, limits_.backlog);
+}
+
+bool GuardedHttpServer::Admit(const std::string& client) {
+  std::lock_guard<std::mutex> lock(clientsMutex_);
+  size_t& open = clients_[client];
+  if (open >= limits_.maxConnectionsPerClient) {
+    if (open == 0) clients_.erase(client);
+    return false;
+  }
+  ++open;
+  return true;
+}
+
+void GuardedHttpServer::Leave(const std::string& client) {
+  std::lock_guard<std::mutex> lock(clientsMutex_);
+  auto it = clients_.find(client);
+  if (it != clients_.end() && --it->second == 0) clients_.erase(it);
+}
+
+bool GuardedHttpServer::WaitForRequest(socket_t sock, const ConnectionStream& stream) const {
+  if (stream.HasBuffered()) return true;  // a pipelined request is already here
+  return PollUntil(sock, POLLIN, Clock::now() + std::chrono::seconds(limits_.idleSeconds),
+                   [this] { return svr_sock_ == INVALID_SOCKET; });
+}
+
+bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
+  std::string client;
+  int clientPort = 0;
+  PeerAddress(sock, client, clientPort);
+  bool ok = true;
+  if (!Admit(client)) {
+    engine::Log::Warningf("serve: refused a connection from {}: it already holds {} connections", client,
+                          limits_.maxConnectionsPerClient);
+    static constexpr char kBusy[] =
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    (void)!::send(sock, kBusy, sizeof kBusy - 1, MSG_NOSIGNAL);
+    ok = false;
+  } else {
+    ConnectionStream stream(sock, limits_, [this] { return svr_sock_ == INVALID_SOCKET; });
+    for (size_t served = 0; served < keep_alive_max_count_ && WaitForRequest(sock, stream); ++served) {
+      stream.StartRequest();
+      bool closed = false;
+      ok = process_request(stream, served + 1 == keep_alive_max_count_, closed,
+                           [](httplib::Request& req) { req.ranges.clear(); });
+      if (!ok || closed || stream.TimedOut()) break;
+    }
+    Leave(client);
+  }
+  ::shutdown(sock, SHUT_RDWR);
+  ::close(sock);
+  return ok;
+}
+
+}  // namespace app

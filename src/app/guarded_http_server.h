@@ -1,0 +1,52 @@
+#pragma once
+// The HTTP server under `cove serve`. The library's own connection loop holds a worker for the
+// whole life of a kept-alive connection and times reads one at a time, so a handful of idle
+// or trickling clients starve everyone else. Here each connection is handled with limits a
+// development server needs under a browser's and a test's habits:
+//   - workers are started as connections need them, up to `maxWorkers`;
+//   - a kept-alive connection that stays idle for `idleSeconds` is closed;
+//   - a request's line and headers must arrive whole within `requestSeconds`;
+//   - one client address holds at most `maxConnectionsPerClient` connections; more are
+//     answered 503 and closed.
+// Range headers are left to the handlers (the "Range" header is there, `Request::ranges` is
+// empty): the library's own range code answers a range past the end with a bogus length.
+#include <httplib.h>
+
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace app {
+
+struct ConnectionLimits {
+  size_t maxWorkers = 512;
+  size_t maxConnectionsPerClient = 256;
+  int backlog = 1024;
+  int idleSeconds = 2;
+  int requestSeconds = 2;
+  int writeSeconds = 5;
+};
+
+class ConnectionStream;
+
+class GuardedHttpServer : public httplib::Server {
+ public:
+  explicit GuardedHttpServer(ConnectionLimits limits);
+
+  // Call after binding: the library listens with a backlog of 5, so a burst of connections
+  // (a browser's, a test's) loses SYNs and waits a second per retransmission.
+  void WidenBacklog();
+
+ private:
+  bool process_and_close_socket(socket_t sock) override;
+  bool Admit(const std::string& client);
+  void Leave(const std::string& client);
+  bool WaitForRequest(socket_t sock, const ConnectionStream& stream) const;
+
+  ConnectionLimits limits_;
+  std::mutex clientsMutex_;
+  std::map<std::string, size_t> clients_;  // open connections per client address
+};
+
+}  // namespace app

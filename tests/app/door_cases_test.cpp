@@ -1,0 +1,93 @@
+// The program's doors tried with careless input: each case runs the built `cove` as a user
+// would and checks its exit status, what it says, and what it left on disk.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/cove_exec.h"
+#include "support/test_dirs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ExecResult;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+const std::string kPackage = std::string(COVE_BINARY_DIR) + "/demo/v1000/package";
+
+// A headless start of the demo package with no content server (the update check fails at
+// once and the scripts start on the unpacked content).
+std::string RunArgs(const TempDir& d, const std::string& data = "data") {
+  return "run --package " + kPackage + " --data " + d / data + " --persistent " + d / "persistent" +
+         " --server http://127.0.0.1:1/ --headless --frames 30 --log-level info";
+}
+
+struct DoorCase {
+  const char* name;
+  std::function<std::string(const TempDir&)> prepare;  // sets the folder up, returns the words
+  int status;
+  std::string says;                               // in the output (stdout or stderr)
+  std::function<void(const TempDir&)> leaves;     // what must be on disk afterwards
+};
+
+TEST(DoorCases, CarelessInputIsRefusedClearlyAndHarmsNothing) {
+  const std::vector<DoorCase> cases = {
+      {"run unpacks into an empty data directory and marks it",
+       [](const TempDir& d) {
+         fs::create_directories(d / "data");
+         return RunArgs(d);
+       },
+       0, "Game: MainPanel loaded from its bundle",
+       [](const TempDir& d) {
+         EXPECT_TRUE(fs::is_regular_file(d / "data/.cove-data"));
+         EXPECT_TRUE(fs::is_directory(d / "data/lua"));
+       }},
+      {"run makes a missing data directory and marks it", [](const TempDir& d) { return RunArgs(d, "new/data"); }, 0,
+       "Game: MainPanel loaded from its bundle",
+       [](const TempDir& d) { EXPECT_TRUE(fs::is_regular_file(d / "new/data/.cove-data")); }},
+      {"run wipes its own data directory when the package changes",
+       [](const TempDir& d) {
+         WriteFile(d / "data/.cove-data", "");
+         WriteFile(d / "data/lua/stale.lua", "old build");
+         WriteFile(d / "data/files.txt", "");
+         WriteFile(d / "data/version.txt", "1|1");
+         WriteFile(d / "data/buildversion.txt", "another build");
+         return RunArgs(d);
+       },
+       0, "Game: MainPanel loaded from its bundle",
+       [](const TempDir& d) {
+         EXPECT_FALSE(fs::exists(d / "data/lua/stale.lua"));
+         EXPECT_TRUE(fs::is_regular_file(d / "data/.cove-data"));
+       }},
+      {"exec of a folder",
+       [](const TempDir& d) {
+         fs::create_directories(d / "scripts");
+         return "exec " + d / "scripts";
+       },
+       1, "is a folder, not a Lua file", nullptr},
+      {"pack of an asset file that names a folder",
+       [](const TempDir& d) {
+         fs::copy(std::string(COVE_SOURCE_DIR) + "/content/demo", d / "content", fs::copy_options::recursive);
+         fs::remove(d / "content/bundles/audio_skill/click.wav");
+         fs::create_directories(d / "content/bundles/audio_skill/click.wav");
+         return "pack " + d / "content" + " " + d / "out";
+       },
+       1, "asset file 'click.wav' is a folder",
+       [](const TempDir& d) { EXPECT_FALSE(fs::exists(d / "out/server/files.txt")); }},
+  };
+  for (const DoorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ExecResult r = testing_support::RunCove(dir, c.prepare(dir));
+    const std::string output = r.out + r.err;
+    EXPECT_EQ(r.status, c.status) << output;
+    EXPECT_NE(output.find(c.says), std::string::npos) << output;
+    if (c.leaves) c.leaves(dir);
+  }
+}
+
+}  // namespace

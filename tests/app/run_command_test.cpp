@@ -1,0 +1,262 @@
+// `cove run` and `cove exec` as processes: how a run that cannot start the game ends, the
+// loading screen's dialogs on the terminal, stop requests, and the desktop screen.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "support/cove_exec.h"
+#include "support/loopback_server.h"
+#include "support/test_dirs.h"
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+const fs::path kDemo = fs::path(COVE_BINARY_DIR) / "demo";
+
+// A cove process with its output in files; stdin is /dev/null (no terminal).
+class Cove {
+ public:
+  Cove(const TempDir& dir, const std::string& args) : out_(dir / "out.txt"), err_(dir / "err.txt") {
+    fs::remove(out_);
+    fs::remove(err_);
+    const std::string cmd = "exec " + std::string(COVE_EXE) + " " + args + " </dev/null >" + out_ + " 2>" + err_;
+    pid_ = fork();
+    if (pid_ == 0) {
+      execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~Cove() {
+    if (pid_ > 0 && status_ < 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  // The exit status, or -1 when it has not ended within the time (-2: killed by a signal).
+  int Wait(double seconds = 60) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (status_ < 0 && std::chrono::steady_clock::now() < end) {
+      int st = 0;
+      if (waitpid(pid_, &st, WNOHANG) == pid_) status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -2;
+      else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return status_;
+  }
+  bool WaitForOutput(const std::string& text, double seconds = 30) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      if (All().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  void Signal(int sig) { kill(pid_, sig); }
+  std::string All() const { return Read(out_) + Read(err_); }
+  std::string Err() const { return Read(err_); }
+  std::string LastLine() const {
+    std::string e = Err();
+    while (!e.empty() && e.back() == '\n') e.pop_back();
+    return e.substr(e.rfind('\n') == std::string::npos ? 0 : e.rfind('\n') + 1);
+  }
+
+ private:
+  static std::string Read(const std::string& file) { return fs::exists(file) ? ReadFile(file) : ""; }
+  std::string out_, err_;
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+// The demo's content server (version 1001) on loopback, one file of it broken on demand.
+class DemoServer {
+ public:
+  DemoServer() {
+    server_.server().Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+      const std::string path = req.matches[1];
+      if (path == broken) {
+        res.set_content("not the file the manifest names", "application/octet-stream");
+        return;
+      }
+      const fs::path file = kDemo / "v1001/server" / path;
+      if (!fs::is_regular_file(file)) {
+        res.status = 404;
+        return;
+      }
+      res.set_content(ReadFile(file), "application/octet-stream");
+    });
+    server_.Start();
+  }
+  std::string Url() { return server_.Url("/"); }
+  std::string broken;
+
+ private:
+  testing_support::LoopbackServer server_;
+};
+
+std::string RunArgs(const TempDir& dir, const std::string& package, const std::string& server,
+                    const std::string& level = "warning") {
+  return "run --package '" + package + "' --data '" + dir / "data" + "' --persistent '" + dir / "persistent" +
+         "' --server " + server + " --log-level " + level;
+}
+
+class RunCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kDemo / "v1000/package") || !fs::exists(kDemo / "v1001/server"))
+      GTEST_SKIP() << "the demo content is not built (target demo_content)";
+  }
+  TempDir dir;
+};
+
+TEST_F(RunCommand, TheDemoStartsAndHidesItsLoadingScreen) {
+  DemoServer server;
+  Cove run(dir, RunArgs(dir, (kDemo / "v1000/package").string(), server.Url(), "info") + " --frames 240");
+  EXPECT_EQ(run.Wait(), 0) << run.All();
+  EXPECT_NE(run.All().find("Game: loading screen hidden"), std::string::npos) << run.All();
+}
+
+// Each way a run ends without the game's scripts: status 1 and the cause as the last line.
+TEST_F(RunCommand, RunsThatNeverStartTheScriptsEndWithTheirCause) {
+  TempDir empty;
+  WriteFile(empty.path() / "readme.txt", "not a package");
+  struct Case {
+    const char* what;
+    std::string package;
+    std::string extra;
+    const char* lastLine;
+  };
+  const std::string package = (kDemo / "v1000/package").string();
+  for (const Case& c : {Case{"not a package", empty.str(), "", "no built-in \"UILoading\" template"},
+                        Case{"too few frames", package, " --frames 2", "the run ended before the update"}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir.path() / "data");
+    Cove run(dir, RunArgs(dir, c.package, "http://127.0.0.1:1/") + c.extra);
+    EXPECT_EQ(run.Wait(), 1) << run.All();
+    EXPECT_NE(run.LastLine().find("cove run: the game's scripts did not start: "), std::string::npos) << run.Err();
+    EXPECT_NE(run.LastLine().find(c.lastLine), std::string::npos) << run.Err();
+  }
+}
+
+// A file that does not verify opens the retry dialog. Headless it is printed; without a
+// terminal nobody can answer and the run ends; --yes retries up to its limit.
+TEST_F(RunCommand, TheRetryDialogIsPrintedAndAnsweredByYes) {
+  DemoServer server;
+  server.broken = "1000/vrn_res/vrn_event.png";
+  const std::string package = (kDemo / "v1000/package").string();
+  {
+    Cove run(dir, RunArgs(dir, package, server.Url()));
+    EXPECT_EQ(run.Wait(), 1) << run.All();
+    EXPECT_NE(run.Err().find("loading screen dialog: 连接服务器失败，请检查当前网络状态。（3）"), std::string::npos)
+        << run.Err();
+    EXPECT_NE(run.LastLine().find("nobody can answer it"), std::string::npos) << run.Err();
+    EXPECT_NE(run.LastLine().find("--yes"), std::string::npos) << run.Err();
+  }
+  fs::remove_all(dir.path() / "data");
+  {
+    Cove run(dir, RunArgs(dir, package, server.Url()) + " --yes");
+    EXPECT_EQ(run.Wait(), 1) << run.All();
+    EXPECT_NE(run.Err().find("--yes: retry 3 of 3"), std::string::npos) << run.Err();
+    EXPECT_NE(run.LastLine().find("still fails after 3 retries"), std::string::npos) << run.Err();
+  }
+  server.broken.clear();  // the server mended: one retry is enough
+  fs::remove_all(dir.path() / "data");
+  {
+    Cove run(dir, RunArgs(dir, package, server.Url()) + " --yes --frames 240");
+    EXPECT_EQ(run.Wait(), 0) << run.All();
+  }
+}
+
+// An interrupt stops a script stuck in a loop with a Lua error, and the run quits cleanly;
+// a second one, when the script swallows the first, ends the process at once.
+TEST(StopRequests, InterruptStopsAStuckScriptThenASecondOneQuits) {
+  TempDir dir;
+  WriteFile(dir / "stuck.lua", "io.write('looping\\n') io.stdout:flush() while true do end\n");
+  {
+    Cove exec(dir, "exec --data '" + dir / "data" + "' " + dir / "stuck.lua");
+    ASSERT_TRUE(exec.WaitForOutput("looping"));
+    exec.Signal(SIGINT);
+    EXPECT_EQ(exec.Wait(20), 1) << exec.All();
+    EXPECT_NE(exec.Err().find("interrupted"), std::string::npos) << exec.Err();
+  }
+  WriteFile(dir / "stubborn.lua",
+            "io.write('looping\\n') io.stdout:flush() while true do pcall(function() while true do end end) end\n");
+  {
+    Cove exec(dir, "exec --data '" + dir / "data" + "' " + dir / "stubborn.lua");
+    ASSERT_TRUE(exec.WaitForOutput("looping"));
+    exec.Signal(SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(exec.Wait(0.5), -1) << "the script caught the first one";
+    exec.Signal(SIGTERM);
+    EXPECT_EQ(exec.Wait(20), 128 + SIGTERM) << exec.All();
+    EXPECT_NE(exec.Err().find("second stop request"), std::string::npos) << exec.Err();
+  }
+}
+
+TEST(ExecEnvironment, StrictGlobalsDoNotBreakTheHost) {
+  TempDir dir;
+  WriteFile(dir / "strict.lua", R"(
+    setmetatable(_G, {
+      __index = function(_, k) error("undefined global " .. tostring(k), 2) end,
+      __newindex = function(_, k) error("assignment to undeclared global " .. tostring(k), 2) end,
+    })
+    Engine.Step(3)   -- the host looks up Update and LateUpdate every frame
+    io.write("still here\n")
+  )");
+  testing_support::ExecResult r = testing_support::RunCoveExec(dir, "strict.lua");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("still here"), std::string::npos) << r.out << r.err;
+  EXPECT_EQ(r.err.find("PANIC"), std::string::npos) << r.err;
+}
+
+// The desktop counts as a phone unless told otherwise; a pad's size and dpi still make a pad.
+TEST(ExecEnvironment, ScreenFlagsAndThePadRule) {
+  TempDir dir;
+  WriteFile(dir / "screen.lua", R"(
+    io.write(KvUtil.Flag_PadScreen() and "pad" or "phone")
+  )");
+  struct Case {
+    const char* flags;
+    const char* shape;
+  };
+  for (const Case& c : {Case{"", "phone"}, Case{"--screen 1080x2160 --dpi 400", "phone"},
+                        Case{"--screen 2048x1536 --dpi 264", "pad"}, Case{"--screen 1280x720 --dpi 96", "pad"}}) {
+    testing_support::ExecResult r = testing_support::RunCoveExec(dir, "screen.lua", c.flags);
+    EXPECT_EQ(r.status, 0) << c.flags << ": " << r.err;
+    EXPECT_NE(r.out.find(c.shape), std::string::npos) << c.flags << ": " << r.out;
+  }
+  for (const char* bad : {"--screen 1080", "--screen 0x5", "--screen axb", "--dpi 0"}) {
+    testing_support::ExecResult r = testing_support::RunCoveExec(dir, "screen.lua", bad);
+    EXPECT_NE(r.status, 0) << bad;
+  }
+}
+
+// With a content tree, bundle code can be tried out: the loader is there with its manifest.
+TEST(ExecEnvironment, BundleLoaderIsReadyWithAPackage) {
+  const fs::path package = kDemo / "v1000/package";
+  if (!fs::exists(package)) GTEST_SKIP() << "the demo content is not built (target demo_content)";
+  TempDir dir;
+  WriteFile(dir / "bundles.lua", R"(
+    assert(KvAssetCacheMgr.AssetMgr ~= nil, "no loader")
+    local got
+    KvAssetCacheMgr.Instance:LoadSceneObject("ui_main", "MainPanel", function(p) got = p end)
+    for i = 1, 120 do if got then break end Engine.Step(1) end
+    io.write(got and "loaded" or "not loaded")
+  )");
+  testing_support::ExecResult r =
+      testing_support::RunCoveExec(dir, "bundles.lua", "--package '" + package.string() + "'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("loaded"), std::string::npos) << r.out << r.err;
+  EXPECT_EQ(r.out.find("not loaded"), std::string::npos) << r.out << r.err;
+}
+
+}  // namespace
