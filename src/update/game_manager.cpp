@@ -245,18 +245,16 @@ void GameManager::StartAssetLoader(engine::Component* host) {
     OnResourceInited();
     return;
   }
-  host->StartRoutine(InitializeLoader(loader, engine::Ref<GameManager>(this)));
-}
-
-engine::Routine GameManager::InitializeLoader(KvILoadAsset* loader, engine::Ref<GameManager> self) {
-  bool done = false;
-  co_await loader->Initialize([self, &done] {
-    done = true;
+  engine::Ref<GameManager> self(this);
+  auto done = std::make_shared<bool>(false);
+  host->StartRoutine(loader->Initialize([self, done] {
+    *done = true;
     if (self) self->OnResourceInited();
-  });
-  // Without its manifest the loader never completes, and nothing else would start the game.
-  // (A loader initialised before does not complete again: the scripts run already.)
-  if (!done && !initialize && self) self->FailStart("the asset loader could not open the bundle manifest");
+  }));
+  // The loader opens its manifest within the routine's first step; without it the loader
+  // never completes, and nothing else would start the game. (A loader initialised before
+  // does not complete again: the scripts run already.)
+  if (!*done && !initialize) FailStart("the asset loader could not open the bundle manifest");
 }
 
 void GameManager::FailStart(const std::string& why) {

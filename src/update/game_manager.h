@@ -12,8 +12,6 @@
 #include "framework/manager.h"
 #include "framework/noti_data.h"
 
-class KvILoadAsset;
-
 namespace Tessel {
 
 class GameManager : public Manager {
@@ -75,7 +73,6 @@ class GameManager : public Manager {
   // Copies a package file into the data directory (old copy deleted first).
   engine::Routine CopyFromPackage(std::string name);
   void Send(const char* name, std::string body);
-  engine::Routine InitializeLoader(KvILoadAsset* loader, engine::Ref<GameManager> self);
   void FailStart(const std::string& why);
   void FinishRoutineError(const char* step, const std::exception& e, const char* failure = "");
 };

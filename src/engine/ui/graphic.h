@@ -2,7 +2,10 @@
 // Graphics: the visible parts of a UI tree (images, raw images, texts). Each has a colour
 // and may be a raycast target, which is what the event system hits under the pointer.
 // Changes mark the graphic dirty; the renderer rebuilds what it draws from them.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -15,8 +18,14 @@ namespace engine {
 
 class Camera;
 class Canvas;
+struct Ray;
 class RectTransform;
 class Texture2D;
+class Graphic;
+namespace UiSystem {
+void Add(Graphic* graphic);
+void Remove(Graphic* graphic);
+}  // namespace UiSystem
 
 class Graphic : public Component {
  public:
@@ -29,9 +38,18 @@ class Graphic : public Component {
   RectTransform* rectTransform() const;
   // The nearest enabled canvas at or above this object.
   Canvas* canvas() const;
+  // The root of that canvas, kept until the tree or the set of canvases changes (the
+  // raycaster asks for it for every graphic of every pointer event).
+  Canvas* rootCanvas() const;
+  // The sibling indices from below the root canvas down to this object (cached likewise):
+  // graphics later in this order are drawn, and hit, in front.
+  const std::vector<int>& treeOrder() const;
 
   // Whether the screen point lies on this graphic seen through `eventCamera` (none: overlay).
   virtual bool Raycast(glm::vec2 screenPoint, const Camera* eventCamera) const;
+  // The raycaster's test: whether a ray in world space meets the rectangle (ahead of the
+  // origin unless `both ways`, as for overlay canvases whose ray has no true origin).
+  bool HitBy(const Ray& ray, bool bothWays) const;
 
   bool verticesDirty() const { return verticesDirty_; }
   void SetVerticesDirty() { verticesDirty_ = true; }
@@ -44,7 +62,8 @@ class Graphic : public Component {
   // The texture the mesh samples; null draws plain colour.
   virtual std::shared_ptr<Texture2D> mainTexture() const;
 
-  void OnEnable() override { SetVerticesDirty(); }
+  void OnEnable() override;
+  void OnDisable() override;
 
  protected:
   // Fills the mesh; the default is the rectangle in the graphic's colour.
@@ -53,6 +72,14 @@ class Graphic : public Component {
   virtual bool MeshStale() const { return false; }
 
  private:
+  friend void UiSystem::Add(Graphic*);
+  friend void UiSystem::Remove(Graphic*);
+  size_t registryIndex_ = SIZE_MAX;
+  void RefreshTreeCache() const;
+  mutable Canvas* rootCanvas_ = nullptr;
+  mutable std::vector<int> treeOrder_;
+  mutable unsigned long long treeVersion_ = UINT64_MAX;
+  mutable unsigned long long canvasVersion_ = UINT64_MAX;
   glm::vec4 color_{1.0f, 1.0f, 1.0f, 1.0f};
   bool verticesDirty_ = true;
   VertexHelper mesh_;
