@@ -3,7 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "engine/input/input_feed.h"
+#include "engine/core/input_feed.h"
 #include "engine/render/screen_capture.h"
 #include "lua/binder.h"
 

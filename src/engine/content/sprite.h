@@ -8,8 +8,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/content/asset.h"
-#include "engine/content/rect.h"
+#include "engine/core/asset.h"
+#include "engine/core/rect.h"
 
 namespace engine {
 

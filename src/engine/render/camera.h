@@ -8,8 +8,8 @@
 #include <glm/vec4.hpp>
 #include <vector>
 
-#include "engine/content/rect.h"
 #include "engine/core/component.h"
+#include "engine/core/rect.h"
 
 namespace engine {
 
@@ -42,6 +42,9 @@ class Camera : public Component {
   static Camera* main();
   // Enabled cameras, in creation order.
   static const std::vector<Camera*>& allCameras();
+
+  // Whether the culling mask lets the camera see objects on the layer.
+  bool SeesLayer(int layer) const { return layer < 0 || layer > 31 || (cullingMask & (1 << layer)) != 0; }
 
   Rect pixelRect() const;
   float pixelWidth() const { return pixelRect().width; }

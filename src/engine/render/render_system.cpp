@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <optional>
 #include <vector>
-
-#include <glm/gtc/quaternion.hpp>
 
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
@@ -14,15 +11,10 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/render/camera.h"
+#include "engine/render/projector.h"
 #include "engine/render/render_device.h"
 #include "engine/render/screen_capture.h"
 #include "engine/render/sprite_renderer.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/canvas_group.h"
-#include "engine/ui/graphic.h"
-#include "engine/ui/rect_mask_2d.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/ui/ui_system.h"
 
 namespace engine {
 
@@ -44,7 +36,7 @@ struct State {
   int nextListener = 1;
   int64_t framesDrawn = 0;
   int64_t framesRead = -1;
-  std::vector<DrawVertex> vertices;  // reused for every graphic
+  RenderSystem::CameraPass pass = nullptr;
 };
 
 State& S() {
@@ -70,82 +62,15 @@ void Adopt(Engine* e) {
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
-// World positions to screen pixels (origin top-left) through a camera, or directly for an
-// overlay canvas (whose world x, y are screen pixels from the lower-left corner).
-struct Projector {
-  const Camera* camera = nullptr;
-  float screenHeight = 0;
-  glm::vec3 position{0.0f};
-  glm::quat inverseRotation{1, 0, 0, 0};
-  float tanHalfFov = 0, aspect = 1;
-  Rect pixels;
-
-  Projector(const Camera* cam, float h) : camera(cam), screenHeight(h) {
-    if (!cam) return;
-    position = cam->transform()->position();
-    inverseRotation = glm::inverse(cam->transform()->rotation());
-    tanHalfFov = std::tan(glm::radians(cam->fieldOfView) * 0.5f);
-    aspect = cam->aspect();
-    pixels = cam->pixelRect();
-  }
-  // False for a point on or behind the camera's plane.
-  bool Project(const glm::vec3& world, float& x, float& y) const {
-    if (!camera) {
-      x = world.x;
-      y = screenHeight - world.y;
-      return true;
-    }
-    glm::vec3 local = inverseRotation * (world - position);
-    float halfH = camera->orthographic ? camera->orthographicSize : tanHalfFov * local.z;
-    if (!camera->orthographic && local.z <= 1e-4f) return false;
-    if (std::fabs(halfH) < 1e-6f) return false;
-    float halfW = halfH * aspect;
-    x = pixels.x + (local.x / halfW + 1.0f) * 0.5f * pixels.width;
-    y = screenHeight - (pixels.y + (local.y / halfH + 1.0f) * 0.5f * pixels.height);
-    return true;
-  }
-};
-
-std::optional<PixelRect> Intersect(const std::optional<PixelRect>& a, const PixelRect& b) {
-  if (!a) return b;
-  int x0 = std::max(a->x, b.x), y0 = std::max(a->y, b.y);
-  int x1 = std::min(a->x + a->w, b.x + b.w), y1 = std::min(a->y + a->h, b.y + b.h);
-  return PixelRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
-PixelRect ScreenBounds(const RectTransform& rt, const Projector& p) {
-  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-  for (const glm::vec3& c : rt.GetWorldCorners()) {
-    float x = 0, y = 0;
-    if (!p.Project(c, x, y)) return {0, 0, 0, 0};
-    x0 = std::min(x0, x);
-    y0 = std::min(y0, y);
-    x1 = std::max(x1, x);
-    y1 = std::max(y1, y);
-  }
-  int ix = static_cast<int>(std::floor(x0 + 0.5f)), iy = static_cast<int>(std::floor(y0 + 0.5f));
-  return {ix, iy, static_cast<int>(std::floor(x1 + 0.5f)) - ix, static_cast<int>(std::floor(y1 + 0.5f)) - iy};
-}
-
-bool Sees(const Camera& cam, const SceneObject* o) {
-  int layer = o ? o->layer() : 0;
-  return layer < 0 || layer > 31 || (cam.cullingMask & (1 << layer)) != 0;
-}
-
 class FramePass {
  public:
-  FramePass(RenderDevice& d, std::vector<DrawVertex>& scratch) : device_(d), scratch_(scratch) {}
+  FramePass(RenderDevice& d, RenderSystem::CameraPass pass) : device_(d), pass_(pass) {}
 
   void Run() {
     device_.BeginFrame();
     const float h = static_cast<float>(device_.height());
     std::vector<Camera*> cameras = Camera::allCameras();
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    std::vector<Canvas*> canvases;
-    for (Canvas* c : UiSystem::Canvases())
-      if (c->isActiveAndEnabled() && c->isRootCanvas()) canvases.push_back(c);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
     for (Camera* cam : cameras) {
       if (!cam->isActiveAndEnabled()) continue;
       Rect r = cam->pixelRect();
@@ -156,16 +81,11 @@ class FramePass {
         device_.Clear(viewport, cam->backgroundColor);
       Projector p(cam, h);
       DrawSprites(*cam, p, viewport);
-      for (Canvas* c : canvases)
-        if (c->renderMode() != RenderMode::ScreenSpaceOverlay && c->worldCamera() == cam && Sees(*cam, c->sceneObject()))
-          DrawTree(c->transform(), p, 1.0f, viewport);
+      if (pass_) pass_(device_, p, &viewport);
     }
-    // Overlays (and camera canvases without a camera, which show as overlays) on top.
-    Projector overlay(nullptr, h);
-    for (Canvas* c : canvases)
-      if (c->renderMode() == RenderMode::ScreenSpaceOverlay ||
-          (c->renderMode() == RenderMode::ScreenSpaceCamera && !c->worldCamera()))
-        DrawTree(c->transform(), overlay, 1.0f, std::nullopt);
+    // The overlays on top.
+    device_.SetClip(nullptr);
+    if (pass_) pass_(device_, Projector(nullptr, h), nullptr);
     device_.SetClip(nullptr);
     device_.EndFrame();
   }
@@ -180,7 +100,7 @@ class FramePass {
     std::vector<Entry> list;
     const glm::vec3 camPos = cam.transform()->position(), fwd = cam.transform()->forward();
     for (SpriteRenderer* r : SpriteRenderer::All()) {
-      if (!r->isActiveAndEnabled() || !r->sprite() || !Sees(cam, r->sceneObject())) continue;
+      if (!r->isActiveAndEnabled() || !r->sprite() || !cam.SeesLayer(r->sceneObject()->layer())) continue;
       list.push_back({r, SortingLayers::IndexOf(r->sortingLayerName), glm::dot(r->transform()->position() - camPos, fwd)});
     }
     std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) {
@@ -221,46 +141,8 @@ class FramePass {
     device_.Draw(tex, v, 4, kQuad, 6);
   }
 
-  void DrawTree(Transform* t, const Projector& p, float alpha, std::optional<PixelRect> clip) {
-    SceneObject* o = t->sceneObject();
-    if (!o || !o->activeInHierarchy()) return;
-    for (const auto& c : o->components()) {
-      if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->isActiveAndEnabled())
-        alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
-      else if (auto* m = dynamic_cast<RectMask2D*>(c.get()); m && m->isActiveAndEnabled())
-        if (auto* rt = dynamic_cast<RectTransform*>(t)) clip = Intersect(clip, ScreenBounds(*rt, p));
-    }
-    for (const auto& c : o->components())
-      if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->isActiveAndEnabled()) DrawGraphic(*g, p, alpha, clip);
-    for (Transform* child : t->children()) DrawTree(child, p, alpha, clip);
-  }
-
-  void DrawGraphic(Graphic& g, const Projector& p, float alpha, const std::optional<PixelRect>& clip) {
-    if (alpha <= 0) return;
-    if (clip && (clip->w <= 0 || clip->h <= 0)) return;
-    const VertexHelper& mesh = g.mesh();
-    if (mesh.indices().empty()) return;
-    const glm::mat4 m = g.transform()->localToWorld();
-    scratch_.resize(mesh.vertices().size());
-    for (size_t i = 0; i < mesh.vertices().size(); ++i) {
-      const UIVertex& src = mesh.vertices()[i];
-      DrawVertex& v = scratch_[i];
-      glm::vec3 w = glm::vec3(m * glm::vec4(src.position, 1.0f));
-      if (!p.Project(w, v.x, v.y)) return;
-      v.r = Byte(src.color.r);
-      v.g = Byte(src.color.g);
-      v.b = Byte(src.color.b);
-      v.a = Byte(src.color.a * alpha);
-      v.u = src.uv0.x;
-      v.v = 1.0f - src.uv0.y;
-    }
-    device_.SetClip(clip ? &*clip : nullptr);
-    device_.Draw(g.mainTexture(), scratch_.data(), static_cast<int>(scratch_.size()), mesh.indices().data(),
-                 static_cast<int>(mesh.indices().size()));
-  }
-
   RenderDevice& device_;
-  std::vector<DrawVertex>& scratch_;
+  RenderSystem::CameraPass pass_;
 };
 
 }  // namespace
@@ -317,7 +199,7 @@ void RenderFrame() {
   State& s = S();
   RenderDevice* d = Device();
   if (!d) return;
-  FramePass(*d, s.vertices).Run();
+  FramePass(*d, s.pass).Run();
   ++s.framesDrawn;
   if (s.framesDrawn % 60 == 0) d->SweepTextures();
   const int64_t frame = s.engine ? s.engine->time().frameCount : s.framesDrawn;
@@ -337,6 +219,8 @@ void RemoveFrameListener(int id) {
 }
 
 int64_t FramesDrawn() { return S().framesDrawn; }
+
+void SetCameraPass(CameraPass pass) { S().pass = pass; }
 
 }  // namespace RenderSystem
 

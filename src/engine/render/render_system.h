@@ -2,9 +2,8 @@
 // The render step of the frame. Once a camera, canvas or sprite renderer is enabled, the
 // current engine draws at its render stage: every enabled camera in depth order (its
 // viewport, clear flags and background colour; the sprite renderers on the layers it sees,
-// back to front; the canvases it renders, by sorting order), then the overlay canvases on
-// top. A canvas draws its graphics in hierarchy order, tinted by the product of the canvas
-// groups' alpha above them and clipped by the rectangle masks above them.
+// back to front; then the camera pass for that camera: the UI's canvases it renders), then
+// the camera pass once more without a camera (the overlay canvases, on top).
 //
 // Headless, frames are drawn into the screen's frame buffer; a window may take over as the
 // output. Main thread only.
@@ -15,7 +14,14 @@ namespace engine {
 
 class RenderDevice;
 
+struct PixelRect;
+struct Projector;
+
 namespace RenderSystem {
+// What the layers above draw with each camera (and, with a null viewport and a projector
+// without camera, once over everything). The UI installs its canvases here.
+using CameraPass = void (*)(RenderDevice& device, const Projector& projector, const PixelRect* viewport);
+void SetCameraPass(CameraPass pass);
 // Hooks the current engine's render stage (once per engine).
 void Install();
 // Draws one frame now (what the render stage runs).

@@ -101,7 +101,7 @@ std::string EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, i
 }
 
 std::string EncodeFramePng(const FrameBuffer& frame) {
-  Image img;
+  RgbaImage img;
   img.width = frame.width;
   img.height = frame.height;
   img.rgba = frame.rgba;

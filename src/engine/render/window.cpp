@@ -6,7 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/input/input_feed.h"
+#include "engine/core/input_feed.h"
 #include "engine/render/render_device.h"
 #include "engine/render/render_system.h"
 

@@ -1,12 +1,11 @@
 #include "engine/ui/canvas.h"
 
-#include "engine/render/render_system.h"
-
 #include <cmath>
 #include <glm/trigonometric.hpp>
 
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
+#include "engine/ui/canvas_renderer.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
@@ -17,7 +16,7 @@ const std::vector<Canvas*>& Canvas::ActiveCanvases() { return UiSystem::Canvases
 
 void Canvas::OnEnable() {
   UiSystem::Add(this);
-  RenderSystem::Install();
+  CanvasRenderer::Install();
   if (isRootCanvas()) UpdateLayout();
 }
 

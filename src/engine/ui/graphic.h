@@ -10,7 +10,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/content/rect.h"
+#include "engine/core/rect.h"
 #include "engine/core/component.h"
 #include "engine/ui/vertex_helper.h"
 

@@ -1,0 +1,45 @@
+#include "engine/core/component_registry.h"
+
+namespace engine {
+
+ComponentRegistry& ComponentRegistry::Get() {
+  static ComponentRegistry registry;
+  return registry;
+}
+
+ComponentRegistry::ComponentRegistry() {
+  Register<Transform>("Transform")
+      .Property<&Transform::localPosition, &Transform::SetLocalPosition>("position")
+      .Property<&Transform::localEulerAngles, &Transform::SetLocalEulerAngles>("rotation")
+      .Property<&Transform::localScale, &Transform::SetLocalScale>("scale");
+  RegisterBuiltInComponents(*this);
+}
+
+ComponentType& ComponentRegistry::Put(ComponentType type) {
+  std::string name = type.name;
+  auto it = types_.find(name);
+  if (it != types_.end()) {
+    it->second = std::move(type);
+    return it->second;
+  }
+  return types_.emplace(std::move(name), std::move(type)).first->second;
+}
+
+const ComponentType* ComponentRegistry::Find(std::string_view name) const {
+  auto it = types_.find(name);
+  return it == types_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> ComponentRegistry::Names() const {
+  std::vector<std::string> out;
+  out.reserve(types_.size());
+  for (const auto& [name, type] : types_) out.push_back(name);
+  return out;
+}
+
+void ComponentRegistry::Remove(std::string_view name) {
+  auto it = types_.find(name);
+  if (it != types_.end()) types_.erase(it);
+}
+
+}  // namespace engine

@@ -1,0 +1,212 @@
+#pragma once
+// The component registry: type name -> factory + field table. Object templates are built
+// through it (each field of a component loaded from its JSON value), and copying a live
+// object goes through the same table (each field copied from the original), so a field the
+// templates know is a field the copies keep, and the two cannot drift apart.
+//
+// Engine and shell code register their component types once, before templates are used:
+//
+//   engine::ComponentRegistry::Get().Register<Image>("Image")
+//       .Field<&Image::color>("color")
+//       .Property<&Image::sprite, &Image::SetSprite>("sprite");
+//
+// Registering a name again replaces its entry (a later subsystem may extend a type).
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/field_traits.h"
+#include "engine/core/component.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+
+namespace engine {
+
+class SceneObject;
+
+// Finds an object of the tree being built by its path below the tree's root ("" is the root,
+// "Content/Item" a grandchild); null when there is none.
+using ObjectLookup = std::function<SceneObject*(std::string_view path)>;
+// The copy of an object of the tree being copied (null for objects outside it).
+using ObjectMap = std::function<SceneObject*(const SceneObject* original)>;
+
+struct ComponentField {
+  std::string name;
+  // False when the JSON value does not fit the field (the field keeps its value).
+  std::function<bool(Component&, const nlohmann::json&, const AssetResolver&)> load;
+  std::function<void(const Component& from, Component& to)> copy;
+  // Fields that refer to objects of the same tree (a slider's handle, a scroll view's
+  // content) load once the whole tree is built, from a path (link instead of load); a copy
+  // points them at the copies of what they referred to inside the copied tree (remap, after
+  // `copy` has taken the original's reference). References outside the tree stay as they are.
+  std::function<bool(Component&, const nlohmann::json&, const ObjectLookup&)> link;
+  std::function<void(Component& copy, const ObjectMap&)> remap;
+};
+
+struct ComponentType {
+  std::string name;
+  bool isTransform = false;  // built as the object's transform, not added beside it
+  std::function<std::unique_ptr<Component>()> create;
+  std::vector<ComponentField> fields;
+
+  const ComponentField* FindField(std::string_view fieldName) const;
+};
+
+template <class T>
+class ComponentTypeBuilder;
+
+namespace detail {
+template <class R>
+struct RefPointee;
+template <class X>
+struct RefPointee<Ref<X>> {
+  using type = X;
+};
+}  // namespace detail
+
+// What a Ref<X> field refers to on an object: the object itself, its transform, or its first
+// component of type X.
+template <class R>
+auto* RefTarget(SceneObject* o) {
+  using X = typename detail::RefPointee<R>::type;
+  if constexpr (std::is_same_v<X, SceneObject>) return o;
+  else if constexpr (std::is_base_of_v<Transform, X>) return dynamic_cast<X*>(o->transform());
+  else return o->template GetComponent<X>();
+}
+inline SceneObject* OwnerOf(SceneObject* o) { return o; }
+inline SceneObject* OwnerOf(Component* c) { return c->sceneObject(); }
+
+class ComponentRegistry {
+ public:
+  // The process-wide registry; the engine's own types (Transform, the audio components) are
+  // in it from the start.
+  static ComponentRegistry& Get();
+
+  template <class T>
+  ComponentTypeBuilder<T> Register(std::string name);
+
+  const ComponentType* Find(std::string_view name) const;
+  bool Contains(std::string_view name) const { return Find(name) != nullptr; }
+  std::vector<std::string> Names() const;
+  void Remove(std::string_view name);  // tests
+
+  ComponentType& Put(ComponentType type);
+
+ private:
+  ComponentRegistry();
+  std::map<std::string, ComponentType, std::less<>> types_;
+};
+
+template <class T>
+class ComponentTypeBuilder {
+ public:
+  explicit ComponentTypeBuilder(ComponentType& type) : type_(&type) {}
+
+  // A data member: loaded from JSON and copied by assignment.
+  template <auto M>
+  ComponentTypeBuilder& Field(std::string name) {
+    using V = std::remove_cvref_t<decltype(std::declval<T&>().*M)>;
+    type_->fields.push_back(ComponentField{
+        std::move(name),
+        [](Component& c, const nlohmann::json& j, const AssetResolver& r) {
+          V v = static_cast<T&>(c).*M;
+          if (!FieldTraits<V>::FromJson(j, v, r)) return false;
+          static_cast<T&>(c).*M = std::move(v);
+          return true;
+        },
+        [](const Component& from, Component& to) { static_cast<T&>(to).*M = static_cast<const T&>(from).*M; },
+        {},
+        {}});
+    return *this;
+  }
+
+  // A getter / setter pair (for fields whose change must be noticed: layout, meshes).
+  template <auto G, auto S>
+  ComponentTypeBuilder& Property(std::string name) {
+    using V = std::remove_cvref_t<decltype((std::declval<const T&>().*G)())>;
+    type_->fields.push_back(ComponentField{
+        std::move(name),
+        [](Component& c, const nlohmann::json& j, const AssetResolver& r) {
+          T& t = static_cast<T&>(c);
+          V v = (t.*G)();
+          if (!FieldTraits<V>::FromJson(j, v, r)) return false;
+          (t.*S)(std::move(v));
+          return true;
+        },
+        [](const Component& from, Component& to) {
+          (static_cast<T&>(to).*S)((static_cast<const T&>(from).*G)());
+        },
+        {},
+        {}});
+    return *this;
+  }
+
+  // A reference to an object of the same tree, or to a component (or transform) of one:
+  // a Ref<SceneObject>, Ref<Component type> or Ref<Transform type> member. In a template it
+  // is the path of the object below the template's root; null clears it.
+  template <auto M>
+  ComponentTypeBuilder& Reference(std::string name) {
+    using R = std::remove_cvref_t<decltype(std::declval<T&>().*M)>;
+    ComponentField f;
+    f.name = std::move(name);
+    f.copy = [](const Component& from, Component& to) { static_cast<T&>(to).*M = static_cast<const T&>(from).*M; };
+    f.link = [](Component& c, const nlohmann::json& j, const ObjectLookup& find) {
+      if (j.is_null()) {
+        static_cast<T&>(c).*M = nullptr;
+        return true;
+      }
+      if (!j.is_string()) return false;
+      SceneObject* o = find(j.get<std::string>());
+      auto* target = o ? RefTarget<R>(o) : nullptr;
+      if (!target) return false;
+      static_cast<T&>(c).*M = target;
+      return true;
+    };
+    f.remap = [](Component& c, const ObjectMap& map) {
+      auto* held = (static_cast<T&>(c).*M).Get();
+      if (!held) return;
+      SceneObject* copy = map(OwnerOf(held));
+      if (auto* target = copy ? RefTarget<R>(copy) : nullptr) static_cast<T&>(c).*M = target;
+    };
+    type_->fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // A field with hand-written load and copy.
+  ComponentTypeBuilder& Custom(ComponentField field) {
+    type_->fields.push_back(std::move(field));
+    return *this;
+  }
+
+  ComponentType& type() { return *type_; }
+
+ private:
+  ComponentType* type_;
+};
+
+template <class T>
+ComponentTypeBuilder<T> ComponentRegistry::Register(std::string name) {
+  static_assert(std::is_base_of_v<Component, T>);
+  ComponentType type;
+  type.name = std::move(name);
+  type.isTransform = std::is_base_of_v<Transform, T>;
+  if constexpr (std::is_default_constructible_v<T>) type.create = [] { return std::make_unique<T>(); };
+  ComponentType& stored = Put(std::move(type));
+  // Every component has an enabled flag; templates and copies keep it.
+  if constexpr (!std::is_base_of_v<Transform, T>)
+    ComponentTypeBuilder<T>(stored).template Property<&Component::enabled, &Component::SetEnabled>("enabled");
+  return ComponentTypeBuilder<T>(stored);
+}
+
+// The component types every registry starts with beyond Transform (the audio components).
+// Declared here, defined at the top of the engine (engine/built_in_components.cpp), which may
+// name every engine folder: the registry in core cannot include the folders above it.
+void RegisterBuiltInComponents(ComponentRegistry& registry);
+
+}  // namespace engine
