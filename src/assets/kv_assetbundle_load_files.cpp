@@ -15,6 +15,7 @@
 #include "engine/io/path_text.h"
 #include "engine/io/web_request.h"
 #include "framework/util.h"
+#include "lua/function_call.h"
 #include "lua/stack.h"
 
 using Tessel::Util;

@@ -5,11 +5,11 @@
 #include "assets/bundle_names.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/content/font.h"
+#include "engine/content/material.h"
 #include "engine/content/object_template.h"
 #include "engine/content/resources.h"
 #include "engine/content/sprite.h"
 #include "engine/core/log.h"
-#include "engine/render/material.h"
 
 using engine::AssetBundle;
 
