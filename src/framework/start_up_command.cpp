@@ -13,6 +13,7 @@
 #include "scheduling/kv_timer_manager.h"
 #include "sdk/sdk_manager.h"
 #include "sound/sound_manager.h"
+#include "ui/kv_input_mgr.h"
 #include "ui/ui_manager.h"
 #include "update/thread_manager.h"
 
@@ -54,6 +55,7 @@ void StartUpCommand::Execute(IMessage&) {
 
   // Plain components, in this order.
   AddPlain<AppView>(facade);
+  AddPlain<KvInputMgr>(facade);
   AddPlain<KvTimerManager>(facade);
 
   // The update driver comes last: its creation starts the update.
