@@ -14,6 +14,7 @@ packages=(
   libcpp-httplib-dev nginx
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei
+  python3
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #include "ui/kv_input_mgr.h"
 
 #include "engine/core/engine.h"
-#include "engine/input/input.h"
+#include "engine/core/input.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "framework/app_facade.h"

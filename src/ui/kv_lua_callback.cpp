@@ -1,6 +1,6 @@
 #include "ui/kv_lua_callback.h"
 
-#include "engine/input/input.h"
+#include "engine/core/input.h"
 #include "engine/render/camera.h"
 
 glm::vec3 KvLuaCallback::GetPointerPosition() { return engine::Input::mousePosition(); }
