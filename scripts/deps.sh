@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the shell builds and tests with. Idempotent: it asks dpkg
+# Installs the Debian packages the shell builds and tests with, and any named as arguments. Idempotent: it asks dpkg
 # what is already there and only runs apt-get (one update, one install) for what is missing.
 set -euo pipefail
 
@@ -15,6 +15,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei
 )
+# Extra packages a front-door command needs (e.g. clang for the fuzz build).
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
