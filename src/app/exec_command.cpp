@@ -181,6 +181,8 @@ void AddExecCommand(CLI::App& cli) {
       ->capture_default_str();
   cmd->add_option("--log-level", flags->session.logLevel, "info, warning, error or off")->capture_default_str();
   cmd->add_option("--log-file", flags->session.logFile, "Also append the engine log to this file");
+  cmd->add_option("--audio-out", flags->session.audioOut,
+                  "Record the mixed sound (null device, in step with Engine.Step) to this WAV file");
   cmd->add_option("--sdk", flags->sdkFile, "JSON file configuring the desktop SDK simulator (SdkSimulator table)")
       ->check(CLI::ExistingFile);
   AddScreenOptions(*cmd, flags->session.platform);

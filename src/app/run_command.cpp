@@ -15,8 +15,14 @@ namespace app {
 
 namespace {
 
+SessionOptions WithSoundDevice() {
+  SessionOptions o;
+  o.soundDevice = true;
+  return o;
+}
+
 struct RunFlags {
-  SessionOptions session;
+  SessionOptions session = WithSoundDevice();
   int64_t frames = 0;
   double seconds = 0;
   bool headless = false;
@@ -41,6 +47,7 @@ int Run(const RunFlags& f) {
     terminal->AddComponent<DialogPrompt>()->Configure(prompt);
     int64_t frames = e.Run(f.frames, f.seconds);
     engine::Log::Infof("cove: stopped after {} frames ({:.2f} s)", frames, e.time().realtimeSinceStartup);
+    s.FinishAudio();
     outcome = s.Outcome();
   }
   if (outcome.started) return 0;
@@ -70,6 +77,10 @@ void AddRunCommand(CLI::App& cli) {
   run->add_flag("--headless", flags->headless, "No window (always the case on a machine without a display)");
   run->add_option("--log-level", flags->session.logLevel, "info, warning, error or off")->capture_default_str();
   run->add_option("--log-file", flags->session.logFile, "Also append the engine log to this file");
+  run->add_option("--audio-out", flags->session.audioOut,
+                  "Record the mixed sound to this WAV file (with or without a sound device)");
+  run->add_flag("!--null-audio", flags->session.soundDevice,
+                "Mix on the null device (in step with the engine clock) even when a sound card is there");
   run->add_option("--sdk", flags->sdkFile, "JSON file configuring the desktop SDK simulator")
       ->check(CLI::ExistingFile);
   AddScreenOptions(*run, flags->session.platform);

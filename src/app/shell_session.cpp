@@ -75,7 +75,17 @@ ShellSession::ShellSession(const SessionOptions& o) {
     lua::State::CancelInterrupt();  // nothing runs between frames: the quit hooks may call scripts
     engine_->RequestQuit();
   });
+  engine::AudioOptions ao;
+  ao.device = o.soundDevice ? engine::AudioOptions::Device::Auto : engine::AudioOptions::Device::Null;
+  ao.recordPath = o.audioOut;
+  audio_ = std::make_unique<engine::AudioSystem>(ao);
+  if (!o.audioOut.empty() && !audio_->recording())
+    throw std::runtime_error("cannot record the sound to " + o.audioOut + " (see the log line above)");
   if (o.startScene) BuildStartScene(*engine_);
+}
+
+void ShellSession::FinishAudio() {
+  if (audio_) audio_->FinishRecording();
 }
 
 StartOutcome ShellSession::Outcome() const {
@@ -89,6 +99,8 @@ StartOutcome ShellSession::Outcome() const {
 
 ShellSession::~ShellSession() {
   engine_->SendQuit();
+  FinishAudio();
+  audio_.reset();  // before the engine: its clock hook lives there
   engine_.reset();
   Tessel::AppFacade::Shutdown();
   engine::Log::OpenFile("");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/desktop_platform.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 
 namespace app {
@@ -15,6 +16,8 @@ struct SessionOptions {
   std::string logFile;       // also write the engine log here
   bool startScene = true;    // build the start scene (Main starts the facade on frame 1)
   std::string prefsPath;     // empty: <persistent>/prefs.sqlite
+  bool soundDevice = false;  // try the sound card (else the null device, on the engine clock)
+  std::string audioOut;      // record the mixed sound to this WAV file
 };
 
 // How a run went as far as the game is concerned: whether its scripts started and, when
@@ -33,6 +36,8 @@ class ShellSession {
   ShellSession& operator=(const ShellSession&) = delete;
 
   engine::Engine& engine() { return *engine_; }
+  // Closes the recording (when one was asked for) and logs its length and peak level.
+  void FinishAudio();
 
   // Asked once the frames have ended.
   StartOutcome Outcome() const;
@@ -45,6 +50,7 @@ class ShellSession {
 
  private:
   std::unique_ptr<engine::Engine> engine_;
+  std::unique_ptr<engine::AudioSystem> audio_;
   int signalHook_ = 0;
   bool stopping_ = false;
 };

@@ -111,6 +111,15 @@ float ClipLength(engine::AudioClip& c) { return c.length(); }
 int ClipSamples(engine::AudioClip& c) { return c.samples(); }
 int ClipChannels(engine::AudioClip& c) { return c.channels(); }
 int ClipFrequency(engine::AudioClip& c) { return c.frequency(); }
+std::string ClipLoadState(engine::AudioClip& c) {
+  switch (c.loadState()) {
+    case engine::AudioDataLoadState::Unloaded: return "Unloaded";
+    case engine::AudioDataLoadState::Loading: return "Loading";
+    case engine::AudioDataLoadState::Loaded: return "Loaded";
+    case engine::AudioDataLoadState::Failed: break;
+  }
+  return "Failed";
+}
 std::string Shader(engine::Material& m) { return m.shader(); }
 float MatGetFloat(engine::Material& m, std::string n) { return m.GetFloat(n); }
 void MatSetFloat(engine::Material& m, std::string n, float v) { m.SetFloat(n, v); }
@@ -138,7 +147,8 @@ void Assets(State& s) {
       .Property<&ClipLength>("length")
       .Property<&ClipSamples>("samples")
       .Property<&ClipChannels>("channels")
-      .Property<&ClipFrequency>("frequency");
+      .Property<&ClipFrequency>("frequency")
+      .Property<&ClipLoadState>("loadState");
   Class<engine::Material>(s, "Material")
       .Base<engine::Asset>("Asset")
       .Property<&Shader>("shader")

@@ -12,6 +12,7 @@
 #include "framework/util.h"
 #include "scheduling/kv_timer_manager.h"
 #include "sdk/sdk_manager.h"
+#include "sound/sound_manager.h"
 #include "ui/ui_manager.h"
 #include "update/thread_manager.h"
 
@@ -44,6 +45,7 @@ void StartUpCommand::Execute(IMessage&) {
 
   // Managers, registered under their names, in this order.
   AddManager<LuaManager>(facade, ManagerName::Lua);
+  AddManager<SoundManager>(facade, ManagerName::Sound);
   AddManager<NetworkManager>(facade, ManagerName::Network);
   AddManager<qelsdk::SDKManager>(facade, ManagerName::SDK);
   AddManager<ThreadManager>(facade, ManagerName::Thread);

@@ -15,7 +15,8 @@
   X(Datatools)                 \
   X(Ui)                        \
   X(Update)                    \
-  X(Scheduling)
+  X(Scheduling)                \
+  X(Sound)
 
 namespace lua::bind {
 #define COVE_DECLARE_BINDER(name) void name(State& state);

@@ -56,8 +56,12 @@ std::optional<std::vector<Value>> Function::TryCallValues(const std::vector<Valu
   }
   lua_State* L = state();
   int top = lua_gettop(L);
+  // Checked without raising: this runs outside any protected call.
+  if (!lua_checkstack(L, static_cast<int>(args.size()) + 8)) {
+    error = "too many arguments for the Lua stack";
+    return std::nullopt;
+  }
   Push(L);
-  luaL_checkstack(L, static_cast<int>(args.size()) + 8, "too many arguments");
   for (const Value& v : args) v.Push(L);
   std::optional<std::vector<Value>> out;
   if (State::From(L)->PCall(static_cast<int>(args.size()), LUA_MULTRET, &error)) {

@@ -261,23 +261,16 @@ void GameManager::StartAssetLoader(engine::Component* host) {
     OnResourceInited();
     return;
   }
-  host->StartRoutine(InitializeLoader(loader, engine::Ref<GameManager>(this)));
-}
-
-engine::Routine GameManager::InitializeLoader(KvILoadAsset* loader, engine::Ref<GameManager> self) {
-  bool done = false;
-  // The callback and the child routine are made before the co_await, not inside its
-  // expression: built there, g++ 12 released the closure's copy of `self` once more than it
-  // took, and the manager's handle was freed while still registered (a crash at shutdown).
-  KvILoadAsset::Action onDone = [self, &done] {
-    done = true;
+  engine::Ref<GameManager> self(this);
+  auto done = std::make_shared<bool>(false);
+  host->StartRoutine(loader->Initialize([self, done] {
+    *done = true;
     if (self) self->OnResourceInited();
-  };
-  engine::Routine init = loader->Initialize(std::move(onDone));
-  co_await std::move(init);
-  // Without its manifest the loader never completes, and nothing else would start the game.
-  // (A loader initialised before does not complete again: the scripts run already.)
-  if (!done && !initialize && self) self->FailStart("the asset loader could not open the bundle manifest");
+  }));
+  // The loader opens its manifest within the routine's first step; without it the loader
+  // never completes, and nothing else would start the game. (A loader initialised before
+  // does not complete again: the scripts run already.)
+  if (!*done && !initialize) FailStart("the asset loader could not open the bundle manifest");
 }
 
 void GameManager::FailStart(const std::string& why) {

@@ -12,8 +12,6 @@
 #include "framework/manager.h"
 #include "framework/noti_data.h"
 
-class KvILoadAsset;
-
 namespace Tessel {
 
 class GameManager : public Manager {
@@ -76,7 +74,6 @@ class GameManager : public Manager {
   engine::Routine CopyFromPackage(std::string name, std::string* error);
   void UnpackFailed(std::string_view file, const std::string& cause);
   void Send(const char* name, std::string body);
-  engine::Routine InitializeLoader(KvILoadAsset* loader, engine::Ref<GameManager> self);
   void FailStart(const std::string& why);
   void FinishRoutineError(const char* step, const std::exception& e, const char* failure = "");
 };

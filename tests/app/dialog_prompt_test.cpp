@@ -5,13 +5,10 @@
 
 #include <cstdio>
 
-#include "app/component_types.h"
 #include "app/dialog_prompt.h"
-#include "engine/content/object_template.h"
 #include "engine/core/engine.h"
 #include "framework/app_facade.h"
-#include "sdk/qel_sdk_imp.h"
-#include "support/test_dirs.h"
+#include "support/loading_screen.h"
 #include "update/ui_loading.h"
 
 namespace {
@@ -21,17 +18,7 @@ using Tessel::UILoading;
 class TerminalAnswers : public ::testing::Test {
  protected:
   TerminalAnswers() {
-    app::RegisterComponentTypes();
-    Tessel::AppFacade::Shutdown();
-    UILoading::ResetShared();
-    qelsdk::QelSdkImp::Instance().Init();
-    std::string error;
-    auto t = engine::ObjectTemplate::Parse(
-        testing_support::ReadFile(std::string(COVE_SOURCE_DIR) + "/content/demo/Resources/UILoading.json"),
-        "UILoading", &error);
-    EXPECT_TRUE(t) << error;
-    t->Instantiate();
-    screen = UILoading::Instance();
+    screen = testing_support::MakeDemoLoadingScreen();
     EXPECT_EQ(pipe(fds), 0);
     out = std::tmpfile();
     app::DialogPrompt::Options o;

@@ -129,6 +129,17 @@ TEST_F(RunCommand, TheDemoStartsAndHidesItsLoadingScreen) {
   EXPECT_NE(run.All().find("Game: loading screen hidden"), std::string::npos) << run.All();
 }
 
+// A running game (no frame limit) stops cleanly on an interrupt.
+TEST_F(RunCommand, AnInterruptEndsARunningGameCleanly) {
+  DemoServer server;
+  Cove run(dir, RunArgs(dir, (kDemo / "v1000/package").string(), server.Url(), "info"));
+  ASSERT_TRUE(run.WaitForOutput("Game: loading screen hidden")) << run.All();
+  run.Signal(SIGINT);
+  EXPECT_EQ(run.Wait(20), 0) << run.All();
+  EXPECT_NE(run.All().find("cove: stopping (interrupt)"), std::string::npos) << run.All();
+  EXPECT_NE(run.All().find("~GameManager was destroyed"), std::string::npos) << "the quit hooks ran";
+}
+
 void SetWritable(const fs::path& root, bool writable) {
   const auto write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
   const auto how = writable ? fs::perm_options::add : fs::perm_options::remove;

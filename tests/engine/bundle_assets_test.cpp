@@ -101,7 +101,8 @@ TEST_F(BundleAssets, EveryTypeLoadsAndTemplatesFindAssetsOfOpenBundles) {
   EXPECT_EQ(f->fontSize(), 22);
   auto clip = main->LoadAsset<AudioClip>("click");
   ASSERT_TRUE(clip);
-  EXPECT_EQ(clip->samples(), 4);
+  EXPECT_EQ(clip->frequency(), AudioClip::OutputRate()) << "bundle clips are resampled to the output rate";
+  EXPECT_NEAR(clip->length(), 4 / 8000.0, 1 / 8000.0);
   auto mat = main->LoadAsset<Material>("gray");
   ASSERT_TRUE(mat) << "textures of other open bundles resolve";
   EXPECT_EQ(mat->mainTexture(), star->texture());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/graphic_raycaster.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 
@@ -31,6 +33,53 @@ struct Dropper : Component, IDropHandler {
   COVE_TYPE_NAME(Dropper)
   std::vector<std::string>* log = nullptr;
   void OnDrop(PointerEventData&) override { log->push_back("drop"); }
+};
+
+// Writes every event it gets as "<name>:<event>".
+struct Recorder : Component,
+                  IPointerEnterHandler,
+                  IPointerExitHandler,
+                  IPointerDownHandler,
+                  IPointerUpHandler,
+                  IPointerClickHandler,
+                  ISelectHandler,
+                  IDeselectHandler,
+                  IUpdateSelectedHandler,
+                  IInitializePotentialDragHandler,
+                  IBeginDragHandler,
+                  IDragHandler,
+                  IEndDragHandler,
+                  IDropHandler,
+                  IScrollHandler {
+  COVE_TYPE_NAME(Recorder)
+  std::vector<std::string>* log = nullptr;
+  std::string throwOn;  // an event whose handler throws
+  bool immediateDrag = false;
+  glm::vec2 lastScroll{0};
+  void Note(const char* e) {
+    log->push_back(GetName() + ":" + e);
+    if (throwOn == e) throw std::runtime_error("handler failed");
+  }
+  void OnPointerEnter(PointerEventData&) override { Note("enter"); }
+  void OnPointerExit(PointerEventData&) override { Note("exit"); }
+  void OnPointerDown(PointerEventData&) override { Note("down"); }
+  void OnPointerUp(PointerEventData&) override { Note("up"); }
+  void OnPointerClick(PointerEventData&) override { Note("click"); }
+  void OnSelect(BaseEventData&) override { Note("select"); }
+  void OnDeselect(BaseEventData&) override { Note("deselect"); }
+  void OnUpdateSelected(BaseEventData&) override { Note("update"); }
+  void OnInitializePotentialDrag(PointerEventData& d) override {
+    Note("init");
+    if (immediateDrag) d.useDragThreshold = false;
+  }
+  void OnBeginDrag(PointerEventData&) override { Note("begin"); }
+  void OnDrag(PointerEventData&) override { Note("drag"); }
+  void OnEndDrag(PointerEventData&) override { Note("end"); }
+  void OnDrop(PointerEventData&) override { Note("drop"); }
+  void OnScroll(PointerEventData& d) override {
+    lastScroll = d.scrollDelta;
+    Note("scroll");
+  }
 };
 
 class EventSystemTest : public ::testing::Test {
@@ -256,6 +305,183 @@ TEST_F(EventSystemTest, AHandlerThatSwitchesInputOffEndsTheDispatchSafely) {
   EventSystem::QueuePointer(PointerPhase::Up, {400, 300});
   engine.Step(1.0f / 60);
   EXPECT_EQ(Take(), V{"b"});  // the second click came after input was switched off
+}
+
+class RecorderTest : public EventSystemTest {
+ protected:
+  Recorder* Rec(const char* name, Transform* parent, glm::vec2 centre, glm::vec2 size) {
+    auto* r = Box(name, parent, centre, size)->AddComponent<Recorder>();
+    r->log = &log;
+    return r;
+  }
+  V TakeLog() { return std::exchange(log, {}); }
+  std::vector<std::string> log;
+};
+
+TEST_F(RecorderTest, EnterAndExitFollowThePointerThroughTheTree) {
+  Recorder* outer = Rec("outer", canvas->transform(), {400, 300}, {300, 300});
+  Rec("inner", outer->transform(), {400, 300}, {50, 50});
+  Rec("other", canvas->transform(), {700, 300}, {50, 50});
+  struct Step {
+    glm::vec2 to;
+    V events;
+  };
+  const std::vector<Step> steps = {
+      {{300, 300}, {"outer:enter"}},
+      {{400, 300}, {"inner:enter"}},            // the parent keeps the pointer
+      {{401, 300}, {}},                         // no change
+      {{300, 300}, {"inner:exit"}},
+      {{700, 300}, {"outer:exit", "other:enter"}},
+      {{10, 10}, {"other:exit"}},
+      {{400, 300}, {"outer:enter", "inner:enter"}},  // outermost first
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << s.to.x);
+    events->PointerMove(s.to);
+    EXPECT_EQ(TakeLog(), s.events);
+  }
+  events->PointerCancel({400, 300});  // a pointer given up leaves everything, innermost first
+  EXPECT_EQ(TakeLog(), (V{"inner:exit", "outer:exit"}));
+}
+
+TEST_F(RecorderTest, PressSelectsReleaseClicksAndTheSelectionHearsEveryFrame) {
+  Recorder* a = Rec("a", canvas->transform(), {200, 300}, {100, 100});
+  Recorder* b = Rec("b", canvas->transform(), {600, 300}, {100, 100});
+  events->SetSelectedGameObject(a->sceneObject());
+  EXPECT_EQ(TakeLog(), V{"a:select"});
+  engine.Step(1.0f / 60);
+  engine.Step(1.0f / 60);
+  EXPECT_EQ(TakeLog(), (V{"a:update", "a:update"}));
+  // Pressing something that takes no selection gives it up.
+  Box("plain", canvas->transform(), {400, 100}, {50, 50});
+  Click({400, 100});
+  EXPECT_EQ(TakeLog(), V{"a:deselect"});
+  EXPECT_EQ(events->currentSelectedGameObject(), nullptr);
+  Click({600, 300});
+  EXPECT_EQ(TakeLog(), (V{"b:enter", "b:down", "b:init", "b:up", "b:click"}));
+  // A selectable selects itself when pressed.
+  SceneObject* s = ButtonBox("button", canvas->transform(), {400, 500}, {60, 60})->sceneObject();
+  Click({400, 500});
+  EXPECT_EQ(events->currentSelectedGameObject(), s);
+  EXPECT_TRUE(s->GetComponent<Button>()->isSelected());
+  (void)b;
+}
+
+TEST_F(RecorderTest, DragsBeginPastTheThresholdUnlessTheHandlerAsksForAtOnce) {
+  Recorder* r = Rec("r", canvas->transform(), {400, 300}, {200, 200});
+  Rec("target", canvas->transform(), {700, 300}, {100, 100});
+  events->PointerDown({400, 300});
+  events->PointerMove({405, 300});
+  events->PointerMove({420, 300});
+  events->PointerMove({700, 300});
+  events->PointerUp({700, 300});
+  EXPECT_EQ(TakeLog(), (V{"r:enter", "r:down", "r:init", "r:begin", "r:drag", "r:exit", "target:enter", "r:drag",
+                          "r:up", "target:drop", "r:end"}));
+  const PointerEventData* d = events->GetPointerData(0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->pressPosition, glm::vec2(400, 300));
+  EXPECT_EQ(d->pointerDrag.Get(), nullptr);
+
+  r->immediateDrag = true;
+  events->PointerDown({400, 300});
+  events->PointerMove({401, 300});
+  EXPECT_EQ(TakeLog(), (V{"target:exit", "r:enter", "r:down", "r:init", "r:begin", "r:drag"}));
+}
+
+TEST_F(RecorderTest, ADragThatLeavesTheScreenEndsWithoutADropAndACancelEndsIt) {
+  Rec("r", canvas->transform(), {400, 300}, {200, 200});
+  events->PointerDown({400, 300});
+  events->PointerMove({-100, 300});  // off the screen: nothing under it, the drag goes on
+  events->PointerMove({-300, -50});
+  events->PointerUp({-300, -50});
+  EXPECT_EQ(TakeLog(), (V{"r:enter", "r:down", "r:init", "r:exit", "r:begin", "r:drag", "r:drag", "r:up", "r:end"}));
+  EXPECT_FALSE(events->IsPointerOverGameObject());
+
+  // The platform gives the pointer up mid-drag (it left the window): no click, no drop.
+  EventSystem::QueuePointer(PointerPhase::Down, {400, 300});
+  EventSystem::QueuePointer(PointerPhase::Move, {450, 300});
+  EventSystem::QueuePointer(PointerPhase::Cancel, {450, 300});
+  engine.Step(1.0f / 60);
+  EXPECT_EQ(TakeLog(), (V{"r:enter", "r:down", "r:init", "r:begin", "r:drag", "r:up", "r:end", "r:exit"}));
+}
+
+TEST_F(RecorderTest, HandlersOnDestroyedObjectsAreSkippedAndAThrowingOneDoesNotStopTheRest) {
+  Recorder* r = Rec("r", canvas->transform(), {400, 300}, {200, 200});
+  r->throwOn = "down";
+  auto* second = r->sceneObject()->AddComponent<Recorder>();
+  second->log = &log;
+  events->PointerDown({400, 300});
+  events->PointerUp({400, 300});
+  // The first recorder's down threw: the second still heard it, and the press went on.
+  EXPECT_EQ(TakeLog(), (V{"r:enter", "r:enter", "r:down", "r:down", "r:init", "r:init", "r:up", "r:up", "r:click",
+                          "r:click"}));
+
+  // Destroyed between press and release: nothing more reaches it, nothing crashes.
+  r->throwOn.clear();
+  events->PointerDown({400, 300});
+  TakeLog();
+  engine.DestroyImmediate(r->sceneObject());
+  events->PointerMove({450, 300});
+  events->PointerUp({450, 300});
+  EXPECT_EQ(TakeLog(), V{});
+
+  // A handler that destroys its own object mid-drag.
+  Recorder* d = Rec("d", canvas->transform(), {400, 300}, {200, 200});
+  events->PointerDown({400, 300});
+  events->PointerMove({420, 300});
+  engine.DestroyImmediate(d->sceneObject());
+  events->PointerMove({440, 300});
+  events->PointerUp({440, 300});
+  EXPECT_EQ(TakeLog(), (V{"d:enter", "d:down", "d:init", "d:begin", "d:drag"}));
+}
+
+TEST_F(RecorderTest, TenPointersPressAtOnceAndTheEleventhIsIgnored) {
+  std::vector<Recorder*> recs;
+  static const char* names[] = {"p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8", "p9", "p10"};
+  for (int i = 0; i < 11; ++i) recs.push_back(Rec(names[i], canvas->transform(), {40.0f + 70 * i, 300}, {60, 60}));
+  for (int i = 0; i < 11; ++i) EventSystem::QueuePointer(PointerPhase::Down, {40.0f + 70 * i, 300}, i);
+  for (int i = 0; i < 11; ++i) EventSystem::QueuePointer(PointerPhase::Up, {40.0f + 70 * i, 300}, i);
+  engine.Step(1.0f / 60);
+  V got = TakeLog();
+  for (int i = 0; i < 10; ++i)
+    EXPECT_NE(std::find(got.begin(), got.end(), std::string(names[i]) + ":click"), got.end()) << names[i];
+  EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string& e) { return e.rfind("p10:", 0) == 0; }), 0);
+}
+
+TEST_F(RecorderTest, ScrollGoesToTheHandlerUnderThePointer) {
+  Recorder* r = Rec("list", canvas->transform(), {400, 300}, {200, 200});
+  Box("row", r->transform(), {400, 300}, {50, 50});
+  EventSystem::QueueScroll({400, 300}, {0, -3});
+  engine.Step(1.0f / 60);
+  EXPECT_EQ(TakeLog(), (V{"list:enter", "list:scroll"}));
+  EXPECT_EQ(r->lastScroll, glm::vec2(0, -3));
+  EXPECT_EQ(Input::mouseScrollDelta(), glm::vec2(0, -3));
+}
+
+TEST_F(EventSystemTest, RaycastsHonourGroupsRaycastersAndOrder) {
+  SceneObject* panel = Box("panel", canvas->transform(), {400, 300}, {400, 400});
+  SceneObject* child = Box("child", panel->transform(), {400, 300}, {100, 100});
+  SceneObject* later = Box("later", canvas->transform(), {400, 300}, {50, 50});
+  auto names = [&] {
+    V out;
+    for (auto& r : events->RaycastAll({400, 300})) out.push_back(r.gameObject->GetName());
+    return out;
+  };
+  EXPECT_EQ(names(), (V{"later", "child", "panel"}));
+  later->transform()->SetAsFirstSibling();  // sibling order is hit order
+  EXPECT_EQ(names(), (V{"child", "panel", "later"}));
+  auto* group = panel->AddComponent<CanvasGroup>();
+  group->blocksRaycasts = false;
+  EXPECT_EQ(names(), V{"later"});
+  auto* inner = child->AddComponent<CanvasGroup>();
+  inner->ignoreParentGroups = true;  // stops the walk up: the child is hit again
+  EXPECT_EQ(names(), (V{"child", "later"}));
+  group->blocksRaycasts = true;
+  child->transform()->SetLocalPosition({300, 0, 0});  // moved away: the cached extents follow
+  EXPECT_EQ(names(), (V{"panel", "later"}));
+  auto* raycaster = canvas->sceneObject()->AddComponent<GraphicRaycaster>();
+  raycaster->SetEnabled(false);
+  EXPECT_EQ(names(), V{});
 }
 
 }  // namespace

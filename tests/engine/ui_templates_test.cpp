@@ -8,8 +8,12 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
 #include "engine/ui/ui_components.h"
 
 using namespace engine;
@@ -79,6 +83,86 @@ TEST(UiTemplates, UnknownFieldsOfUiTypesAreRefusedWhenRead) {
   std::string error;
   EXPECT_FALSE(ObjectTemplate::Parse(R"({"components":[{"type":"Image","fillAmont":1}]})", "typo", &error));
   EXPECT_NE(error.find("fillAmont"), std::string::npos) << error;
+}
+
+const char* kControls = R"({
+  "name": "Login", "transform": { "type": "RectTransform" },
+  "components": [ { "type": "Canvas" }, { "type": "ToggleGroup", "allowSwitchOff": true } ],
+  "children": [
+    { "name": "Remember", "transform": { "type": "RectTransform" },
+      "components": [ { "type": "Image" },
+                      { "type": "Toggle", "isOn": true, "graphic": "Remember/Check", "group": "", "targetGraphic": "Remember" } ],
+      "children": [ { "name": "Check", "transform": { "type": "RectTransform" }, "components": [ { "type": "Image" } ] } ] },
+    { "name": "Volume", "transform": { "type": "RectTransform", "sizeDelta": [300, 20] },
+      "components": [ { "type": "Slider", "wholeNumbers": true, "value": 70, "maxValue": 100, "minValue": 10,
+                        "direction": 1, "handleRect": "Volume/Handle" } ],
+      "children": [ { "name": "Handle", "transform": { "type": "RectTransform" } } ] },
+    { "name": "Name", "transform": { "type": "RectTransform" },
+      "components": [ { "type": "InputField", "text": "abcdef", "characterLimit": 4, "contentType": 4,
+                        "textComponent": "Name/Text" } ],
+      "children": [ { "name": "Text", "transform": { "type": "RectTransform" }, "components": [ { "type": "Text" } ] } ] },
+    { "name": "List", "transform": { "type": "RectTransform" },
+      "components": [ { "type": "ScrollRect", "content": "List/View/Content", "viewport": "List/View",
+                        "horizontal": false, "movementType": 2, "elasticity": 0.2, "inertia": false } ],
+      "children": [ { "name": "View", "transform": { "type": "RectTransform" },
+                      "children": [ { "name": "Content", "transform": { "type": "RectTransform" } } ] } ] }
+  ]
+})";
+
+TEST(UiTemplates, ControlsLoadTheirReferencesAndCopiesPointIntoTheCopy) {
+  RegisterUiComponents();
+  Engine engine;
+  std::string error;
+  auto tmpl = ObjectTemplate::Parse(kControls, "Login", &error);
+  ASSERT_TRUE(tmpl) << error;
+  SceneObject* built = tmpl->Instantiate();
+  SceneObject* copy = Instantiate(*built);
+  for (SceneObject* root : {built, copy}) {
+    SCOPED_TRACE(root->GetName());
+    auto find = [root](const char* path) { return root->transform()->Find(path)->sceneObject(); };
+    auto* toggle = find("Remember")->GetComponent<Toggle>();
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_EQ(toggle->graphic.Get(), find("Remember/Check")->GetComponent<Image>());
+    EXPECT_EQ(toggle->group(), root->GetComponent<ToggleGroup>());
+    EXPECT_TRUE(toggle->group()->allowSwitchOff);
+    EXPECT_EQ(toggle->targetGraphic.Get(), find("Remember")->GetComponent<Image>());
+    EXPECT_EQ(toggle->group()->ActiveToggles(), std::vector<Toggle*>{toggle});
+
+    auto* slider = find("Volume")->GetComponent<Slider>();
+    EXPECT_EQ(slider->minValue(), 10);
+    EXPECT_EQ(slider->maxValue(), 100);
+    EXPECT_EQ(slider->value(), 70);
+    EXPECT_EQ(slider->direction(), SliderDirection::RightToLeft);
+    EXPECT_EQ(slider->handleRect.Get(), find("Volume/Handle")->transform());
+
+    auto* input = find("Name")->GetComponent<InputField>();
+    EXPECT_EQ(input->text(), "abcd");
+    EXPECT_EQ(input->contentType(), InputField::ContentType::Alphanumeric);
+    EXPECT_EQ(input->textComponent.Get(), find("Name/Text")->GetComponent<Text>());
+    EXPECT_EQ(input->textComponent->text(), "abcd");
+
+    auto* scroll = find("List")->GetComponent<ScrollRect>();
+    EXPECT_EQ(scroll->content.Get(), find("List/View/Content")->transform());
+    EXPECT_EQ(scroll->viewport.Get(), find("List/View")->transform());
+    EXPECT_FALSE(scroll->horizontal);
+    EXPECT_EQ(scroll->movementType, ScrollRect::MovementType::Clamped);
+    EXPECT_FLOAT_EQ(scroll->elasticity, 0.2f);
+    EXPECT_FALSE(scroll->inertia);
+  }
+}
+
+TEST(UiTemplates, AReferenceToAMissingObjectIsReportedAndLeftEmpty) {
+  RegisterUiComponents();
+  Engine engine;
+  std::string error;
+  auto tmpl = ObjectTemplate::Parse(
+      R"({"transform":{"type":"RectTransform"},"components":[{"type":"ScrollRect","content":"Nowhere","viewport":7}]})",
+      "broken", &error);
+  ASSERT_TRUE(tmpl) << error;
+  SceneObject* built = tmpl->Instantiate();
+  auto* scroll = built->GetComponent<ScrollRect>();
+  EXPECT_FALSE(scroll->content);
+  EXPECT_FALSE(scroll->viewport);
 }
 
 }  // namespace

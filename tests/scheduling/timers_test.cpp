@@ -15,6 +15,7 @@
 #include "scheduling/timer_manager.h"
 #include "lua/bind_all.h"
 #include "lua/state.h"
+#include "support/lua_text.h"
 
 namespace {
 
@@ -202,15 +203,10 @@ TEST(TimerManager, ScriptsSubscribeAndMarkRecords) {
     ok, refused = pcall(TimerInfo.New, "x", o)
     ok2, noTarget = pcall(TimerInfo.New, "x", nil)
   )", "=timers"));
-  auto global = [&](const char* name) {
-    lua_getglobal(state.L(), name);
-    std::string v = luaL_tolstring(state.L(), -1, nullptr);
-    lua_pop(state.L(), 2);
-    return v;
-  };
-  EXPECT_EQ(global("ok"), "false");
-  EXPECT_NE(global("refused").find("has no TimerUpdate"), std::string::npos) << global("refused");
-  EXPECT_NE(global("noTarget").find("nil or destroyed"), std::string::npos) << global("noTarget");
+  auto Global = [&](const char* name) { return testing_support::GlobalText(state.L(), name); };
+  EXPECT_EQ(Global("ok"), "false");
+  EXPECT_NE(Global("refused").find("has no TimerUpdate"), std::string::npos) << Global("refused");
+  EXPECT_NE(Global("noTarget").find("nil or destroyed"), std::string::npos) << Global("noTarget");
 
   engine.Step(0.1f);  // first frame: runs at once
   auto* ticker = engine.scene().Find("timers")->GetComponent<Ticker>();
@@ -226,10 +222,10 @@ TEST(TimerManager, ScriptsSubscribeAndMarkRecords) {
     tm:ResumeTimerEvent(info)
   )", "=marks"));
   engine.StepFrames(11, 0.1f);
-  EXPECT_EQ(global("tick"), "1");
-  EXPECT_EQ(global("interval"), "1.0");
-  EXPECT_EQ(global("stopped"), "true");
-  EXPECT_EQ(global("marked"), "true");
+  EXPECT_EQ(Global("tick"), "1");
+  EXPECT_EQ(Global("interval"), "1.0");
+  EXPECT_EQ(Global("stopped"), "true");
+  EXPECT_EQ(Global("marked"), "true");
   EXPECT_EQ(ticker->calls, 2) << "a stop cleared from the script, the removal mark taken back";
   engine::ComponentRegistry::Get().Remove("Ticker");
 }

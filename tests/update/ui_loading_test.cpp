@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "framework/app_facade.h"
 #include "sdk/qel_sdk_imp.h"
+#include "support/loading_screen.h"
 #include "support/test_dirs.h"
 #include "update/ui_loading.h"
 
@@ -15,22 +16,10 @@ namespace {
 
 class Loading : public ::testing::Test {
  protected:
-  Loading() {
-    app::RegisterComponentTypes();
-    AppFacade::Shutdown();
-    UILoading::ResetShared();
-    qelsdk::QelSdkImp::Instance().Init();  // the update driver does this before it makes the screen
-    std::string error;
-    auto t = engine::ObjectTemplate::Parse(
-        testing_support::ReadFile(std::string(COVE_SOURCE_DIR) + "/content/demo/Resources/UILoading.json"),
-        "UILoading", &error);
-    EXPECT_TRUE(t) << error;
-    t->Instantiate();
-    ui = UILoading::Instance();
-  }
+  Loading() : ui(testing_support::MakeDemoLoadingScreen()) {}
   ~Loading() override { AppFacade::Shutdown(); }
   engine::Engine engine;
-  UILoading* ui = nullptr;
+  UILoading* ui;
 };
 
 TEST_F(Loading, DownloadProgressAdvancesPerCompletedFile) {

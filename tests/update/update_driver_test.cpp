@@ -32,6 +32,7 @@
 #include "framework/view.h"
 #include "pack/pack_content.h"
 #include "support/loopback_server.h"
+#include "support/lua_text.h"
 #include "support/test_dirs.h"
 #include "update/game_manager.h"
 #include "update/thread_manager.h"
@@ -99,7 +100,6 @@ class UpdateDriver : public ::testing::Test {
   }
   ~UpdateDriver() override {
     release = true;  // let stalled replies end before the server stops
-    server.Stop();   // no handler may run once the members it reads are gone
     engine_.reset();
     AppFacade::Shutdown();
     KvUtil::desktopUpdateUrl = COVE_TEST_SERVER;
@@ -230,8 +230,7 @@ class UpdateDriver : public ::testing::Test {
   fs::path Data(const std::string& rel) const { return dir.path() / "data" / rel; }
 
   testing_support::TempDir dir;
-  std::atomic<bool> release{false};  // before the server: its handler threads read it
-  testing_support::LoopbackServer server;
+  std::atomic<bool> release{false};
   std::mutex serverMutex;  // guards the four below
   fs::path serverRoot;
   std::map<std::string, int> requests;
@@ -243,6 +242,8 @@ class UpdateDriver : public ::testing::Test {
   engine::LogCapture capture;
   std::unique_ptr<engine::Engine> engine_;
   Seen* seen = nullptr;
+  // Last, so it stops first: its handler threads read the members above.
+  testing_support::LoopbackServer server;
 };
 
 TEST_F(UpdateDriver, FirstStartUnpacksUpdatesAndStartsTheScripts) {
@@ -609,11 +610,11 @@ TEST_F(UpdateDriver, UnreadableServerTextsEnterWithLocalContentAndSayWhy) {
                              "server version.txt"},
                         Case{"short manifest line", "1000/files.txt", "only|two fields\n", "server files.txt"}}) {
     SCOPED_TRACE(c.what);
-    fault = [&](const std::string& p, httplib::Response& res) {
+    SetFault([&](const std::string& p, httplib::Response& res) {
       if (p != c.path) return false;
       res.set_content(c.body, "text/html");
       return true;
-    };
+    });
     fs::remove_all(dir.path() / "data");
     capture.Clear();
     Start();
@@ -654,20 +655,14 @@ TEST_F(UpdateDriver, ScriptsDriveTheLoadingScreenAndTheDriver) {
     gm:ResetUpdate()
   )", "=game"));
   EXPECT_EQ(UILoading::m_curUpdate, 50);
+  auto Global = [&](const char* name) { return testing_support::GlobalText(lua->state()->L(), name); };
   EXPECT_EQ(UILoading::m_downloadSize, 100);
-  auto global = [&](const char* name) {
-    lua_State* L = lua->state()->L();
-    lua_getglobal(L, name);
-    std::string v = luaL_tolstring(L, -1, nullptr);
-    lua_pop(L, 2);
-    return v;
-  };
-  EXPECT_EQ(global("curUpdate"), "50.0");
-  EXPECT_EQ(global("timeoutAfterZero"), "10");
-  EXPECT_EQ(global("timeout"), "25");
-  EXPECT_EQ(global("hasLua"), "true");
-  EXPECT_EQ(global("noTimerManager"), "true") << "nothing is registered as \"TimeManager\"";
-  EXPECT_EQ(global("ok"), "false") << "a malformed text is the caller's error";
+  EXPECT_EQ(Global("curUpdate"), "50.0");
+  EXPECT_EQ(Global("timeoutAfterZero"), "10");
+  EXPECT_EQ(Global("timeout"), "25");
+  EXPECT_EQ(Global("hasLua"), "true");
+  EXPECT_EQ(Global("noTimerManager"), "true") << "nothing is registered as \"TimeManager\"";
+  EXPECT_EQ(Global("ok"), "false") << "a malformed text is the caller's error";
   engine_->Step(0.016f);
   EXPECT_EQ(screen->StatusText(), "正在加载...");
   EXPECT_FLOAT_EQ(screen->Fill(), 0.5f);
@@ -678,7 +673,7 @@ TEST_F(UpdateDriver, ScriptsDriveTheLoadingScreenAndTheDriver) {
   engine_->Step(0.016f);
   EXPECT_FALSE(UILoading::HasInstance());
   ASSERT_TRUE(lua->state()->DoString("gone = UILoading.Instance == nil"));
-  EXPECT_EQ(global("gone"), "true") << "hidden: the screen's object is destroyed";
+  EXPECT_EQ(Global("gone"), "true") << "hidden: the screen's object is destroyed";
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ std::shared_ptr<Asset> LoadFont(AssetBundle& b, const AssetEntry& e, std::string
 std::shared_ptr<Asset> LoadAudio(AssetBundle& b, const AssetEntry& e, std::string& error) {
   std::string bytes;
   if (!b.ReadEntry(e.path, bytes, &error)) return nullptr;
-  return AudioClip::FromFileBytes(bytes, e.name, &error);
+  return AudioClip::Load(std::move(bytes), e.name, AudioClip::OutputRate(), &error);
 }
 
 std::shared_ptr<Asset> LoadMaterial(AssetBundle& b, const AssetEntry& e, std::string& error) {

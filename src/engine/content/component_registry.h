@@ -23,15 +23,30 @@
 
 #include "engine/content/field_traits.h"
 #include "engine/core/component.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 
 namespace engine {
+
+class SceneObject;
+
+// Finds an object of the tree being built by its path below the tree's root ("" is the root,
+// "Content/Item" a grandchild); null when there is none.
+using ObjectLookup = std::function<SceneObject*(std::string_view path)>;
+// The copy of an object of the tree being copied (null for objects outside it).
+using ObjectMap = std::function<SceneObject*(const SceneObject* original)>;
 
 struct ComponentField {
   std::string name;
   // False when the JSON value does not fit the field (the field keeps its value).
   std::function<bool(Component&, const nlohmann::json&, const AssetResolver&)> load;
   std::function<void(const Component& from, Component& to)> copy;
+  // Fields that refer to objects of the same tree (a slider's handle, a scroll view's
+  // content) load once the whole tree is built, from a path (link instead of load); a copy
+  // points them at the copies of what they referred to inside the copied tree (remap, after
+  // `copy` has taken the original's reference). References outside the tree stay as they are.
+  std::function<bool(Component&, const nlohmann::json&, const ObjectLookup&)> link;
+  std::function<void(Component& copy, const ObjectMap&)> remap;
 };
 
 struct ComponentType {
@@ -45,6 +60,27 @@ struct ComponentType {
 
 template <class T>
 class ComponentTypeBuilder;
+
+namespace detail {
+template <class R>
+struct RefPointee;
+template <class X>
+struct RefPointee<Ref<X>> {
+  using type = X;
+};
+}  // namespace detail
+
+// What a Ref<X> field refers to on an object: the object itself, its transform, or its first
+// component of type X.
+template <class R>
+auto* RefTarget(SceneObject* o) {
+  using X = typename detail::RefPointee<R>::type;
+  if constexpr (std::is_same_v<X, SceneObject>) return o;
+  else if constexpr (std::is_base_of_v<Transform, X>) return dynamic_cast<X*>(o->transform());
+  else return o->template GetComponent<X>();
+}
+inline SceneObject* OwnerOf(SceneObject* o) { return o; }
+inline SceneObject* OwnerOf(Component* c) { return c->sceneObject(); }
 
 class ComponentRegistry {
  public:
@@ -83,7 +119,9 @@ class ComponentTypeBuilder {
           static_cast<T&>(c).*M = std::move(v);
           return true;
         },
-        [](const Component& from, Component& to) { static_cast<T&>(to).*M = static_cast<const T&>(from).*M; }});
+        [](const Component& from, Component& to) { static_cast<T&>(to).*M = static_cast<const T&>(from).*M; },
+        {},
+        {}});
     return *this;
   }
 
@@ -102,7 +140,40 @@ class ComponentTypeBuilder {
         },
         [](const Component& from, Component& to) {
           (static_cast<T&>(to).*S)((static_cast<const T&>(from).*G)());
-        }});
+        },
+        {},
+        {}});
+    return *this;
+  }
+
+  // A reference to an object of the same tree, or to a component (or transform) of one:
+  // a Ref<SceneObject>, Ref<Component type> or Ref<Transform type> member. In a template it
+  // is the path of the object below the template's root; null clears it.
+  template <auto M>
+  ComponentTypeBuilder& Reference(std::string name) {
+    using R = std::remove_cvref_t<decltype(std::declval<T&>().*M)>;
+    ComponentField f;
+    f.name = std::move(name);
+    f.copy = [](const Component& from, Component& to) { static_cast<T&>(to).*M = static_cast<const T&>(from).*M; };
+    f.link = [](Component& c, const nlohmann::json& j, const ObjectLookup& find) {
+      if (j.is_null()) {
+        static_cast<T&>(c).*M = nullptr;
+        return true;
+      }
+      if (!j.is_string()) return false;
+      SceneObject* o = find(j.get<std::string>());
+      auto* target = o ? RefTarget<R>(o) : nullptr;
+      if (!target) return false;
+      static_cast<T&>(c).*M = target;
+      return true;
+    };
+    f.remap = [](Component& c, const ObjectMap& map) {
+      auto* held = (static_cast<T&>(c).*M).Get();
+      if (!held) return;
+      SceneObject* copy = map(OwnerOf(held));
+      if (auto* target = copy ? RefTarget<R>(copy) : nullptr) static_cast<T&>(c).*M = target;
+    };
+    type_->fields.push_back(std::move(f));
     return *this;
   }
 

@@ -88,15 +88,39 @@ std::string CheckNode(const json& node, const std::string& path, int depth) {
   return {};
 }
 
+void ReportBadValue(const std::string& where, const ComponentType& type, const std::string& key, const json& v) {
+  Log::Errorf("{}: field '{}' of {} does not take the value {}", where, key, type.name, v.dump());
+}
+
+// References to objects of the tree wait until the whole tree is there.
+struct PendingLink {
+  Ref<Component> component;
+  const ComponentType* type;
+  const ComponentField* field;
+  const json* value;
+  std::string where;
+};
+
 void LoadFields(Component& c, const ComponentType& type, const json& values, const AssetResolver& resolver,
-                const std::string& where) {
+                const std::string& where, std::vector<PendingLink>& links) {
   for (auto it = values.begin(); it != values.end(); ++it) {
     if (it.key() == "type") continue;
     const ComponentField* f = type.FindField(it.key());
     if (!f) continue;  // checked when the template was read
-    if (!f->load(c, *it, resolver))
-      Log::Errorf("{}: field '{}' of {} does not take the value {}", where, it.key(), type.name, it->dump());
+    if (f->link) links.push_back({&c, &type, f, &*it, where});
+    else if (!f->load(c, *it, resolver)) ReportBadValue(where, type, it.key(), *it);
   }
+}
+
+void Link(SceneObject* root, const std::vector<PendingLink>& links) {
+  ObjectLookup find = [root](std::string_view path) -> SceneObject* {
+    if (path.empty()) return root;
+    Transform* t = root->transform()->Find(path);
+    return t ? t->sceneObject() : nullptr;
+  };
+  for (const PendingLink& l : links)
+    if (Component* c = l.component.Get(); c && !l.field->link(*c, *l.value, find))
+      ReportBadValue(l.where, *l.type, l.field->name, *l.value);
 }
 
 // The registered transform type (a rectangle transform for UI), else a plain transform.
@@ -106,7 +130,7 @@ std::unique_ptr<Transform> MakeTransform(const ComponentType* type) {
 }
 
 SceneObject* Build(Scene& scene, const json& node, Transform* parent, const std::string& defaultName,
-                   const AssetResolver& resolver, const std::string& where) {
+                   const AssetResolver& resolver, const std::string& where, std::vector<PendingLink>& links) {
   auto& registry = ComponentRegistry::Get();
   std::string name = node.value("name", defaultName);
   const json* transformJson = nullptr;
@@ -123,30 +147,34 @@ SceneObject* Build(Scene& scene, const json& node, Transform* parent, const std:
   if (auto it = node.find("layer"); it != node.end())
     obj->SetLayer(it->is_string() ? Layers::NameToLayer(it->get<std::string>()) : it->get<int>());
   const std::string here = where + "/" + name;
-  if (transformJson && transformType) LoadFields(*obj->transform(), *transformType, *transformJson, resolver, here);
+  if (transformJson && transformType)
+    LoadFields(*obj->transform(), *transformType, *transformJson, resolver, here, links);
   if (auto it = node.find("components"); it != node.end()) {
     for (const json& comp : *it) {
       const ComponentType* type = registry.Find(comp["type"].get<std::string>());
       if (!type || !type->create) continue;
       Component* c = obj->AddComponent(type->create());
-      LoadFields(*c, *type, comp, resolver, here);
+      LoadFields(*c, *type, comp, resolver, here, links);
     }
   }
   if (auto it = node.find("children"); it != node.end()) {
     for (const json& child : *it) {
-      SceneObject* built = Build(scene, child, obj->transform(), "GameObject", resolver, here);
+      SceneObject* built = Build(scene, child, obj->transform(), "GameObject", resolver, here, links);
       built->SetActive(child.value("active", true));
     }
   }
   return obj;
 }
 
-SceneObject* CopyTree(Scene& scene, const SceneObject& from, Transform* parent, std::string name) {
+using CopyPairs = std::vector<std::pair<const SceneObject*, SceneObject*>>;
+
+SceneObject* CopyTree(Scene& scene, const SceneObject& from, Transform* parent, std::string name, CopyPairs& pairs) {
   auto& registry = ComponentRegistry::Get();
   const ComponentType* transformType = registry.Find(from.transform()->TypeName());
   std::unique_ptr<Transform> transform = MakeTransform(transformType);
   SceneObject* obj = scene.Create(std::move(name), std::move(transform), parent);
   obj->SetActive(false);
+  pairs.emplace_back(&from, obj);
   obj->SetTag(from.tag());
   obj->SetLayer(from.layer());
   if (transformType)
@@ -165,10 +193,28 @@ SceneObject* CopyTree(Scene& scene, const SceneObject& from, Transform* parent, 
   for (Transform* child : from.transform()->children()) {
     SceneObject* src = child->sceneObject();
     if (src->IsDestroyed()) continue;
-    SceneObject* built = CopyTree(scene, *src, obj->transform(), src->GetName());
+    SceneObject* built = CopyTree(scene, *src, obj->transform(), src->GetName(), pairs);
     built->SetActive(src->activeSelf());
   }
   return obj;
+}
+
+// Points the copies' references into the copied tree at the copies.
+void Remap(const CopyPairs& pairs) {
+  ObjectMap map = [&pairs](const SceneObject* original) -> SceneObject* {
+    for (const auto& [from, to] : pairs)
+      if (from == original) return to;
+    return nullptr;
+  };
+  auto& registry = ComponentRegistry::Get();
+  for (const auto& [from, to] : pairs) {
+    for (const auto& c : to->components()) {
+      const ComponentType* type = registry.Find(c->TypeName());
+      if (!type) continue;
+      for (const ComponentField& f : type->fields)
+        if (f.remap) f.remap(*c, map);
+    }
+  }
 }
 
 }  // namespace
@@ -203,7 +249,9 @@ SceneObject* ObjectTemplate::Instantiate(Transform* parent) const {
   if (IsDestroyed()) return nullptr;
   static const NoAssets none;
   const AssetResolver& resolver = resolver_ ? *resolver_ : none;
-  SceneObject* obj = Build(Engine::Get().scene(), *root_, parent, GetName(), resolver, GetName());
+  std::vector<PendingLink> links;
+  SceneObject* obj = Build(Engine::Get().scene(), *root_, parent, GetName(), resolver, GetName(), links);
+  Link(obj, links);
   obj->SetActive(root_->value("active", true));
   return obj;
 }
@@ -211,7 +259,9 @@ SceneObject* ObjectTemplate::Instantiate(Transform* parent) const {
 SceneObject* Instantiate(const ObjectTemplate& original, Transform* parent) { return original.Instantiate(parent); }
 
 SceneObject* Instantiate(const SceneObject& original, Transform* parent) {
-  SceneObject* obj = CopyTree(original.scene(), original, parent, original.GetName() + "(Clone)");
+  CopyPairs pairs;
+  SceneObject* obj = CopyTree(original.scene(), original, parent, original.GetName() + "(Clone)", pairs);
+  Remap(pairs);
   obj->SetActive(original.activeSelf());
   return obj;
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "engine/core/guarded.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/input/input.h"
@@ -13,22 +14,6 @@ namespace engine {
 namespace {
 Engine* g_current = nullptr;
 
-std::string_view NameOf(const Component* c) { return c->TypeName(); }
-std::string_view NameOf(std::string_view s) { return s; }
-
-// A hook or posted call that throws is reported and the frame goes on, as an engine does:
-// one faulty component must not stop the game.
-// `who` is only asked for its name when something failed, so the common path costs nothing.
-template <class Who, class F>
-void Guarded(const char* what, const Who& who, F&& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    Log::Errorf("{} of {} failed: {}", what, NameOf(who), e.what());
-  } catch (...) {
-    Log::Errorf("{} of {} failed with an unknown error", what, NameOf(who));
-  }
-}
 }  // namespace
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
@@ -237,7 +222,7 @@ void Engine::Step(float dt) {
   double realNow = time_.realtimeSinceStartup + dt;
   BeginFrame(dt, realNow);
   MainThread::Drain();
-  Input::BeginFrame();
+  Input::BeginFrame(time_.unscaledTime);
   RunHooks(Stage::Input);
   RunStarts();
   RunUpdates(false);

@@ -102,7 +102,11 @@ void SceneObject::ReplaceTransform(std::unique_ptr<Transform> t) {
     t->parent_ = parent;
     parent->children_.push_back(t.get());
   }
-  for (Transform* k : kids) k->parent_ = t.get();
+  ++Transform::hierarchyVersion_;
+  for (Transform* k : kids) {
+    k->parent_ = t.get();
+    k->InvalidateWorld();
+  }
   t->children_ = kids;
   old->children_.clear();
   scene_->engine().Unregister(old);

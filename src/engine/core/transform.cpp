@@ -37,6 +37,15 @@ void Transform::DetachFromParent() {
   if (!parent_) return;
   std::erase(parent_->children_, this);
   parent_ = nullptr;
+  ++hierarchyVersion_;
+  InvalidateWorld();
+}
+
+void Transform::InvalidateWorld() {
+  NoteGeometryChanged();
+  if (!worldValid_ && !inverseValid_) return;
+  worldValid_ = inverseValid_ = false;
+  for (Transform* c : children_) c->InvalidateWorld();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -47,12 +56,15 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   DetachFromParent();
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  ++hierarchyVersion_;
+  InvalidateWorld();
   if (worldPositionStays) {
     SetPosition(worldPos);
     SetRotation(worldRot);
     glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
     localScale_ = glm::vec3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
                             ps.z != 0 ? worldScale.z / ps.z : 0);
+    InvalidateWorld();
   }
   if (SceneObject* o = sceneObject())
     o->UpdateActiveInHierarchy(parent_ ? parent_->sceneObject()->activeInHierarchy() : true);
@@ -76,6 +88,7 @@ void Transform::SetSiblingIndex(int index) {
   std::erase(sib, this);
   index = std::clamp(index, 0, static_cast<int>(sib.size()));
   sib.insert(sib.begin() + index, this);
+  ++hierarchyVersion_;
   parent_->OnChanged();
 }
 
@@ -86,10 +99,22 @@ void Transform::SetAsLastSibling() {
 glm::vec3 Transform::localEulerAngles() const { return glm::degrees(glm::eulerAngles(localRotation_)); }
 void Transform::SetLocalEulerAngles(const glm::vec3& d) { SetLocalRotation(glm::quat(glm::radians(d))); }
 
-glm::mat4 Transform::localToWorld() const {
-  glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::toMat4(localRotation_) *
-                    glm::scale(glm::mat4(1.0f), localScale_);
-  return parent_ ? parent_->localToWorld() * local : local;
+const glm::mat4& Transform::localToWorld() const {
+  if (!worldValid_) {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::toMat4(localRotation_) *
+                      glm::scale(glm::mat4(1.0f), localScale_);
+    world_ = parent_ ? parent_->localToWorld() * local : local;
+    worldValid_ = true;
+  }
+  return world_;
+}
+
+const glm::mat4& Transform::worldToLocal() const {
+  if (!inverseValid_ || !worldValid_) {
+    worldInverse_ = glm::inverse(localToWorld());
+    inverseValid_ = true;
+  }
+  return worldInverse_;
 }
 
 glm::vec3 Transform::position() const {
@@ -98,14 +123,14 @@ glm::vec3 Transform::position() const {
 
 void Transform::SetPosition(const glm::vec3& world) {
   localPosition_ = parent_ ? glm::vec3(parent_->worldToLocal() * glm::vec4(world, 1.0f)) : world;
-  OnChanged();
+  MovedLocally();
 }
 
 glm::quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::SetRotation(const glm::quat& world) {
   localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * world : world;
-  OnChanged();
+  MovedLocally();
 }
 
 glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }

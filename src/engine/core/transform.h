@@ -31,16 +31,17 @@ class Transform : public Component {
   void SetAsLastSibling();
 
   const glm::vec3& localPosition() const { return localPosition_; }
-  void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; OnChanged(); }
+  void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; MovedLocally(); }
   const glm::quat& localRotation() const { return localRotation_; }
-  void SetLocalRotation(const glm::quat& r) { localRotation_ = r; OnChanged(); }
+  void SetLocalRotation(const glm::quat& r) { localRotation_ = r; MovedLocally(); }
   const glm::vec3& localScale() const { return localScale_; }
-  void SetLocalScale(const glm::vec3& s) { localScale_ = s; OnChanged(); }
+  void SetLocalScale(const glm::vec3& s) { localScale_ = s; MovedLocally(); }
   glm::vec3 localEulerAngles() const;  // degrees
   void SetLocalEulerAngles(const glm::vec3& degrees);
 
-  glm::mat4 localToWorld() const;
-  glm::mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+  // Kept until this transform or one above it changes (the UI asks for them per event).
+  const glm::mat4& localToWorld() const;
+  const glm::mat4& worldToLocal() const;
   glm::vec3 position() const;
   void SetPosition(const glm::vec3& world);
   glm::quat rotation() const;
@@ -59,22 +60,43 @@ class Transform : public Component {
 
   bool IsChildOf(const Transform* other) const;
 
+  // Changes whenever any transform changes its parent or place among its siblings, so caches of what lies above an
+  // object (its canvas) know when to look again.
+  static unsigned long long hierarchyVersion() { return hierarchyVersion_; }
+  // Changes whenever any transform moves, turns, scales or (for a rectangle) resizes.
+  static unsigned long long geometryVersion() { return geometryVersion_; }
+
  protected:
   // Subclasses (rectangle transforms) mark their layout dirty here.
   virtual void OnChanged() {}
   virtual void OnParentChanged() {}
+  static void NoteGeometryChanged() { ++geometryVersion_; }
 
  private:
   friend class SceneObject;
   friend class Scene;
   friend class Engine;
   void DetachFromParent();
+  void MovedLocally() {
+    NoteGeometryChanged();
+    InvalidateWorld();
+    OnChanged();
+  }
+  // Drops the cached matrices here and below. A valid cache implies valid caches all the way
+  // up, so the walk stops at a transform that is already invalid.
+  void InvalidateWorld();
 
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
+  mutable glm::mat4 world_{1.0f};
+  mutable glm::mat4 worldInverse_{1.0f};
+  static inline unsigned long long hierarchyVersion_ = 0;
+  static inline unsigned long long geometryVersion_ = 0;
+  mutable bool worldValid_ = false;
+  mutable bool inverseValid_ = false;
 };
 
 }  // namespace engine

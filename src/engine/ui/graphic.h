@@ -2,6 +2,11 @@
 // Graphics: the visible parts of a UI tree (images, raw images, texts). Each has a colour
 // and may be a raycast target, which is what the event system hits under the pointer.
 // Changes mark the graphic dirty; the renderer rebuilds what it draws from them.
+#include <cstddef>
+#include <cstdint>
+
+#include <vector>
+
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
@@ -11,7 +16,13 @@ namespace engine {
 
 class Camera;
 class Canvas;
+struct Ray;
 class RectTransform;
+class Graphic;
+namespace UiSystem {
+void Add(Graphic* graphic);
+void Remove(Graphic* graphic);
+}  // namespace UiSystem
 
 class Graphic : public Component {
  public:
@@ -24,17 +35,35 @@ class Graphic : public Component {
   RectTransform* rectTransform() const;
   // The nearest enabled canvas at or above this object.
   Canvas* canvas() const;
+  // The root of that canvas, kept until the tree or the set of canvases changes (the
+  // raycaster asks for it for every graphic of every pointer event).
+  Canvas* rootCanvas() const;
+  // The sibling indices from below the root canvas down to this object (cached likewise):
+  // graphics later in this order are drawn, and hit, in front.
+  const std::vector<int>& treeOrder() const;
 
   // Whether the screen point lies on this graphic seen through `eventCamera` (none: overlay).
   virtual bool Raycast(glm::vec2 screenPoint, const Camera* eventCamera) const;
+  // The raycaster's test: whether a ray in world space meets the rectangle (ahead of the
+  // origin unless `both ways`, as for overlay canvases whose ray has no true origin).
+  bool HitBy(const Ray& ray, bool bothWays) const;
 
   bool verticesDirty() const { return verticesDirty_; }
   void SetVerticesDirty() { verticesDirty_ = true; }
   void ClearDirty() { verticesDirty_ = false; }
 
-  void OnEnable() override { SetVerticesDirty(); }
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
+  friend void UiSystem::Add(Graphic*);
+  friend void UiSystem::Remove(Graphic*);
+  size_t registryIndex_ = SIZE_MAX;
+  void RefreshTreeCache() const;
+  mutable Canvas* rootCanvas_ = nullptr;
+  mutable std::vector<int> treeOrder_;
+  mutable unsigned long long treeVersion_ = UINT64_MAX;
+  mutable unsigned long long canvasVersion_ = UINT64_MAX;
   glm::vec4 color_{1.0f, 1.0f, 1.0f, 1.0f};
   bool verticesDirty_ = true;
 };

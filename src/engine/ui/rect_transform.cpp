@@ -24,6 +24,7 @@ Rect RectTransform::rect() const { return {-pivot_.x * size_.x, -pivot_.y * size
 void RectTransform::Reposition() {
   Rect p = parentRect();
   size_ = (anchorMax_ - anchorMin_) * p.size() + sizeDelta_;
+  NoteGeometryChanged();
   glm::vec2 at = AnchorReference() + anchoredPosition_;
   glm::vec3 lp = localPosition();
   if (lp.x != at.x || lp.y != at.y) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <glm/geometric.hpp>
+
 #include "engine/render/camera.h"
 #include "engine/ui/rect_transform.h"
 
@@ -24,10 +26,14 @@ glm::vec2 WorldToScreenPoint(const Camera* camera, const glm::vec3& world) {
 bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, glm::vec2 screenPoint, const Camera* camera,
                                         glm::vec3& worldPoint) {
   Ray ray = ScreenPointToRay(camera, screenPoint);
-  glm::vec3 normal = rect.rotation() * glm::vec3(0.0f, 0.0f, -1.0f);
+  // The rectangle's plane from its (cached) world matrix: walking the rotations up the tree
+  // for every graphic under the pointer would cost more than the hit test itself.
+  const glm::mat4& m = rect.localToWorld();
+  glm::vec3 normal = glm::cross(glm::vec3(m[0]), glm::vec3(m[1]));  // a flat z scale keeps the plane
+  glm::vec3 origin(m[3]);
   float denom = glm::dot(ray.direction, normal);
-  if (std::fabs(denom) < 1e-6f) return false;
-  float t = glm::dot(rect.position() - ray.origin, normal) / denom;
+  if (std::fabs(denom) < 1e-6f * glm::length(normal)) return false;
+  float t = glm::dot(origin - ray.origin, normal) / denom;
   if (camera && t < 0) return false;
   worldPoint = ray.GetPoint(t);
   return true;

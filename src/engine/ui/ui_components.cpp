@@ -10,10 +10,16 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/event_trigger.h"
+#include "engine/ui/graphic_raycaster.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
 
 namespace engine {
 
@@ -24,6 +30,15 @@ ComponentTypeBuilder<G> RegisterGraphic(const char* name) {
   auto b = ComponentRegistry::Get().Register<G>(name);
   b.template Property<&Graphic::color, &Graphic::SetColor>("color").template Field<&Graphic::raycastTarget>(
       "raycastTarget");
+  return b;
+}
+
+// Selectables share the usable flag and the tinted graphic.
+template <class S>
+ComponentTypeBuilder<S> RegisterSelectable(const char* name) {
+  auto b = ComponentRegistry::Get().Register<S>(name);
+  b.template Property<&Selectable::interactable, &Selectable::SetInteractable>("interactable")
+      .template Reference<&Selectable::targetGraphic>("targetGraphic");
   return b;
 }
 
@@ -101,7 +116,43 @@ void RegisterUiComponents() {
       .Property<&Text::horizontalOverflow, &Text::SetHorizontalOverflow>("horizontalOverflow")
       .Property<&Text::verticalOverflow, &Text::SetVerticalOverflow>("verticalOverflow");
 
-  r.Register<Button>("Button").Property<&Selectable::interactable, &Selectable::SetInteractable>("interactable");
+  r.Register<GraphicRaycaster>("GraphicRaycaster")
+      .Field<&GraphicRaycaster::ignoreReversedGraphics>("ignoreReversedGraphics");
+  r.Register<EventTrigger>("EventTrigger");
+
+  // Values load without telling listeners: nothing listens yet, and a copy is not a change.
+  RegisterSelectable<Button>("Button");
+  RegisterSelectable<Toggle>("Toggle")
+      .Property<&Toggle::isOn, &Toggle::SetIsOnWithoutNotify>("isOn")
+      .Reference<&Toggle::graphic>("graphic")
+      .Reference<&Toggle::group_>("group");
+  r.Register<ToggleGroup>("ToggleGroup").Field<&ToggleGroup::allowSwitchOff>("allowSwitchOff");
+  // Limits load before the value (keys load in name order), so the value is not cut short.
+  RegisterSelectable<Slider>("Slider")
+      .Property<&Slider::minValue, &Slider::SetMinValue>("minValue")
+      .Property<&Slider::maxValue, &Slider::SetMaxValue>("maxValue")
+      .Property<&Slider::wholeNumbers, &Slider::SetWholeNumbers>("wholeNumbers")
+      .Property<&Slider::value, &Slider::SetValueWithoutNotify>("value")
+      .Property<&Slider::direction, &Slider::SetDirection>("direction")
+      .Reference<&Slider::fillRect>("fillRect")
+      .Reference<&Slider::handleRect>("handleRect");
+  RegisterSelectable<InputField>("InputField")
+      .Property<&InputField::characterLimit, &InputField::SetCharacterLimit>("characterLimit")
+      .Property<&InputField::contentType, &InputField::SetContentType>("contentType")
+      .Property<&InputField::lineType, &InputField::SetLineType>("lineType")
+      .Property<&InputField::text, &InputField::SetTextWithoutNotify>("text")
+      .Reference<&InputField::textComponent>("textComponent")
+      .Reference<&InputField::placeholder>("placeholder");
+  r.Register<ScrollRect>("ScrollRect")
+      .Reference<&ScrollRect::content>("content")
+      .Reference<&ScrollRect::viewport>("viewport")
+      .Field<&ScrollRect::horizontal>("horizontal")
+      .Field<&ScrollRect::vertical>("vertical")
+      .Field<&ScrollRect::movementType>("movementType")
+      .Field<&ScrollRect::elasticity>("elasticity")
+      .Field<&ScrollRect::inertia>("inertia")
+      .Field<&ScrollRect::decelerationRate>("decelerationRate")
+      .Field<&ScrollRect::scrollSensitivity>("scrollSensitivity");
 }
 
 }  // namespace engine

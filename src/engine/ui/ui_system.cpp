@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
 
 namespace engine {
 
@@ -13,6 +14,9 @@ namespace {
 struct State {
   std::vector<Canvas*> canvases;
   std::vector<EventSystem*> systems;
+  std::vector<Graphic*> graphics;
+  unsigned long long canvasVersion = 0;
+  unsigned long long graphicsVersion = 0;
   Engine* engine = nullptr;
   int inputHook = 0;
   int layoutHook = 0;
@@ -60,11 +64,13 @@ void UninstallWhenIdle() {
 namespace UiSystem {
 
 void Add(Canvas* canvas) {
+  ++S().canvasVersion;
   S().canvases.push_back(canvas);
   Install();
 }
 
 void Remove(Canvas* canvas) {
+  ++S().canvasVersion;
   std::erase(S().canvases, canvas);
   UninstallWhenIdle();
 }
@@ -78,6 +84,28 @@ void Remove(EventSystem* system) {
   std::erase(S().systems, system);
   UninstallWhenIdle();
 }
+
+void Add(Graphic* graphic) {
+  ++S().graphicsVersion;
+  auto& list = S().graphics;
+  graphic->registryIndex_ = list.size();
+  list.push_back(graphic);
+}
+
+void Remove(Graphic* graphic) {
+  auto& list = S().graphics;
+  size_t i = graphic->registryIndex_;
+  if (i >= list.size() || list[i] != graphic) return;
+  ++S().graphicsVersion;
+  list[i] = list.back();
+  list[i]->registryIndex_ = i;
+  list.pop_back();
+  graphic->registryIndex_ = SIZE_MAX;
+}
+
+const std::vector<Graphic*>& Graphics() { return S().graphics; }
+unsigned long long canvasVersion() { return S().canvasVersion; }
+unsigned long long graphicsVersion() { return S().graphicsVersion; }
 
 const std::vector<Canvas*>& Canvases() { return S().canvases; }
 const std::vector<EventSystem*>& EventSystems() { return S().systems; }

@@ -8,6 +8,7 @@ namespace engine {
 
 class Canvas;
 class EventSystem;
+class Graphic;
 
 namespace UiSystem {
 void Add(Canvas* canvas);
@@ -16,6 +17,14 @@ void Add(EventSystem* system);
 void Remove(EventSystem* system);
 const std::vector<Canvas*>& Canvases();
 const std::vector<EventSystem*>& EventSystems();
+// Enabled graphics, in no particular order (the raycaster sorts what it hits).
+void Add(Graphic* graphic);
+void Remove(Graphic* graphic);
+const std::vector<Graphic*>& Graphics();
+// Changes whenever a graphic is enabled or disabled.
+unsigned long long graphicsVersion();
+// Changes whenever a canvas is enabled or disabled.
+unsigned long long canvasVersion();
 }  // namespace UiSystem
 
 }  // namespace engine

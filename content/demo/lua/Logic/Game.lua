@@ -7,6 +7,7 @@ Game = {
 function Game.OnInitOK()
   Game.ready = true
   print("Game.OnInitOK: " .. AppConst.AppName .. " ready, content version " .. Util.getVersion())
+  Game.StartSound()
   -- The loading screen stays up until the first screen is there; it shows the module loading
   -- meanwhile and is hidden once the panel came (or failed to come) out of its bundle.
   local loading = UILoading.Instance
@@ -28,6 +29,22 @@ function Game.FinishLoading()
   loading:OnLoadingProgress("1,1")
   loading:OnLoadingFinish()
   print("Game: loading screen hidden")
+end
+
+-- Sound: the mixer with the player's stored volumes, the main tune on the music channel, an
+-- opening chime at the camera and a click on the next rotating channel.
+function Game.StartSound()
+  local sound = LuaHelper.GetSoundManager()
+  if not sound then
+    print("Game: no SoundManager")
+    return
+  end
+  sound:LoadAudioMixer("audio_skill", "MainMixer")
+  sound:PlayBacksound("main", true)
+  sound:Play("open")
+  sound:PlayIndepend("click")
+  local bgm = sound.audioMixer and sound.audioMixer:GetFloat("BGM")
+  print("Game: music 'main' started (BGM at " .. tostring(bgm) .. " dB), effects 'open' and 'click' played")
 end
 
 return Game

@@ -1,0 +1,66 @@
+#pragma once
+// A sound player on a scene object: a clip, play / stop / pause, loop, volume, pitch (speed),
+// mute and the mixer group it is routed to. The state here is the main thread's; the voice
+// on the audio thread follows it through commands and reports only that it ran to its end.
+#include <memory>
+
+#include "engine/audio/audio_command.h"
+#include "engine/core/component.h"
+
+namespace engine {
+
+class AudioClip;
+class AudioMixerGroup;
+
+class AudioSource : public Component {
+ public:
+  COVE_TYPE_NAME(AudioSource)
+  AudioSource();
+  ~AudioSource() override;
+
+  const std::shared_ptr<AudioClip>& clip() const { return clip_; }
+  void SetClip(std::shared_ptr<AudioClip> clip);  // stops what played
+  // From the start. A clip still loading starts once its data is there.
+  void Play();
+  void Stop();
+  void Pause();
+  void UnPause();
+  // Playing and not paused; false once a clip that does not loop has run to its end.
+  bool isPlaying() const;
+  float time() const;  // seconds into the clip
+
+  bool loop() const { return params_.loop; }
+  void SetLoop(bool loop);
+  float volume() const { return params_.volume; }
+  void SetVolume(float volume);  // 0..1
+  float pitch() const { return params_.pitch; }
+  void SetPitch(float pitch);
+  bool mute() const { return params_.mute; }
+  void SetMute(bool mute);
+  bool playOnAwake() const { return playOnAwake_; }
+  void SetPlayOnAwake(bool play) { playOnAwake_ = play; }
+  const std::shared_ptr<AudioMixerGroup>& outputAudioMixerGroup() const { return group_; }
+  void SetOutputAudioMixerGroup(std::shared_ptr<AudioMixerGroup> group);
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  void SendParams();
+  void SendStop();
+  bool StartVoice();  // false while the clip is loading
+
+  std::shared_ptr<AudioClip> clip_;
+  std::shared_ptr<AudioMixerGroup> group_;
+  VoiceParams params_;
+  bool playOnAwake_ = false;
+  bool playing_ = false;   // asked to play (until Stop, or the voice's end)
+  bool paused_ = false;
+  bool started_ = false;   // the voice was started on the audio thread
+  uint32_t voice_ = 0;
+  uint32_t generation_ = 0;
+  std::shared_ptr<VoiceStatus> status_ = std::make_shared<VoiceStatus>();
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for the load wait
+};
+
+}  // namespace engine

@@ -1,0 +1,194 @@
+#include "engine/ui/input_field.h"
+
+#include <algorithm>
+
+#include "engine/input/input.h"
+#include "engine/io/utf8.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/text.h"
+
+namespace engine {
+
+namespace {
+
+bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool IsAsciiLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
+bool IsLetter(char32_t c) { return IsAsciiLetter(c) || c >= 0x80; }  // beyond ASCII: letters of other scripts
+
+constexpr std::u32string_view kEmailSymbols = U"!#$%&'*+-/=?^_`{|}~.";
+
+}  // namespace
+
+bool InputField::Accepts(char32_t ch, const std::u32string& s, size_t pos) const {
+  if (ch == U'\n' || ch == U'\r') return lineType_ == LineType::MultiLineNewline;
+  if (ch < 0x20 || ch == 0x7F) return false;  // other control characters never go in
+  switch (contentType_) {
+    case ContentType::IntegerNumber:
+      return IsDigit(ch) || (ch == U'-' && pos == 0 && s.find(U'-') == std::u32string::npos);
+    case ContentType::DecimalNumber:
+      if (IsDigit(ch)) return true;
+      if (ch == U'-') return pos == 0 && s.find(U'-') == std::u32string::npos;
+      return ch == U'.' && s.find(U'.') == std::u32string::npos;
+    case ContentType::Pin: return IsDigit(ch);
+    case ContentType::Alphanumeric: return IsDigit(ch) || IsAsciiLetter(ch);
+    case ContentType::Name:
+      if (IsLetter(ch)) return true;
+      // One space or apostrophe between letters.
+      return (ch == U' ' || ch == U'\'') && pos > 0 && IsLetter(s[pos - 1]) &&
+             (pos >= s.size() || IsLetter(s[pos]));
+    case ContentType::EmailAddress:
+      if (IsDigit(ch) || IsAsciiLetter(ch) || kEmailSymbols.find(ch) != std::u32string_view::npos) return true;
+      return ch == U'@' && s.find(U'@') == std::u32string::npos;
+    default: return true;
+  }
+}
+
+void InputField::SetCharacterLimit(int limit) {
+  characterLimit_ = std::max(0, limit);
+  Assign(text_, true);
+}
+
+void InputField::SetContentType(ContentType type) {
+  contentType_ = type;
+  if (type == ContentType::Pin || type == ContentType::IntegerNumber || type == ContentType::DecimalNumber ||
+      type == ContentType::Alphanumeric || type == ContentType::Name || type == ContentType::EmailAddress ||
+      type == ContentType::Password)
+    lineType_ = LineType::SingleLine;
+  Assign(text_, true);
+}
+
+void InputField::Assign(const std::string& text, bool notify) {
+  std::u32string kept;
+  for (char32_t ch : DecodeUtf8(text, 0)) {
+    if (characterLimit_ > 0 && kept.size() >= static_cast<size_t>(characterLimit_)) break;
+    if (Accepts(ch, kept, kept.size())) kept.push_back(ch);
+  }
+  if (kept == chars_) {
+    ShowText();
+    return;
+  }
+  int caret = std::min(caret_, static_cast<int>(kept.size()));
+  if (notify) Changed(std::move(kept), caret);
+  else {
+    chars_ = std::move(kept);
+    text_ = EncodeUtf8(chars_);
+    caret_ = caret;
+    ShowText();
+  }
+}
+
+void InputField::Changed(std::u32string next, int caret) {
+  chars_ = std::move(next);
+  text_ = EncodeUtf8(chars_);
+  caret_ = std::clamp(caret, 0, static_cast<int>(chars_.size()));
+  ShowText();
+  onValueChanged.Invoke(text_);
+}
+
+void InputField::SetCaretPosition(int position) { caret_ = std::clamp(position, 0, static_cast<int>(chars_.size())); }
+
+void InputField::ShowText() {
+  if (Text* t = textComponent.Get()) {
+    bool masked = contentType_ == ContentType::Password || contentType_ == ContentType::Pin;
+    t->SetText(masked ? EncodeUtf8(std::u32string(chars_.size(), asteriskChar)) : text_);
+  }
+  if (Graphic* p = placeholder.Get()) p->SetEnabled(chars_.empty());
+}
+
+void InputField::ActivateInputField() {
+  if (focused_ || !isActiveAndEnabled() || !IsInteractable()) return;
+  focused_ = true;
+  original_ = text_;
+  caret_ = static_cast<int>(chars_.size());
+  if (EventSystem* es = EventSystem::current(); es && es->currentSelectedGameObject() != sceneObject())
+    es->SetSelectedGameObject(sceneObject());
+}
+
+void InputField::DeactivateInputField() {
+  if (!focused_) return;
+  focused_ = false;
+  onEndEdit.Invoke(text_);
+}
+
+void InputField::Insert(const std::string& utf8) {
+  std::u32string next = chars_;
+  size_t at = static_cast<size_t>(caret_);
+  for (char32_t ch : DecodeUtf8(utf8, 0)) {
+    if (characterLimit_ > 0 && next.size() >= static_cast<size_t>(characterLimit_)) break;
+    if (!Accepts(ch, next, at)) continue;
+    next.insert(next.begin() + static_cast<std::ptrdiff_t>(at), ch);
+    ++at;
+  }
+  if (next != chars_) Changed(std::move(next), static_cast<int>(at));
+}
+
+bool InputField::TakeKey(KeyCode key) {
+  size_t at = static_cast<size_t>(caret_);
+  switch (key) {
+    case KeyCode::Backspace:
+      if (at > 0) {
+        std::u32string next = chars_;
+        next.erase(at - 1, 1);
+        Changed(std::move(next), caret_ - 1);
+      }
+      return true;
+    case KeyCode::Delete:
+      if (at < chars_.size()) {
+        std::u32string next = chars_;
+        next.erase(at, 1);
+        Changed(std::move(next), caret_);
+      }
+      return true;
+    case KeyCode::LeftArrow: SetCaretPosition(caret_ - 1); return true;
+    case KeyCode::RightArrow: SetCaretPosition(caret_ + 1); return true;
+    case KeyCode::Home: SetCaretPosition(0); return true;
+    case KeyCode::End: SetCaretPosition(static_cast<int>(chars_.size())); return true;
+    case KeyCode::Return:
+    case KeyCode::KeypadEnter:
+      if (lineType_ == LineType::MultiLineNewline) {
+        Insert("\n");
+        return true;
+      }
+      DeactivateInputField();
+      return false;
+    case KeyCode::Escape:
+      SetText(original_);
+      DeactivateInputField();
+      return false;
+    default: return true;
+  }
+}
+
+void InputField::OnUpdateSelected(BaseEventData& data) {
+  if (!focused_) return;
+  Ref<InputField> self(this);
+  for (const TypedInput& in : Input::typed()) {
+    if (!self || !focused_) return;
+    if (in.key == KeyCode::Count) Insert(in.text);
+    else if (!TakeKey(in.key)) break;
+  }
+  data.Use();
+}
+
+void InputField::OnPointerClick(PointerEventData& data) {
+  if (data.button == InputButton::Left) ActivateInputField();
+}
+
+void InputField::OnSelect(BaseEventData& data) {
+  Selectable::OnSelect(data);
+  ActivateInputField();
+}
+
+void InputField::OnDeselect(BaseEventData& data) {
+  DeactivateInputField();
+  Selectable::OnDeselect(data);
+}
+
+void InputField::OnEnable() { ShowText(); }
+
+void InputField::OnDisable() {
+  DeactivateInputField();
+  Selectable::OnDisable();
+}
+
+}  // namespace engine

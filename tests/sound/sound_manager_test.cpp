@@ -1,0 +1,218 @@
+// The sound manager driven from Lua, on real bundles (music, effects, skill sounds, a mixer)
+// read by the bundle loader, with the engine's null audio device on the virtual clock.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+
+#include "assets/bundle_fixture.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_decoder.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "framework/app_facade.h"
+#include "lua/bind_all.h"
+#include "lua/state.h"
+#include "sound/sound_manager.h"
+
+namespace {
+
+using assets_test::Asset;
+using Tessel::SoundManager;
+
+// A mono 16-bit WAV of `seconds` of a steady level.
+std::string Wav(const testing_support::TempDir& dir, double seconds, int rate = 8000) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  const std::string path = dir / "clip.wav";
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  std::vector<float> s(static_cast<size_t>(seconds * rate), 0.25f);
+  sf_writef_float(f, s.data(), static_cast<sf_count_t>(s.size()));
+  sf_close(f);
+  return testing_support::ReadFile(path);
+}
+
+class Sound : public assets_test::BundleFixture {
+ protected:
+  void SetUp() override {
+    BundleFixture::SetUp();
+    engine::AudioOptions o;
+    o.device = engine::AudioOptions::Device::Null;
+    audio = std::make_unique<engine::AudioSystem>(o);
+    const std::string clip = Wav(scratch, 0.2);
+    Put("audio_se.assetbundle", {{"click", "audio", "click.wav", clip},
+                                 {"open", "audio", "open.wav", clip},
+                                 {"long", "audio", "long.wav", Wav(scratch, 30)},
+                                 {"mix", "mixer", "mix.json", R"({"groups":["Master","Master/BGM","Master/Effect"],
+                                   "parameters":{"BGM":{"value":0,"group":"Master/BGM"},
+                                                 "Effect":{"value":0,"group":"Master/Effect"}}})"},
+                                 {"half", "mixer", "half.json", R"({"groups":["Master/BGM"],"parameters":{"BGM":0}})"}});
+    Put("audio_skill.assetbundle", {{"a", "audio", "a.wav", clip},
+                                    {"b", "audio", "b.wav", clip},
+                                    {"c", "audio", "c.wav", clip},
+                                    {"d", "audio", "d.wav", clip}});
+    Put("audio_bgm_x.assetbundle", {{"x", "audio", "x.wav", clip}});
+    for (const char* b : {"audio_se.assetbundle", "audio_bgm_x.assetbundle"}) deps[b] = {};
+    WriteManifest(package.path());
+    Loader();
+    Tessel::AppFacade::Instance().AddManager<SoundManager>("SoundManager");
+    sm = Tessel::AppFacade::Instance().GetManager<SoundManager>("SoundManager");
+    ASSERT_TRUE(sm);
+    lua::BindAll(state);
+    ASSERT_TRUE(state.DoString("sm = LuaHelper.GetSoundManager()\nassert(sm, 'no sound manager')"));
+  }
+  void TearDown() override {
+    Tessel::AppFacade::Shutdown();
+    BundleFixture::TearDown();
+  }
+  void Lua(const std::string& code) { ASSERT_TRUE(state.DoString(code)) << code; }
+  std::string Clip(const engine::Ref<engine::AudioSource>& s) { return s && s->clip() ? s->clip()->GetName() : "-"; }
+  engine::Prefs& prefs() { return engine_.prefs(); }
+
+  testing_support::TempDir scratch;
+  std::unique_ptr<engine::AudioSystem> audio;
+  SoundManager* sm = nullptr;
+  lua::State state;
+};
+
+TEST_F(Sound, FirstStartWritesTheFourDefaultsOnceAndBuildsTheChannels) {
+  EXPECT_EQ(prefs().GetInt("cove_game_BackSound", 7), 1);
+  EXPECT_EQ(prefs().GetInt("cove_game_EffectSound", 7), 1);
+  EXPECT_FLOAT_EQ(prefs().GetFloat("cove_game_BackVolume", 7), 0.6f);
+  EXPECT_FLOAT_EQ(prefs().GetFloat("cove_game_EffectVolume", 7), 0.6f);
+  Lua("assert(sm.MINMIXERVAL == -20 and Tessel.SoundManager.keyEffectVolume == 'cove_game_EffectVolume')");
+  Lua("assert(sm.audioMixer == nil)");
+  ASSERT_EQ(sm->independ_list.size(), 3u);
+  EXPECT_EQ(sm->independ_list[2]->sceneObject()->GetName(), "Independ_2");
+  EXPECT_FALSE(sm->one_channel->loop());
+  EXPECT_EQ(sm->audio.Get(), gm->GetComponent<engine::AudioSource>()) << "music plays on the manager's object";
+
+  // A later start with the music switch key present writes nothing.
+  prefs().SetFloat("cove_game_BackVolume", 0.3f);
+  prefs().DeleteKey("cove_game_EffectVolume");
+  engine_.scene().Create("Other")->AddComponent<SoundManager>();
+  EXPECT_FLOAT_EQ(prefs().GetFloat("cove_game_BackVolume", 7), 0.3f);
+  EXPECT_FALSE(prefs().HasKey("cove_game_EffectVolume"));
+}
+
+TEST_F(Sound, MusicAskedForWhileOffPlaysWhenMusicIsTurnedOn) {
+  Lua("sm:RefreshVolume(0, 1)");
+  EXPECT_FALSE(sm->CanPlayBackSound());
+  EXPECT_FALSE(sm->canPlayBattleSound);
+  Lua("sm:PlayBacksound('x', true)");
+  EXPECT_EQ(sm->curName, "x");
+  EXPECT_FALSE(sm->audio->isPlaying());
+  EXPECT_EQ(Clip(sm->audio), "-");
+  Lua("sm:RefreshVolume(1, 1)");
+  EXPECT_TRUE(sm->audio->isPlaying());
+  EXPECT_EQ(Clip(sm->audio), "x");
+  EXPECT_TRUE(sm->audio->loop());
+  EXPECT_FLOAT_EQ(sm->audio->volume(), 0.6f);
+  EXPECT_EQ(sm->preName, "x");
+
+  // Music off keeps the clip, so RefreshBgm resumes it; the pitch multiplies.
+  Lua("sm:RefreshVolume(0, 1); assert(not sm:CanPlayBackSound())");
+  EXPECT_FALSE(sm->audio->isPlaying());
+  prefs().SetInt("cove_game_BackSound", 1);
+  Lua("sm:RefreshBgm(); sm:SetAudioPitch(2); sm:SetAudioPitch(2)");
+  EXPECT_TRUE(sm->audio->isPlaying());
+  EXPECT_FLOAT_EQ(sm->audio->pitch(), 4.0f);
+  Lua("sm:PlayBacksound('x', false)");
+  EXPECT_FALSE(sm->audio->isPlaying());
+  EXPECT_FALSE(sm->curStat);
+}
+
+TEST_F(Sound, RotatingChannelsTakeTurnsAndTheFourthCutsTheOldest) {
+  Lua("for _, n in ipairs({'a', 'b', 'c', 'd'}) do sm:PlaySkillsound(n) end");
+  EXPECT_EQ(sm->channel_index, 1);
+  EXPECT_EQ(Clip(sm->independ_list[1]), "d");
+  EXPECT_EQ(Clip(sm->independ_list[2]), "b");
+  EXPECT_EQ(Clip(sm->independ_list[0]), "c");
+  EXPECT_FLOAT_EQ(sm->independ_list[1]->volume(), 0.6f);
+  Lua("sm:SetChanelPitch(1.5)");
+  for (auto& ch : sm->independ_list) EXPECT_FLOAT_EQ(ch->pitch(), 1.5f);
+  EXPECT_FLOAT_EQ(sm->one_channel->pitch(), 1.0f);
+}
+
+TEST_F(Sound, ARotatingChannelWaitsWhileItsClipIsStillLoading) {
+  Lua("sm:PlayIndepend('long')");
+  ASSERT_TRUE(sm->sounds.contains("long"));
+  auto clip = sm->sounds["long"];
+  if (clip->loadState() == engine::AudioDataLoadState::Loading) {
+    EXPECT_EQ(sm->channel_index, 0) << "no channel is taken before the data is there";
+  }
+  engine::AudioDecoder::Get().Drain();
+  engine_.Step(0.02f);
+  EXPECT_EQ(sm->channel_index, 1);
+  EXPECT_EQ(Clip(sm->independ_list[1]), "long");
+  EXPECT_TRUE(sm->independ_list[1]->isPlaying());
+}
+
+TEST_F(Sound, SingleChannelAndClipLookupByName) {
+  Lua("sm:PlayOneChannel('click', '')");
+  EXPECT_EQ(Clip(sm->one_channel), "click") << "an empty bundle name means audio_se";
+  EXPECT_TRUE(sm->one_channel->isPlaying());
+  Lua("sm:StopOneChannel()");
+  EXPECT_FALSE(sm->one_channel->isPlaying());
+
+  // The name table answers by name whatever bundle is named; a missing clip changes nothing.
+  Lua(R"(
+    got = {}
+    sm:LoadAudioClip('click', 'no_such_bundle', function(c) got[1] = c and c.name end)
+    sm:LoadAudioClip('ghost', 'audio_se', function(c) got[2] = c == nil end)
+    assert(got[1] == 'click' and got[2] == true, tostring(got[1]) .. ' ' .. tostring(got[2])))");
+  EXPECT_FALSE(sm->sounds.contains("ghost"));
+}
+
+TEST_F(Sound, EffectsAndBattleSoundsFollowTheirSwitches) {
+  struct Case {
+    const char* script;
+    const char* loaded;  // the clip the call took into the name table; "" for none
+  };
+  const Case cases[] = {
+      {"sm:RefreshVolume(0, 2); sm:Play('open')", ""},
+      {"sm:RefreshVolume(0, 2); sm:PlayIndepend('open')", ""},
+      {"sm:SetBattleSound(false); sm:PlayBattleSound('open', 2)", ""},
+      {"sm:PlayBattleSound('open', 2)", "open"},  // like PlaySpeak: from audio_se
+      {"sm:PlayBattleSound('a', 3)", "a"},        // a skill sound on a rotating channel
+      {"sm:PlayBattleSound('click', 1)", "click"},
+      {"sm:PlayOneShot('b', 'audio_skill')", "b"},
+  };
+  for (const Case& c : cases) {
+    sm->sounds.clear();
+    sm->canPlayBattleSound = true;
+    prefs().SetInt("cove_game_EffectSound", 1);
+    Lua(c.script);
+    EXPECT_EQ(sm->sounds.size(), *c.loaded ? 1u : 0u) << c.script;
+    if (*c.loaded) {
+      EXPECT_TRUE(sm->sounds.contains(c.loaded)) << c.script;
+    }
+  }
+  EXPECT_EQ(Clip(sm->independ_list[1]), "a");
+}
+
+TEST_F(Sound, TheMixerTakesTheStoredVolumesAndTheSettings) {
+  Lua("sm:SetBgmVolume(0.5)");  // no mixer yet: nothing
+  Lua(R"(
+    sm:LoadAudioMixer('audio_se', 'mix')
+    local m = sm.audioMixer
+    assert(m and m:GetFloat('BGM') == -8 and m:GetFloat('Effect') == -8, 'stored 0.6 gives -8 dB')
+    sm:SetBgmVolume(0);   assert(m:GetFloat('BGM') == -80)
+    sm:SetBgmVolume(0.5); assert(m:GetFloat('BGM') == -10)
+    sm:SetEffectVolume(1); assert(m:GetFloat('Effect') == 0)
+    assert(m:GetFloat('Nothing') == nil))");
+  EXPECT_EQ(sm->audio->outputAudioMixerGroup()->path(), "Master/BGM");
+  EXPECT_EQ(sm->one_channel->outputAudioMixerGroup()->path(), "Master/Effect");
+
+  engine::LogCapture log;
+  Lua("sm:LoadAudioMixer('audio_se', 'half'); sm:SetEffectVolume(0.2); sm:SetEffectVolume(0.3)");
+  EXPECT_EQ(log.Count("exposes no parameter 'Effect'"), 1u) << "a missing parameter is told once";
+  Lua("assert(sm.audioMixer:GetFloat('BGM') == -8)");
+}
+
+}  // namespace
