@@ -36,7 +36,7 @@ struct File {
 };
 
 std::string Picture(int w, int h, uint32_t seed) {
-  engine::Image img;
+  engine::RgbaImage img;
   img.width = w;
   img.height = h;
   img.rgba.resize(static_cast<size_t>(w * h * 4));

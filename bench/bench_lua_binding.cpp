@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/object.h"
-#include "lua/bind_all.h"
 #include "lua/binder.h"
 #include "lua/state.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ struct Fixture {
   Mover mover;
   Counter counter;
   Fixture() {
-    lua::BindAll(state);
+    shell::BindAll(state);
     lua_State* L = state.L();
     lua::StaticClass(state, "Bench").Static<&Add>("Add");
     lua::Class<Mover>(state, "Mover").Base<engine::Object>("Object").Method<&Mover::Tick>("Tick").Field<&Mover::hits>("hits");

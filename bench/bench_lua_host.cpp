@@ -14,6 +14,7 @@
 #include "framework/lua_manager.h"
 #include "framework/manager_name.h"
 #include "pack/pack_scripts.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ struct DemoHost {
     fs::remove_all(data);
   }
   Tessel::LuaManager* NewHost() {
+    shell::Install();
     Tessel::AppFacade::Shutdown();
     Tessel::AppFacade::Instance().AddManager<Tessel::LuaManager>(Tessel::ManagerName::Lua);
     return Tessel::LuaManager::Instance();

@@ -68,7 +68,7 @@ void BM_Update10kOneTimeTimersDue(benchmark::State& state) {
 BENCHMARK(BM_Update10kOneTimeTimersDue)->Unit(benchmark::kMicrosecond);
 
 // One signal call resuming 1 000 waiting continuations, each finishing its routine.
-ControlFlow::Routine WaitOnce(ControlFlow::OneTimeSignal<> signal) {
+ControlFlow::SteppedRoutine WaitOnce(ControlFlow::OneTimeSignal<> signal) {
   co_yield ControlFlow::Continuation::WaitForSignal(signal);
 }
 

@@ -14,10 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/component_types.h"
 #include "app/dev_server.h"
-#include "app/start_scene.h"
-#include "tests/support/loopback_nginx.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/md5.h"
@@ -26,6 +23,8 @@
 #include "framework/kv_util_channel.h"
 #include "framework/noti_const.h"
 #include "framework/view.h"
+#include "shell/shell.h"
+#include "tests/support/loopback_nginx.h"
 #include "update/game_manager.h"
 #include "update/update_files.h"
 #include "update/update_manifest.h"
@@ -114,7 +113,7 @@ Result RunUpdate(const Scenario& s, const std::string& base) {
     e.AddStageHook(engine::Stage::Input, [&] {
       if (finish->done) e.RequestQuit();
     });
-    app::BuildStartScene(e);
+    shell::BuildStartScene(e);
     auto t0 = Clock::now();
     r.frames = e.Run(0, 600);
     r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -163,7 +162,7 @@ int main(int argc, char** argv) {
     return false;
   };
   Tessel::AppConst::LoadSettings();
-  app::RegisterComponentTypes();
+  shell::Install();
   fs::path tmp = fs::temp_directory_path() / ("cove-bench-update-" + std::to_string(::getpid()));
   std::printf("generating files in %s ...\n", tmp.c_str());
   std::vector<Scenario> scenarios;

@@ -14,6 +14,7 @@ packages=(
   libcpp-httplib-dev nginx
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei
+  python3
 )
 # Extra packages a front-door command needs (e.g. clang for the fuzz build).
 packages+=("$@")

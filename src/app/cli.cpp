@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "app/commands.h"
+#include "engine/core/build_info.h"
 
 namespace app {
 
@@ -16,7 +17,7 @@ int& ExitCode() {
 
 int RunCli(int argc, char** argv) {
   CLI::App cli{"cove: client shell for Lua-scripted games"};
-  cli.set_version_flag("--version", std::string("cove ") + COVE_APP_VERSION);
+  cli.set_version_flag("--version", std::string("cove ") + engine::AppVersion());
   cli.require_subcommand(1);
   AddRunCommand(cli);
   AddServeCommand(cli);

@@ -24,11 +24,11 @@
 #include "framework/lua_manager.h"
 #include "framework/manager_name.h"
 #include "framework/util.h"
-#include "lua/bind_all.h"
 #include "lua/binder.h"
 #include "sdk/qel_sdk_imp.h"
 #include "sdk/sdk_simulator.h"
 #include "sdk/sdk_simulator_bind.h"
+#include "shell/shell.h"
 
 namespace app {
 
@@ -121,11 +121,11 @@ int Exec(const ExecFlags& f) {
   engine::Engine& e = session.engine();
   e.scene().DontDestroyOnLoad(e.scene().Create("GameManager"));
 
-  lua::AddBinder(&BindExec);
-  lua::AddBinder(&qelsdk::BindSdkSimulator);
+  shell::AddBinder(&BindExec);
+  shell::AddBinder(&qelsdk::BindSdkSimulator);
   Tessel::AppFacade::Instance().AddManager<Tessel::LuaManager>(Tessel::ManagerName::Lua);
-  lua::RemoveBinder(&BindExec);
-  lua::RemoveBinder(&qelsdk::BindSdkSimulator);
+  shell::RemoveBinder(&BindExec);
+  shell::RemoveBinder(&qelsdk::BindSdkSimulator);
   // With a simulated SDK the bridge starts as the update driver would start it.
   if (!f.sdkFile.empty()) qelsdk::QelSdkImp::Instance().Init();
   // With a content tree the bundle loader starts as at a real start (its manifest opened), so

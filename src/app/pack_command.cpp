@@ -6,10 +6,10 @@
 #include <cstdio>
 
 #include "app/commands.h"
-#include "app/component_types.h"
 #include "framework/app_const.h"
 #include "pack/pack_content.h"
 #include "pack/pack_scripts.h"
+#include "shell/shell.h"
 
 namespace app {
 
@@ -52,7 +52,7 @@ void AddPackContent(CLI::App& pack) {
     }
     Tessel::AppConst::LoadSettings();
     // Templates are checked against the component types the shell knows.
-    RegisterComponentTypes();
+    shell::RegisterComponentTypes();
     pack::PackContentOptions options;
     options.key = Tessel::AppConst::password;
     pack::PackContentReport report;

@@ -7,13 +7,12 @@
 
 #include <unistd.h>
 
-#include "app/component_types.h"
-#include "app/start_scene.h"
 #include "engine/core/log.h"
 #include "engine/io/archive.h"
 #include "framework/app_const.h"
 #include "framework/app_facade.h"
 #include "lua/state.h"
+#include "shell/shell.h"
 #include "update/data_directory.h"
 #include "update/game_manager.h"
 
@@ -54,7 +53,7 @@ ShellSession::ShellSession(const SessionOptions& o) {
   engine::Log::SetConsoleLevel(level);
   if (!o.logFile.empty()) engine::Log::OpenFile(o.logFile);
   Tessel::AppConst::LoadSettings();
-  RegisterComponentTypes();
+  shell::Install();
 
   engine::EngineOptions eo;
   eo.platform = MakePlatform(o.platform);
@@ -81,7 +80,7 @@ ShellSession::ShellSession(const SessionOptions& o) {
   audio_ = std::make_unique<engine::AudioSystem>(ao);
   if (!o.audioOut.empty() && !audio_->recording())
     throw std::runtime_error("cannot record the sound to " + o.audioOut + " (see the log line above)");
-  if (o.startScene) BuildStartScene(*engine_);
+  if (o.startScene) shell::BuildStartScene(*engine_);
 }
 
 void ShellSession::FinishAudio() {

@@ -4,20 +4,21 @@
 #include <cctype>
 #include <filesystem>
 
+#include "assets/bundle_names.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/content/asset_bundle.h"
 #include "engine/content/font.h"
+#include "engine/content/material.h"
 #include "engine/content/object_template.h"
 #include "engine/content/resources.h"
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/render/material.h"
 #include "engine/ui/text.h"
 #include "framework/my_debugger.h"
-#include "assets/bundle_names.h"
 #include "framework/util.h"
+#include "lua/function_call.h"
 #include "lua/stack.h"
 
 using engine::AssetBundle;

@@ -7,8 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "assets/bundle_names.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/content/font.h"
+#include "engine/content/material.h"
 #include "engine/content/object_template.h"
 #include "engine/content/resources.h"
 #include "engine/content/sprite.h"
@@ -17,12 +19,11 @@
 #include "engine/core/log.h"
 #include "engine/io/path_text.h"
 #include "engine/io/web_request.h"
-#include "engine/render/material.h"
 #include "framework/app_const.h"
 #include "framework/encrypt_util.h"
 #include "framework/my_debugger.h"
-#include "assets/bundle_names.h"
 #include "framework/util.h"
+#include "lua/function_call.h"
 #include "lua/stack.h"
 
 using engine::AssetBundle;

@@ -9,12 +9,13 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/content/asset_bundle.h"
 #include "engine/content/font.h"
+#include "engine/content/material.h"
 #include "engine/content/object_template.h"
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
 #include "engine/core/scene_object.h"
-#include "engine/render/material.h"
 #include "lua/binder.h"
+#include "lua/function_call.h"
 
 namespace lua::bind {
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/core/engine.h"
+#include "framework/build_settings.h"
 
 namespace Tessel {
 
@@ -16,7 +17,7 @@ bool IsValidBundleKey(const std::string& key) {
 
 std::string AppConst::DefaultPassword() {
   const char* env = std::getenv("COVE_PASSWORD");
-  return env && *env ? env : COVE_DEFAULT_PASSWORD;
+  return env && *env ? env : BuildSettings::DefaultPassword();
 }
 
 void AppConst::LoadSettings() {

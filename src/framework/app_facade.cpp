@@ -1,7 +1,7 @@
 #include "framework/app_facade.h"
 
 #include "framework/noti_const.h"
-#include "framework/start_up_command.h"
+#include "framework/shell_parts.h"
 
 namespace Tessel {
 
@@ -21,7 +21,12 @@ void AppFacade::Shutdown() {
 
 void AppFacade::InitFramework() {
   Facade::InitFramework();
-  RegisterCommand(NotiConst::START_UP, CommandTypeOf<StartUpCommand>());
+  if (InstalledShell().startUp) RegisterCommand(NotiConst::START_UP, InstalledShell().startUp);
+}
+
+ShellParts& InstalledShell() {
+  static ShellParts parts;
+  return parts;
 }
 
 void AppFacade::StartUp() {

@@ -9,19 +9,41 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "framework/build_settings.h"
+#include "framework/channel_source.h"
 #include "framework/util.h"
 #include "lua/class_info.h"
 #include "lua/state.h"
-#include "sdk/qel_sdk_imp.h"
 
 using Tessel::Util;
 
 namespace KvUtil {
 
+std::string desktopUpdateUrl = Tessel::BuildSettings::DesktopServer();
+
 namespace {
+
+// Answers when no SDK is plugged in: what a build without one reports.
+class NoSdk final : public ChannelSource {
+ public:
+  std::string GetChannelName() override { return "none"; }
+  std::string GetChannelId() override { return ""; }
+  int32_t GetMetaInt(const std::string&) override { return 0; }
+  std::string GetQelSdkCfg(const std::string&) override { return ""; }
+  std::string GetUpdateUrl() override { return Tessel::BuildSettings::DesktopServer(); }
+};
+
+ChannelSource* g_source = nullptr;
+
 bool OnDesktop() { return Util::platform() == "windows"; }
-qelsdk::QelSdkImp& Sdk() { return qelsdk::QelSdkImp::Instance(); }
+ChannelSource& Sdk() {
+  static NoSdk none;
+  return g_source ? *g_source : none;
+}
+
 }  // namespace
+
+void SetChannelSource(ChannelSource* source) { g_source = source; }
 
 std::string GetChannelName() {
   if (OnDesktop()) return "none";

@@ -17,7 +17,7 @@ inline bool isInitSucc = false;       // the SDK reported a successful initialis
 inline std::string CfgKey = "0";      // last value read by GetQelSdkCfg
 inline std::string m_infoFile;        // set by WriteLog
 // The content server on desktop (no SDK to ask): the build setting, or `cove run --server`.
-inline std::string desktopUpdateUrl = COVE_TEST_SERVER;
+extern std::string desktopUpdateUrl;
 
 // Channel and SDK configuration.
 std::string GetChannelName();

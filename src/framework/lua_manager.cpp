@@ -13,8 +13,8 @@
 #include "framework/encrypt_util.h"
 #include "framework/lua_looper.h"
 #include "framework/manager_name.h"
+#include "framework/shell_parts.h"
 #include "framework/util.h"
-#include "lua/bind_all.h"
 
 namespace Tessel {
 
@@ -55,7 +55,7 @@ void LuaManager::CreateState() {
   if (state_) return;
   state_ = std::make_unique<lua::State>();
   state_->SetModuleResolver(searcher_.Resolver());
-  lua::BindAll(*state_);
+  if (InstalledShell().bindScripts) InstalledShell().bindScripts(*state_);
 }
 
 const std::vector<std::string>& LuaManager::ScriptBundleNames() {

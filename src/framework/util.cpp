@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/core/build_info.h"
 #include "engine/core/engine.h"
 #include "engine/io/md5.h"
 #include "engine/io/path_text.h"
@@ -106,7 +107,7 @@ int64_t Util::lenOfFile(const std::string& file) {
 
 double Util::Now() { return static_cast<double>(TickMs() - start()) / 1000.0; }
 
-std::string Util::getAppVersion() { return COVE_APP_VERSION; }
+std::string Util::getAppVersion() { return engine::AppVersion(); }
 std::string Util::getVersion() { return ReadText(DataPath() + "version.txt"); }
 std::string Util::getBuildVersion() { return ReadText(DataPath() + "buildversion.txt"); }
 

@@ -51,6 +51,7 @@ class Function : public Ref {
   static Function FromStack(lua_State* L, int idx) { return Function(Ref::FromStack(L, idx)); }
 
   // Calls with the arguments, dropping results. False when empty or the call failed.
+  // (Call and CallR are defined in lua/function_call.h.)
   template <class... A>
   bool Call(A&&... args) const;
   // Calls and converts the first result; nullopt when empty, failed or not convertible.
@@ -63,9 +64,3 @@ class Function : public Ref {
 };
 
 }  // namespace lua
-
-// The call templates need the conversions; value.h brings them in itself once Value is
-// complete (it includes this header first).
-#ifndef COVE_LUA_VALUE_INCLUDING
-#include "lua/stack.h"
-#endif

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/content/asset.h"
 #include "engine/content/asset_bundle.h"
+#include "engine/core/asset.h"
 
 namespace lua {
 

@@ -563,46 +563,4 @@ int PushArg(lua_State* L, V&& v) {
   }
 }
 
-// ---- calls from C++ into Lua ------------------------------------------------------------
-
-template <class... A>
-bool Function::Call(A&&... args) const {
-  if (!valid()) return false;
-  lua_State* L = state();
-  int top = lua_gettop(L);
-  Push(L);
-  try {
-    (PushArg(L, std::forward<A>(args)), ...);
-  } catch (const std::exception& e) {
-    lua_settop(L, top);
-    LogScriptError("cannot pass arguments", e.what());
-    return false;
-  }
-  bool ok = State::From(L)->PCall(static_cast<int>(sizeof...(A)), 0);
-  lua_settop(L, top);
-  return ok;
-}
-
-template <class R, class... A>
-std::optional<R> Function::CallR(A&&... args) const {
-  if (!valid()) return std::nullopt;
-  lua_State* L = state();
-  int top = lua_gettop(L);
-  Push(L);
-  try {
-    (PushArg(L, std::forward<A>(args)), ...);
-  } catch (const std::exception& e) {
-    lua_settop(L, top);
-    LogScriptError("cannot pass arguments", e.what());
-    return std::nullopt;
-  }
-  std::optional<R> result;
-  if (State::From(L)->PCall(static_cast<int>(sizeof...(A)), 1)) {
-    R v{};
-    if (Stack<R>::Get(L, -1, v)) result = std::move(v);
-  }
-  lua_settop(L, top);
-  return result;
-}
-
 }  // namespace lua

@@ -7,7 +7,6 @@
 #include <variant>
 
 #include "engine/core/object.h"
-#define COVE_LUA_VALUE_INCLUDING
 #include "lua/ref.h"
 #undef COVE_LUA_VALUE_INCLUDING
 
@@ -53,5 +52,3 @@ class Value {
 };
 
 }  // namespace lua
-
-#include "lua/stack.h"  // Function's call templates (see ref.h)

@@ -4,7 +4,7 @@
 
 namespace ControlFlow {
 
-std::shared_ptr<Continuation> Continuation::Start(Routine enumerator, Action completeCallback, Action exitCallback) {
+std::shared_ptr<Continuation> Continuation::Start(SteppedRoutine enumerator, Action completeCallback, Action exitCallback) {
   auto c = std::make_shared<Continuation>(Private{}, std::move(enumerator), std::move(completeCallback),
                                           std::move(exitCallback));
   c->Next();
@@ -28,7 +28,7 @@ void Continuation::Next() {
       Continuation& c;
       ~StepEnd() {
         c.running_ = false;
-        c.dropped_ = Routine{};
+        c.dropped_ = SteppedRoutine{};
       }
     } stepEnd{*this};
     yielded = enumerator_.MoveNext();
@@ -56,7 +56,7 @@ void Continuation::Exit() {
   if (running_)
     dropped_ = std::move(enumerator_);
   else
-    enumerator_ = Routine{};
+    enumerator_ = SteppedRoutine{};
   onComplete_ = nullptr;
   if (!onWaitExit_.empty()) {
     std::vector<Action> waitExit = std::move(onWaitExit_);
@@ -86,8 +86,8 @@ Wait Continuation::WaitForSeconds(float t, OneTimeTimerManager& manager) {
   };
 }
 
-Wait Continuation::WaitForNextContinuation(Routine next, Action exitCallback) {
-  auto holder = std::make_shared<Routine>(std::move(next));
+Wait Continuation::WaitForNextContinuation(SteppedRoutine next, Action exitCallback) {
+  auto holder = std::make_shared<SteppedRoutine>(std::move(next));
   return [holder, exitCallback](Continuation& c) {
     auto child = Start(std::move(*holder), [self = c.shared_from_this()] { self->Next(); }, exitCallback);
     // A child that finished at once has resumed us already; there is nothing to clean up.
@@ -107,8 +107,8 @@ struct Group {
 };
 }  // namespace
 
-Wait Continuation::WaitForAnyContinuation(std::vector<Routine> arrays) {
-  auto holder = std::make_shared<std::vector<Routine>>(std::move(arrays));
+Wait Continuation::WaitForAnyContinuation(std::vector<SteppedRoutine> arrays) {
+  auto holder = std::make_shared<std::vector<SteppedRoutine>>(std::move(arrays));
   return [holder](Continuation& c) {
     auto self = c.shared_from_this();
     if (holder->empty()) {
@@ -130,8 +130,8 @@ Wait Continuation::WaitForAnyContinuation(std::vector<Routine> arrays) {
   };
 }
 
-Wait Continuation::WaitForAllContinuation(std::vector<Routine> arrays) {
-  auto holder = std::make_shared<std::vector<Routine>>(std::move(arrays));
+Wait Continuation::WaitForAllContinuation(std::vector<SteppedRoutine> arrays) {
+  auto holder = std::make_shared<std::vector<SteppedRoutine>>(std::move(arrays));
   return [holder](Continuation& c) {
     auto self = c.shared_from_this();
     if (holder->empty()) {
@@ -158,25 +158,25 @@ Wait Continuation::WaitForManualResetEvent(const ManualResetEvent& eve) {
   return WaitForNextContinuation(WaitForManualResetEventTask(eve, nullptr), nullptr);
 }
 
-Routine Continuation::SignalTask(const OneTimeSignal<>& signal, Action callback) {
+SteppedRoutine Continuation::SignalTask(const OneTimeSignal<>& signal, Action callback) {
   return SignalTaskBody(signal.Weak(), std::move(callback));
 }
 
-Routine Continuation::SignalTaskBody(std::weak_ptr<OneTimeSignal<>::State> weak, Action callback) {
+SteppedRoutine Continuation::SignalTaskBody(std::weak_ptr<OneTimeSignal<>::State> weak, Action callback) {
   co_yield SignalWait<>(std::move(weak), nullptr);
   if (callback) callback();
 }
 
-Routine Continuation::WaitForSecondsTask(float t, OneTimeTimerManager& mgr, Action callback) {
+SteppedRoutine Continuation::WaitForSecondsTask(float t, OneTimeTimerManager& mgr, Action callback) {
   co_yield WaitForSeconds(t, mgr);
   if (callback) callback();
 }
 
-Routine Continuation::WaitForManualResetEventTask(const ManualResetEvent& eve, Action callback) {
+SteppedRoutine Continuation::WaitForManualResetEventTask(const ManualResetEvent& eve, Action callback) {
   return EventTaskBody(eve.state_, std::move(callback));
 }
 
-Routine Continuation::EventTaskBody(std::weak_ptr<ManualResetEvent::State> weak, Action callback) {
+SteppedRoutine Continuation::EventTaskBody(std::weak_ptr<ManualResetEvent::State> weak, Action callback) {
   bool set = false;
   std::weak_ptr<OneTimeSignal<>::State> signal;
   if (auto event = weak.lock()) {  // not kept past this block: the frame would hold the event

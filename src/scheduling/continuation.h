@@ -1,5 +1,5 @@
 #pragma once
-// Cooperative tasks. A Continuation drives a Routine one step at a time; every step ends by
+// Cooperative tasks. A Continuation drives a SteppedRoutine one step at a time; every step ends by
 // yielding a wait, which arranges for the continuation to be resumed: when a signal is
 // called, a countdown runs out, or child routines finish. Resumption is synchronous: whoever
 // calls the signal, expires the countdown or completes the child runs the next step inside
@@ -20,7 +20,7 @@
 #include "scheduling/manual_reset_event.h"
 #include "scheduling/one_time_signal.h"
 #include "scheduling/one_time_timer_manager.h"
-#include "scheduling/routine.h"
+#include "scheduling/stepped_routine.h"
 
 namespace ControlFlow {
 
@@ -31,7 +31,7 @@ class Continuation : public std::enable_shared_from_this<Continuation> {
  public:
   // Runs the first step before returning: a routine that ends without yielding has called
   // `completeCallback` by then. `exitCallback` runs when the continuation is exited first.
-  static std::shared_ptr<Continuation> Start(Routine enumerator, Action completeCallback = {},
+  static std::shared_ptr<Continuation> Start(SteppedRoutine enumerator, Action completeCallback = {},
                                              Action exitCallback = {});
 
   // Runs the next step.
@@ -58,23 +58,23 @@ class Continuation : public std::enable_shared_from_this<Continuation> {
   }
   // A countdown of `t` on `manager`, which must outlive the wait.
   static Wait WaitForSeconds(float t, OneTimeTimerManager& manager);
-  static Wait WaitForNextContinuation(Routine next, Action exitCallback = {});
+  static Wait WaitForNextContinuation(SteppedRoutine next, Action exitCallback = {});
   // Resumes when the first child finishes; the others are exited (or never started).
-  static Wait WaitForAnyContinuation(std::vector<Routine> arrays);
+  static Wait WaitForAnyContinuation(std::vector<SteppedRoutine> arrays);
   // Resumes once, when the last child finishes.
-  static Wait WaitForAllContinuation(std::vector<Routine> arrays);
+  static Wait WaitForAllContinuation(std::vector<SteppedRoutine> arrays);
   static Wait WaitForManualResetEvent(const ManualResetEvent& eve);
 
   // The tasks hold their signal or event weakly: a task whose signal is dropped before it
   // fires is freed with it instead of keeping it alive from its own frame.
-  static Routine SignalTask(const OneTimeSignal<>& signal, Action callback);
+  static SteppedRoutine SignalTask(const OneTimeSignal<>& signal, Action callback);
   template <class... T>
     requires(sizeof...(T) >= 1 && sizeof...(T) <= 3)
-  static Routine SignalTask(const OneTimeSignal<T...>& signal, const std::type_identity_t<Delegate<T...>>& callback) {
+  static SteppedRoutine SignalTask(const OneTimeSignal<T...>& signal, const std::type_identity_t<Delegate<T...>>& callback) {
     return TypedSignalTask<T...>(signal.Weak(), callback);
   }
-  static Routine WaitForSecondsTask(float t, OneTimeTimerManager& mgr, Action callback);
-  static Routine WaitForManualResetEventTask(const ManualResetEvent& eve, Action callback);
+  static SteppedRoutine WaitForSecondsTask(float t, OneTimeTimerManager& mgr, Action callback);
+  static SteppedRoutine WaitForManualResetEventTask(const ManualResetEvent& eve, Action callback);
 
   Continuation(const Continuation&) = delete;
   Continuation& operator=(const Continuation&) = delete;
@@ -84,7 +84,7 @@ class Continuation : public std::enable_shared_from_this<Continuation> {
 
  public:
   // Use Start.
-  Continuation(Private, Routine enumerator, Action complete, Action exit)
+  Continuation(Private, SteppedRoutine enumerator, Action complete, Action exit)
       : enumerator_(std::move(enumerator)), onComplete_(std::move(complete)), onExit_(std::move(exit)) {}
 
  private:
@@ -97,17 +97,17 @@ class Continuation : public std::enable_shared_from_this<Continuation> {
   static Wait SignalWait(std::weak_ptr<typename OneTimeSignal<T...>::State> weak,
                          std::type_identity_t<Delegate<T...>> callback);
   template <class... T>
-  static Routine TypedSignalTask(std::weak_ptr<typename OneTimeSignal<T...>::State> weak,
+  static SteppedRoutine TypedSignalTask(std::weak_ptr<typename OneTimeSignal<T...>::State> weak,
                                  std::type_identity_t<Delegate<T...>> callback) {
     co_yield SignalWait<T...>(weak, callback);
   }
-  static Routine SignalTaskBody(std::weak_ptr<OneTimeSignal<>::State> weak, Action callback);
-  static Routine EventTaskBody(std::weak_ptr<ManualResetEvent::State> weak, Action callback);
+  static SteppedRoutine SignalTaskBody(std::weak_ptr<OneTimeSignal<>::State> weak, Action callback);
+  static SteppedRoutine EventTaskBody(std::weak_ptr<ManualResetEvent::State> weak, Action callback);
 
-  Routine enumerator_;
+  SteppedRoutine enumerator_;
   bool isComplete_ = false;
   bool running_ = false;  // inside the routine's own step
-  Routine dropped_;       // exited from inside its own step: freed once the step returns
+  SteppedRoutine dropped_;       // exited from inside its own step: freed once the step returns
   Action onComplete_;
   std::vector<Action> onWaitExit_;
   Action onExit_;

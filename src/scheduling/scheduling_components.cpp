@@ -1,6 +1,6 @@
 #include "scheduling/scheduling_components.h"
 
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "scheduling/delay.h"
 #include "scheduling/kv_timer_manager.h"
 #include "scheduling/timer_manager.h"

@@ -1,11 +1,9 @@
-// The SDK front and the KvUtil groups of the channel utilities and the private-chat store,
-// as the scripts see them.
+// The SDK front and the KvUtil group of the channel utilities, as the scripts see them.
 #include <lua.hpp>
 
 #include "framework/kv_util_channel.h"
 #include "lua/binder.h"
 #include "sdk/sdk_manager.h"
-#include "update/kv_util_private_chat.h"
 
 namespace lua::bind {
 
@@ -67,9 +65,7 @@ void Sdk(State& s) {
       .Raw("StartProfiler", &Nothing)
       .Raw("EndProfiler", &Nothing)
       .Raw("IsObjectNull", &IsObjectNull)
-      .Raw("IsClassExsit", &IsClassExsit)
-      .Static<&KvUtil::ReadPrivateChat>("ReadPrivateChat")
-      .Static<&KvUtil::SavePrivateChat>("SavePrivateChat");
+      .Raw("IsClassExsit", &IsClassExsit);
 
   using qelsdk::SDKManager;
   // Scripts use the global SDKManager; the qualified name is what IsClassExsit looks up.

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/core/engine.h"
+#include "framework/build_settings.h"
 #include "framework/my_debugger.h"
 #include "sdk/platform_sdk.h"
 #include "sdk/qel_sdk_listener.h"
@@ -208,7 +209,7 @@ std::string QelSdkImp::GetChannelId() {
 }
 
 std::string QelSdkImp::GetUpdateUrl() {
-  QEL_GUARD(COVE_TEST_SERVER)
+  QEL_GUARD(Tessel::BuildSettings::DesktopServer())
   return m_sdkLocalizationInterface->GetUpdateUrl();
 }
 

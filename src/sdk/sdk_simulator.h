@@ -30,6 +30,7 @@
 #include <variant>
 #include <vector>
 
+#include "framework/build_settings.h"
 #include "sdk/platform_sdk.h"
 
 namespace qelsdk {
@@ -46,7 +47,7 @@ struct SdkCall {
 struct SdkSimulatorConfig {
   std::string channelName = "none";
   std::string channelId = "0";
-  std::string updateUrl = COVE_TEST_SERVER;
+  std::string updateUrl = Tessel::BuildSettings::DesktopServer();
   std::map<std::string, std::string> config;
   bool hasMetaData = false;
   std::map<std::string, std::string> metaStrings;

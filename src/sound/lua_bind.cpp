@@ -11,6 +11,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "lua/binder.h"
+#include "lua/function_call.h"
 #include "sound/sound_manager.h"
 
 namespace lua::bind {

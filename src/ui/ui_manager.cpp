@@ -1,3 +1,4 @@
+#include "lua/function_call.h"
 #include "ui/ui_manager.h"
 
 #include <fmt/format.h>

@@ -1,6 +1,8 @@
 // The update side as the scripts see it: the loading screen (module-loading progress, the
 // asset-loading bar, hiding it once the first screen is up), the update driver's entry
-// points and the download worker's timeout setting.
+// points, the download worker's timeout setting, and the private-chat group of KvUtil (the
+// other KvUtil groups are bound by their own subsystems; a class bound in two places gets the
+// members of both).
 #include <lua.hpp>
 
 #include <optional>
@@ -10,6 +12,7 @@
 #include "framework/manager.h"
 #include "lua/binder.h"
 #include "update/game_manager.h"
+#include "update/kv_util_private_chat.h"
 #include "update/thread_manager.h"
 #include "update/ui_loading.h"
 
@@ -76,6 +79,10 @@ void Update(State& s) {
   Class<ThreadManager>(s, "Tessel.ThreadManager")
       .Base<Tessel::Manager>("Tessel.Manager")
       .Property<&ThreadManager::Timeout, &ThreadManager::SetTimeout>("Timeout");
+
+  StaticClass(s, "KvUtil")
+      .Static<&KvUtil::ReadPrivateChat>("ReadPrivateChat")
+      .Static<&KvUtil::SavePrivateChat>("SavePrivateChat");
 }
 
 }  // namespace lua::bind

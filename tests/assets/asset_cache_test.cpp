@@ -11,9 +11,9 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/text.h"
-#include "lua/bind_all.h"
 #include "lua/stack.h"
 #include "lua/state.h"
+#include "shell/shell.h"
 
 using namespace assets_test;
 
@@ -31,7 +31,7 @@ class AssetCache : public BundleFixture {
   void SetUp() override {
     BundleFixture::SetUp();
     g_notes = &notes;
-    lua::BindAll(state);
+    shell::BindAll(state);
     lua_register(state.L(), "Note", Note);
     ASSERT_TRUE(state.DoString("weak = setmetatable({}, {__mode = 'v'})"));
     Loader();

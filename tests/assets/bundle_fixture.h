@@ -23,7 +23,7 @@ namespace assets_test {
 using nlohmann::json;
 
 inline std::string Png(int w, int h) {
-  engine::Image img;
+  engine::RgbaImage img;
   img.width = w;
   img.height = h;
   img.rgba.assign(static_cast<size_t>(w * h * 4), 200);

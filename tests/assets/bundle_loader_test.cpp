@@ -8,13 +8,13 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/content/asset_bundle.h"
 #include "engine/content/font.h"
+#include "engine/content/material.h"
 #include "engine/content/object_template.h"
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
-#include "engine/io/web_request.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
-#include "engine/render/material.h"
+#include "engine/io/web_request.h"
 
 using namespace assets_test;
 using engine::AssetBundle;

@@ -3,15 +3,15 @@
 
 #include "datatools/kv_rand.h"
 #include "datatools/kv_util_random.h"
-#include "lua/bind_all.h"
 #include "lua/state.h"
+#include "shell/shell.h"
 
 namespace {
 
 class DatatoolsLuaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    lua::BindAll(state);
+    shell::BindAll(state);
     KvUtil::random.reset();
   }
   void TearDown() override { KvUtil::random.reset(); }

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "engine/content/asset.h"
 #include "engine/content/asset_bundle.h"
+#include "engine/core/asset.h"
 #include "engine/core/main_thread.h"
 #include "engine/io/archive.h"
 #include "support/test_dirs.h"

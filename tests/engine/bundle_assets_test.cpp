@@ -5,8 +5,9 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/content/asset_bundle.h"
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/content/font.h"
+#include "engine/content/material.h"
 #include "engine/content/object_template.h"
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
@@ -14,7 +15,6 @@
 #include "engine/core/scene_object.h"
 #include "engine/io/archive.h"
 #include "engine/io/image.h"
-#include "engine/render/material.h"
 #include "support/test_dirs.h"
 
 using namespace engine;
@@ -24,7 +24,7 @@ using testing_support::TempDir;
 namespace {
 
 std::string Png(int w, int h) {
-  Image img;
+  RgbaImage img;
   img.width = w;
   img.height = h;
   img.rgba.assign(static_cast<size_t>(w * h * 4), 128);

@@ -10,8 +10,9 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/content/bundle_manifest.h"
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/content/font.h"
+#include "engine/content/material.h"
 #include "engine/content/object_template.h"
 #include "engine/content/resources.h"
 #include "engine/content/sprite.h"
@@ -19,7 +20,6 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/image.h"
-#include "engine/render/material.h"
 #include "support/test_dirs.h"
 
 using namespace engine;
@@ -29,7 +29,7 @@ namespace {
 constexpr const char* kFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
 std::string Png(int w, int h, uint8_t r) {
-  Image img;
+  RgbaImage img;
   img.width = w;
   img.height = h;
   img.rgba.assign(static_cast<size_t>(w * h * 4), 255);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/input/input.h"
+#include "engine/core/input.h"
 #include "engine/physics/mouse_events.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/plane.h"

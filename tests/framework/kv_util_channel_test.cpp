@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "framework/build_settings.h"
 #include "framework/kv_util_channel.h"
 #include "framework/util.h"
 #include "sdk/sdk_fixture.h"
@@ -40,7 +41,7 @@ TEST_F(KvUtilChannel, DesktopHasNoChannel) {
   EXPECT_EQ(KvUtil::GetChannelName(), "none");
   EXPECT_EQ(KvUtil::GetSubChannel(), "0");
   EXPECT_EQ(KvUtil::GetQelSdkCfg("x"), "0");
-  EXPECT_EQ(KvUtil::GetUpdateUrl(), COVE_TEST_SERVER);
+  EXPECT_EQ(KvUtil::GetUpdateUrl(), Tessel::BuildSettings::DesktopServer());
   EXPECT_EQ(KvUtil::GetUpdateUrl().back(), '/');
   EXPECT_EQ(KvUtil::GetMobilePlatform(), "");
   EXPECT_TRUE(sim->calls().empty());

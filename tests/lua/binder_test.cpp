@@ -6,10 +6,11 @@
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
-#include "lua/bind_all.h"
 #include "lua/binder.h"
+#include "lua/function_call.h"
 #include "lua/ref.h"
 #include "lua/state.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ std::string g_user;
 class BinderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    lua::BindAll(state);
+    shell::BindAll(state);
     lua::Class<Holder>(state, "Holder")
         .Constructor<>()
         .Method<&Holder::Set>("Set")

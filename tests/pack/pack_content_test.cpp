@@ -3,7 +3,6 @@
 
 #include <filesystem>
 
-#include "app/component_types.h"
 #include "assets/kv_assetbundle_load.h"
 #include "engine/content/asset_bundle.h"
 #include "engine/content/bundle_manifest.h"
@@ -15,6 +14,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "pack/pack_content.h"
+#include "shell/shell.h"
 #include "support/test_dirs.h"
 #include "update/update_manifest.h"
 
@@ -28,7 +28,7 @@ namespace {
 const fs::path kDemo = fs::path(COVE_SOURCE_DIR) / "content/demo";
 
 bool Pack(const fs::path& src, const fs::path& out, std::string& error, pack::PackContentReport* r = nullptr) {
-  app::RegisterComponentTypes();
+  shell::RegisterComponentTypes();
   pack::PackContentOptions options;
   options.key = "abcdefgh";
   pack::PackContentReport report;

@@ -1,8 +1,8 @@
 // `cove pack scripts`: a scripts tree becomes scrambled bundles the shell can open.
 #include <gtest/gtest.h>
 
-#include "engine/content/asset.h"
 #include "engine/content/asset_bundle.h"
+#include "engine/core/asset.h"
 #include "framework/encrypt_util.h"
 #include "pack/pack_scripts.h"
 #include "support/test_dirs.h"

@@ -19,12 +19,12 @@ class Continuations : public ::testing::Test {
     return [this, what] { log.push_back(what); };
   }
   // Notes its start, waits for `signal`, notes its end.
-  Routine Waiter(std::string name, OneTimeSignal<> signal) {
+  SteppedRoutine Waiter(std::string name, OneTimeSignal<> signal) {
     log.push_back(name + " start");
     co_yield Continuation::WaitForSignal(signal);
     log.push_back(name + " end");
   }
-  Routine Instant(std::string name) {
+  SteppedRoutine Instant(std::string name) {
     log.push_back(name + " start");
     log.push_back(name + " end");
     co_return;
@@ -46,7 +46,7 @@ TEST_F(Continuations, SignalsResumeSynchronouslyAndCarryValues) {
   OneTimeSignal<> go;
   OneTimeSignal<int, std::string> two;
   OneTimeSignal<int, int, int, int> four;
-  auto body = [&]() -> Routine {
+  auto body = [&]() -> SteppedRoutine {
     log.push_back("a");
     co_yield Continuation::WaitForSignal(go);
     log.push_back("b");
@@ -97,8 +97,8 @@ TEST_F(Continuations, ExitWhileWaitingOnSecondsClearsTheCountdown) {
 
 TEST_F(Continuations, AnyOfResumesWhenTheSecondFinishesFirstAndExitsTheOthers) {
   OneTimeSignal<> s1, s2, s3;
-  auto parent = [&]() -> Routine {
-    std::vector<Routine> children;
+  auto parent = [&]() -> SteppedRoutine {
+    std::vector<SteppedRoutine> children;
     children.push_back(Waiter("1", s1));
     children.push_back(Waiter("2", s2));
     children.push_back(Waiter("3", s3));
@@ -118,8 +118,8 @@ TEST_F(Continuations, AnyOfResumesWhenTheSecondFinishesFirstAndExitsTheOthers) {
 
 TEST_F(Continuations, AnyOfWhoseFirstFinishesAtOnceNeverStartsTheOthers) {
   OneTimeSignal<> s;
-  auto parent = [&]() -> Routine {
-    std::vector<Routine> children;
+  auto parent = [&]() -> SteppedRoutine {
+    std::vector<SteppedRoutine> children;
     children.push_back(Instant("1"));
     children.push_back(Waiter("2", s));
     children.push_back(Instant("3"));
@@ -133,8 +133,8 @@ TEST_F(Continuations, AnyOfWhoseFirstFinishesAtOnceNeverStartsTheOthers) {
 
 TEST_F(Continuations, AllOfResumesOnceAfterTheLastChild) {
   OneTimeSignal<> s1, s3;
-  auto parent = [&]() -> Routine {
-    std::vector<Routine> children;
+  auto parent = [&]() -> SteppedRoutine {
+    std::vector<SteppedRoutine> children;
     children.push_back(Waiter("1", s1));
     children.push_back(Instant("2"));
     children.push_back(Waiter("3", s3));
@@ -151,7 +151,7 @@ TEST_F(Continuations, AllOfResumesOnceAfterTheLastChild) {
 
 TEST_F(Continuations, ExitingAParentExitsItsChildren) {
   OneTimeSignal<> s1, s2, s3;
-  auto parent = [&]() -> Routine {
+  auto parent = [&]() -> SteppedRoutine {
     co_yield Continuation::WaitForNextContinuation(Waiter("child", s1), Note("child exit"));
     log.push_back("never");
   };
@@ -161,10 +161,10 @@ TEST_F(Continuations, ExitingAParentExitsItsChildren) {
   EXPECT_EQ(log, (V{"child start", "child exit"}));
 
   for (bool all : {false, true}) {
-    std::vector<Routine> children;
+    std::vector<SteppedRoutine> children;
     children.push_back(Waiter("a", s2));
     children.push_back(Waiter("b", s3));
-    auto group = [&, all](std::vector<Routine> kids) -> Routine {
+    auto group = [&, all](std::vector<SteppedRoutine> kids) -> SteppedRoutine {
       // Named first: GCC 12 destroys a conditional's temporary twice inside co_yield.
       Wait wait = all ? Continuation::WaitForAllContinuation(std::move(kids))
                       : Continuation::WaitForAnyContinuation(std::move(kids));
@@ -177,7 +177,7 @@ TEST_F(Continuations, ExitingAParentExitsItsChildren) {
 }
 
 TEST_F(Continuations, EmptyAnyOfAndAllOfResumeAtOnce) {
-  auto body = [&]() -> Routine {
+  auto body = [&]() -> SteppedRoutine {
     co_yield Continuation::WaitForAnyContinuation({});
     log.push_back("after any");
     co_yield Continuation::WaitForAllContinuation({});
@@ -190,7 +190,7 @@ TEST_F(Continuations, EmptyAnyOfAndAllOfResumeAtOnce) {
 
 TEST_F(Continuations, AManualResetEventSetTwiceResumesEachWaiterOnce) {
   ManualResetEvent eve(false);
-  auto waiter = [&](std::string name) -> Routine {
+  auto waiter = [&](std::string name) -> SteppedRoutine {
     co_yield Continuation::WaitForManualResetEvent(eve);
     log.push_back(name);
   };
@@ -222,7 +222,7 @@ TEST_F(Continuations, SignalTasksCallTheirCallbacks) {
 }
 
 TEST_F(Continuations, YieldingNoWaitAndErrorsInAStepReachTheCaller) {
-  auto empty = []() -> Routine { co_yield nullptr; };
+  auto empty = []() -> SteppedRoutine { co_yield nullptr; };
   try {
     Continuation::Start(empty().Named("EmptyYield"));
     FAIL() << "a null wait was accepted";
@@ -231,7 +231,7 @@ TEST_F(Continuations, YieldingNoWaitAndErrorsInAStepReachTheCaller) {
   }
 
   OneTimeSignal<> signal;
-  auto failing = [&]() -> Routine {
+  auto failing = [&]() -> SteppedRoutine {
     co_yield Continuation::WaitForSignal(signal);
     throw std::runtime_error("step failed");
   };
@@ -244,7 +244,7 @@ TEST_F(Continuations, YieldingNoWaitAndErrorsInAStepReachTheCaller) {
 TEST_F(Continuations, ARoutineMayExitItsOwnContinuation) {
   std::shared_ptr<Continuation> self;
   OneTimeSignal<> signal;
-  auto body = [&]() -> Routine {
+  auto body = [&]() -> SteppedRoutine {
     co_yield Continuation::WaitForSignal(signal);
     self->Exit();  // inside its own step: the frame must outlive this line
     log.push_back("rest of the step");
@@ -256,7 +256,7 @@ TEST_F(Continuations, ARoutineMayExitItsOwnContinuation) {
   EXPECT_EQ(log, (V{"exit", "rest of the step"}));
   EXPECT_TRUE(signal.IsEmpty()) << "the second wait was not installed";
   // A wait action may exit, too.
-  auto viaYield = []() -> Routine {
+  auto viaYield = []() -> SteppedRoutine {
     co_yield Continuation::Yield([](Continuation& c) { c.Exit(); });
   };
   EXPECT_TRUE(Continuation::Start(viaYield())->IsComplete());
@@ -270,9 +270,9 @@ TEST_F(Continuations, AnAbandonedWaitFreesItsContinuation) {
     ManualResetEvent eve;
     // A routine of our own reaches the signal through a pointer: one that kept a copy in its
     // frame would form a cycle with it, freed only when the wait resumes or exits.
-    auto waitOn = [](OneTimeSignal<>* s) -> Routine { co_yield Continuation::WaitForSignal(*s); };
-    auto parent = [&]() -> Routine { co_yield Continuation::WaitForNextContinuation(waitOn(&signal)); };
-    auto onEvent = [&]() -> Routine { co_yield Continuation::WaitForManualResetEvent(eve); };
+    auto waitOn = [](OneTimeSignal<>* s) -> SteppedRoutine { co_yield Continuation::WaitForSignal(*s); };
+    auto parent = [&]() -> SteppedRoutine { co_yield Continuation::WaitForNextContinuation(waitOn(&signal)); };
+    auto onEvent = [&]() -> SteppedRoutine { co_yield Continuation::WaitForManualResetEvent(eve); };
     weak.push_back(Continuation::Start(waitOn(&signal)));
     weak.push_back(Continuation::Start(parent()));
     weak.push_back(Continuation::Start(Continuation::SignalTask(signal, Note("never"))));

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
 #include "scheduling/delay.h"
 #include "scheduling/kv_timer_manager.h"
 #include "scheduling/scheduling_components.h"
 #include "scheduling/timer_manager.h"
-#include "lua/bind_all.h"
+#include "shell/shell.h"
 #include "lua/state.h"
 #include "support/lua_text.h"
 
@@ -192,7 +192,7 @@ TEST(TimerManager, ScriptsSubscribeAndMarkRecords) {
   RegisterSchedulingComponents();
   engine::ComponentRegistry::Get().Register<Ticker>("Ticker");
   lua::State state;
-  lua::BindAll(state);
+  shell::BindAll(state);
   ASSERT_TRUE(state.DoString(R"(
     local o = SceneObject.New("timers")
     tm = o:AddComponent("TimerManager")

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/scene.h"
+#include "framework/build_settings.h"
 #include "sdk/platform_sdk.h"
 #include "sdk/qel_sdk_listener.h"
 #include "sdk_fixture.h"
@@ -20,7 +21,7 @@ TEST_F(QelSdkImpTest, BeforeInitGuardedCallsFallBackWithoutTouchingTheSdk) {
   EXPECT_FALSE(sdk.Login());
   EXPECT_FALSE(sdk.SupportSwitchAccount());
   EXPECT_FALSE(sdk.ExitGame());
-  EXPECT_EQ(sdk.GetUpdateUrl(), COVE_TEST_SERVER);
+  EXPECT_EQ(sdk.GetUpdateUrl(), Tessel::BuildSettings::DesktopServer());
   sdk.InitSdk();
   sdk.Pay("a", "b", "c", 1, 2.0f, "d");
   sdk.SetRoleInfo("n", "1", "2", "3", "4");

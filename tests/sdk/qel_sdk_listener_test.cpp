@@ -178,7 +178,7 @@ TEST_F(ListenerTest, ScreenCaptureWritesTheFinishedFrameUnderTheDataDirectory) {
   ASSERT_GE(bytes.size(), 2u);
   EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);
   EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xD8);
-  engine::Image img;
+  engine::RgbaImage img;
   ASSERT_TRUE(engine::DecodeImage(bytes, img));
   EXPECT_EQ(img.width, 64);
   EXPECT_EQ(img.height, 48);

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/scene.h"
-#include "lua/bind_all.h"
 #include "lua/binder.h"
 #include "lua/state.h"
 #include "sdk/sdk_manager.h"
 #include "sdk_fixture.h"
+#include "shell/shell.h"
 
 using namespace qelsdk;
 
@@ -20,7 +20,7 @@ class SdkLua : public SdkFixture {
     QelSdkImp::Instance().Init();
     sim->ClearCalls();
     state = std::make_unique<lua::State>();
-    lua::BindAll(*state);
+    shell::BindAll(*state);
   }
   // Runs the chunk and returns its first result as text ("" when it fails).
   std::string Eval(const std::string& code) {

@@ -14,7 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "framework/app_facade.h"
-#include "lua/bind_all.h"
+#include "shell/shell.h"
 #include "lua/state.h"
 #include "sound/sound_manager.h"
 
@@ -63,7 +63,7 @@ class Sound : public assets_test::BundleFixture {
     Tessel::AppFacade::Instance().AddManager<SoundManager>("SoundManager");
     sm = Tessel::AppFacade::Instance().GetManager<SoundManager>("SoundManager");
     ASSERT_TRUE(sm);
-    lua::BindAll(state);
+    shell::BindAll(state);
     ASSERT_TRUE(state.DoString("sm = LuaHelper.GetSoundManager()\nassert(sm, 'no sound manager')"));
   }
   void TearDown() override {

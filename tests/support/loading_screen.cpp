@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/component_types.h"
+#include "shell/shell.h"
 #include "engine/content/object_template.h"
 #include "framework/app_facade.h"
 #include "sdk/qel_sdk_imp.h"
@@ -11,7 +11,7 @@
 namespace testing_support {
 
 Tessel::UILoading* MakeDemoLoadingScreen() {
-  app::RegisterComponentTypes();
+  shell::RegisterComponentTypes();
   Tessel::AppFacade::Shutdown();
   Tessel::UILoading::ResetShared();
   qelsdk::QelSdkImp::Instance().Init();  // the update driver does this before it makes the screen

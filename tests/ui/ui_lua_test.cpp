@@ -9,9 +9,9 @@
 #include "engine/core/engine.h"
 #include "engine/ui/event_system.h"
 #include "framework/app_facade.h"
-#include "lua/bind_all.h"
 #include "lua/binder.h"
 #include "lua/state.h"
+#include "shell/shell.h"
 #include "ui/ui_manager.h"
 
 using namespace engine;
@@ -33,7 +33,7 @@ TEST(UIManagerScripts, LayerRootsCamerasAndPreLoadFromLua) {
   engine.scene().FindWithTag("EventSystem")->AddComponent<EventSystem>();
 
   lua::State state;
-  lua::BindAll(state);
+  shell::BindAll(state);
   lua::Push(state.L(), mgr);
   lua_setglobal(state.L(), "mgr");
   ASSERT_TRUE(state.DoString(R"(

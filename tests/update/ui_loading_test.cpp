@@ -1,7 +1,7 @@
 // The loading screen built from the demo's built-in template, driven by notification texts.
 #include <gtest/gtest.h>
 
-#include "app/component_types.h"
+#include "shell/shell.h"
 #include "engine/content/object_template.h"
 #include "engine/core/engine.h"
 #include "framework/app_facade.h"

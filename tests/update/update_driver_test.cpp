@@ -15,22 +15,22 @@
 
 #include <unistd.h>
 
-#include "app/component_types.h"
 #include "app/dev_server.h"
-#include "app/start_scene.h"
 #include "engine/core/engine.h"
+#include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/steady_clock.h"
-#include "engine/input/input.h"
 #include "engine/io/archive.h"
 #include "framework/app_const.h"
 #include "framework/app_facade.h"
+#include "framework/build_settings.h"
 #include "framework/kv_util_channel.h"
 #include "framework/lua_manager.h"
 #include "framework/main.h"
 #include "framework/noti_const.h"
 #include "framework/view.h"
 #include "pack/pack_content.h"
+#include "shell/shell.h"
 #include "support/loopback_server.h"
 #include "support/lua_text.h"
 #include "support/test_dirs.h"
@@ -87,7 +87,7 @@ void WriteSource(const fs::path& src, int version, const std::string& gameScript
 class UpdateDriver : public ::testing::Test {
  protected:
   UpdateDriver() {
-    app::RegisterComponentTypes();
+    shell::RegisterComponentTypes();
     AppConst::LoadSettings();
     AppFacade::Shutdown();
     UILoading::ResetShared();
@@ -102,7 +102,7 @@ class UpdateDriver : public ::testing::Test {
     release = true;  // let stalled replies end before the server stops
     engine_.reset();
     AppFacade::Shutdown();
-    KvUtil::desktopUpdateUrl = COVE_TEST_SERVER;
+    KvUtil::desktopUpdateUrl = Tessel::BuildSettings::DesktopServer();
     KvUtil::isTiShen = false;
   }
 
@@ -163,7 +163,7 @@ class UpdateDriver : public ::testing::Test {
     engine_ = std::make_unique<engine::Engine>(o);
     KvUtil::desktopUpdateUrl = server.Url("/");
     seen = engine_->scene().Create("seen")->AddComponent<Seen>();
-    app::BuildStartScene(*engine_);
+    shell::BuildStartScene(*engine_);
     clockSet = false;
   }
 

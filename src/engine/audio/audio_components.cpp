@@ -3,12 +3,11 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 
 namespace engine {
 
-void RegisterAudioComponents() {
-  auto& r = ComponentRegistry::Get();
+void RegisterAudioComponents(ComponentRegistry& r) {
   r.Register<AudioSource>("AudioSource")
       .Property<&AudioSource::clip, &AudioSource::SetClip>("clip")
       .Property<&AudioSource::loop, &AudioSource::SetLoop>("loop")

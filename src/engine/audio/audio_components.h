@@ -1,5 +1,7 @@
 #pragma once
-// Registers the audio component types ("AudioSource", "AudioListener") for object templates.
+// The audio component types ("AudioSource", "AudioListener") of object templates. The
+// registry holds them from the start, like Transform: any scene may carry sound.
 namespace engine {
-void RegisterAudioComponents();
-}
+class ComponentRegistry;
+void RegisterAudioComponents(ComponentRegistry& registry);
+}  // namespace engine

@@ -105,8 +105,30 @@ void AudioMixCore::MixVoice(Voice& v, float* out, int frames) {
     return;
   }
   double pos = v.pos;
-  for (; i < frames; ++i) {
-    const long p0 = static_cast<long>(pos);
+  const double last = static_cast<double>(n - 1);
+  while (i < frames) {
+    // The stretch where both neighbours lie inside the clip runs without any end checks.
+    const int safe = pos < last ? static_cast<int>(std::min<double>(frames - i, std::ceil((last - pos) / step))) : 0;
+    if (stereo)
+      for (int k = 0; k < safe; ++k, pos += step) {
+        const long p0 = static_cast<long>(pos);
+        const float frac = static_cast<float>(pos - static_cast<double>(p0));
+        const float* a = s + 2 * p0;
+        out[2 * (i + k)] += g * (a[0] + (a[2] - a[0]) * frac);
+        out[2 * (i + k) + 1] += g * (a[1] + (a[3] - a[1]) * frac);
+      }
+    else
+      for (int k = 0; k < safe; ++k, pos += step) {
+        const long p0 = static_cast<long>(pos);
+        const float frac = static_cast<float>(pos - static_cast<double>(p0));
+        const float x = g * (s[p0] + (s[p0 + 1] - s[p0]) * frac);
+        out[2 * (i + k)] += x;
+        out[2 * (i + k) + 1] += x;
+      }
+    i += safe;
+    if (i >= frames) break;
+    // The last sample of the clip: its right neighbour is the first (looping) or itself.
+    const long p0 = std::min(static_cast<long>(pos), n - 1);
     const long p1 = p0 + 1 < n ? p0 + 1 : (v.params.loop ? 0 : p0);
     const float frac = static_cast<float>(pos - static_cast<double>(p0));
     if (stereo) {
@@ -117,6 +139,7 @@ void AudioMixCore::MixVoice(Voice& v, float* out, int frames) {
       out[2 * i] += x;
       out[2 * i + 1] += x;
     }
+    ++i;
     pos += step;
     if (pos >= static_cast<double>(n)) {
       if (!v.params.loop) {

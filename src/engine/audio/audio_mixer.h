@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/content/asset.h"
+#include "engine/core/asset.h"
 
 namespace engine {
 

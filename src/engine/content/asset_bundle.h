@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/content/asset.h"
+#include "engine/core/asset.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 

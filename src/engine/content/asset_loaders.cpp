@@ -5,12 +5,12 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/content/bundle_manifest.h"
-#include "engine/content/field_traits.h"
+#include "engine/core/field_traits.h"
 #include "engine/content/font.h"
+#include "engine/content/material.h"
 #include "engine/content/object_template.h"
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
-#include "engine/render/material.h"
 
 namespace engine {
 

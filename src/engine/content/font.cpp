@@ -1,5 +1,5 @@
 #include "engine/content/font.h"
-#include "engine/io/utf8.h"
+#include "engine/core/utf8.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

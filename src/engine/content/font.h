@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/content/asset.h"
+#include "engine/core/asset.h"
 
 namespace engine {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/content/asset.h"
+#include "engine/core/asset.h"
 
 namespace engine {
 

@@ -8,8 +8,8 @@
 
 #include <zip.h>
 
-#include "engine/content/asset.h"
 #include "engine/content/object_template.h"
+#include "engine/core/asset.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 

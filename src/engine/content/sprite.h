@@ -6,8 +6,8 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/content/asset.h"
-#include "engine/content/rect.h"
+#include "engine/core/asset.h"
+#include "engine/core/rect.h"
 
 namespace engine {
 

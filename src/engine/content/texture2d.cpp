@@ -14,7 +14,7 @@ uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) 
 Texture2D::Texture2D(int width, int height, std::string name) : Asset(std::move(name)) { Resize(width, height); }
 
 std::shared_ptr<Texture2D> Texture2D::FromImageBytes(std::string_view bytes, std::string name, std::string* error) {
-  Image img;
+  RgbaImage img;
   if (!DecodeImage(bytes, img, error)) return nullptr;
   auto tex = std::make_shared<Texture2D>(0, 0, std::move(name));
   tex->width_ = img.width;
@@ -61,7 +61,7 @@ void Texture2D::SetPixel(int x, int y, const glm::vec4& c) {
 }
 
 std::string Texture2D::EncodeToPNG() const {
-  Image img;
+  RgbaImage img;
   img.width = width_;
   img.height = height_;
   img.rgba.resize(pixels_.size());

@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "engine/core/guarded.h"
+#include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
-#include "engine/input/input.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-bool DecodeImage(std::string_view bytes, Image& out, std::string* error) {
+bool DecodeImage(std::string_view bytes, RgbaImage& out, std::string* error) {
   if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) {
     if (error) *error = bytes.empty() ? "no image data" : "image data too large";
     return false;
@@ -34,7 +34,7 @@ bool ImageSize(std::string_view bytes, int& width, int& height) {
                                &width, &height, &channels) != 0;
 }
 
-std::string EncodePng(const Image& image) {
+std::string EncodePng(const RgbaImage& image) {
   std::string out;
   if (image.width <= 0 || image.height <= 0 ||
       image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)

@@ -5,7 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/guarded.h"
-#include "engine/input/input.h"
+#include "engine/core/input.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 

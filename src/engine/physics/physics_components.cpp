@@ -1,6 +1,6 @@
 #include "engine/physics/physics_components.h"
 
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/physics/collider.h"
 
 namespace engine {

@@ -8,8 +8,8 @@
 #include <glm/vec4.hpp>
 #include <vector>
 
-#include "engine/content/rect.h"
 #include "engine/core/component.h"
+#include "engine/core/rect.h"
 
 namespace engine {
 

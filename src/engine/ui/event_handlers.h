@@ -8,7 +8,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/scene_object.h"
-#include "engine/input/input.h"
+#include "engine/core/input.h"
 
 namespace engine {
 

@@ -24,7 +24,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/core/component.h"
-#include "engine/input/input.h"
+#include "engine/core/input.h"
 #include "engine/ui/event_handlers.h"
 
 namespace engine {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/input/input.h"
-#include "engine/io/utf8.h"
+#include "engine/core/input.h"
+#include "engine/core/utf8.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
 

@@ -2,7 +2,7 @@
 // A raw image: a whole texture (or a part of it, by uv rectangle) drawn in the rectangle.
 #include <memory>
 
-#include "engine/content/rect.h"
+#include "engine/core/rect.h"
 #include "engine/ui/graphic.h"
 
 namespace engine {

@@ -12,7 +12,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/content/rect.h"
+#include "engine/core/rect.h"
 #include "engine/core/transform.h"
 
 namespace engine {

@@ -14,7 +14,7 @@
 // pointer from where the hand-over began.
 #include <glm/vec2.hpp>
 
-#include "engine/content/rect.h"
+#include "engine/core/rect.h"
 #include "engine/core/component.h"
 #include "engine/ui/event_handlers.h"
 #include "engine/ui/ui_event.h"

@@ -1,6 +1,6 @@
 #include "engine/ui/ui_components.h"
 
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/content/font.h"
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"

@@ -21,7 +21,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/content/field_traits.h"
+#include "engine/core/field_traits.h"
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
@@ -84,7 +84,8 @@ inline SceneObject* OwnerOf(Component* c) { return c->sceneObject(); }
 
 class ComponentRegistry {
  public:
-  // The process-wide registry; the engine's own types (Transform) are in it from the start.
+  // The process-wide registry; the engine's own types (Transform, the audio components) are
+  // in it from the start.
   static ComponentRegistry& Get();
 
   template <class T>
@@ -202,5 +203,10 @@ ComponentTypeBuilder<T> ComponentRegistry::Register(std::string name) {
     ComponentTypeBuilder<T>(stored).template Property<&Component::enabled, &Component::SetEnabled>("enabled");
   return ComponentTypeBuilder<T>(stored);
 }
+
+// The component types every registry starts with beyond Transform (the audio components).
+// Declared here, defined at the top of the engine (engine/built_in_components.cpp), which may
+// name every engine folder: the registry in core cannot include the folders above it.
+void RegisterBuiltInComponents(ComponentRegistry& registry);
 
 }  // namespace engine

@@ -1,11 +1,11 @@
-#include "engine/input/input.h"
+#include "engine/core/input.h"
 
 #include <algorithm>
 #include <array>
 #include <mutex>
 #include <utility>
 
-#include "engine/io/utf8.h"
+#include "engine/core/utf8.h"
 
 namespace engine::Input {
 

@@ -1,4 +1,4 @@
-#include "framework/app_view.h"
+#include "shell/app_view.h"
 
 #include <stdexcept>
 

@@ -3,7 +3,8 @@
 
 namespace Tessel {
 
-// Adds every manager and shell component to "GameManager", in the one start-up order.
+// "StartUp": adds every manager and shell component to "GameManager", in the one start-up
+// order (shell::AddStartUpParts).
 class StartUpCommand : public ControllerCommand {
  public:
   void Execute(IMessage& message) override;

@@ -1,13 +1,14 @@
 #pragma once
 // A resumable sequence for continuations: a C++20 coroutine that yields waits.
 //
-//   ControlFlow::Routine Intro(ControlFlow::OneTimeSignal<> tapped) {
+//   ControlFlow::SteppedRoutine Intro(ControlFlow::OneTimeSignal<> tapped) {
 //     co_yield ControlFlow::Continuation::WaitForSignal(tapped);
 //     ShowMenu();
 //   }
 //
 // Each MoveNext runs the body up to its next co_yield (or its end). Nothing runs before the
-// first MoveNext; a routine dropped unstarted never runs.
+// first MoveNext; a routine dropped unstarted never runs. Named apart from engine::Routine,
+// the frame-driven coroutine of components, which starts at once and is resumed by frames.
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -21,13 +22,13 @@ class Continuation;
 // A wait: given the waiting continuation, arranges for it to be resumed later.
 using Wait = std::function<void(Continuation&)>;
 
-class Routine {
+class SteppedRoutine {
  public:
   struct promise_type {
     Wait current;
     std::exception_ptr error;
 
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    SteppedRoutine get_return_object() { return SteppedRoutine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     // By reference: the yielded temporary lives in the frame until the step after this one,
@@ -46,9 +47,9 @@ class Routine {
   };
   using Handle = std::coroutine_handle<promise_type>;
 
-  Routine() = default;
-  Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, {})), name_(std::move(other.name_)) {}
-  Routine& operator=(Routine&& other) noexcept {
+  SteppedRoutine() = default;
+  SteppedRoutine(SteppedRoutine&& other) noexcept : handle_(std::exchange(other.handle_, {})), name_(std::move(other.name_)) {}
+  SteppedRoutine& operator=(SteppedRoutine&& other) noexcept {
     if (this != &other) {
       if (handle_) handle_.destroy();
       handle_ = std::exchange(other.handle_, {});
@@ -56,9 +57,9 @@ class Routine {
     }
     return *this;
   }
-  Routine(const Routine&) = delete;
-  Routine& operator=(const Routine&) = delete;
-  ~Routine() {
+  SteppedRoutine(const SteppedRoutine&) = delete;
+  SteppedRoutine& operator=(const SteppedRoutine&) = delete;
+  ~SteppedRoutine() {
     if (handle_) handle_.destroy();
   }
 
@@ -77,14 +78,14 @@ class Routine {
   Wait TakeCurrent() { return handle_ ? std::exchange(handle_.promise().current, nullptr) : Wait{}; }
 
   // A name for messages about this routine.
-  Routine&& Named(std::string name) && {
+  SteppedRoutine&& Named(std::string name) && {
     name_ = std::move(name);
     return std::move(*this);
   }
-  std::string ToString() const { return name_.empty() ? "ControlFlow::Routine" : name_; }
+  std::string ToString() const { return name_.empty() ? "ControlFlow::SteppedRoutine" : name_; }
 
  private:
-  explicit Routine(Handle h) : handle_(h) {}
+  explicit SteppedRoutine(Handle h) : handle_(h) {}
   Handle handle_;
   std::string name_;
 };

@@ -1,5 +1,5 @@
-// The binding layer's own classes: engine objects and the value types every subsystem's
-// bindings pass around.
+// The engine types as the scripts see them (scene objects, transforms, components by type
+// name) and the value types every subsystem's bindings pass around (vectors, colours...).
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -11,11 +11,11 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/content/component_registry.h"
-#include "engine/content/rect.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
+#include "engine/core/rect.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
@@ -312,7 +312,7 @@ void BindScene(State& s) {
 
 }  // namespace
 
-void Lua(State& s) {
+void EngineTypes(State& s) {
   Class<engine::Object>(s, "Object")
       .RawMethod("IsNull", ObjectIsNull)
       .Property<&ObjectName, &SetObjectName>("name")

@@ -1,4 +1,4 @@
-#include "engine/io/utf8.h"
+#include "engine/core/utf8.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/render/material.h"
+#include "engine/content/material.h"
 
 #include <nlohmann/json.hpp>
 

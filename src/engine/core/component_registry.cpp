@@ -1,4 +1,4 @@
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 
 namespace engine {
 
@@ -12,6 +12,7 @@ ComponentRegistry::ComponentRegistry() {
       .Property<&Transform::localPosition, &Transform::SetLocalPosition>("position")
       .Property<&Transform::localEulerAngles, &Transform::SetLocalEulerAngles>("rotation")
       .Property<&Transform::localScale, &Transform::SetLocalScale>("scale");
+  RegisterBuiltInComponents(*this);
 }
 
 ComponentType& ComponentRegistry::Put(ComponentType type) {

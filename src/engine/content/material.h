@@ -13,7 +13,7 @@
 
 #include <glm/vec4.hpp>
 
-#include "engine/content/asset.h"
+#include "engine/core/asset.h"
 
 namespace engine {
 

@@ -1,0 +1,9 @@
+// The top of the engine: what every component registry starts with (component_registry.h).
+#include "engine/audio/audio_components.h"
+#include "engine/core/component_registry.h"
+
+namespace engine {
+
+void RegisterBuiltInComponents(ComponentRegistry& registry) { RegisterAudioComponents(registry); }
+
+}  // namespace engine

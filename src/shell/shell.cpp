@@ -1,0 +1,150 @@
+// The whole shell on one page: what is started, bound and registered, and in which order.
+#include "shell/shell.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "assets/kv_assetbundle_load.h"
+#include "engine/content/object_template.h"
+#include "engine/content/resources.h"
+#include "engine/core/component_registry.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/physics/physics_components.h"
+#include "engine/ui/ui_components.h"
+#include "framework/app_facade.h"
+#include "framework/channel_source.h"
+#include "framework/lua_manager.h"
+#include "framework/main.h"
+#include "framework/manager_name.h"
+#include "framework/network_manager.h"
+#include "framework/noti_const.h"
+#include "framework/shell_parts.h"
+#include "scheduling/kv_timer_manager.h"
+#include "scheduling/scheduling_components.h"
+#include "sdk/sdk_channel_source.h"
+#include "sdk/sdk_manager.h"
+#include "shell/app_view.h"
+#include "shell/start_up_command.h"
+#include "sound/sound_manager.h"
+#include "ui/ui_manager.h"
+#include "update/game_manager.h"
+#include "update/thread_manager.h"
+#include "update/ui_loading.h"
+
+// One entry per subsystem with a lua_bind.cpp, defining
+//     namespace lua::bind { void <Subsystem>(lua::State& state) { ... } }
+// A central list rather than static self-registration: object files in a static library that
+// nothing references are dropped by the linker, and a registrar in them would silently never
+// run. EngineTypes comes first: it binds engine::Object and the value types the others build
+// on. Otherwise order does not matter: classes are filed by name and type, and a class bound
+// in two places (KvUtil) gets the members of both.
+#define COVE_LUA_BINDERS(X) \
+  X(EngineTypes)            \
+  X(Framework)              \
+  X(Sdk)                    \
+  X(Update)                 \
+  X(Assets)                 \
+  X(Datatools)              \
+  X(Ui)                     \
+  X(Scheduling)             \
+  X(Sound)
+
+namespace lua::bind {
+#define COVE_DECLARE_BINDER(name) void name(State& state);
+COVE_LUA_BINDERS(COVE_DECLARE_BINDER)
+#undef COVE_DECLARE_BINDER
+}  // namespace lua::bind
+
+namespace shell {
+
+namespace {
+
+template <class T>
+void AddManager(Tessel::AppFacade& facade, const char* name) {
+  facade.AddManager<T>(name);
+  engine::Log::Infof("StartUp: manager {}", name);
+}
+
+template <class T>
+void AddPlain(Tessel::AppFacade& facade) {
+  if (engine::SceneObject* gm = facade.AppGameManager()) {
+    gm->AddComponent<T>();
+    engine::Log::Infof("StartUp: component {}", T::kTypeName);
+  }
+}
+
+std::vector<Binder>& Extra() {
+  static std::vector<Binder> binders;
+  return binders;
+}
+
+}  // namespace
+
+void Install() {
+  Tessel::ShellParts& parts = Tessel::InstalledShell();
+  parts.startUp = Tessel::CommandTypeOf<Tessel::StartUpCommand>();
+  parts.bindScripts = &BindAll;
+  static qelsdk::SdkChannelSource sdkChannel;
+  KvUtil::SetChannelSource(&sdkChannel);
+  RegisterComponentTypes();
+}
+
+void AddStartUpParts(Tessel::AppFacade& facade) {
+  using namespace Tessel;
+  // The loading screen's notifications reach the update driver's UI through the app view.
+  if (auto* e = engine::Engine::Current())
+    if (engine::SceneObject* generator = e->scene().Find("GlobalGenerator")) generator->AddComponent<AppView>();
+  facade.RegisterCommand(NotiConst::DISPATCH_MESSAGE, CommandTypeOf<SocketCommand>());
+
+  // Managers, registered under their names, in this order.
+  AddManager<LuaManager>(facade, ManagerName::Lua);
+  AddManager<SoundManager>(facade, ManagerName::Sound);
+  AddManager<NetworkManager>(facade, ManagerName::Network);
+  AddManager<qelsdk::SDKManager>(facade, ManagerName::SDK);
+  AddManager<ThreadManager>(facade, ManagerName::Thread);
+  AddManager<KvAssetbundleLoad>(facade, ManagerName::Assets);
+  AddManager<UIManager>(facade, ManagerName::UI);
+
+  // Plain components, in this order.
+  AddPlain<AppView>(facade);
+  AddPlain<KvTimerManager>(facade);
+
+  // The update driver comes last: its creation starts the update.
+  AddManager<GameManager>(facade, ManagerName::Game);
+  engine::Log::Info("StartUp: done");
+}
+
+void BindAll(lua::State& state) {
+#define COVE_CALL_BINDER(name) lua::bind::name(state);
+  COVE_LUA_BINDERS(COVE_CALL_BINDER)
+#undef COVE_CALL_BINDER
+  for (Binder b : Extra()) b(state);
+}
+
+void AddBinder(Binder binder) {
+  if (std::find(Extra().begin(), Extra().end(), binder) == Extra().end()) Extra().push_back(binder);
+}
+
+void RemoveBinder(Binder binder) { std::erase(Extra(), binder); }
+
+void RegisterComponentTypes() {
+  engine::RegisterUiComponents();
+  engine::RegisterPhysicsComponents();
+  RegisterSchedulingComponents();
+  engine::ComponentRegistry::Get().Register<Tessel::UILoading>("UILoading");
+}
+
+void BuildStartScene(engine::Engine& engine) {
+  engine::Scene& scene = engine.scene();
+  // The UI root and the event system come from the package's built-in templates; the UI
+  // manager finds them by their tags ("Canvas", "EventSystem").
+  for (const char* name : {"Canvas", "EventSystem"}) {
+    if (auto t = engine::Resources::Load(name)) t->Instantiate();
+    else engine::Log::Errorf("Start scene: no built-in \"{}\" template in the package", name);
+  }
+  scene.DontDestroyOnLoad(scene.Create("GameManager"));
+  scene.Create("Main")->AddComponent<Tessel::Main>();
+}
+
+}  // namespace shell
