@@ -627,6 +627,26 @@ TEST_F(UpdateDriver, UnreadableServerTextsEnterWithLocalContentAndSayWhy) {
   }
 }
 
+// The files verify but the new version cannot be stored (here: something else took its
+// name): the retry dialog, not a screen that never moves, and the system's reason logged.
+TEST_F(UpdateDriver, UnstorableVersionOffersTheRetry) {
+  fault = [&](const std::string& p, httplib::Response&) {
+    if (p == "1000/vrn_res/note.txt") {
+      std::error_code ec;
+      fs::remove(Data("version.txt"), ec);
+      fs::create_directories(Data("version.txt/taken"), ec);
+    }
+    return false;  // served as usual
+  };
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return seen->HasName("UpdateFailure"); })) << "the loading screen never heard";
+  EXPECT_TRUE(seen->Has("UpdateFailure", "Error"));
+  EXPECT_TRUE(capture.Contains("GameManager storing the new version"));
+  ASSERT_TRUE(UILoading::HasInstance());
+  EXPECT_TRUE(UILoading::Instance()->RetryShown());
+  EXPECT_EQ(UILoading::Instance()->DialogText(), "连接服务器失败，请检查当前网络状态。（3）");
+}
+
 // The scripts finish the start as a game does: module loading and asset progress on the
 // loading screen, then hiding it; they reach the driver and the worker's setting too.
 TEST_F(UpdateDriver, ScriptsDriveTheLoadingScreenAndTheDriver) {
