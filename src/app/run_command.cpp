@@ -7,6 +7,7 @@
 
 #include "app/commands.h"
 #include "app/dialog_prompt.h"
+#include "app/frame_output.h"
 #include "app/progress_line.h"
 #include "app/shell_session.h"
 #include "engine/core/log.h"
@@ -32,6 +33,7 @@ struct RunFlags {
   std::string sdkFile;  // desktop SDK simulator configuration
   std::string server;   // content server on desktop
   bool yes = false;     // answer the loading screen's dialogs: confirm, retry
+  FrameOutputFlags output;  // window, screenshots
   bool fastUpdate = false;  // the update's files several at a time (or COVE_FAST_UPDATE=1)
 };
 
@@ -55,6 +57,7 @@ int Run(const RunFlags& f) {
     DialogPrompt::Options prompt;
     prompt.answer = DialogPrompt::ForThisProcess(f.yes);
     terminal->AddComponent<DialogPrompt>()->Configure(prompt);
+    FrameOutput output(e, f.output);
     int64_t frames = e.Run(f.frames, f.seconds);
     engine::Log::Infof("cove: stopped after {} frames ({:.2f} s)", frames, e.time().realtimeSinceStartup);
     s.FinishAudio();
@@ -84,7 +87,9 @@ void AddRunCommand(CLI::App& cli) {
   frames->excludes(seconds);
   run->add_option("--server", flags->server,
                   "Content server base URL on desktop (default: the build setting COVE_TEST_SERVER)");
-  run->add_flag("--headless", flags->headless, "No window (always the case on a machine without a display)");
+  auto* headless =
+      run->add_flag("--headless", flags->headless, "No window (the default; frames still go to the screen buffer)");
+  AddFrameOutputOptions(*run, flags->output, headless);
   run->add_option("--log-level", flags->session.logLevel, "info, warning, error or off")->capture_default_str();
   run->add_option("--log-file", flags->session.logFile, "Also append the engine log to this file");
   run->add_option("--audio-out", flags->session.audioOut,
