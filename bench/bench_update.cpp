@@ -1,10 +1,14 @@
-// The update driver end to end against nginx on loopback (the dev server when nginx is
-// missing): 2 000 files of 4 KB, and one file of 256 MB. For each: wall time, frames used
-// (the engine paced at 60 fps, as a game runs) and the per-file overhead in frames, side by
-// side with the curl command line fetching the same files over one connection in the same
-// run. Goals: 256 MB throughput at least 0.9x curl's; per-file overhead at most 2 frames.
-//
-// Prints its figures; asserts nothing. Files live in a temporary folder removed at the end.
+// Downloads against nginx on loopback (the dev server when nginx is missing), side by side
+// with the command-line tools on the same files and server, in one run:
+//   - the update driver, one file at a time and in the fast mode, on 2 000 files of 4 KB
+//     (frames per file; the fast mode against curl over one connection) and on one file of
+//     256 MB (against `curl | tee | md5sum`: the update verifies what it fetched);
+//   - the background downloader fetching 200 bundles of 64 KB at 5 and at 12 in flight: the
+//     main thread's time per frame while they run;
+//   - Util.md5file of a 128 MB file against md5sum, each as its own process.
+// The engine is paced at 60 fps, as a game runs. Prints its figures; asserts nothing. Files
+// live in a temporary folder removed at the end.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +16,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/dev_server.h"
@@ -25,6 +30,8 @@
 #include "framework/view.h"
 #include "shell/shell.h"
 #include "tests/support/loopback_nginx.h"
+#include "framework/util.h"
+#include "update/auto_download_asset_bundle.h"
 #include "update/game_manager.h"
 #include "update/update_files.h"
 #include "update/update_manifest.h"
@@ -98,7 +105,8 @@ struct Result {
   std::string how;
 };
 
-Result RunUpdate(const Scenario& s, const std::string& base) {
+Result RunUpdate(const Scenario& s, const std::string& base, bool fast) {
+  Tessel::GameManager::fastUpdate = fast;
   fs::remove_all(s.root / "data");
   engine::EngineOptions o;
   o.platform.packageContentPath = (s.root / "package").string();
@@ -120,7 +128,21 @@ Result RunUpdate(const Scenario& s, const std::string& base) {
     r.how = finish->how;
   }
   Tessel::AppFacade::Shutdown();
+  Tessel::GameManager::fastUpdate = false;
   return r;
+}
+
+double Seconds(const std::string& cmd) {
+  auto t0 = Clock::now();
+  if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", cmd.c_str());
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// Fetching and verifying with the tools: the body written and hashed as it streams.
+double RunCurlTeeMd5(const Scenario& s, const std::string& base) {
+  fs::create_directories(s.root / "curl");
+  return Seconds("curl -sSf --no-progress-meter '" + base + "1000/" + s.paths[0] + "' | tee '" +
+                 (s.root / "curl/tee.bin").string() + "' | md5sum > /dev/null");
 }
 
 double RunCurl(const Scenario& s, const std::string& base) {
@@ -132,25 +154,93 @@ double RunCurl(const Scenario& s, const std::string& base) {
       out << "url = \"" << base << "1000/" << p << "\"\noutput = \"" << (s.root / "curl" / fs::path(p).filename()).string()
           << "\"\n";
   }
-  std::string cmd = "curl -sSf --no-progress-meter -K '" + cfg.string() + "'";
-  auto t0 = Clock::now();
-  if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "curl failed\n");
-  return std::chrono::duration<double>(Clock::now() - t0).count();
+  return Seconds("curl -sSf --no-progress-meter -K '" + cfg.string() + "'");
 }
 
-void Report(const Scenario& s, const std::string& server, const Result& r, double curl) {
-  const double fileFrames = static_cast<double>(r.frames) - curl * 60.0;
-  std::printf("%-12s %-6s  update %7.2f s, %6lld frames (%s) | curl %7.2f s | %8.1f MB/s vs %8.1f MB/s (%.2fx) | "
-              "overhead %.2f frames/file\n",
-              s.name.c_str(), server.c_str(), r.seconds, static_cast<long long>(r.frames), r.how.c_str(), curl,
-              static_cast<double>(s.bytes) / 1048576.0 / r.seconds, static_cast<double>(s.bytes) / 1048576.0 / curl,
-              curl / r.seconds, fileFrames / static_cast<double>(s.paths.size()));
+void Report(const Scenario& s, const std::string& server, const char* mode, const Result& r, const char* tool,
+            double toolSeconds) {
+  std::printf("%-9s %-6s %-13s %7.2f s, %6lld frames, %5.2f frames/file (%s) | %-17s %7.2f s | %8.1f MB/s vs "
+              "%8.1f MB/s | tool/update %.2fx\n",
+              s.name.c_str(), server.c_str(), mode, r.seconds, static_cast<long long>(r.frames),
+              static_cast<double>(r.frames) / static_cast<double>(s.paths.size()), r.how.c_str(), tool, toolSeconds,
+              static_cast<double>(s.bytes) / 1048576.0 / r.seconds, static_cast<double>(s.bytes) / 1048576.0 / toolSeconds,
+              toolSeconds / r.seconds);
+}
+
+// 200 bundles of 64 KB in the "inGame" group below <root>/server/skinRes, and a data
+// directory whose files.txt lists them.
+void MakeBackgroundFiles(const fs::path& root) {
+  std::mt19937_64 rng(200);
+  std::string manifest;
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "bg_" + std::to_string(i) + ".assetbundle";
+    const fs::path file = root / "server/skinRes" / name;
+    WriteRandom(file, 64 * 1024, rng);
+    manifest += name + "|" + engine::Md5File(file.string()) + "|65536|" + name + "|inGame\n";
+  }
+  Tessel::WriteFileAtomic(root / "files.txt", manifest);
+}
+
+// The main thread's time per frame while the downloader fetches everything, `inFlight` at a
+// time, the frames paced at 60 fps.
+void RunBackground(const fs::path& root, const std::string& base, int inFlight) {
+  const fs::path data = root / ("bgdata" + std::to_string(inFlight));
+  fs::remove_all(data);
+  fs::create_directories(data);
+  fs::copy_file(root / "files.txt", data / "files.txt");
+  engine::EngineOptions o;
+  o.platform.dataDirectory = data.string() + "/";
+  engine::Engine e(o);
+  KvUtil::desktopUpdateUrl = base;
+  auto* d = e.scene().Create("GameManager")->AddComponent<Tessel::AutoDownloadAssetBundle>();
+  d->init();
+  d->SetMaxDownLoad(inFlight);
+  d->StartDownload();
+  const size_t total = d->dataQueue.size();
+  double busy = 0, worst = 0;
+  int64_t frames = 0;
+  auto t0 = Clock::now();
+  auto next = t0;
+  while ((!d->dataQueue.empty() || d->curDownLoadNum > 0) && Clock::now() - t0 < std::chrono::seconds(60)) {
+    auto f0 = Clock::now();
+    e.Step(1.0f / 60);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - f0).count();
+    busy += ms;
+    worst = std::max(worst, ms);
+    ++frames;
+    next += std::chrono::microseconds(16667);
+    std::this_thread::sleep_until(next);
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  std::printf("background %zu x 64 KB, %2d in flight: %5lld frames in %5.2f s, main thread %.3f ms/frame on average, "
+              "%.3f ms at most\n",
+              total, inFlight, static_cast<long long>(frames), seconds, busy / static_cast<double>(frames), worst);
+}
+
+// Util.md5file against md5sum, each a process of its own, on a file in the page cache.
+void RunMd5(const fs::path& root, const char* self) {
+  std::mt19937_64 rng(128);
+  const fs::path file = root / "md5/128MB.bin";
+  WriteRandom(file, 128u << 20, rng);
+  Seconds("md5sum '" + file.string() + "' > /dev/null");  // into the page cache
+  double tool = 1e9, ours = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    tool = std::min(tool, Seconds("md5sum '" + file.string() + "' > /dev/null"));
+    ours = std::min(ours, Seconds(std::string("'") + self + "' --md5file '" + file.string() + "' > /dev/null"));
+  }
+  std::printf("md5 of 128 MB: Util.md5file %.3f s (%.0f MB/s) | md5sum %.3f s (%.0f MB/s) | md5sum/ours %.2fx\n", ours,
+              128 / ours, tool, 128 / tool, tool / ours);
 }
 
 }  // namespace
 
-// Arguments: the scenarios to run ("small", "big"; default both).
+// Arguments: the parts to run ("small", "big", "background", "md5"; default all).
+// "--md5file FILE" prints Util.md5file of FILE (the process the md5 part times).
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--md5file") {
+    std::printf("%s\n", Tessel::Util::md5file(argv[2]).c_str());
+    return 0;
+  }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   engine::LogLevel level = engine::LogLevel::Error;
   if (const char* l = std::getenv("COVE_BENCH_LOG")) engine::Log::ParseLevel(l, level);
@@ -184,11 +274,30 @@ int main(int argc, char** argv) {
       dev = std::make_unique<app::DevServer>(o);
       base = "http://127.0.0.1:" + std::to_string(dev->Start()) + "/";
     }
-    double curl = RunCurl(s, base);
-    Result r = RunUpdate(s, base);
-    Report(s, server, r, curl);
+    if (s.paths.size() > 1) {
+      const double curl = RunCurl(s, base);
+      Report(s, server, "one at a time", RunUpdate(s, base, false), "curl, 1 connection", curl);
+      Report(s, server, "fast", RunUpdate(s, base, true), "curl, 1 connection", curl);
+    } else {
+      const double tools = RunCurlTeeMd5(s, base);
+      Report(s, server, "one at a time", RunUpdate(s, base, false), "curl|tee|md5sum", tools);
+      Report(s, server, "fast", RunUpdate(s, base, true), "curl|tee|md5sum", tools);
+    }
     nginx.Stop();
   }
+  if (wanted("background")) {
+    const fs::path root = tmp / "background";
+    MakeBackgroundFiles(root);
+    testing_support::Nginx nginx;
+    if (nginx.Start(root / "nginx", root / "server")) {
+      const std::string base = "http://127.0.0.1:" + std::to_string(nginx.port()) + "/";
+      for (int inFlight : {5, 12}) RunBackground(root, base, inFlight);
+      nginx.Stop();
+    } else {
+      std::printf("background: nginx is not available\n");
+    }
+  }
+  if (wanted("md5")) RunMd5(tmp, argv[0]);
   fs::remove_all(tmp);
   return 0;
 }
