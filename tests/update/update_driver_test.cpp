@@ -558,7 +558,12 @@ TEST_F(UpdateDriver, FastUpdateSendsTheSameNoticesInTheSameOrder) {
     }
     for (auto& line : capture.Lines()) {
       for (const char* fixed : {"准备下载", "开始下载:", "NotiConst.UPDATE_DOWNLOAD:", "下载文件："})
-        if (line.text.rfind(fixed, 0) == 0) said.push_back(line.text);
+        if (line.text.rfind(fixed, 0) == 0) {
+          // The URL's "?v=" time token is the clock's second: two runs may straddle one.
+          std::string text = line.text;
+          if (auto token = text.find("?v="); token != std::string::npos) text.erase(token);
+          said.push_back(text);
+        }
     }
     return said;
   };
