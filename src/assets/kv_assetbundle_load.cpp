@@ -4,8 +4,6 @@
 #include <climits>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "assets/bundle_names.h"
 #include "engine/audio/audio_clip.h"
@@ -17,6 +15,7 @@
 #include "engine/content/texture2d.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/io/files.h"
 #include "engine/io/path_text.h"
 #include "engine/io/web_request.h"
 #include "framework/app_const.h"
@@ -43,19 +42,10 @@ std::string FirstPiece(const std::string& s) { return s.substr(0, s.find('.')); 
 
 // Bundle and picture names come from scripts and manifests: relative names that stay inside
 // their folder only.
+// Names from scripts stay inside the content folders; a colon is refused too, as the name is
+// also put into "jar:file://…!/" addresses on the phone.
 bool SafeRelative(const std::string& rel) {
-  if (rel.empty() || rel.front() == '/' || rel.find('\\') != std::string::npos || rel.find('\0') != std::string::npos ||
-      rel.find(':') != std::string::npos)
-    return false;
-  size_t start = 0;
-  while (start <= rel.size()) {
-    size_t end = rel.find('/', start);
-    if (end == std::string::npos) end = rel.size();
-    std::string_view piece(rel.data() + start, end - start);
-    if (piece == "..") return false;
-    start = end + 1;
-  }
-  return true;
+  return engine::CheckRelativePath(rel).empty() && rel.find(':') == std::string::npos;
 }
 
 bool FileExists(const std::string& path) {
@@ -692,12 +682,7 @@ engine::Routine KvAssetbundleLoad::IGetFileContent(std::string path, std::functi
     if (callback) callback(content);
     co_return;
   }
-  if (FileExists(path)) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    content = ss.str();
-  }
+  if (FileExists(path)) engine::ReadFile(path, content);
   if (callback) callback(content);
 }
 

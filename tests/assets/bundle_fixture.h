@@ -15,6 +15,7 @@
 #include "engine/content/resources.h"
 #include "engine/core/engine.h"
 #include "engine/io/archive.h"
+#include "engine/io/files.h"
 #include "engine/io/image.h"
 #include "support/test_dirs.h"
 

@@ -11,6 +11,7 @@
 #include "engine/core/asset.h"
 #include "engine/core/main_thread.h"
 #include "engine/io/archive.h"
+#include "engine/io/files.h"
 #include "support/test_dirs.h"
 
 namespace {

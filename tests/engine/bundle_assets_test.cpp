@@ -14,6 +14,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/io/archive.h"
+#include "engine/io/files.h"
 #include "engine/io/image.h"
 #include "support/test_dirs.h"
 

@@ -3,10 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/content/bundle_manifest.h"
@@ -15,6 +13,7 @@
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
 #include "engine/io/archive.h"
+#include "engine/io/files.h"
 #include "engine/io/md5.h"
 #include "pack/pack_scripts.h"
 #include "update/update_manifest.h"
@@ -36,17 +35,7 @@ std::string Lower(std::string s) {
   return s;
 }
 
-bool ReadBytes(const fs::path& p, std::string& out) {
-  // A folder opens as a stream that reads nothing: it would pack as an empty file.
-  std::error_code ec;
-  if (fs::is_directory(p, ec)) return false;
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return static_cast<bool>(in) || in.eof();
-}
+bool ReadBytes(const fs::path& p, std::string& out) { return engine::ReadFile(p.string(), out); }
 
 // Names of bundles and folders: letters, digits, '_', '-', '.'; no path of their own.
 bool PlainName(const std::string& s) {
@@ -188,7 +177,7 @@ bool PackBundle(const fs::path& dir, const PackContentOptions& options, BundleOu
     if (source.is_relative()) {
       source = fs::weakly_canonical(dir / source);
       auto rel = source.lexically_relative(root).generic_string();
-      if (rel.empty() || rel.rfind("..", 0) == 0) return fail("asset file '" + file + "' leaves the bundle folder");
+      if (!engine::CheckRelativePath(rel).empty()) return fail("asset file '" + file + "' leaves the bundle folder");
     }
     std::string bytes;
     std::error_code ec;
