@@ -84,7 +84,7 @@ void GameManager::OnCreate() {
   CheckExtractResource();
 }
 
-// K: the device's back key (escape on desktop) asks the scripts' UI to go back or exit.
+// The device's back key (escape on desktop) asks the scripts' UI to go back or exit.
 void GameManager::OnUpdate() {
   if (engine::Input::GetKeyUp(engine::KeyCode::Escape)) Util::CallMethod("UIManager", "OnExit", {});
 }
@@ -104,7 +104,7 @@ void GameManager::FinishRoutineError(const char* step, const std::exception& e, 
   Send(NotiConst::UPDATE_FAILURE, failure);
 }
 
-// ---- B, C: where to start -------------------------------------------------------------
+// ---- Where to start: unpack on a first start or a new package build --------------------
 
 void GameManager::CheckExtractResource() {
   const fs::path data = Util::DataPath();
@@ -148,7 +148,7 @@ engine::Routine GameManager::CheckPackageBuild() {
   StartRoutine(haveStored && SameBuild(packed, stored) ? OnCheckTishen() : OnExtractResource());
 }
 
-// ---- D: unpacking ---------------------------------------------------------------------
+// ---- Unpacking the package into the data directory -------------------------------------
 
 engine::Routine GameManager::CopyFromPackage(std::string name) {
   const fs::path target = fs::path(Util::DataPath()) / name;
@@ -208,7 +208,7 @@ engine::Routine GameManager::OnExtractResource() {
   StartRoutine(OnCheckTishen());
 }
 
-// ---- E: review check and frame rate ---------------------------------------------------
+// ---- Review check and frame rate -------------------------------------------------------
 
 engine::Routine GameManager::OnCheckTishen() {
   engine::Engine& e = engine::Engine::Get();
@@ -236,7 +236,7 @@ engine::Routine GameManager::OnCheckTishen() {
   e.SetTargetFrameRate(rate);
 }
 
-// ---- F: update check ------------------------------------------------------------------
+// ---- Update check: the server's version and manifest -----------------------------------
 
 void GameManager::StartAssetLoader(engine::Component* host) {
   KvILoadAsset* loader = KvAssetCacheMgr::AssetMgr();
@@ -324,7 +324,7 @@ engine::Routine GameManager::OnUpdateResource() {
   StartRoutine(StartUpdate());
 }
 
-// ---- H: downloads ---------------------------------------------------------------------
+// ---- Downloads: changed files, one at a time, MD5-checked ------------------------------
 
 engine::Routine GameManager::StartUpdate() {
   const std::string base = KvUtil::GetUpdateUrl();
@@ -475,7 +475,7 @@ std::vector<std::string> GameManager::TiShenIds(const std::string& txt) {
   return std::vector<std::string>(f.begin() + 2, f.end());
 }
 
-// ---- J: the Lua start -----------------------------------------------------------------
+// ---- The Lua start ---------------------------------------------------------------------
 
 void GameManager::OnResourceInited() {
   auto* lua = facade().GetManager<LuaManager>(ManagerName::Lua);
