@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the shell builds and tests with. Idempotent: it asks dpkg
+# Installs the Debian packages the shell builds and tests with, and any named as arguments. Idempotent: it asks dpkg
 # what is already there and only runs apt-get (one update, one install) for what is missing.
 set -euo pipefail
 
@@ -16,6 +16,8 @@ packages=(
   fonts-wqy-microhei
   python3
 )
+# Extra packages a front-door command needs (e.g. clang for the fuzz build).
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,8 @@
 #include "engine/ui/rect_transform.h"
 #include "framework/base.h"
 #include "lua/binder.h"
+#include "ui/kv_lua_callback.h"
+#include "ui/kv_util_drop.h"
 #include "ui/kv_util_screen.h"
 #include "ui/ui_manager.h"
 
@@ -153,7 +155,14 @@ void Ui(State& s) {
       .Static<&KvUtil::AdpScreen>("AdpScreen")
       .Static<&KvUtil::screenAspaceVal>("screenAspaceVal")
       .Static<&KvUtil::GetScreenWidth>("GetScreenWidth")
-      .Static<&KvUtil::GetScreenHight>("GetScreenHight");
+      .Static<&KvUtil::GetScreenHight>("GetScreenHight")
+      .Static<&KvUtil::CheckDropRay>("CheckDropRay")
+      .Static<&KvUtil::SetFightDropMask>("SetFightDropMask");
+
+  StaticClass(s, "KvLuaCallback")
+      .Static<&KvLuaCallback::GetPointerPosition>("GetPointerPosition")
+      .Static<&KvLuaCallback::GetScreenWidth>("GetScreenWidth")
+      .Static<&KvLuaCallback::GetScreenHeight>("GetScreenHeight");
 }
 
 }  // namespace lua::bind

@@ -59,6 +59,10 @@ class Decoder {
     if (info_.frames <= 0) return Fail(error, "no samples");
     if (info_.frames > AudioClip::kMaxSamples / info_.channels)
       return Fail(error, fmt::format("{} frames is too long to hold in memory", info_.frames));
+    // No codec packs more than a few dozen samples into a byte: a header that claims more
+    // is forged, and must not make us allocate for it.
+    if (info_.frames * info_.channels > 64 * static_cast<sf_count_t>(bytes.size()) + 4096)
+      return Fail(error, fmt::format("header claims {} frames, more than {} bytes can hold", info_.frames, bytes.size()));
     return true;
   }
   ~Decoder() {
