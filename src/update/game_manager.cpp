@@ -136,7 +136,8 @@ engine::Routine GameManager::ReadPackageFile(std::string name, std::string* out,
 engine::Routine GameManager::CheckPackageBuild() {
   std::string packed;
   bool ok = false;
-  co_await ReadPackageFile(std::string(kBuildVersionTxt), &packed, &ok);
+  engine::Routine read = ReadPackageFile(std::string(kBuildVersionTxt), &packed, &ok);
+  co_await std::move(read);
   if (!ok) packed = "0";
   std::string stored;
   bool haveStored = true;
@@ -182,7 +183,8 @@ engine::Routine GameManager::OnExtractResource() {
   }
   Send(NotiConst::EXTRACT_START, "正在解包文件:>files.txt");
   bool failed = false;
-  co_await CopyFromPackage(std::string(kFilesTxt));
+  engine::Routine copyFiles = CopyFromPackage(std::string(kFilesTxt));
+  co_await std::move(copyFiles);
   UpdateManifest copied;
   try {
     copied = UpdateManifest::Load(data / kFilesTxt);
@@ -199,10 +201,13 @@ engine::Routine GameManager::OnExtractResource() {
     Send(NotiConst::EXTRACT_PROGRESS, fmt::format("{},{}", i + 1, n));
     std::error_code ec;
     fs::create_directories((data / path).parent_path(), ec);
-    co_await CopyFromPackage(path);
+    engine::Routine copy = CopyFromPackage(path);
+    co_await std::move(copy);
   }
-  co_await CopyFromPackage(std::string(kVersionTxt));
-  co_await CopyFromPackage(std::string(kBuildVersionTxt));
+  engine::Routine copyVersion = CopyFromPackage(std::string(kVersionTxt));
+  co_await std::move(copyVersion);
+  engine::Routine copyBuild = CopyFromPackage(std::string(kBuildVersionTxt));
+  co_await std::move(copyBuild);
   Send(NotiConst::EXTRACT_FINISH, "解包完成!!!");
   co_await engine::WaitForSeconds{0.1};
   StartRoutine(OnCheckTishen());
@@ -229,7 +234,8 @@ engine::Routine GameManager::OnCheckTishen() {
   channels = TiShenIds(newverstr);
   std::string build;
   bool ok = false;
-  co_await ReadPackageFile(std::string(kBuildVersionTxt), &build, &ok);
+  engine::Routine read = ReadPackageFile(std::string(kBuildVersionTxt), &build, &ok);
+  co_await std::move(read);
   KvUtil::isTiShen = ok && IsUnderReview(channels, KvUtil::GetSubChannel(), build);
   if (UILoading::HasInstance()) UILoading::Instance()->HideProgress(!KvUtil::isTiShen);
   StartRoutine(OnUpdateResource());
@@ -386,7 +392,8 @@ engine::Routine GameManager::StartUpdate() {
         localMd5 = Util::md5file(local);
       } else {
         auto md5 = std::async(std::launch::async, [local] { return Util::md5file(local); });
-        co_await engine::WaitUntil{[&md5] { return md5.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }};
+        engine::WaitUntil hashed{[&md5] { return md5.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }};
+        co_await hashed;
         localMd5 = md5.get();
       }
     } catch (const std::exception& e) {
