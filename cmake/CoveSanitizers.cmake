@@ -13,3 +13,8 @@ if(COVE_FUZZ)
   # Coverage instrumentation for everything the fuzz targets link.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
 endif()
+if((COVE_FUZZ OR COVE_ASAN) AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # clang 14's backend fails on the coroutine files when the undefined-behaviour sanitizer's
+  # `function` check meets coverage counters; the flag must come after the sanitizer flags.
+  add_compile_options(-fno-sanitize=function)
+endif()

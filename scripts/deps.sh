@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the shell builds and tests with. Idempotent: it asks dpkg
+# Installs the Debian packages the shell builds and tests with, and any named as arguments. Idempotent: it asks dpkg
 # what is already there and only runs apt-get (one update, one install) for what is missing.
 set -euo pipefail
 
@@ -10,12 +10,14 @@ packages=(
   nlohmann-json3-dev libpcre2-dev libzip-dev
   libstb-dev libfreetype-dev libtweeny-dev libglm-dev
   libsqlite3-dev libspdlog-dev libfmt-dev libcli11-dev
-  libsdl2-dev libsndfile1-dev libsamplerate0-dev
+  libsdl2-dev libsndfile1-dev libsamplerate0-dev xvfb
   libcpp-httplib-dev nginx
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei
   python3
 )
+# Extra packages a front-door command needs (e.g. clang for the fuzz build).
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "app/commands.h"
+#include "app/exec_frames_bind.h"
 #include "app/shell_session.h"
 #include "assets/kv_assetbundle_load.h"
 #include "engine/core/engine.h"
@@ -69,12 +70,14 @@ int Exit(lua_State* L) {
 void BindExec(lua::State& s) {
   lua::StaticClass(s, "Engine")
       .Static<&Step>("Step")
+      .Static<&Screenshot>("Screenshot")
       .Static<&SendFocus>("SendFocus")
       .Static<&SendPause>("SendPause")
       .StaticProperty<&FrameCount>("frameCount")
       .StaticProperty<&GameTime>("time")
       .StaticProperty<&UnscaledTime>("unscaledTime")
       .StaticProperty<&DeltaTime>("deltaTime");
+  BindExecInput(s);
   lua_State* L = s.L();
   lua_getglobal(L, "os");
   lua_pushcfunction(L, Exit);

@@ -5,6 +5,7 @@
 
 #include "app/commands.h"
 #include "app/dialog_prompt.h"
+#include "app/frame_output.h"
 #include "app/progress_line.h"
 #include "app/shell_session.h"
 #include "engine/core/log.h"
@@ -29,6 +30,7 @@ struct RunFlags {
   std::string sdkFile;  // desktop SDK simulator configuration
   std::string server;   // content server on desktop
   bool yes = false;     // answer the loading screen's dialogs: confirm, retry
+  FrameOutputFlags output;  // window, screenshots
 };
 
 // 0 once the game's scripts started; else 1, and the cause is the last line.
@@ -45,6 +47,7 @@ int Run(const RunFlags& f) {
     DialogPrompt::Options prompt;
     prompt.answer = DialogPrompt::ForThisProcess(f.yes);
     terminal->AddComponent<DialogPrompt>()->Configure(prompt);
+    FrameOutput output(e, f.output);
     int64_t frames = e.Run(f.frames, f.seconds);
     engine::Log::Infof("cove: stopped after {} frames ({:.2f} s)", frames, e.time().realtimeSinceStartup);
     s.FinishAudio();
@@ -74,7 +77,9 @@ void AddRunCommand(CLI::App& cli) {
   frames->excludes(seconds);
   run->add_option("--server", flags->server,
                   "Content server base URL on desktop (default: the build setting COVE_TEST_SERVER)");
-  run->add_flag("--headless", flags->headless, "No window (always the case on a machine without a display)");
+  auto* headless =
+      run->add_flag("--headless", flags->headless, "No window (the default; frames still go to the screen buffer)");
+  AddFrameOutputOptions(*run, flags->output, headless);
   run->add_option("--log-level", flags->session.logLevel, "info, warning, error or off")->capture_default_str();
   run->add_option("--log-file", flags->session.logFile, "Also append the engine log to this file");
   run->add_option("--audio-out", flags->session.audioOut,

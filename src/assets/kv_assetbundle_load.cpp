@@ -1,30 +1,18 @@
+// The bundle loader, bundles as units: finding bundle files, the manifest, opening bundles
+// with their dependencies now or over frames, their counted records, releases and the
+// sweep of the deferred table. Typed loads and loose files are in the files beside it.
 #include "assets/kv_assetbundle_load.h"
 
 #include <algorithm>
 #include <climits>
-#include <cctype>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "assets/bundle_files.h"
 #include "assets/bundle_names.h"
-#include "engine/audio/audio_clip.h"
-#include "engine/content/font.h"
-#include "engine/content/material.h"
-#include "engine/content/object_template.h"
-#include "engine/content/resources.h"
-#include "engine/content/sprite.h"
-#include "engine/content/texture2d.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/io/path_text.h"
-#include "engine/io/web_request.h"
 #include "framework/app_const.h"
 #include "framework/encrypt_util.h"
 #include "framework/my_debugger.h"
 #include "framework/util.h"
-#include "lua/function_call.h"
-#include "lua/stack.h"
 
 using engine::AssetBundle;
 using Tessel::MyDebugger;
@@ -32,38 +20,14 @@ using Tessel::Util;
 
 namespace {
 
+using bundle_files::FileExists;
+using bundle_files::IsAndroid;
+using bundle_files::SafeRelative;
 using bundle_names::EndsWith;
 using bundle_names::kExt;
 using bundle_names::Lower;
-using bundle_names::WithExt;
-
-
 
 std::string FirstPiece(const std::string& s) { return s.substr(0, s.find('.')); }
-
-// Bundle and picture names come from scripts and manifests: relative names that stay inside
-// their folder only.
-bool SafeRelative(const std::string& rel) {
-  if (rel.empty() || rel.front() == '/' || rel.find('\\') != std::string::npos || rel.find('\0') != std::string::npos ||
-      rel.find(':') != std::string::npos)
-    return false;
-  size_t start = 0;
-  while (start <= rel.size()) {
-    size_t end = rel.find('/', start);
-    if (end == std::string::npos) end = rel.size();
-    std::string_view piece(rel.data() + start, end - start);
-    if (piece == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
-
-bool FileExists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
-}
-
-bool IsAndroid() { return Util::platform() == "android"; }
 
 // The error reports of the loader: the diagnostic logger discards its input, so the same
 // text also goes to the engine log, where it can be seen.
@@ -78,56 +42,7 @@ std::string Format1(std::string pattern, const std::string& arg) {
   return pattern;
 }
 
-// Takes an asset of a type; false when the bundle lists it but it cannot be built (a broken
-// template or picture): that is reported and the load calls nothing back.
-template <class T>
-bool TakeAsset(const std::shared_ptr<AssetBundle>& bundle, const std::string& name, std::shared_ptr<T>& out) {
-  out.reset();
-  if (!bundle || !bundle->isLoaded()) return true;
-  std::string error;
-  out = bundle->LoadAsset<T>(name, &error);
-  if (out) return true;
-  if (bundle->FindEntry(name, T::kAssetType)) {
-    engine::Log::Error(error);
-    return false;
-  }
-  return true;
-}
-
-std::shared_ptr<engine::Sprite> WholeSprite(const std::shared_ptr<engine::Texture2D>& tex, glm::vec2 pivot) {
-  if (!tex) return nullptr;
-  auto sprite = engine::Sprite::Create(tex, engine::Rect(0, 0, static_cast<float>(tex->width()),
-                                                         static_cast<float>(tex->height())),
-                                       pivot);
-  // Made at run time, no bundle holds it: keep it until the next unused-asset sweep.
-  engine::Resources::Keep(sprite);
-  return sprite;
-}
-
-// Picture addresses from scripts: web addresses as they are; local files only below the
-// data directory or the package.
-bool AllowedAddress(const std::string& address) {
-  if (engine::HasZeroByte(address)) return false;
-  std::string path = address;
-  if (address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0 || address.rfind("jar:file://", 0) == 0)
-    return true;
-  if (address.rfind("file://", 0) == 0) path = address.substr(7);
-  std::filesystem::path p = std::filesystem::path(path).lexically_normal();
-  auto under = [&](std::string root) {
-    if (root.empty()) return false;
-    std::filesystem::path r = std::filesystem::path(root).lexically_normal();
-    auto rs = r.string();
-    if (!rs.empty() && rs.back() == '/') rs.pop_back();
-    auto ps = p.string();
-    return ps.size() > rs.size() && ps.compare(0, rs.size(), rs) == 0 && ps[rs.size()] == '/';
-  };
-  return under(Util::DataPath()) || under(engine::Engine::Get().platform().packageContentPath);
-}
-
 }  // namespace
-
-// ---------------------------------------------------------------------------------------
-// Bundles as units
 
 void KvAssetbundleLoad::OnCreate() {
   ComponentSingleton<KvAssetbundleLoad>::OnCreate();
@@ -468,252 +383,5 @@ engine::Routine KvAssetbundleLoad::UnLoadRoutine() {
     it->second->Unload(false);
     m_delABList.erase(it);
   }
-  co_await engine::NextFrame{};
-}
-
-// ---------------------------------------------------------------------------------------
-// Typed loads
-
-void KvAssetbundleLoad::LoadSceneObject(std::string abName, std::string resName, TemplateCallback callback) {
-  if (!EndsWith(abName, kExt)) abName += kExt;
-  StartRoutine(AsynLoadAb2(abName, [resName, callback](std::shared_ptr<AssetBundle> b) {
-    std::shared_ptr<engine::ObjectTemplate> t;
-    if (TakeAsset(b, resName, t) && callback) callback(t);
-  }));
-}
-
-void KvAssetbundleLoad::New_LoadSceneObject(std::string abName, std::string resName, TemplateCallback callback) {
-  LoadSceneObject(std::move(abName), std::move(resName), std::move(callback));
-}
-
-void KvAssetbundleLoad::SyncLoadSceneObject(std::string abName, std::string resName, TemplateCallback callback) {
-  if (!EndsWith(abName, kExt)) abName += kExt;
-  SyncLoadAb(abName, [resName, callback](std::shared_ptr<AssetBundle> b) {
-    std::shared_ptr<engine::ObjectTemplate> t;
-    if (TakeAsset(b, resName, t) && callback) callback(t);
-  });
-}
-
-void KvAssetbundleLoad::LoadAudio(std::string abname, std::string assetname, AudioCallback callback) {
-  SyncLoadAb(abname, [assetname, callback](std::shared_ptr<AssetBundle> b) {
-    std::shared_ptr<engine::AudioClip> clip;
-    if (TakeAsset(b, assetname, clip) && callback) callback(clip);
-  });
-}
-
-void KvAssetbundleLoad::LoadMaterial(std::string abname, std::string assetname, MaterialCallback callback) {
-  StartRoutine(AsynLoadAb(abname, [assetname, callback](std::shared_ptr<AssetBundle> b) {
-    std::shared_ptr<engine::Material> m;
-    if (TakeAsset(b, assetname, m) && callback) callback(m);
-  }));
-}
-
-void KvAssetbundleLoad::LoadSprite(std::string abname, std::string assetname, SpriteCallback callback) {
-  StartRoutine(AsynLoadAb(abname, [assetname, callback](std::shared_ptr<AssetBundle> b) {
-    std::shared_ptr<engine::Sprite> s;
-    if (TakeAsset(b, assetname, s) && callback) callback(s);
-  }));
-}
-
-void KvAssetbundleLoad::LoadFont(std::string abname, std::string assetname, FontCallback callback) {
-  StartRoutine(AsynLoadAb(abname, [assetname, callback](std::shared_ptr<AssetBundle> b) {
-    std::shared_ptr<engine::Font> f;
-    if (!TakeAsset(b, assetname, f)) return;
-    // Every load hands out a fresh copy of the font.
-    std::shared_ptr<engine::Font> copy = f ? f->Copy() : nullptr;
-    if (copy) engine::Resources::Keep(copy);
-    if (callback) callback(copy);
-  }));
-}
-
-void KvAssetbundleLoad::LoadDynSprite(std::string assetname, SpriteCallback callback) {
-  StartRoutine(AsynLoadAb("dyn_" + assetname, [assetname, callback](std::shared_ptr<AssetBundle> b) {
-    std::shared_ptr<engine::Sprite> s;
-    if (TakeAsset(b, assetname, s) && callback) callback(s);
-  }));
-}
-
-void KvAssetbundleLoad::SyncLoadDynSprite(std::string assetname, SpriteCallback callback) {
-  SyncLoadAb("dyn_" + assetname, [assetname, callback](std::shared_ptr<AssetBundle> b) {
-    std::shared_ptr<engine::Sprite> s;
-    if (TakeAsset(b, assetname, s) && callback) callback(s);
-  });
-}
-
-void KvAssetbundleLoad::LoadInstance(std::string abName, BundleCallback loaded) {
-  StartRoutine(AsynLoadAb(std::move(abName), std::move(loaded)));
-}
-
-void KvAssetbundleLoad::LoadInstance2(std::string abName, BundleCallback loaded) {
-  StartRoutine(AsynLoadAb2(std::move(abName), std::move(loaded)));
-}
-
-void KvAssetbundleLoad::SyncLoadInstance(std::string abName, BundleCallback loaded) {
-  SyncLoadAb(std::move(abName), std::move(loaded));
-}
-
-void KvAssetbundleLoad::ReleaseAfterText(const std::string& name, const std::shared_ptr<AssetBundle>& bundle) {
-  std::string key = name;
-  if (!EndsWith(key, kExt)) key = Lower(key + std::string(kExt));
-  for (const std::string& k : {key, Lower(key)}) {
-    auto it = m_bundles.find(k);
-    if (it == m_bundles.end() || it->second->m_bundle != bundle) continue;
-    if (it->second->m_bundleRef > 1) {
-      // Others hold the bundle and may use what they took from it: only this load's own
-      // count goes, and the bundle stays open.
-      it->second->CutRef();
-      return;
-    }
-    m_bundles.erase(it);
-    break;
-  }
-  if (bundle) bundle->Unload(true);
-}
-
-void KvAssetbundleLoad::TextLoad(const std::string& name, const std::shared_ptr<AssetBundle>& bundle,
-                                 const TextCallback& callback) {
-  std::shared_ptr<engine::TextAsset> text;
-  bool ok = TakeAsset(bundle, name, text);
-  std::optional<std::string> content;
-  if (text) content = text->text();
-  ReleaseAfterText(name, bundle);
-  if (ok && callback) callback(std::move(content));
-}
-
-void KvAssetbundleLoad::LoadJson(std::string name, TextCallback callback) {
-  StartRoutine(AsynLoadAb(name, [this, name, callback](std::shared_ptr<AssetBundle> b) { TextLoad(name, b, callback); }));
-}
-
-void KvAssetbundleLoad::SyncLoadJson(std::string name, TextCallback callback) {
-  SyncLoadAb(name, [this, name, callback](std::shared_ptr<AssetBundle> b) { TextLoad(name, b, callback); });
-}
-
-void KvAssetbundleLoad::SyncLoadStream(std::string name, BytesCallback callback) {
-  SyncLoadAb(name, [this, name, callback](std::shared_ptr<AssetBundle> b) {
-    TextLoad(name, b, [callback](std::optional<std::string> bytes) {
-      std::optional<std::vector<uint8_t>> list;
-      if (bytes) list.emplace(bytes->begin(), bytes->end());
-      if (callback) callback(std::move(list));
-    });
-  });
-}
-
-// ---------------------------------------------------------------------------------------
-// Loose files
-
-void KvAssetbundleLoad::getFileFromStreamingAssets(std::string path, SpriteCallback callback) {
-  StartRoutine(ReadData(std::move(path), std::move(callback)));
-}
-
-void KvAssetbundleLoad::GetOtherWxAvatar(std::string path, int width, int height, lua::Function luaFunction) {
-  StartRoutine(ReadWXSprite(std::move(path), width, height, std::move(luaFunction)));
-}
-
-void KvAssetbundleLoad::LoadByIO(std::string name, SpriteCallback callback) {
-  StartRoutine(OnReadPackFile(std::move(name), std::move(callback)));
-}
-
-void KvAssetbundleLoad::GetFileContent(std::string path, std::function<void(std::string)> callback) {
-  StartRoutine(IGetFileContent(std::move(path), std::move(callback)));
-}
-
-void KvAssetbundleLoad::LoadTexture2D(std::string infile, int width, int height, SpriteCallback callback) {
-  StartRoutine(LoadSprite(std::move(infile), width, height, std::move(callback)));
-}
-
-engine::Routine KvAssetbundleLoad::ReadData(std::string path, SpriteCallback callback) {
-  if (!AllowedAddress(path)) {
-    engine::Log::Errorf("KvAssetbundleLoad: refused the picture address '{}' (outside the content folders)", path);
-    co_return;
-  }
-  auto request = engine::WebRequest::Get(path);
-  co_await request->Send();
-  while (!request->IsDone()) co_await engine::EndOfFrame{};
-  co_await engine::WaitForSeconds{0.5};
-  auto tex = engine::Texture2D::FromImageBytes(request->Bytes(), {}, nullptr);
-  co_await engine::EndOfFrame{};
-  if (callback) callback(WholeSprite(tex, {0.5f, 0.5f}));
-}
-
-engine::Routine KvAssetbundleLoad::ReadWXSprite(std::string path, int width, int height, lua::Function luaFunction) {
-  if (!AllowedAddress(path)) {
-    engine::Log::Errorf("KvAssetbundleLoad: refused the picture address '{}' (outside the content folders)", path);
-    co_return;
-  }
-  auto request = engine::WebRequest::Get(path);
-  co_await request->Send();
-  if (request->IsDone() && !request->IsError()) {
-    auto tex = std::make_shared<engine::Texture2D>(width, height);
-    if (tex->LoadImage(request->Bytes())) {
-      auto sprite = WholeSprite(tex, {0.5f, 0.5f});
-      if (luaFunction) {
-        luaFunction.Call(sprite);
-        luaFunction.Reset();
-      }
-    }
-  }
-  co_await engine::NextFrame{};
-}
-
-std::string KvAssetbundleLoad::PackFileAddress(const std::string& name) {
-  std::string path = StreamingAssetsPath() + "/" + "vrn_res/" + name;
-  if (!IsAndroid() && path.rfind("file://", 0) != 0) path = "file://" + path;
-  return path;
-}
-
-engine::Routine KvAssetbundleLoad::OnReadPackFile(std::string name, SpriteCallback callback) {
-  std::shared_ptr<engine::Sprite> sprite;
-  if (!SafeRelative(name)) {
-    engine::Log::Errorf("KvAssetbundleLoad.LoadByIO: refused the picture name '{}'", name);
-  } else {
-    auto request = engine::WebRequest::Get(PackFileAddress(name));
-    co_await request->Send();
-    if (request->IsDone() && !request->IsError()) {
-      auto tex = std::make_shared<engine::Texture2D>(1080, 2341);
-      if (tex->LoadImage(request->Bytes())) sprite = WholeSprite(tex, {0.0f, 0.0f});
-    }
-  }
-  if (callback) callback(sprite);
-  co_await engine::NextFrame{};
-}
-
-engine::Routine KvAssetbundleLoad::IGetFileContent(std::string path, std::function<void(std::string)> callback) {
-  std::string content;
-  if (!AllowedAddress(path)) {
-    engine::Log::Errorf("KvAssetbundleLoad.GetFileContent: refused the path '{}' (outside the content folders)", path);
-    if (callback) callback(content);
-    co_return;
-  }
-  if (IsAndroid()) {
-    auto request = engine::WebRequest::Get(path);
-    co_await request->Send();
-    if (request->IsDone() && !request->IsError()) content = request->Text();
-    request.reset();
-    co_await engine::NextFrame{};
-    if (callback) callback(content);
-    co_return;
-  }
-  if (FileExists(path)) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    content = ss.str();
-  }
-  if (callback) callback(content);
-}
-
-engine::Routine KvAssetbundleLoad::LoadSprite(std::string infile, int width, int height, SpriteCallback callback) {
-  std::shared_ptr<engine::Sprite> sprite;
-  if (!AllowedAddress(infile)) {
-    engine::Log::Errorf("KvAssetbundleLoad.LoadTexture2D: refused the address '{}' (outside the content folders)", infile);
-  } else {
-    auto request = engine::WebRequest::Get(infile);
-    co_await request->Send();
-    if (request->IsDone() && !request->IsError()) {
-      auto tex = std::make_shared<engine::Texture2D>(width, height);
-      if (tex->LoadImage(request->Bytes())) sprite = WholeSprite(tex, {0.5f, 0.5f});
-    }
-  }
-  if (callback) callback(sprite);
   co_await engine::NextFrame{};
 }

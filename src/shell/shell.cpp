@@ -27,6 +27,7 @@
 #include "shell/app_view.h"
 #include "shell/start_up_command.h"
 #include "sound/sound_manager.h"
+#include "ui/kv_input_mgr.h"
 #include "ui/ui_manager.h"
 #include "update/game_manager.h"
 #include "update/thread_manager.h"
@@ -108,6 +109,7 @@ void AddStartUpParts(Tessel::AppFacade& facade) {
 
   // Plain components, in this order.
   AddPlain<AppView>(facade);
+  AddPlain<KvInputMgr>(facade);
   AddPlain<KvTimerManager>(facade);
 
   // The update driver comes last: its creation starts the update.

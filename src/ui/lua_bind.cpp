@@ -1,13 +1,22 @@
 // UI classes for the scripts: the UI manager, the rectangle, camera, canvas and event-system
-// types it hands out, and KvUtil's screen group.
+// types it hands out, the controls' values, KvUtil's screen and drop groups, KvLuaCallback.
 #include <lua.hpp>
+
+#include <string>
 
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/toggle.h"
 #include "framework/base.h"
 #include "lua/binder.h"
+#include "ui/kv_lua_callback.h"
+#include "ui/kv_util_drop.h"
 #include "ui/kv_util_screen.h"
 #include "ui/ui_manager.h"
 
@@ -67,6 +76,35 @@ void IgnoreEvent(UIManager& m, bool on) { m.IgnoreEvent(on); }
 void BattleStart(UIManager& m, bool on) { m.BattleStart(on); }
 void SetClickEffect(UIManager& m, const glm::vec3& p) { m.SetClickEffect(p); }
 void PreLoad(UIManager& m, Function fun) { m.PreLoad(std::move(fun)); }
+bool Interactable(engine::Selectable& s) { return s.interactable(); }
+void SetInteractable(engine::Selectable& s, bool on) { s.SetInteractable(on); }
+bool IsOn(engine::Toggle& t) { return t.isOn(); }
+void SetIsOn(engine::Toggle& t, bool on) { t.SetIsOn(on); }
+float SliderValue(engine::Slider& s) { return s.value(); }
+void SetSliderValue(engine::Slider& s, float v) { s.SetValue(v); }
+float MinValue(engine::Slider& s) { return s.minValue(); }
+void SetMinValue(engine::Slider& s, float v) { s.SetMinValue(v); }
+float MaxValue(engine::Slider& s) { return s.maxValue(); }
+void SetMaxValue(engine::Slider& s, float v) { s.SetMaxValue(v); }
+bool WholeNumbers(engine::Slider& s) { return s.wholeNumbers(); }
+void SetWholeNumbers(engine::Slider& s, bool on) { s.SetWholeNumbers(on); }
+float NormalizedValue(engine::Slider& s) { return s.normalizedValue(); }
+void SetNormalizedValue(engine::Slider& s, float v) { s.SetNormalizedValue(v); }
+std::string FieldText(engine::InputField& f) { return f.text(); }
+void SetFieldText(engine::InputField& f, const std::string& t) { f.SetText(t); }
+int CharacterLimit(engine::InputField& f) { return f.characterLimit(); }
+void SetCharacterLimit(engine::InputField& f, int n) { f.SetCharacterLimit(n); }
+bool IsFocused(engine::InputField& f) { return f.isFocused(); }
+void ActivateInputField(engine::InputField& f) { f.ActivateInputField(); }
+void DeactivateInputField(engine::InputField& f) { f.DeactivateInputField(); }
+glm::vec2 NormalizedPosition(engine::ScrollRect& r) { return r.normalizedPosition(); }
+void SetNormalizedPosition(engine::ScrollRect& r, const glm::vec2& v) { r.SetNormalizedPosition(v); }
+float VerticalPosition(engine::ScrollRect& r) { return r.verticalNormalizedPosition(); }
+void SetVerticalPosition(engine::ScrollRect& r, float v) { r.SetVerticalNormalizedPosition(v); }
+float HorizontalPosition(engine::ScrollRect& r) { return r.horizontalNormalizedPosition(); }
+void SetHorizontalPosition(engine::ScrollRect& r, float v) { r.SetHorizontalNormalizedPosition(v); }
+glm::vec2 ScrollVelocity(engine::ScrollRect& r) { return r.velocity(); }
+void StopMovement(engine::ScrollRect& r) { r.StopMovement(); }
 void Init(UIManager& m) { m.Init(); }
 void Reset(UIManager& m) { m.Reset(); }
 void Clear(UIManager& m) { m.Clear(); }
@@ -124,6 +162,34 @@ void Ui(State& s) {
 
   Class<engine::EventSystem>(s, "EventSystem").Base<engine::Component>("Component");
 
+  // The controls' values; their listeners are bound by the scripts' behaviours.
+  Class<engine::Selectable>(s, "Selectable")
+      .Base<engine::Component>("Component")
+      .Property<&Interactable, &SetInteractable>("interactable");
+  Class<engine::Button>(s, "Button").Base<engine::Selectable>("Selectable");
+  Class<engine::Toggle>(s, "Toggle").Base<engine::Selectable>("Selectable").Property<&IsOn, &SetIsOn>("isOn");
+  Class<engine::Slider>(s, "Slider")
+      .Base<engine::Selectable>("Selectable")
+      .Property<&SliderValue, &SetSliderValue>("value")
+      .Property<&MinValue, &SetMinValue>("minValue")
+      .Property<&MaxValue, &SetMaxValue>("maxValue")
+      .Property<&WholeNumbers, &SetWholeNumbers>("wholeNumbers")
+      .Property<&NormalizedValue, &SetNormalizedValue>("normalizedValue");
+  Class<engine::InputField>(s, "InputField")
+      .Base<engine::Selectable>("Selectable")
+      .Property<&FieldText, &SetFieldText>("text")
+      .Property<&CharacterLimit, &SetCharacterLimit>("characterLimit")
+      .Property<&IsFocused>("isFocused")
+      .Method<&ActivateInputField>("ActivateInputField")
+      .Method<&DeactivateInputField>("DeactivateInputField");
+  Class<engine::ScrollRect>(s, "ScrollRect")
+      .Base<engine::Component>("Component")
+      .Property<&NormalizedPosition, &SetNormalizedPosition>("normalizedPosition")
+      .Property<&VerticalPosition, &SetVerticalPosition>("verticalNormalizedPosition")
+      .Property<&HorizontalPosition, &SetHorizontalPosition>("horizontalNormalizedPosition")
+      .Property<&ScrollVelocity>("velocity")
+      .Method<&StopMovement>("StopMovement");
+
   // TODO(ui): also a LuaBehaviour (its binding operations) once that class is in.
   Class<UIManager>(s, "Tessel.UIManager")
       .Base<Tessel::Base>("Tessel.Base")
@@ -153,7 +219,14 @@ void Ui(State& s) {
       .Static<&KvUtil::AdpScreen>("AdpScreen")
       .Static<&KvUtil::screenAspaceVal>("screenAspaceVal")
       .Static<&KvUtil::GetScreenWidth>("GetScreenWidth")
-      .Static<&KvUtil::GetScreenHight>("GetScreenHight");
+      .Static<&KvUtil::GetScreenHight>("GetScreenHight")
+      .Static<&KvUtil::CheckDropRay>("CheckDropRay")
+      .Static<&KvUtil::SetFightDropMask>("SetFightDropMask");
+
+  StaticClass(s, "KvLuaCallback")
+      .Static<&KvLuaCallback::GetPointerPosition>("GetPointerPosition")
+      .Static<&KvLuaCallback::GetScreenWidth>("GetScreenWidth")
+      .Static<&KvLuaCallback::GetScreenHeight>("GetScreenHeight");
 }
 
 }  // namespace lua::bind

@@ -15,6 +15,7 @@
 #include "engine/ui/ui_components.h"
 #include "framework/kv_util_channel.h"
 #include "framework/manager_name.h"
+#include "ui/kv_input_mgr.h"
 
 namespace Tessel {
 
@@ -155,8 +156,7 @@ void UIManager::IgnoreEvent(bool enable) {
 }
 
 void UIManager::BattleStart(bool choose) {
-  // TODO(ui): KvInputMgr::bChooseTime = choose, once the input manager is in.
-  (void)choose;
+  if (auto* input = KvInputMgr::Instance()) input->bChooseTime = choose;
 }
 
 void UIManager::SetClickEffect(const glm::vec3& screenPos) {

@@ -104,6 +104,10 @@ void GameManager::FinishRoutineError(const char* step, const std::exception& e, 
   Send(NotiConst::UPDATE_FAILURE, failure);
 }
 
+void GameManager::UnpackFailed(std::string_view file, const std::string& cause) {
+  FailStart(fmt::format("unpacking the package failed: {}: {}", file, cause));
+}
+
 // ---- B, C: where to start -------------------------------------------------------------
 
 void GameManager::CheckExtractResource() {
@@ -151,17 +155,23 @@ engine::Routine GameManager::CheckPackageBuild() {
 
 // ---- D: unpacking ---------------------------------------------------------------------
 
-engine::Routine GameManager::CopyFromPackage(std::string name) {
+// Leaves the cause in `*error` when the file could not be copied ("" when it was).
+engine::Routine GameManager::CopyFromPackage(std::string name, std::string* error) {
   const fs::path target = fs::path(Util::DataPath()) / name;
+  error->clear();
   std::error_code ec;
   if (OnAndroid()) {
     auto req = engine::WebRequest::Get(Util::AppContentPath() + name);
     co_await req->Send();
     if (!req->IsError()) {
       fs::remove(target, ec);
-      WriteFileAtomic(target, req->Bytes());
+      try {
+        WriteFileAtomic(target, req->Bytes());
+      } catch (const std::exception& e) {
+        *error = e.what();
+      }
     } else {
-      engine::Log::Errorf("Unpacking {}: {}", name, req->Error());
+      *error = "cannot read it from the package: " + req->Error();
     }
     co_await engine::NextFrame{};
     co_await engine::EndOfFrame{};
@@ -169,7 +179,7 @@ engine::Routine GameManager::CopyFromPackage(std::string name) {
   }
   fs::remove(target, ec);
   fs::copy_file(Util::AppContentPath() + name, target, fs::copy_options::overwrite_existing, ec);
-  if (ec) engine::Log::Errorf("Unpacking {}: {}", name, ec.message());
+  if (ec) *error = "cannot copy " + Util::AppContentPath() + name + " to " + target.string() + ": " + ec.message();
   co_await engine::EndOfFrame{};
 }
 
@@ -182,18 +192,20 @@ engine::Routine GameManager::OnExtractResource() {
     co_return;
   }
   Send(NotiConst::EXTRACT_START, "正在解包文件:>files.txt");
-  bool failed = false;
-  engine::Routine copyFiles = CopyFromPackage(std::string(kFilesTxt));
+  // A file that cannot be unpacked ends the unpacking (and so the start): the scripts must
+  // not run on part of the package, and without "buildversion.txt" the next start unpacks
+  // again.
+  std::string error;
+  engine::Routine copyFiles = CopyFromPackage(std::string(kFilesTxt), &error);
   co_await std::move(copyFiles);
+  if (!error.empty()) co_return UnpackFailed(kFilesTxt, error);
   UpdateManifest copied;
   try {
     copied = UpdateManifest::Load(data / kFilesTxt);
   } catch (const std::exception& e) {
-    // Without the package's manifest there is nothing to unpack, and no local game to enter.
-    FailStart(std::string("unpacking the package failed: ") + e.what());
-    failed = true;
+    error = e.what();
   }
-  if (failed) co_return;
+  if (!error.empty()) co_return UnpackFailed(kFilesTxt, error);
   auto lines = copied.UnpackedOnFirstStart();
   const size_t n = lines.size();
   for (size_t i = 0; i < n; ++i) {
@@ -201,13 +213,16 @@ engine::Routine GameManager::OnExtractResource() {
     Send(NotiConst::EXTRACT_PROGRESS, fmt::format("{},{}", i + 1, n));
     std::error_code ec;
     fs::create_directories((data / path).parent_path(), ec);
-    engine::Routine copy = CopyFromPackage(path);
+    if (ec) co_return UnpackFailed(path, "cannot create " + (data / path).parent_path().string() + ": " + ec.message());
+    engine::Routine copy = CopyFromPackage(path, &error);
     co_await std::move(copy);
+    if (!error.empty()) co_return UnpackFailed(path, error);
   }
-  engine::Routine copyVersion = CopyFromPackage(std::string(kVersionTxt));
-  co_await std::move(copyVersion);
-  engine::Routine copyBuild = CopyFromPackage(std::string(kBuildVersionTxt));
-  co_await std::move(copyBuild);
+  for (std::string_view name : {kVersionTxt, kBuildVersionTxt}) {
+    engine::Routine copy = CopyFromPackage(std::string(name), &error);
+    co_await std::move(copy);
+    if (!error.empty()) co_return UnpackFailed(name, error);
+  }
   Send(NotiConst::EXTRACT_FINISH, "解包完成!!!");
   co_await engine::WaitForSeconds{0.1};
   StartRoutine(OnCheckTishen());

@@ -71,7 +71,8 @@ class GameManager : public Manager {
   // Reads a file of the package: a web request on Android, a file read elsewhere.
   engine::Routine ReadPackageFile(std::string name, std::string* out, bool* ok);
   // Copies a package file into the data directory (old copy deleted first).
-  engine::Routine CopyFromPackage(std::string name);
+  engine::Routine CopyFromPackage(std::string name, std::string* error);
+  void UnpackFailed(std::string_view file, const std::string& cause);
   void Send(const char* name, std::string body);
   void FailStart(const std::string& why);
   void FinishRoutineError(const char* step, const std::exception& e, const char* failure = "");

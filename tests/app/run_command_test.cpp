@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "support/cove_exec.h"
@@ -27,10 +28,13 @@ const fs::path kDemo = fs::path(COVE_BINARY_DIR) / "demo";
 // A cove process with its output in files; stdin is /dev/null (no terminal).
 class Cove {
  public:
-  Cove(const TempDir& dir, const std::string& args) : out_(dir / "out.txt"), err_(dir / "err.txt") {
+  // `runner` goes before the program (e.g. a command that drops privileges).
+  Cove(const TempDir& dir, const std::string& args, const std::string& runner = "")
+      : out_(dir / "out.txt"), err_(dir / "err.txt") {
     fs::remove(out_);
     fs::remove(err_);
-    const std::string cmd = "exec " + std::string(COVE_EXE) + " " + args + " </dev/null >" + out_ + " 2>" + err_;
+    const std::string cmd =
+        "exec " + runner + std::string(COVE_EXE) + " " + args + " </dev/null >" + out_ + " 2>" + err_;
     pid_ = fork();
     if (pid_ == 0) {
       execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
@@ -136,26 +140,69 @@ TEST_F(RunCommand, AnInterruptEndsARunningGameCleanly) {
   EXPECT_NE(run.All().find("~GameManager was destroyed"), std::string::npos) << "the quit hooks ran";
 }
 
-// Each way a run ends without the game's scripts: status 1 and the cause as the last line.
+void SetWritable(const fs::path& root, bool writable) {
+  const auto write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  const auto how = writable ? fs::perm_options::add : fs::perm_options::remove;
+  fs::permissions(root, write, how);
+  for (auto& e : fs::recursive_directory_iterator(root)) fs::permissions(e.path(), write, how);
+}
+
+// Runs as a user without the right to write where the test made the data directory read-only
+// (root writes anyway), keeping the output and the persistent folder writable.
+std::string AsUnprivilegedUser(const TempDir& dir) {
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  fs::create_directories(dir.path() / "persistent");
+  SetWritable(dir.path() / "persistent", true);
+  return geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+}
+
+// Each way a run ends without the game's scripts: status 1 and the cause as the last line,
+// with the system's error in the log where a write or a copy failed.
 TEST_F(RunCommand, RunsThatNeverStartTheScriptsEndWithTheirCause) {
   TempDir empty;
   WriteFile(empty.path() / "readme.txt", "not a package");
+  TempDir incomplete;  // a package with a script bundle missing
+  fs::copy(kDemo / "v1000/package", incomplete.path(), fs::copy_options::recursive);
+  fs::remove(incomplete.path() / "lua/lua_logic.assetbundle");
   struct Case {
     const char* what;
     std::string package;
     std::string extra;
     const char* lastLine;
+    std::function<std::string(const TempDir&)> prepare = nullptr;  // returns a runner
+    const char* logged = "";
   };
   const std::string package = (kDemo / "v1000/package").string();
-  for (const Case& c : {Case{"not a package", empty.str(), "", "no built-in \"UILoading\" template"},
-                        Case{"too few frames", package, " --frames 2", "the run ended before the update"}}) {
+  for (const Case& c :
+       {Case{"not a package", empty.str(), "", "no built-in \"UILoading\" template"},
+        Case{"too few frames", package, " --frames 2", "the run ended before the update"},
+        Case{"a data directory with files the shell did not make", package, "", "refusing to empty the data directory ",
+             [](const TempDir& d) {
+               WriteFile(d.path() / "data/notes.txt", "someone's work");
+               return std::string();
+             }},
+        Case{"package files missing", incomplete.str(), "",
+             "unpacking the package failed: lua/lua_logic.assetbundle: cannot copy "},
+        Case{"the data directory read-only after unpacking", package, "", "did not run",
+             [&](const TempDir& d) {
+               Cove first(d, RunArgs(d, package, "http://127.0.0.1:1/") + " --frames 120");
+               EXPECT_EQ(first.Wait(), 0) << first.All();
+               SetWritable(d.path() / "data", false);
+               return AsUnprivilegedUser(d);
+             },
+             "Permission denied"}}) {
     SCOPED_TRACE(c.what);
+    if (fs::exists(dir.path() / "data")) SetWritable(dir.path() / "data", true);
     fs::remove_all(dir.path() / "data");
-    Cove run(dir, RunArgs(dir, c.package, "http://127.0.0.1:1/") + c.extra);
+    const std::string runner = c.prepare ? c.prepare(dir) : "";
+    Cove run(dir, RunArgs(dir, c.package, "http://127.0.0.1:1/") + c.extra, runner);
     EXPECT_EQ(run.Wait(), 1) << run.All();
     EXPECT_NE(run.LastLine().find("cove run: the game's scripts did not start: "), std::string::npos) << run.Err();
     EXPECT_NE(run.LastLine().find(c.lastLine), std::string::npos) << run.Err();
+    EXPECT_NE(run.All().find(c.logged), std::string::npos) << run.All();
   }
+  SetWritable(dir.path() / "data", true);
 }
 
 // A file that does not verify opens the retry dialog. Headless it is printed; without a

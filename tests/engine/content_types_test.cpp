@@ -20,6 +20,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/image.h"
+#include "support/diamond_graph.h"
 #include "support/test_dirs.h"
 
 using namespace engine;
@@ -230,26 +231,10 @@ TEST_F(ContentTypes, ManifestBuildsAllDependenciesInOrderAndRoundTrips) {
   EXPECT_FALSE(AssetBundleManifest::Parse(R"({"bundles":[{"name":1}]})", &error));
 }
 
-// Diamonds stacked `depth` high: top_0 -> l_0, r_0 -> top_1 -> ... -> top_depth.
-std::map<std::string, std::vector<std::string>> Diamonds(int depth, std::vector<std::string>& order) {
-  std::map<std::string, std::vector<std::string>> direct;
-  auto top = [](int i) { return "top_" + std::to_string(i); };
-  for (int i = 0; i < depth; ++i) {
-    std::string l = "l_" + std::to_string(i), r = "r_" + std::to_string(i);
-    direct[top(i)] = {l, r};
-    direct[l] = {top(i + 1)};
-    direct[r] = {top(i + 1)};
-    for (const std::string& n : {top(i), l, r}) order.push_back(n);
-  }
-  direct[top(depth)] = {};
-  order.push_back(top(depth));
-  return direct;
-}
-
 TEST_F(ContentTypes, ManifestBuildWalksDeepDiamondsOncePerBundle) {
   // 2^60 dependency paths from the top: only a walk that visits each bundle once ends.
   std::vector<std::string> order;
-  auto direct = Diamonds(60, order);
+  auto direct = testing_support::DiamondGraph(60, order);
   std::string error;
   auto m = AssetBundleManifest::Build(order, direct, {}, &error);
   ASSERT_TRUE(m) << error;

@@ -8,6 +8,8 @@
 #include "engine/content/resources.h"
 #include "engine/core/engine.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/ui_components.h"
 #include "framework/app_facade.h"
 #include "lua/binder.h"
 #include "lua/state.h"
@@ -62,6 +64,49 @@ TEST(UIManagerScripts, LayerRootsCamerasAndPreLoadFromLua) {
   lua_pop(state.L(), 1);
   Resources::Clear();
   Tessel::AppFacade::Shutdown();
+}
+
+const char* kPanel = R"({
+  "name": "Panel", "transform": { "type": "RectTransform" }, "components": [ { "type": "Canvas" } ],
+  "children": [
+    { "name": "Music", "transform": { "type": "RectTransform", "sizeDelta": [200, 20] },
+      "components": [ { "type": "Slider", "maxValue": 100, "wholeNumbers": true, "value": 40 } ] },
+    { "name": "Mute", "transform": { "type": "RectTransform" },
+      "components": [ { "type": "Image" }, { "type": "Toggle" } ] },
+    { "name": "Name", "transform": { "type": "RectTransform" },
+      "components": [ { "type": "InputField", "characterLimit": 3 } ] },
+    { "name": "List", "transform": { "type": "RectTransform", "sizeDelta": [100, 100] },
+      "components": [ { "type": "ScrollRect", "content": "List/Content", "horizontal": false } ],
+      "children": [ { "name": "Content", "transform": { "type": "RectTransform", "sizeDelta": [0, 500] } } ] }
+  ]
+})";
+
+TEST(UIControlsScripts, ScriptsReadAndSetTheControlsValues) {
+  RegisterUiComponents();
+  Engine engine;
+  std::string error;
+  auto tmpl = ObjectTemplate::Parse(kPanel, "Panel", &error);
+  ASSERT_TRUE(tmpl) << error;
+  tmpl->Instantiate();
+  lua::State state;
+  shell::BindAll(state);
+  ASSERT_TRUE(state.DoString(R"(
+    local music = SceneObject.Find("Panel/Music"):GetComponent("Slider")
+    assert(music.value == 40 and music.maxValue == 100 and music.wholeNumbers, "slider loaded")
+    music.value = 55.4
+    assert(music.value == 55 and math.abs(music.normalizedValue - 0.55) < 1e-6, "whole numbers")
+    local mute = SceneObject.Find("Panel/Mute"):GetComponent("Toggle")
+    assert(mute.isOn == false and mute.interactable, "toggle")
+    mute.isOn = true
+    local name = SceneObject.Find("Panel/Name"):GetComponent("InputField")
+    name.text = "abcdef"
+    assert(name.text == "abc", "character limit")
+    local list = SceneObject.Find("Panel/List"):GetComponent("ScrollRect")
+    list.verticalNormalizedPosition = 0
+    assert(math.abs(list.verticalNormalizedPosition) < 1e-4, "scrolled to the bottom")
+    list:StopMovement()
+  )"));
+  EXPECT_TRUE(engine.scene().Find("Panel/Mute")->GetComponent<Toggle>()->isOn());
 }
 
 }  // namespace

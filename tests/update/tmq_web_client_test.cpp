@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -179,24 +180,28 @@ TEST(TmqWebClient, ErrorsAndCancel) {
   {
     // The worker cancels while holding its own lock, which a progress handler running at
     // that moment is waiting for: the cancel must not wait for that handler.
-    std::mutex workerLock;
-    std::atomic<bool> inHandler{false}, handlerDone{false};
-    TmqWebClient client(10);
-    client.DownloadProgressChanged = [&](const DownloadProgressChangedEventArgs&) {
-      inHandler = true;
-      std::lock_guard lock(workerLock);
-      handlerDone = true;
+    // The handler still runs to its end after the block's checks (it unlocks after it sets
+    // `done`): what it uses is shared with it, not on this stack.
+    struct Shared {
+      std::mutex workerLock;
+      std::atomic<bool> inHandler{false}, handlerDone{false};
     };
-    std::unique_lock held(workerLock);
+    auto shared = std::make_shared<Shared>();
+    TmqWebClient client(10);
+    client.DownloadProgressChanged = [shared](const DownloadProgressChangedEventArgs&) {
+      shared->inHandler = true;
+      std::lock_guard lock(shared->workerLock);
+      shared->handlerDone = true;
+    };
+    std::unique_lock held(shared->workerLock);
     client.DownloadFileAsync(srv.Url("/slow.bin"), dir / "slow3.bin");
-    for (int i = 0; i < 400 && !inHandler; ++i) std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(inHandler);
+    for (int i = 0; i < 400 && !shared->inHandler; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(shared->inHandler);
     client.CancelAsync();
     EXPECT_FALSE(client.IsBusy());
     held.unlock();
-    // The handler still runs to its end; what it uses must outlive it.
-    for (int i = 0; i < 400 && !handlerDone; ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(handlerDone);
+    for (int i = 0; i < 400 && !shared->handlerDone; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(shared->handlerDone);
   }
   {
     // Destroying a client mid-transfer is a cancel too; nothing reaches the dead handlers.
@@ -212,6 +217,7 @@ TEST(TmqWebClient, ErrorsAndCancel) {
     EXPECT_EQ(std::count(ev.order.begin(), ev.order.end(), "completed"), 0);
   }
   release = true;
+  srv.Stop();  // its handlers read `release`, which goes before the server would
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ class UpdateDriver : public ::testing::Test {
     GameManager::initialize = false;
     Pack(1000, "Game = {}\nfunction Game.OnInitOK() print('OnInitOK v1000') end\n", dir.path() / "v1000");
     Pack(1001, "Game = {}\nfunction Game.OnInitOK() print('OnInitOK v1001') end\n", dir.path() / "v1001");
-    serverRoot = dir.path() / "v1001/server";
+    ServeFrom(dir.path() / "v1001/server");
     server.server().Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
     server.Start();
   }
@@ -117,13 +117,17 @@ class UpdateDriver : public ::testing::Test {
 
   void Serve(const httplib::Request& req, httplib::Response& res) {
     std::string path = req.matches[1];
+    std::function<bool(const std::string&, httplib::Response&)> faultNow;
+    fs::path root;
     {
-      std::lock_guard lock(tokensMutex);
+      std::lock_guard lock(serverMutex);
       tokens.push_back(path + "?v=" + req.get_param_value("v"));
+      ++requests[path];
+      faultNow = fault;
+      root = serverRoot;
     }
-    ++requests[path];
-    if (fault && fault(path, res)) return;
-    fs::path file = serverRoot / path;
+    if (faultNow && faultNow(path, res)) return;  // outside the lock: a fault may stall
+    fs::path file = root / path;
     if (!fs::is_regular_file(file)) {
       res.status = 404;
       return;
@@ -180,8 +184,34 @@ class UpdateDriver : public ::testing::Test {
     }
     return false;
   }
+  // The server's state, shared with its handler threads.
+  int Requested(const std::string& path) {
+    std::lock_guard lock(serverMutex);
+    auto it = requests.find(path);
+    return it == requests.end() ? 0 : it->second;
+  }
+  std::map<std::string, int> RequestsSoFar() {
+    std::lock_guard lock(serverMutex);
+    return requests;
+  }
+  void ClearRequests() {
+    std::lock_guard lock(serverMutex);
+    requests.clear();
+  }
+  void SetFault(std::function<bool(const std::string&, httplib::Response&)> f) {
+    std::lock_guard lock(serverMutex);
+    fault = std::move(f);
+  }
+  void ServeFrom(const fs::path& root) {
+    std::lock_guard lock(serverMutex);
+    serverRoot = root;
+  }
+  fs::path ServerRoot() {
+    std::lock_guard lock(serverMutex);
+    return serverRoot;
+  }
   std::vector<std::string> Tokens(const std::string& path) {
-    std::lock_guard lock(tokensMutex);
+    std::lock_guard lock(serverMutex);
     std::vector<std::string> out;
     for (auto& t : tokens)
       if (t.rfind(path + "?", 0) == 0) out.push_back(t);
@@ -201,10 +231,10 @@ class UpdateDriver : public ::testing::Test {
 
   testing_support::TempDir dir;
   std::atomic<bool> release{false};
+  std::mutex serverMutex;  // guards the four below
   fs::path serverRoot;
   std::map<std::string, int> requests;
   std::function<bool(const std::string&, httplib::Response&)> fault;
-  std::mutex tokensMutex;
   std::vector<std::string> tokens;  // "path?v=token" of every request, in order
   std::shared_ptr<engine::ManualClock> clock = std::make_shared<engine::ManualClock>();
   std::chrono::milliseconds clockStep{16};
@@ -230,18 +260,18 @@ TEST_F(UpdateDriver, FirstStartUnpacksUpdatesAndStartsTheScripts) {
   EXPECT_TRUE(capture.Contains(" s, OK"));
   EXPECT_TRUE(capture.Contains("Network.Start ran"));
   EXPECT_EQ(ReadFile(Data("version.txt")), "1001|1000");
-  EXPECT_EQ(ReadFile(Data("files.txt")), ReadFile(serverRoot / "1000/files.txt"));
+  EXPECT_EQ(ReadFile(Data("files.txt")), ReadFile(ServerRoot() / "1000/files.txt"));
   EXPECT_EQ(ReadFile(Data("vrn_res/note.txt")), "v1001");
   EXPECT_TRUE(GameManager::initialize);
 
   // The next start finds nothing to fetch.
-  requests.clear();
+  ClearRequests();
   capture.Clear();
   Start();
   ASSERT_TRUE(StepUntil([&] { return Started(); }));
   EXPECT_TRUE(seen->Has("UpdateFinish", "NOT"));
   EXPECT_FALSE(seen->HasName("ExtractStart"));
-  EXPECT_EQ(requests.count("1000/files.txt"), 0u);
+  EXPECT_EQ(Requested("1000/files.txt"), 0);
 }
 
 TEST_F(UpdateDriver, AndroidUnpacksFromThePackageThroughWebRequests) {
@@ -293,11 +323,11 @@ TEST_F(UpdateDriver, ManifestRequestsThatNeverAnswerTimeOutAsRequestErrors) {
     SCOPED_TRACE(held);
     fs::remove_all(dir.path() / "data");
     capture.Clear();
-    fault = [&, held](const std::string& p, httplib::Response& res) {
+    SetFault([&, held](const std::string& p, httplib::Response& res) {
       if (p != held) return false;
       Stall(res);
       return true;
-    };
+    });
     Start();
     ASSERT_TRUE(StepUntil([&] { return Started(); }, 30)) << "the loading screen is never held for ever";
     EXPECT_TRUE(seen->Has("UpdateFailure", ""));
@@ -340,7 +370,7 @@ TEST_F(UpdateDriver, CorruptedOrMissingFileIsAnMd5ErrorAndKeepsTheOldManifest) {
     SCOPED_TRACE(c.what);
     fs::remove_all(dir.path() / "data");
     capture.Clear();
-    fault = c.fault;
+    SetFault(c.fault);
     Start();
     ASSERT_TRUE(StepUntil([&] { return seen->HasName("UpdateFailure"); }));
     EXPECT_TRUE(seen->Has("UpdateFailure", "Md5Error"));
@@ -353,13 +383,13 @@ TEST_F(UpdateDriver, CorruptedOrMissingFileIsAnMd5ErrorAndKeepsTheOldManifest) {
     EXPECT_TRUE(UILoading::Instance()->RetryShown());
   }
   // The retry fetches what is still wrong and finishes.
-  fault = nullptr;
-  requests.clear();
+  SetFault(nullptr);
+  ClearRequests();
   UILoading::Instance()->PressRetry();
   ASSERT_TRUE(StepUntil([&] { return Started(); }));
   EXPECT_EQ(ReadFile(Data("vrn_res/note.txt")), "v1001");
-  EXPECT_EQ(requests["1000/vrn_res/note.txt"], 1);
-  EXPECT_EQ(requests.count("1000/lua/lua_logic.assetbundle"), 0u) << "verified files are not fetched again";
+  EXPECT_EQ(Requested("1000/vrn_res/note.txt"), 1);
+  EXPECT_EQ(Requested("1000/lua/lua_logic.assetbundle"), 0) << "verified files are not fetched again";
 }
 
 TEST_F(UpdateDriver, NamesThatNeedEscapingArriveThroughThePackerAndTheDevServer) {
@@ -421,7 +451,7 @@ TEST_F(UpdateDriver, ReviewBuildSkipsTheUpdateAndHidesTheBar) {
   Start();
   Pack(1001, "Game = {}\nfunction Game.OnInitOK() print('OnInitOK v1001') end\n", dir.path() / "review",
        KvUtil::GetSubChannel() + ":b1");
-  serverRoot = dir.path() / "review/server";
+  ServeFrom(dir.path() / "review/server");
   ASSERT_TRUE(StepUntil([&] { return Started(); }));
   EXPECT_TRUE(seen->Has("UpdateCheck", ""));
   EXPECT_TRUE(seen->Has("UpdateFinish", "NOT"));
@@ -443,7 +473,7 @@ TEST_F(UpdateDriver, MoreThanTenMegabytesAsksFirst) {
     // Every other line is current after unpacking except the changed ones; keep just this one.
     WriteFile(dir.path() / "big/server/1000/files.txt", big);
     WriteFile(dir.path() / "big/server/1000/vrn_res/big.bin", "");
-    serverRoot = dir.path() / "big/server";
+    ServeFrom(dir.path() / "big/server");
     fs::remove_all(dir.path() / "data");
     Start();
     ASSERT_TRUE(StepUntil([&] { return seen->HasName("UpdateAsk") || seen->HasName("UpdateStart"); }));
@@ -460,11 +490,11 @@ TEST_F(UpdateDriver, StalledTransferIsRetriedWithTheSameUrlAndToken) {
   // The first transfer stalls after two bytes; the watchdog's ThreadFailure brings a retry.
   clockStep = std::chrono::milliseconds(200);
   std::atomic<int> served{0};
-  fault = [&](const std::string& p, httplib::Response& res) {
+  SetFault([&](const std::string& p, httplib::Response& res) {
     if (p != "1000/vrn_res/note.txt" || served++ > 0) return false;
     Stall(res, "v1");
     return true;
-  };
+  });
   Start();
   ASSERT_TRUE(StepUntil([&] { return Started(); }, 30));
   EXPECT_TRUE(seen->Has("ThreadFailure", "Error"));
@@ -478,11 +508,11 @@ TEST_F(UpdateDriver, StalledTransferIsRetriedWithTheSameUrlAndToken) {
 
 TEST_F(UpdateDriver, FourStalledRetriesEndInTimedOut) {
   clockStep = std::chrono::milliseconds(250);
-  fault = [&](const std::string& p, httplib::Response& res) {
+  SetFault([&](const std::string& p, httplib::Response& res) {
     if (p != "1000/vrn_res/note.txt") return false;
     Stall(res);
     return true;
-  };
+  });
   Start();
   ASSERT_TRUE(StepUntil([&] { return seen->HasName("UpdateFailure"); }, 60));
   EXPECT_TRUE(seen->Has("UpdateFailure", "Timed out"));
@@ -498,7 +528,7 @@ TEST_F(UpdateDriver, NewerVersionWithNothingChangedStoresTheVersion) {
   fs::create_directories(dir.path() / "same/server");
   fs::copy(dir.path() / "v1001/server", dir.path() / "same/server", fs::copy_options::recursive);
   WriteFile(dir.path() / "same/server/version.txt", "1002|1000");
-  serverRoot = dir.path() / "same/server";
+  ServeFrom(dir.path() / "same/server");
   // Left by runs killed mid-transfer; and two that are not such temporaries.
   const std::string self = std::to_string(getpid());
   for (const char* stale : {"vrn_res/note.txt.part-999999-0", "lua/lua.assetbundle.part-12-7", "x.part-1-2"})
@@ -520,7 +550,7 @@ TEST_F(UpdateDriver, NewerVersionWithNothingChangedStoresTheVersion) {
 
 TEST_F(UpdateDriver, StoppedMidDownloadFetchesOnlyWhatIsMissingNextTime) {
   // The last file stalls and the process goes away in the middle of it.
-  fault = [&](const std::string& p, httplib::Response& res) {
+  SetFault([&](const std::string& p, httplib::Response& res) {
     if (p != "1000/vrn_res/note.txt") return false;
     res.set_chunked_content_provider("text/plain", [&](size_t, httplib::DataSink& sink) {
       sink.write("v1", 2);
@@ -528,25 +558,25 @@ TEST_F(UpdateDriver, StoppedMidDownloadFetchesOnlyWhatIsMissingNextTime) {
       return false;
     });
     return true;
-  };
+  });
   Start();
-  ASSERT_TRUE(StepUntil([&] { return requests["1000/vrn_res/note.txt"] >= 1; }));
-  std::map<std::string, int> first = requests;
+  ASSERT_TRUE(StepUntil([&] { return Requested("1000/vrn_res/note.txt") >= 1; }));
+  std::map<std::string, int> first = RequestsSoFar();
   engine_.reset();  // the stop: no manifest or version is stored
   release = true;
   EXPECT_EQ(ReadFile(Data("version.txt")), "1000|1000");
   // The stale copy was removed when the file was queued; the partial bytes never took its place.
   EXPECT_FALSE(fs::exists(Data("vrn_res/note.txt"))) << "no partial file where the game reads";
 
-  fault = nullptr;
-  requests.clear();
+  SetFault(nullptr);
+  ClearRequests();
   capture.Clear();
   Start();
   ASSERT_TRUE(StepUntil([&] { return Started(); }));
-  EXPECT_EQ(requests["1000/vrn_res/note.txt"], 1);
+  EXPECT_EQ(Requested("1000/vrn_res/note.txt"), 1);
   for (auto& [path, n] : first) {
     if (path.rfind("1000/", 0) == 0 && path != "1000/files.txt" && path != "1000/vrn_res/note.txt") {
-      EXPECT_EQ(requests.count(path), 0u) << path << " was already fetched and verified";
+      EXPECT_EQ(Requested(path), 0) << path << " was already fetched and verified";
     }
   }
   EXPECT_EQ(ReadFile(Data("vrn_res/note.txt")), "v1001");
@@ -559,7 +589,7 @@ TEST_F(UpdateDriver, ManifestPathLeavingTheDataDirectoryIsRefused) {
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   WriteFile(dir.path() / "evil/server/1000/files.txt",
             "x|d41d8cd98f00b204e9800998ecf8427e|0|../outside.txt\n");
-  serverRoot = dir.path() / "evil/server";
+  ServeFrom(dir.path() / "evil/server");
   Start();
   StepUntil([&] { return capture.Contains("GameManager update check"); }, 10);
   EXPECT_TRUE(capture.Contains("GameManager update check"));
@@ -580,11 +610,11 @@ TEST_F(UpdateDriver, UnreadableServerTextsEnterWithLocalContentAndSayWhy) {
                              "server version.txt"},
                         Case{"short manifest line", "1000/files.txt", "only|two fields\n", "server files.txt"}}) {
     SCOPED_TRACE(c.what);
-    fault = [&](const std::string& p, httplib::Response& res) {
+    SetFault([&](const std::string& p, httplib::Response& res) {
       if (p != c.path) return false;
       res.set_content(c.body, "text/html");
       return true;
-    };
+    });
     fs::remove_all(dir.path() / "data");
     capture.Clear();
     Start();

@@ -159,7 +159,9 @@ std::shared_ptr<AudioClip> AudioClip::Load(std::string bytes, std::string name, 
   std::shared_ptr<State> state = clip->state_;
   state->channels = dec->info().channels;
   state->frequency = outputRate > 0 ? outputRate : dec->info().samplerate;
-  if (dec->info().frames <= kBackgroundFrames) {
+  const bool resample = outputRate > 0 && outputRate != dec->info().samplerate;
+  const double seconds = static_cast<double>(dec->info().frames) / dec->info().samplerate;
+  if (seconds <= (resample ? kBackgroundSecondsResampled : kBackgroundSeconds)) {
     state->Publish(dec->Read(name, outputRate));
     return clip;
   }

@@ -34,8 +34,10 @@ class AudioClip : public Asset, public std::enable_shared_from_this<AudioClip> {
   static constexpr int kMinFrequency = 8000;
   static constexpr int kMaxFrequency = 192000;
   static constexpr long long kMaxSamples = 64ll << 20;
-  // Files of more frames than this decode on the decoder thread.
-  static constexpr long long kBackgroundFrames = 4 * 48000;
+  // Clips longer than this decode on the decoder thread; resampling costs several times a
+  // decode, so clips that need it go there from a shorter length on.
+  static constexpr double kBackgroundSeconds = 4.0;
+  static constexpr double kBackgroundSecondsResampled = 0.5;
 
   // Decodes a sound file's bytes now, at the file's own rate. Null, with the reason, when
   // they are no sound the mixer can play.

@@ -96,12 +96,18 @@ std::shared_ptr<Asset> LoadSprite(AssetBundle& b, const AssetEntry& e, std::stri
   }
   float ppu = 100;
   if (auto it = d.find("pixelsPerUnit"); it != d.end() && it->is_number()) ppu = it->get<float>();
+  float border[4] = {0, 0, 0, 0};
+  if (d.contains("border") && !Numbers(d["border"], 4, border)) {
+    error = "sprite data 'border' must be [left, bottom, right, top]";
+    return nullptr;
+  }
   auto sprite = Sprite::Create(tex, Rect(r[0], r[1], r[2], r[3]), {p[0], p[1]}, ppu);
   if (!sprite) {
     error = "sprite rect lies outside its texture";
     return nullptr;
   }
   sprite->SetName(e.name);
+  sprite->SetBorder({border[0], border[1], border[2], border[3]});
   return sprite;
 }
 

@@ -6,7 +6,12 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/log.h"
+
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace engine {
 
@@ -44,6 +49,23 @@ std::shared_ptr<Font> Font::FromBytes(std::shared_ptr<const std::string> data, s
   }
   font->family_ = face->face->family_name ? face->face->family_name : "";
   font->face_ = std::move(face);
+  return font;
+}
+
+std::shared_ptr<Font> Font::Default() {
+  static bool tried = false;
+  static std::shared_ptr<Font> font;
+  if (tried) return font;
+  tried = true;
+  const char* env = std::getenv("COVE_DEFAULT_FONT");
+  const std::string path = env && *env ? env : "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+  std::ifstream in(path, std::ios::binary);
+  std::string error = "cannot read the file";
+  if (in) {
+    auto bytes = std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    font = FromBytes(bytes, "Default", 16, &error);
+  }
+  if (!font) Log::Warningf("font: no default font from {}: {}", path, error);
   return font;
 }
 

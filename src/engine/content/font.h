@@ -42,6 +42,11 @@ class Font : public Asset {
                                          std::string* error, int faceIndex = 0);
   ~Font() override;
 
+  // The font texts without one of their own are drawn in: the file named by the
+  // environment's COVE_DEFAULT_FONT, else the system's CJK font. Read once; null (said once
+  // in the log) when it cannot be read.
+  static std::shared_ptr<Font> Default();
+
   // A distinct font object over the same file bytes, with a cache of its own.
   std::shared_ptr<Font> Copy() const;
 
@@ -57,6 +62,10 @@ class Font : public Asset {
   int LineHeight(int size = 0) const;
   int Ascent(int size = 0) const;
   bool RenderGlyph(char32_t ch, int size, GlyphBitmap& out) const;
+  // The metrics of a character now, without keeping them (callers with a cache of their own).
+  bool MeasureCharacter(char32_t ch, int size, FontStyle style, CharacterInfo& out) const {
+    return Measure(ch, size > 0 ? size : fontSize_, style, out);
+  }
 
   const std::shared_ptr<const std::string>& data() const { return data_; }
 

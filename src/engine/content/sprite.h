@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include <glm/common.hpp>
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include "engine/core/asset.h"
 #include "engine/core/rect.h"
@@ -32,12 +34,16 @@ class Sprite : public Asset {
   glm::vec2 pivot() const { return {pivot_.x * rect_.width, pivot_.y * rect_.height}; }
   glm::vec2 normalizedPivot() const { return pivot_; }
   float pixelsPerUnit() const { return pixelsPerUnit_; }
+  // The nine-slice border in pixels: left, bottom, right, top (zero: not sliced).
+  const glm::vec4& border() const { return border_; }
+  void SetBorder(const glm::vec4& b) { border_ = glm::max(b, glm::vec4(0.0f)); }
 
  private:
   std::shared_ptr<Texture2D> texture_;
   Rect rect_;
   glm::vec2 pivot_;
   float pixelsPerUnit_;
+  glm::vec4 border_{0.0f};
 };
 
 }  // namespace engine

@@ -34,6 +34,7 @@ bool Texture2D::LoadImage(std::string_view bytes) {
   width_ = decoded->width_;
   height_ = decoded->height_;
   pixels_ = std::move(decoded->pixels_);
+  ++revision_;
   return true;
 }
 
@@ -41,6 +42,7 @@ void Texture2D::Resize(int width, int height) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+  ++revision_;
 }
 
 glm::vec4 Texture2D::GetPixel(int x, int y) const {
@@ -58,6 +60,7 @@ void Texture2D::SetPixel(int x, int y, const glm::vec4& c) {
   p[1] = ToByte(c.g);
   p[2] = ToByte(c.b);
   p[3] = ToByte(c.a);
+  ++revision_;
 }
 
 std::string Texture2D::EncodeToPNG() const {

@@ -26,7 +26,13 @@ class Texture2D : public Asset {
   int width() const { return width_; }
   int height() const { return height_; }
   const std::vector<uint8_t>& pixels() const { return pixels_; }
-  std::vector<uint8_t>& mutablePixels() { return pixels_; }
+  // Writers through this reference change the picture: the renderer uploads it again.
+  std::vector<uint8_t>& mutablePixels() {
+    ++revision_;
+    return pixels_;
+  }
+  // Grows with every change of size or pixels; the renderer re-uploads when it moves.
+  uint64_t revision() const { return revision_; }
 
   // Replaces size and pixels with the decoded picture. False when the bytes are not a
   // picture; the texture is unchanged then.
@@ -41,6 +47,7 @@ class Texture2D : public Asset {
   int width_ = 0;
   int height_ = 0;
   std::vector<uint8_t> pixels_;
+  uint64_t revision_ = 1;
 };
 
 }  // namespace engine

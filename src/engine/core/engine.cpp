@@ -17,6 +17,8 @@ Engine* g_current = nullptr;
 }  // namespace
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
+  static uint64_t serials = 0;
+  serial_ = ++serials;
   std::string prefsPath = options_.prefsPath;
   if (prefsPath.empty()) prefsPath = options_.platform.persistentDataPath + "/prefs.sqlite";
   prefs_ = std::make_unique<Prefs>(prefsPath);

@@ -39,6 +39,8 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   static Engine* Current();
+  // Distinct for every engine made in this process (an address may be reused; this is not).
+  uint64_t serial() const { return serial_; }
   static Engine& Get();  // throws when no engine exists
 
   // One frame on the virtual clock: game, unscaled and real time advance by dt.
@@ -112,6 +114,7 @@ class Engine {
   void BeginFrame(float dt, double realNow);
 
   EngineOptions options_;
+  uint64_t serial_ = 0;
   Engine* previous_ = nullptr;
   std::unique_ptr<Prefs> prefs_;
   TimeState time_;

@@ -6,6 +6,7 @@
 #include <glm/trigonometric.hpp>
 
 #include "engine/core/engine.h"
+#include "engine/render/render_system.h"
 
 namespace engine {
 
@@ -28,7 +29,10 @@ Camera* Camera::main() {
 
 const std::vector<Camera*>& Camera::allCameras() { return g_cameras; }
 
-void Camera::OnEnable() { g_cameras.push_back(this); }
+void Camera::OnEnable() {
+  g_cameras.push_back(this);
+  RenderSystem::Install();
+}
 void Camera::OnDisable() { std::erase(g_cameras, this); }
 
 Rect Camera::pixelRect() const {

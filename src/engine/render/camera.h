@@ -43,6 +43,9 @@ class Camera : public Component {
   // Enabled cameras, in creation order.
   static const std::vector<Camera*>& allCameras();
 
+  // Whether the culling mask lets the camera see objects on the layer.
+  bool SeesLayer(int layer) const { return layer < 0 || layer > 31 || (cullingMask & (1 << layer)) != 0; }
+
   Rect pixelRect() const;
   float pixelWidth() const { return pixelRect().width; }
   float pixelHeight() const { return pixelRect().height; }

@@ -3,9 +3,12 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 #include "engine/core/engine.h"
+#include "engine/io/archive.h"
+#include "engine/io/image.h"
 
 namespace engine {
 
@@ -37,8 +40,9 @@ void FrameBuffer::SetPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_
 namespace {
 
 struct ScreenSlot {
-  const Engine* owner = nullptr;
+  uint64_t owner = 0;  // the engine's serial
   FrameBuffer buffer;
+  std::function<void(FrameBuffer&)> source;
 };
 
 ScreenSlot& Slot() {
@@ -58,15 +62,24 @@ FrameBuffer& ScreenFrameBuffer() {
   int w = std::max(e.platform().screenWidth, 1);
   int h = std::max(e.platform().screenHeight, 1);
   // A new engine (tests make one each) starts with a fresh black screen.
-  if (s.owner != &e || s.buffer.width != w || s.buffer.height != h) {
-    s.owner = &e;
+  if (s.owner != e.serial()) {
+    s.owner = e.serial();
+    s.source = nullptr;
+    s.buffer.Resize(w, h);
+  } else if (!s.source && (s.buffer.width != w || s.buffer.height != h)) {
     s.buffer.Resize(w, h);
   }
   return s.buffer;
 }
 
+void SetScreenSource(std::function<void(FrameBuffer&)> refresh) {
+  ScreenFrameBuffer();
+  Slot().source = std::move(refresh);
+}
+
 std::vector<uint8_t> ReadScreenRgb(int& width, int& height) {
-  const FrameBuffer& fb = ScreenFrameBuffer();
+  FrameBuffer& fb = ScreenFrameBuffer();
+  if (Slot().source) Slot().source(fb);
   width = fb.width;
   height = fb.height;
   std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
@@ -85,6 +98,33 @@ std::string EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, i
   if (!stbi_write_jpg_to_func(&AppendBytes, &out, width, height, 3, rgb.data(), quality) || out.empty())
     throw std::runtime_error("EncodeJpeg: the encoder failed");
   return out;
+}
+
+std::string EncodeFramePng(const FrameBuffer& frame) {
+  RgbaImage img;
+  img.width = frame.width;
+  img.height = frame.height;
+  img.rgba = frame.rgba;
+  for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+  return EncodePng(img);
+}
+
+bool SaveScreenPng(const std::string& path, std::string* error) {
+  namespace fs = std::filesystem;
+  fs::path folder = fs::path(path).parent_path();
+  std::error_code ec;
+  if (!folder.empty() && !fs::is_directory(folder, ec)) {
+    if (error) *error = "the folder " + folder.string() + " does not exist";
+    return false;
+  }
+  FrameBuffer& fb = ScreenFrameBuffer();
+  if (Slot().source) Slot().source(fb);
+  std::string png = EncodeFramePng(fb);
+  if (png.empty()) {
+    if (error) *error = "the PNG encoder failed";
+    return false;
+  }
+  return WriteFileAtomic(path, png, error);
 }
 
 std::string CaptureScreenJpeg(int quality) {

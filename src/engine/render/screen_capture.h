@@ -3,6 +3,7 @@
 // the platform's screen; the renderer draws into it each frame, and a capture taken after the
 // end of a frame sees the finished picture.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,21 @@ struct FrameBuffer {
 // platform's screen size changes. Main thread only.
 FrameBuffer& ScreenFrameBuffer();
 
-// The whole screen as 24-bit RGB, rows from the top.
+// Where the screen's picture comes from when it is not drawn into the frame buffer itself
+// (a window): called before each read to bring the buffer up to date. Null: the buffer is it.
+void SetScreenSource(std::function<void(FrameBuffer&)> refresh);
+
+// The whole screen as 24-bit RGB, rows from the top: the last finished frame.
 std::vector<uint8_t> ReadScreenRgb(int& width, int& height);
 
 // JPEG bytes of an RGB picture; throws std::runtime_error when encoding fails.
 std::string EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, int quality = 75);
+
+// PNG bytes of a frame (opaque: the alpha channel is written as 255).
+std::string EncodeFramePng(const FrameBuffer& frame);
+// Writes the last finished frame as a PNG file (replacing it). False, with the reason
+// (a missing folder, a failed write), when it cannot.
+bool SaveScreenPng(const std::string& path, std::string* error);
 
 // Reads the screen and encodes it as JPEG at the engine's default quality.
 std::string CaptureScreenJpeg(int quality = 75);

@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
+#include "engine/ui/canvas_renderer.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
@@ -15,6 +16,7 @@ const std::vector<Canvas*>& Canvas::ActiveCanvases() { return UiSystem::Canvases
 
 void Canvas::OnEnable() {
   UiSystem::Add(this);
+  CanvasRenderer::Install();
   if (isRootCanvas()) UpdateLayout();
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/guarded.h"
+#include "engine/core/input_feed.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/graphic_raycaster.h"
@@ -95,6 +96,9 @@ void EventSystem::OnDisable() {
   ignored_.clear();
   UiSystem::Remove(this);
 }
+
+// Platform input (a window, injected input) reaches the queue below.
+const bool g_routed = (InputFeed::SetPointerRoute(&EventSystem::QueuePointer), true);
 
 void EventSystem::QueuePointer(PointerPhase phase, glm::vec2 pos, int pointerId, InputButton button) {
   Input::ReportPointer(phase, pos, pointerId, button);

@@ -4,13 +4,15 @@
 // Changes mark the graphic dirty; the renderer rebuilds what it draws from them.
 #include <cstddef>
 #include <cstdint>
-
+#include <memory>
 #include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/core/rect.h"
 #include "engine/core/component.h"
+#include "engine/ui/vertex_helper.h"
 
 namespace engine {
 
@@ -18,6 +20,7 @@ class Camera;
 class Canvas;
 struct Ray;
 class RectTransform;
+class Texture2D;
 class Graphic;
 namespace UiSystem {
 void Add(Graphic* graphic);
@@ -52,8 +55,21 @@ class Graphic : public Component {
   void SetVerticesDirty() { verticesDirty_ = true; }
   void ClearDirty() { verticesDirty_ = false; }
 
+  // The mesh in local space; rebuilt first when dirty or when the rectangle changed size
+  // (the layout stage rebuilds every drawn graphic, so the renderer finds it fresh).
+  const VertexHelper& mesh();
+  void Rebuild();
+  // The texture the mesh samples; null draws plain colour.
+  virtual std::shared_ptr<Texture2D> mainTexture() const;
+
   void OnEnable() override;
   void OnDisable() override;
+
+ protected:
+  // Fills the mesh; the default is the rectangle in the graphic's colour.
+  virtual void OnPopulateMesh(VertexHelper& vh);
+  // Whether the kept mesh no longer matches what it samples (a text's glyph atlas grew).
+  virtual bool MeshStale() const { return false; }
 
  private:
   friend void UiSystem::Add(Graphic*);
@@ -66,6 +82,8 @@ class Graphic : public Component {
   mutable unsigned long long canvasVersion_ = UINT64_MAX;
   glm::vec4 color_{1.0f, 1.0f, 1.0f, 1.0f};
   bool verticesDirty_ = true;
+  VertexHelper mesh_;
+  Rect meshRect_{0, 0, -1, -1};
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 namespace engine {
 
 class Sprite;
+class Texture2D;
 
 class Image : public Graphic {
  public:
@@ -34,7 +35,19 @@ class Image : public Graphic {
   // Sizes the rectangle to the sprite's pixel size.
   void SetNativeSize();
 
+  std::shared_ptr<Texture2D> mainTexture() const override;
+
+ protected:
+  void OnPopulateMesh(VertexHelper& vh) override;
+
  private:
+  // Sprite pixels per local unit: the sprite's pixels per unit over the canvas's reference.
+  float PixelsPerLocalUnit() const;
+  void PopulateSimple(VertexHelper& vh, const Rect& r, glm::vec2 uvMin, glm::vec2 uvMax) const;
+  void PopulateSliced(VertexHelper& vh, const Rect& r, glm::vec2 uvMin, glm::vec2 uvMax) const;
+  void PopulateTiled(VertexHelper& vh, const Rect& r, glm::vec2 uvMin, glm::vec2 uvMax) const;
+  void PopulateFilled(VertexHelper& vh, const Rect& r, glm::vec2 uvMin, glm::vec2 uvMax) const;
+
   std::shared_ptr<Sprite> sprite_;
   Type type_ = Type::Simple;
   FillMethod fillMethod_ = FillMethod::Radial360;

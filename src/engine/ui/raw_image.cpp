@@ -27,4 +27,12 @@ void RawImage::SetNativeSize() {
   rt->SetSizeDelta({t->width() * uvRect_.width, t->height() * uvRect_.height});
 }
 
+void RawImage::OnPopulateMesh(VertexHelper& vh) {
+  const RectTransform* rt = rectTransform();
+  if (!rt) return;
+  Rect r = rt->rect();
+  if (r.width <= 0 || r.height <= 0) return;
+  vh.AddRect({r.x, r.y}, {r.xMax(), r.yMax()}, uvRect_.position(), uvRect_.position() + uvRect_.size(), color());
+}
+
 }  // namespace engine

@@ -19,6 +19,11 @@ class RawImage : public Graphic {
   void SetUvRect(const Rect& r);
   void SetNativeSize();
 
+  std::shared_ptr<Texture2D> mainTexture() const override { return texture(); }
+
+ protected:
+  void OnPopulateMesh(VertexHelper& vh) override;
+
  private:
   std::shared_ptr<Texture2D> texture_;
   Rect uvRect_{0, 0, 1, 1};

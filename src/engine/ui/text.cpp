@@ -3,8 +3,15 @@
 #include <algorithm>
 
 #include "engine/content/font.h"
+#include "engine/content/texture2d.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/glyph_atlas.h"
+#include "engine/ui/text_generator.h"
 
 namespace engine {
+
+Text::Text() : generator_(std::make_unique<TextGenerator>()) {}
+Text::~Text() = default;
 
 void Text::SetText(std::string text) {
   if (text == text_) return;
@@ -53,5 +60,65 @@ void Text::SetVerticalOverflow(VerticalWrapMode m) {
   verticalOverflow_ = m;
   SetVerticesDirty();
 }
+
+void Text::SetResizeTextForBestFit(bool on) {
+  bestFit_ = on;
+  SetVerticesDirty();
+}
+
+void Text::SetResizeTextMinSize(int size) {
+  bestFitMin_ = std::max(size, 0);
+  SetVerticesDirty();
+}
+
+void Text::SetResizeTextMaxSize(int size) {
+  bestFitMax_ = std::max(size, 0);
+  SetVerticesDirty();
+}
+
+TextGenerationSettings Text::GenerationSettings() const {
+  TextGenerationSettings s;
+  s.font = font() ? font() : Font::Default();
+  s.fontSize = fontSize_;
+  s.fontStyle = static_cast<FontStyle>(fontStyle_);
+  s.lineSpacing = lineSpacing_;
+  s.richText = supportRichText_;
+  s.textAnchor = alignment_;
+  s.horizontalOverflow = horizontalOverflow_;
+  s.verticalOverflow = verticalOverflow_;
+  s.resizeTextForBestFit = bestFit_;
+  s.resizeTextMinSize = bestFitMin_;
+  s.resizeTextMaxSize = bestFitMax_;
+  s.color = color();
+  if (const RectTransform* rt = rectTransform()) {
+    s.generationExtents = rt->rect().size();
+    s.pivot = rt->pivot();
+  }
+  return s;
+}
+
+void Text::OnPopulateMesh(VertexHelper& vh) {
+  if (!generator_->Populate(text_, GenerationSettings())) return;
+  const auto& v = generator_->verts();
+  for (size_t q = 0; q + 3 < v.size(); q += 4) vh.AddUIVertexQuad(&v[q]);
+}
+
+bool Text::MeshStale() const {
+  auto f = font() ? font() : Font::Default();
+  return f && generator_->atlasGeneration() != GlyphAtlas::For(f).generation();
+}
+
+std::shared_ptr<Texture2D> Text::mainTexture() const {
+  auto f = font() ? font() : Font::Default();
+  return f ? GlyphAtlas::For(f).texture() : nullptr;
+}
+
+const TextGenerator& Text::cachedTextGenerator() {
+  mesh();
+  return *generator_;
+}
+
+float Text::preferredWidth() { return TextGenerator().GetPreferredWidth(text_, GenerationSettings()); }
+float Text::preferredHeight() { return TextGenerator().GetPreferredHeight(text_, GenerationSettings()); }
 
 }  // namespace engine

@@ -9,6 +9,8 @@
 namespace engine {
 
 class Font;
+class TextGenerator;
+struct TextGenerationSettings;
 
 enum class TextAnchor {
   UpperLeft = 0, UpperCenter = 1, UpperRight = 2,
@@ -22,6 +24,8 @@ enum class TextFontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 }
 class Text : public Graphic {
  public:
   COVE_TYPE_NAME(Text)
+  Text();
+  ~Text() override;
 
   const std::string& text() const { return text_; }
   void SetText(std::string text);
@@ -41,8 +45,29 @@ class Text : public Graphic {
   void SetHorizontalOverflow(HorizontalWrapMode m);
   VerticalWrapMode verticalOverflow() const { return verticalOverflow_; }
   void SetVerticalOverflow(VerticalWrapMode m);
+  // Best fit: the largest size between the two that lets the whole text fit.
+  bool resizeTextForBestFit() const { return bestFit_; }
+  void SetResizeTextForBestFit(bool on);
+  int resizeTextMinSize() const { return bestFitMin_; }
+  void SetResizeTextMinSize(int size);
+  int resizeTextMaxSize() const { return bestFitMax_; }
+  void SetResizeTextMaxSize(int size);
+
+  // The layout of the last mesh rebuild (lines, characters, their quads).
+  const TextGenerator& cachedTextGenerator();
+  // The size the text wants: its widest line unwrapped, its height wrapped to the rectangle.
+  float preferredWidth();
+  float preferredHeight();
+
+  std::shared_ptr<Texture2D> mainTexture() const override;
+
+ protected:
+  void OnPopulateMesh(VertexHelper& vh) override;
+  bool MeshStale() const override;
 
  private:
+  TextGenerationSettings GenerationSettings() const;
+
   std::string text_;
   std::shared_ptr<Font> font_;
   int fontSize_ = 14;
@@ -52,6 +77,10 @@ class Text : public Graphic {
   float lineSpacing_ = 1.0f;
   HorizontalWrapMode horizontalOverflow_ = HorizontalWrapMode::Wrap;
   VerticalWrapMode verticalOverflow_ = VerticalWrapMode::Truncate;
+  bool bestFit_ = false;
+  int bestFitMin_ = 10;
+  int bestFitMax_ = 40;
+  std::unique_ptr<TextGenerator> generator_;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
 #include "engine/render/camera.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/raw_image.h"
+#include "engine/ui/rect_mask_2d.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/slider.h"
@@ -22,6 +24,17 @@
 #include "engine/ui/toggle.h"
 
 namespace engine {
+
+// A rectangle in a template: [x, y, width, height].
+template <>
+struct FieldTraits<Rect> {
+  static bool FromJson(const nlohmann::json& j, Rect& out, const AssetResolver& r) {
+    glm::vec4 v;
+    if (!FieldTraits<glm::vec4>::FromJson(j, v, r)) return false;
+    out = Rect(v.x, v.y, v.z, v.w);
+    return true;
+  }
+};
 
 namespace {
 
@@ -103,7 +116,19 @@ void RegisterUiComponents() {
       .Field<&Image::fillClockwise>("fillClockwise")
       .Field<&Image::preserveAspect>("preserveAspect");
 
-  RegisterGraphic<RawImage>("RawImage").Property<&RawImage::texture, &RawImage::SetTexture>("texture");
+  RegisterGraphic<RawImage>("RawImage")
+      .Property<&RawImage::texture, &RawImage::SetTexture>("texture")
+      .Property<&RawImage::uvRect, &RawImage::SetUvRect>("uvRect");
+
+  r.Register<RectMask2D>("RectMask2D");
+
+  r.Register<SpriteRenderer>("SpriteRenderer")
+      .Property<&SpriteRenderer::sprite, &SpriteRenderer::SetSprite>("sprite")
+      .Field<&SpriteRenderer::color>("color")
+      .Field<&SpriteRenderer::flipX>("flipX")
+      .Field<&SpriteRenderer::flipY>("flipY")
+      .Field<&SpriteRenderer::sortingLayerName>("sortingLayerName")
+      .Field<&SpriteRenderer::sortingOrder>("sortingOrder");
 
   RegisterGraphic<Text>("Text")
       .Property<&Text::text, &Text::SetText>("text")
@@ -114,7 +139,10 @@ void RegisterUiComponents() {
       .Property<&Text::supportRichText, &Text::SetSupportRichText>("supportRichText")
       .Property<&Text::lineSpacing, &Text::SetLineSpacing>("lineSpacing")
       .Property<&Text::horizontalOverflow, &Text::SetHorizontalOverflow>("horizontalOverflow")
-      .Property<&Text::verticalOverflow, &Text::SetVerticalOverflow>("verticalOverflow");
+      .Property<&Text::verticalOverflow, &Text::SetVerticalOverflow>("verticalOverflow")
+      .Property<&Text::resizeTextForBestFit, &Text::SetResizeTextForBestFit>("resizeTextForBestFit")
+      .Property<&Text::resizeTextMinSize, &Text::SetResizeTextMinSize>("resizeTextMinSize")
+      .Property<&Text::resizeTextMaxSize, &Text::SetResizeTextMaxSize>("resizeTextMaxSize");
 
   r.Register<GraphicRaycaster>("GraphicRaycaster")
       .Field<&GraphicRaycaster::ignoreReversedGraphics>("ignoreReversedGraphics");

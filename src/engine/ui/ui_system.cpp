@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
+#include "engine/core/scene_object.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 
@@ -32,11 +33,22 @@ void RunInput() {
   else EventSystem::DropQueued();
 }
 
+// Rebuilds the meshes of the tree's graphics that changed (mesh modifiers run here).
+void RebuildMeshes(Transform* t) {
+  SceneObject* o = t->sceneObject();
+  if (!o || !o->activeInHierarchy()) return;
+  for (const auto& c : o->components())
+    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->isActiveAndEnabled()) g->mesh();
+  for (Transform* child : t->children()) RebuildMeshes(child);
+}
+
 void RunLayout() {
   auto canvases = S().canvases;  // layout may enable or disable canvases
+  auto alive = [](Canvas* c) { return std::find(S().canvases.begin(), S().canvases.end(), c) != S().canvases.end(); };
   for (Canvas* c : canvases)
-    if (std::find(S().canvases.begin(), S().canvases.end(), c) != S().canvases.end() && c->isRootCanvas())
-      c->UpdateLayout();
+    if (alive(c) && c->isRootCanvas()) c->UpdateLayout();
+  for (Canvas* c : canvases)
+    if (alive(c) && c->isRootCanvas()) RebuildMeshes(c->transform());
 }
 
 void Install() {

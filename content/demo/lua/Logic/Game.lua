@@ -15,6 +15,11 @@ function Game.OnInitOK()
   -- The main panel comes out of its bundle (with its dependencies) through the asset cache.
   KvAssetCacheMgr.Instance:LoadSceneObject("ui_main", "MainPanel", function(panel)
     if panel then
+      -- The panel's template is made into live objects in the UI root's normal layer, drawn
+      -- by the UI camera.
+      local ui = LuaHelper.GetUIManager()
+      local root = ui and ui:getSubRoot("UINormalRoot")
+      Game.mainPanel = root and panel:Instantiate(root) or panel:Instantiate()
       print("Game: MainPanel loaded from its bundle")
     else
       print("Game: MainPanel could not be loaded")

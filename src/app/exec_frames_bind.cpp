@@ -1,0 +1,50 @@
+#include "app/exec_frames_bind.h"
+
+#include <optional>
+#include <stdexcept>
+
+#include "engine/core/input_feed.h"
+#include "engine/render/screen_capture.h"
+#include "lua/binder.h"
+
+namespace app {
+
+namespace {
+
+engine::KeyCode KeyNamed(const std::string& name) {
+  static const std::pair<const char*, engine::KeyCode> kKeys[] = {{"Escape", engine::KeyCode::Escape},
+                                                                  {"Return", engine::KeyCode::Return},
+                                                                  {"Space", engine::KeyCode::Space},
+                                                                  {"Backspace", engine::KeyCode::Backspace}};
+  for (const auto& [n, k] : kKeys)
+    if (name == n) return k;
+  throw std::invalid_argument("unknown key '" + name + "' (Escape, Return, Space, Backspace)");
+}
+
+void TouchBegan(float x, float y, std::optional<int> id) { engine::InputFeed::PointerDown(id.value_or(0), {x, y}); }
+void TouchMoved(float x, float y, std::optional<int> id) { engine::InputFeed::PointerMove(id.value_or(0), {x, y}); }
+void TouchEnded(float x, float y, std::optional<int> id) { engine::InputFeed::PointerUp(id.value_or(0), {x, y}); }
+void KeyDown(const std::string& name) { engine::InputFeed::Key(KeyNamed(name), true); }
+void KeyUp(const std::string& name) { engine::InputFeed::Key(KeyNamed(name), false); }
+void Text(const std::string& utf8) { engine::InputFeed::Text(utf8); }
+void Wheel(float dx, float dy) { engine::InputFeed::Wheel({dx, dy}); }
+
+}  // namespace
+
+void Screenshot(const std::string& path) {
+  std::string error;
+  if (!engine::SaveScreenPng(path, &error)) throw std::runtime_error("Engine.Screenshot(" + path + "): " + error);
+}
+
+void BindExecInput(lua::State& s) {
+  lua::StaticClass(s, "Input")
+      .Static<&TouchBegan>("InjectTouchBegan")
+      .Static<&TouchMoved>("InjectTouchMoved")
+      .Static<&TouchEnded>("InjectTouchEnded")
+      .Static<&KeyDown>("InjectKeyDown")
+      .Static<&KeyUp>("InjectKeyUp")
+      .Static<&Text>("InjectText")
+      .Static<&Wheel>("InjectWheel");
+}
+
+}  // namespace app

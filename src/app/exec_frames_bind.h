@@ -1,0 +1,22 @@
+#pragma once
+// What `cove exec` scripts get beyond the shell's bindings for looking at frames and
+// driving input: Engine.Screenshot(path) writes the last finished frame as a PNG, and the
+// Input table injects touches, keys, text and the wheel through the same feed as a window.
+//
+//   Input.InjectTouchBegan(x, y [, id])   Input.InjectTouchMoved(x, y [, id])
+//   Input.InjectTouchEnded(x, y [, id])   Input.InjectKeyDown(name)   Input.InjectKeyUp(name)
+//   Input.InjectText(utf8)                Input.InjectWheel(dx, dy)
+//
+// Points are screen pixels from the lower-left corner; key names are "Escape", "Return",
+// "Space" and "Backspace". Each is seen by the next Engine.Step.
+#include <string>
+
+namespace lua { class State; }
+
+namespace app {
+
+// Throws std::runtime_error with the reason when the PNG cannot be written.
+void Screenshot(const std::string& path);
+void BindExecInput(lua::State& s);
+
+}  // namespace app

@@ -1,0 +1,104 @@
+#pragma once
+// The one drawing path: SDL2's 2D renderer, fed textured, coloured triangles
+// (SDL_RenderGeometry) with alpha blending. Headless it is SDL's software renderer drawing
+// straight into the screen's frame buffer; with a window it is the window's accelerated
+// renderer, drawing into a target texture that is then shown (so the last finished frame
+// can still be read back). Textures upload on first use and again when their pixels
+// change; they are freed once their asset is gone. Coordinates are output pixels with the
+// origin at the top-left corner; texture coordinates have theirs at the top-left too.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/vec4.hpp>
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace engine {
+
+struct FrameBuffer;
+class Texture2D;
+
+// The layout of SDL_Vertex.
+struct DrawVertex {
+  float x, y;
+  uint8_t r, g, b, a;
+  float u, v;
+};
+
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const PixelRect&) const = default;
+};
+
+class RenderDevice {
+ public:
+  // Null, with the reason, when SDL cannot make the renderer.
+  static std::unique_ptr<RenderDevice> CreateSoftware(FrameBuffer& target, std::string* error);
+  static std::unique_ptr<RenderDevice> CreateForWindow(SDL_Window* window, std::string* error);
+  ~RenderDevice();
+  RenderDevice(const RenderDevice&) = delete;
+  RenderDevice& operator=(const RenderDevice&) = delete;
+
+  // Whether the device still draws into these pixels (a software device over a frame buffer).
+  bool DrawsInto(const FrameBuffer& fb) const;
+  bool isWindow() const { return window_ != nullptr; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int maxTextureSize() const { return maxTextureSize_; }
+  size_t textureCount() const { return textures_.size(); }
+
+  // Starts a frame: output size taken again, all of it cleared to opaque black, no clip.
+  void BeginFrame();
+  // Clipping for the draws that follow (null: none).
+  void SetClip(const PixelRect* clip);
+  // Fills an area with a colour, replacing what is there (alpha forced opaque).
+  void Clear(const PixelRect& area, const glm::vec4& color);
+  // Triangles over a texture (null: plain colour). Consecutive draws of one texture and
+  // clip go to SDL as one batch.
+  void Draw(const std::shared_ptr<Texture2D>& texture, const DrawVertex* vertices, int vertexCount,
+            const int* indices, int indexCount);
+  // Ends the frame: the last batch drawn, the window's picture shown.
+  void EndFrame();
+  // The last finished frame, as RGBA rows from the top (a window's is read back from its
+  // target; a software device's already is the frame buffer).
+  bool ReadPixels(FrameBuffer& out);
+  // Frees the textures whose assets have been destroyed or released.
+  void SweepTextures();
+
+ private:
+  struct TextureSlot {
+    std::weak_ptr<Texture2D> asset;
+    SDL_Texture* texture = nullptr;
+    uint64_t revision = 0;
+    bool refused = false;  // too large: logged once, never drawn
+  };
+  RenderDevice() = default;
+  SDL_Texture* Upload(const std::shared_ptr<Texture2D>& texture);
+  void Flush();
+  void EnsureFrameTarget();
+
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // software: the frame buffer's pixels
+  const uint8_t* targetPixels_ = nullptr;
+  SDL_Window* window_ = nullptr;
+  SDL_Texture* frame_ = nullptr;    // window: what the frame is drawn into
+  int width_ = 0, height_ = 0;
+  int maxTextureSize_ = 0;
+  std::unordered_map<const Texture2D*, TextureSlot> textures_;
+  std::vector<uint8_t> scratch_;
+
+  // The batch being gathered.
+  SDL_Texture* batchTexture_ = nullptr;
+  bool hasClip_ = false;
+  PixelRect clip_;
+  std::vector<DrawVertex> vertices_;
+  std::vector<int> indices_;
+};
+
+}  // namespace engine
