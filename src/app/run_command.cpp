@@ -1,7 +1,9 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "app/commands.h"
 #include "app/dialog_prompt.h"
@@ -11,6 +13,7 @@
 #include "engine/core/log.h"
 #include "framework/kv_util_channel.h"
 #include "sdk/sdk_simulator.h"
+#include "update/game_manager.h"
 
 namespace app {
 
@@ -31,13 +34,20 @@ struct RunFlags {
   std::string server;   // content server on desktop
   bool yes = false;     // answer the loading screen's dialogs: confirm, retry
   FrameOutputFlags output;  // window, screenshots
+  bool fastUpdate = false;  // the update's files several at a time (or COVE_FAST_UPDATE=1)
 };
+
+bool FastUpdateSetting(bool flag) {
+  const char* env = std::getenv("COVE_FAST_UPDATE");
+  return flag || (env && std::string_view(env) == "1");
+}
 
 // 0 once the game's scripts started; else 1, and the cause is the last line.
 int Run(const RunFlags& f) {
   ShellSession::InstallSignalHandlers();
   if (!f.sdkFile.empty()) qelsdk::DesktopSdkSimulator::InstallFromFile(f.sdkFile);
   if (!f.server.empty()) KvUtil::desktopUpdateUrl = f.server;
+  Tessel::GameManager::fastUpdate = FastUpdateSetting(f.fastUpdate);
   StartOutcome outcome;
   {
     ShellSession s(f.session);
@@ -91,6 +101,8 @@ void AddRunCommand(CLI::App& cli) {
   AddScreenOptions(*run, flags->session.platform);
   run->add_flag("--yes", flags->yes,
                 "Answer the loading screen's dialogs: confirm a large download, retry a failed update (3 times)");
+  run->add_flag("--fast-update", flags->fastUpdate,
+                "Fetch the update's files up to 8 at a time (same notices and order; also COVE_FAST_UPDATE=1)");
   run->callback([flags] { ExitCode() = Run(*flags); });
 }
 

@@ -13,6 +13,7 @@
 #include "engine/core/build_info.h"
 #include "engine/core/engine.h"
 #include "engine/io/md5.h"
+#include "engine/io/md5_records.h"
 #include "engine/io/path_text.h"
 #include "framework/app_const.h"
 #include "framework/lua_manager.h"
@@ -91,6 +92,8 @@ void Util::RemoveData(const std::string& key) { engine::Engine::Get().prefs().De
 
 std::string Util::md5file(const std::string& file) {
   try {
+    // A file just downloaded was hashed as it arrived; unchanged since, that digest stands.
+    if (auto known = engine::Md5Records::Lookup(file)) return *known;
     return engine::Md5File(file);
   } catch (const std::exception& e) {
     throw std::runtime_error(std::string("md5file() fail, error:") + e.what());

@@ -29,6 +29,7 @@
 #include "sound/sound_manager.h"
 #include "ui/kv_input_mgr.h"
 #include "ui/ui_manager.h"
+#include "update/auto_download_asset_bundle.h"
 #include "update/game_manager.h"
 #include "update/thread_manager.h"
 #include "update/ui_loading.h"
@@ -108,6 +109,7 @@ void AddStartUpParts(Tessel::AppFacade& facade) {
   AddManager<UIManager>(facade, ManagerName::UI);
 
   // Plain components, in this order.
+  AddPlain<AutoDownloadAssetBundle>(facade);
   AddPlain<AppView>(facade);
   AddPlain<KvInputMgr>(facade);
   AddPlain<KvTimerManager>(facade);

@@ -360,7 +360,15 @@ engine::Routine GameManager::StartUpdate() {
   Send(NotiConst::UPDATE_START, fmt::format("{}|{}", mustNum, fileSize));
   const std::string token = TimeToken();
   const auto entries = mustUpdateFiles;  // retries re-enter F, which rebuilds the list
-  for (const auto& [key, value] : entries) {
+  if (fastUpdate) {
+    std::string failed;
+    co_await FastDownloads(entries, base, token, &failed);
+    if (!failed.empty()) {
+      summary(failed.c_str());
+      co_return;
+    }
+  }
+  for (const auto& [key, value] : fastUpdate ? UpdateList{} : entries) {
     const auto fields = SplitFields(value, '|');
     const std::string remoteMd5 = fields[0];
     const std::string local(TrimBlanks(Util::DataPath() + (fields.size() > 1 ? fields[1] : key)));
@@ -387,18 +395,11 @@ engine::Routine GameManager::StartUpdate() {
       co_await engine::EndOfFrame{};
     }
     co_await engine::EndOfFrame{};
-    // A transfer that failed leaves no file (it never replaces the target half-written):
-    // that is a file that did not verify.
-    std::error_code ec;
-    if (!fs::is_regular_file(local, ec)) {
-      Send(NotiConst::UPDATE_FAILURE, "Md5Error");
+    if (!CountDownloaded(local)) {
       summary("Md5Error");
       co_return;
     }
-    downloadFileNums += 1;
     const int64_t len = Util::lenOfFile(local);
-    downloadFileSize += len;
-    engine::Log::Info(fmt::format("下载文件：{}完成，{}  {}/{}", local, len, downloadFileSize, fileSize));
     // A large file is hashed beside the frame loop (a frame must not stall for it); a small
     // one at once, which keeps the per-file cost of many small files down.
     std::string localMd5;
@@ -414,12 +415,7 @@ engine::Routine GameManager::StartUpdate() {
     } catch (const std::exception& e) {
       engine::Log::Error(e.what());
     }
-    if (localMd5 != remoteMd5) {
-      // Never leave it where the game reads: an offline start would take it over the
-      // package's good copy.
-      fs::remove(local, ec);
-      engine::Log::Errorf("MD5 of {} is {}, the manifest says {}", local, localMd5, remoteMd5);
-      Send(NotiConst::UPDATE_FAILURE, "Md5Error");
+    if (!CheckMd5(local, localMd5, remoteMd5)) {
       summary("Md5Error");
       co_return;
     }
@@ -439,6 +435,32 @@ engine::Routine GameManager::StartUpdate() {
   summary("OK");
   Send(NotiConst::UPDATE_FINISH, "");
   if (auto* tm = facade().GetManager<ThreadManager>(ManagerName::Thread)) tm->StopTimer();
+}
+
+bool GameManager::CountDownloaded(const std::string& local) {
+  // A transfer that failed leaves no file (it never replaces the target half-written):
+  // that is a file that did not verify.
+  std::error_code ec;
+  if (!fs::is_regular_file(local, ec)) {
+    Send(NotiConst::UPDATE_FAILURE, "Md5Error");
+    return false;
+  }
+  downloadFileNums += 1;
+  const int64_t len = Util::lenOfFile(local);
+  downloadFileSize += len;
+  engine::Log::Info(fmt::format("下载文件：{}完成，{}  {}/{}", local, len, downloadFileSize, fileSize));
+  return true;
+}
+
+bool GameManager::CheckMd5(const std::string& local, const std::string& localMd5, const std::string& remoteMd5) {
+  if (localMd5 == remoteMd5) return true;
+  // Never leave it where the game reads: an offline start would take it over the package's
+  // good copy.
+  std::error_code ec;
+  fs::remove(local, ec);
+  engine::Log::Errorf("MD5 of {} is {}, the manifest says {}", local, localMd5, remoteMd5);
+  Send(NotiConst::UPDATE_FAILURE, "Md5Error");
+  return false;
 }
 
 void GameManager::ResetUpdate() {

@@ -23,6 +23,11 @@ class GameManager : public Manager {
   // error; else, once the start cannot go on, the first cause.
   static inline bool scriptsStarted = false;
   static inline std::string startFailure;
+  // The fast update (off by default; `cove run --fast-update`, COVE_FAST_UPDATE=1): up to
+  // kFastInFlight files of the update in flight at once, every file that has arrived taken
+  // in the same frame, with the same notices and log lines in the same order.
+  static inline bool fastUpdate = false;
+  static constexpr size_t kFastInFlight = 8;
 
   std::string newverstr;
   std::vector<std::string> channels;
@@ -74,6 +79,14 @@ class GameManager : public Manager {
   engine::Routine CopyFromPackage(std::string name, std::string* error);
   void UnpackFailed(std::string_view file, const std::string& cause);
   void Send(const char* name, std::string body);
+  using UpdateList = std::vector<std::pair<std::string, std::string>>;
+  // The fast update's transfers of `entries`; sets `failed` to the failure it sent.
+  engine::Routine FastDownloads(UpdateList entries, std::string base, std::string token, std::string* failed);
+  // A downloaded file, after its transfer was reported: false (with "Md5Error" sent) when it
+  // is missing; else counted and logged.
+  bool CountDownloaded(const std::string& local);
+  // False (the file removed, "Md5Error" sent) when the digests differ.
+  bool CheckMd5(const std::string& local, const std::string& localMd5, const std::string& remoteMd5);
   void FailStart(const std::string& why);
   void FinishRoutineError(const char* step, const std::exception& e, const char* failure = "");
 };

@@ -1,16 +1,19 @@
 // The update side as the scripts see it: the loading screen (module-loading progress, the
 // asset-loading bar, hiding it once the first screen is up), the update driver's entry
-// points, the download worker's timeout setting, and the private-chat group of KvUtil (the
-// other KvUtil groups are bound by their own subsystems; a class bound in two places gets the
+// points, the download worker's timeout setting, the background bundle downloader with its
+// queued records, and the private-chat and background-download groups of KvUtil (the other
+// KvUtil groups are bound by their own subsystems; a class bound in two places gets the
 // members of both).
 #include <lua.hpp>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "engine/core/engine.h"
 #include "framework/manager.h"
 #include "lua/binder.h"
+#include "update/auto_download_asset_bundle.h"
 #include "update/game_manager.h"
 #include "update/kv_util_private_chat.h"
 #include "update/thread_manager.h"
@@ -43,6 +46,29 @@ void WithText(UILoading& u, std::optional<std::string> data) {
 void Hide(UILoading& u) { u.Hide(); }
 void UpdateAssetFinish(UILoading& u) { u.UpdateAssetFinish(); }
 void HideProgress(UILoading& u, bool show) { u.HideProgress(show); }
+
+using Tessel::AutoData;
+using Tessel::AutoDownloadAssetBundle;
+
+AutoDownloadAssetBundle& Downloader() {
+  AutoDownloadAssetBundle* d = AutoDownloadAssetBundle::Instance();
+  if (!d) throw std::runtime_error("there is no AutoDownloadAssetBundle in the scene");
+  return *d;
+}
+
+bool IsAssetLoadEnd(const std::string& resName) { return Downloader().IsFinishLoad(resName); }
+void InitAutoLoadData() { Downloader().init(); }
+AutoDownloadAssetBundle* Instance() { return AutoDownloadAssetBundle::Instance(); }
+
+bool IsDownloading(AutoDownloadAssetBundle& d) { return d.isDownloading; }
+int32_t AllCount(AutoDownloadAssetBundle& d) { return d.allCount; }
+int64_t TotalSize(AutoDownloadAssetBundle& d) { return d.totalSize; }
+int32_t TimeOut(AutoDownloadAssetBundle& d) { return d.TimeOut; }
+void SetTimeOut(AutoDownloadAssetBundle& d, int32_t v) { d.TimeOut = v; }
+int32_t MaxErrorCount(AutoDownloadAssetBundle& d) { return d.MaxErrorCount; }
+void SetMaxErrorCount(AutoDownloadAssetBundle& d, int32_t v) { d.MaxErrorCount = v; }
+std::vector<AutoData> DataQueue(AutoDownloadAssetBundle& d) { return d.DataQueue(); }
+void SetDataQueue(AutoDownloadAssetBundle& d, std::vector<AutoData> q) { d.SetDataQueue(q); }
 
 }  // namespace
 
@@ -80,9 +106,51 @@ void Update(State& s) {
       .Base<Tessel::Manager>("Tessel.Manager")
       .Property<&ThreadManager::Timeout, &ThreadManager::SetTimeout>("Timeout");
 
+  Class<AutoData>(s, "AutoData")
+      .Constructor<std::string, std::string, std::string, std::string, int64_t>()
+      .Field<&AutoData::Name>("Name")
+      .Field<&AutoData::MD5>("MD5")
+      .Field<&AutoData::Size>("Size")
+      .Field<&AutoData::AbName>("AbName")
+      .Field<&AutoData::ResName>("ResName")
+      .Field<&AutoData::ErrorCount>("ErrorCount");
+
+  Class<Tessel::pre_bundleData>(s, "pre_bundleData")
+      .Constructor<>()
+      .Field<&Tessel::pre_bundleData::totalNum>("totalNum")
+      .Field<&Tessel::pre_bundleData::finishdownloadNum>("finishdownloadNum")
+      .Method<&Tessel::pre_bundleData::IsFinish>("IsFinish");
+
+  Class<AutoDownloadAssetBundle>(s, "AutoDownloadAssetBundle")
+      .Base<engine::Component>("Component")
+      .StaticProperty<&Instance>("Instance")
+      .Method<&AutoDownloadAssetBundle::init>("init")
+      .Method<&AutoDownloadAssetBundle::PushDownLoadData>("PushDownLoadData")
+      .Method<&AutoDownloadAssetBundle::StartDownload>("StartDownload")
+      .Method<&AutoDownloadAssetBundle::StopDownload>("StopDownload")
+      .Method<&AutoDownloadAssetBundle::SetDownLoadSpeed>("SetDownLoadSpeed")
+      .Method<&AutoDownloadAssetBundle::SetMaxDownLoad>("SetMaxDownLoad")
+      .Method<&AutoDownloadAssetBundle::InitUpDateUrl>("InitUpDateUrl")
+      .Method<&AutoDownloadAssetBundle::RegisterRefreshCallBack>("RegisterRefreshCallBack")
+      .Method<&AutoDownloadAssetBundle::RegisterFailCallBack>("RegisterFailCallBack")
+      .Method<&AutoDownloadAssetBundle::IsFinishLoad>("IsFinishLoad")
+      .Property<&DataQueue, &SetDataQueue>("DataQueue")
+      .Property<&IsDownloading>("IsDownloading")
+      .Property<&AllCount>("AllCount")
+      .Property<&TotalSize>("TotalSize")
+      .Property<&TimeOut, &SetTimeOut>("TimeOut")
+      .Property<&MaxErrorCount, &SetMaxErrorCount>("MaxErrorCount")
+      .Field<&AutoDownloadAssetBundle::isDownloading>("isDownloading")
+      .Field<&AutoDownloadAssetBundle::MaxDownLoadNum>("MaxDownLoadNum")
+      .ReadOnlyField<&AutoDownloadAssetBundle::curDownLoadNum>("curDownLoadNum")
+      .ReadOnlyField<&AutoDownloadAssetBundle::curSize>("curSize")
+      .ReadOnlyField<&AutoDownloadAssetBundle::isUpdate>("isUpdate");
+
   StaticClass(s, "KvUtil")
       .Static<&KvUtil::ReadPrivateChat>("ReadPrivateChat")
-      .Static<&KvUtil::SavePrivateChat>("SavePrivateChat");
+      .Static<&KvUtil::SavePrivateChat>("SavePrivateChat")
+      .Static<&IsAssetLoadEnd>("IsAssetLoadEnd")
+      .Static<&InitAutoLoadData>("InitAutoLoadData");
 }
 
 }  // namespace lua::bind

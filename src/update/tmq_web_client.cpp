@@ -50,6 +50,7 @@ void TmqWebClient::DownloadFileAsync(const std::string& url, const std::string& 
   req->SetConnectTimeout(seconds);
   req->SetStallTimeout(seconds);
   req->SetClock(clock_);
+  req->SetHashBody(true);  // the driver's MD5 check then reads nothing again
   req->SetDelivery(engine::WebRequest::Delivery::TransferThread);
   std::weak_ptr<State> weak = state;
   req->OnProgress([weak](const engine::WebRequest& r) {

@@ -40,9 +40,19 @@ TEST(EndToEnd, DemoUpdatesFromNginxThenFindsNothingToFetch) {
   EXPECT_NE(first.find("Game.OnInitOK: cove_game ready, content version 1001|1000"), std::string::npos) << first;
   EXPECT_NE(first.find("Game: MainPanel loaded from its bundle"), std::string::npos) << first;
 
+  // The character art of the "inGame" group arrived in the background after the start.
+  EXPECT_NE(first.find("Game: character role_101 shown"), std::string::npos) << first;
+
   const std::string second = RunCommand(cmd);
   EXPECT_EQ(second.find("准备下载"), std::string::npos) << second;
   EXPECT_NE(second.find("content version 1001|1000"), std::string::npos) << second;
+  EXPECT_NE(second.find("Game: character role_101 shown"), std::string::npos) << "already there: " << second;
+
+  // The fast update on a fresh data directory ends the same way.
+  fs::remove_all(dir.path() / "data");
+  const std::string fast = RunCommand(cmd + " --fast-update");
+  EXPECT_NE(fast.find("Update ended: "), std::string::npos) << fast;
+  EXPECT_NE(fast.find("content version 1001|1000"), std::string::npos) << fast;
   nginx.Stop();
 }
 

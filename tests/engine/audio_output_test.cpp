@@ -95,7 +95,7 @@ TEST_F(AudioOutput, ARecordedToneHasItsLengthAndLevelAndEnds) {
   EXPECT_NEAR(Peak(out, 0, kRate / 2), 0.5f, 0.01f);
   EXPECT_NEAR(static_cast<double>(SoundEnd(out)), kRate / 2.0, 48) << "the tone ends after its 0.5 s";
   EXPECT_FALSE(s->isPlaying()) << "a clip that does not loop stops at its end";
-  EXPECT_NE(audio->FinishRecording(), "x");
+  EXPECT_EQ(audio->FinishRecording(), "") << "a recording is closed once";
 }
 
 TEST_F(AudioOutput, ALoopingSourceLoopsAndStopsWhenTold) {
@@ -109,6 +109,28 @@ TEST_F(AudioOutput, ALoopingSourceLoopsAndStopsWhenTold) {
   ASSERT_EQ(out.size(), static_cast<size_t>(kRate * 1.5));
   EXPECT_NEAR(Peak(out, kRate * 3 / 4, kRate), 0.5f, 0.01f) << "the fourth round of a 0.25 s clip still sounds";
   EXPECT_NEAR(static_cast<double>(SoundEnd(out)), kRate, 48) << "silence from the stop on";
+}
+
+TEST_F(AudioOutput, APauseHoldsThePlaceAndMuteKeepsTime) {
+  AudioSource* s = Source(Tone(0.5f));
+  s->Play();
+  engine.StepFrames(15, 1.0f / 60);
+  s->Pause();
+  EXPECT_FALSE(s->isPlaying());
+  engine.StepFrames(15, 1.0f / 60);
+  s->UnPause();
+  EXPECT_TRUE(s->isPlaying());
+  auto out = Record(1.0);
+  EXPECT_LT(Peak(out, kRate / 4 + 48, kRate / 2 - 48), 1e-3f) << "silent while paused";
+  EXPECT_NEAR(static_cast<double>(SoundEnd(out)), kRate * 0.75, 48) << "the rest of the tone after the pause";
+
+  AudioSource* muted = Source(Tone(0.5f));
+  muted->SetMute(true);
+  muted->Play();
+  engine.StepFrames(15, 1.0f / 60);
+  audio->Flush();  // the position comes back from the audio thread, which may lag a frame
+  EXPECT_TRUE(muted->isPlaying());
+  EXPECT_NEAR(muted->time(), 0.25f, 0.02f) << "a muted source plays on, unheard";
 }
 
 TEST_F(AudioOutput, PitchTwoHalvesTheDuration) {

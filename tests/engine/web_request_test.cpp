@@ -16,6 +16,8 @@
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/steady_clock.h"
+#include "engine/io/md5.h"
+#include "engine/io/md5_records.h"
 #include "support/loopback_server.h"
 #include "support/test_dirs.h"
 
@@ -104,6 +106,40 @@ TEST_F(WebRequestTest, FileUrlIntoMemoryAndIntoFileWithProgressOnMainThread) {
   size_t files = 0;
   for (auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
   EXPECT_EQ(files, 1u);
+}
+
+TEST_F(WebRequestTest, BodyHashedWhileReceivedIsKeptWithTheFile) {
+  LoopbackServer srv;
+  const std::string body = Pattern(3 << 20);
+  srv.server().Get("/big.bin", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(body, "application/octet-stream");
+  });
+  srv.Start();
+  const std::string file = dir / "big.bin";
+  auto req = WebRequest::Download(srv.Url("/big.bin"), file);
+  req->SetHashBody(true);
+  req->Send();
+  ASSERT_TRUE(PumpUntilDone(req));
+  ASSERT_FALSE(req->IsError()) << req->Error();
+  const std::string md5 = engine::Md5Hex(body);
+  EXPECT_EQ(req->Md5(), md5);
+  EXPECT_EQ(engine::Md5Records::Lookup(file), md5) << "kept with the file";
+  EXPECT_EQ(engine::Md5File(file), md5);
+
+  // Changed since (same size, other bytes): not answered from the record.
+  std::string other = body;
+  other[0] ^= 1;
+  WriteFile(dir.path() / "other.bin", other);
+  std::filesystem::rename(dir.path() / "other.bin", file);
+  EXPECT_EQ(engine::Md5Records::Lookup(file), std::nullopt);
+
+  // Without the setting nothing is hashed, and an earlier record for the path is dropped.
+  engine::Md5Records::Remember(file, "0123456789abcdef0123456789abcdef");
+  auto plain = WebRequest::Download(srv.Url("/big.bin"), file);
+  plain->Send();
+  ASSERT_TRUE(PumpUntilDone(plain));
+  EXPECT_EQ(plain->Md5(), "");
+  EXPECT_EQ(engine::Md5Records::Lookup(file), std::nullopt);
 }
 
 TEST_F(WebRequestTest, MissingLocalFileIsADataError) {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/core/steady_clock.h"
 #include "engine/io/md5.h"
 #include "support/loopback_server.h"
 #include "support/test_dirs.h"
@@ -34,6 +35,10 @@ struct Events {
     order.push_back(what);
     threads.push_back(std::this_thread::get_id());
     cv.notify_all();
+  }
+  bool Has(const std::string& what) {
+    std::lock_guard lock(mu);
+    return std::find(order.begin(), order.end(), what) != order.end();
   }
   bool WaitFor(const std::string& what, std::chrono::seconds limit) {
     std::unique_lock lock(mu);
@@ -97,7 +102,8 @@ TEST(TmqWebClient, DownloadsIntoAFileReportingOnItsOwnThreads) {
 
 TEST(TmqWebClient, StalledTransferTripsTheWatchdogFirst) {
   // The worker's arrangement: the watchdog is restarted at every progress report, so it
-  // fires only once the transfer stops moving; the client's own timeout comes later.
+  // fires only once the transfer stops moving; the client's own limit (twice the timeout)
+  // comes later. Both run on a manual clock.
   LoopbackServer srv;
   std::atomic<bool> release{false};
   srv.server().Get("/stall.bin", [&](const httplib::Request&, httplib::Response& res) {
@@ -111,12 +117,15 @@ TEST(TmqWebClient, StalledTransferTripsTheWatchdogFirst) {
   TempDir dir;
   std::string file = dir / "stall.bin";
 
-  TmqWebClient client(5);
+  auto clock = std::make_shared<engine::ManualClock>();
+  TmqWebClient client(10, clock);
   Events ev;
-  auto watchdog = Calculagraph::Create(std::string("worker"));
-  watchdog->SetTimeout(1);
+  auto watchdog = Calculagraph::Create(std::string("worker"), clock);
+  watchdog->SetTimeout(10);
+  engine::SteadyClock::Duration firedAt{}, completedAt{};
   watchdog->TimeOver.Attach([&](const std::any& u) {
     EXPECT_EQ(std::any_cast<std::string>(u), "worker");
+    firedAt = clock->Now();
     ev.Note("watchdog");
   });
   ev.Attach(client);
@@ -126,16 +135,28 @@ TEST(TmqWebClient, StalledTransferTripsTheWatchdogFirst) {
     progress(a);
   };
   client.DownloadFileAsync(srv.Url("/stall.bin"), file);
+  ASSERT_TRUE(ev.WaitFor("progress", 20s));
+  const auto began = clock->Now();
   watchdog->Start();
-
-  ASSERT_TRUE(ev.WaitFor("watchdog", 20s));
-  ASSERT_TRUE(ev.WaitFor("completed", 20s)) << "the client's own timeout ends the request";
+  // Moves the clock until `what` was noted (at most a minute of clock time).
+  auto passUntil = [&](const char* what) {
+    for (int i = 0; i < 600 && !ev.Has(what); ++i) {
+      clock->Advance(100ms);
+      std::this_thread::sleep_for(1ms);
+    }
+    return ev.WaitFor(what, 5s);
+  };
+  ASSERT_TRUE(passUntil("watchdog"));
+  ASSERT_TRUE(passUntil("completed")) << "the client's own limit ends the request";
+  completedAt = clock->Now();
   release = true;
+  EXPECT_GE(firedAt - began, 10s);
+  EXPECT_GE(completedAt - began, 20s) << "twice the timeout: never before the watchdog";
   std::lock_guard lock(ev.mu);
   EXPECT_EQ(ev.order.front(), "progress");
-  auto watchdogAt = std::find(ev.order.begin(), ev.order.end(), "watchdog");
-  auto completedAt = std::find(ev.order.begin(), ev.order.end(), "completed");
-  EXPECT_LT(watchdogAt, completedAt);
+  auto watchdogIt = std::find(ev.order.begin(), ev.order.end(), "watchdog");
+  auto completedIt = std::find(ev.order.begin(), ev.order.end(), "completed");
+  EXPECT_LT(watchdogIt, completedIt);
   EXPECT_NE(ev.completed.Error.find("timed out"), std::string::npos) << ev.completed.Error;
   EXPECT_FALSE(std::filesystem::exists(file)) << "a failed transfer leaves no file";
 }

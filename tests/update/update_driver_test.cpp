@@ -21,6 +21,7 @@
 #include "engine/core/log.h"
 #include "engine/core/steady_clock.h"
 #include "engine/io/archive.h"
+#include "engine/io/md5.h"
 #include "framework/app_const.h"
 #include "framework/app_facade.h"
 #include "framework/build_settings.h"
@@ -28,6 +29,7 @@
 #include "framework/lua_manager.h"
 #include "framework/main.h"
 #include "framework/noti_const.h"
+#include "framework/text_fields.h"
 #include "framework/view.h"
 #include "pack/pack_content.h"
 #include "shell/shell.h"
@@ -51,7 +53,7 @@ struct Seen : View {
   void OnCreate() override {
     using namespace NotiConst;
     RegisterMessage(this, {UPDATE_CHECK, UPDATE_START, UPDATE_ASK, UPDATE_FINISH, UPDATE_FAILURE, EXTRACT_START,
-                           EXTRACT_PROGRESS, EXTRACT_FINISH, THREAD_FAILURE});
+                           EXTRACT_PROGRESS, EXTRACT_FINISH, THREAD_FAILURE, UPDATE_PROGRESS, UPDATE_DOWNLOAD});
   }
   void OnMessage(IMessage& m) override { got.emplace_back(m.Name(), BodyText(m.GetBody())); }
   bool Has(const std::string& name, const std::string& body) const {
@@ -519,6 +521,69 @@ TEST_F(UpdateDriver, FourStalledRetriesEndInTimedOut) {
   EXPECT_EQ(capture.Count("下载失败，重新下载"), 4u);
   EXPECT_EQ(capture.Count("计时器过期"), 4u) << "each failure came from the watchdog";
   EXPECT_TRUE(capture.Contains(" s, Timed out"));
+}
+
+// The fast update says what the one-at-a-time update says, in the same order: the notices
+// (progress without its speed, one per file) and the fixed log lines of every file.
+TEST_F(UpdateDriver, FastUpdateSendsTheSameNoticesInTheSameOrder) {
+  // More files than fit in flight at once.
+  std::string manifest = ReadFile(serverRoot / "1000/files.txt");
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = "vrn_res/extra_" + std::to_string(i) + ".txt";
+    const std::string body(100 + i * 5000, static_cast<char>('a' + i));
+    WriteFile(serverRoot / "1000" / name, body);
+    manifest += name + "|" + engine::Md5Hex(body) + "|" + std::to_string(body.size()) + "|" + name + "\n";
+  }
+  WriteFile(serverRoot / "1000/files.txt", manifest);
+  auto run = [&](bool fast) {
+    GameManager::fastUpdate = fast;
+    fs::remove_all(dir.path() / "data");
+    capture.Clear();
+    Start();
+    EXPECT_TRUE(StepUntil([&] { return Started(); }));
+    GameManager::fastUpdate = false;
+    std::vector<std::string> said;
+    std::string lastProgressFile;
+    for (auto& [name, body] : seen->got) {
+      if (name == "UpdateProcess") {
+        // "kb|file|speed": the speed varies, and the chunks of a file differ between runs.
+        auto fields = SplitFields(body, '|');
+        if (!said.empty() && lastProgressFile == fields[1]) said.pop_back();
+        lastProgressFile = fields[1];
+        said.push_back(name + " " + fields[0] + "|" + fields[1]);
+        continue;
+      }
+      lastProgressFile.clear();
+      said.push_back(name + " " + body);
+    }
+    for (auto& line : capture.Lines()) {
+      for (const char* fixed : {"准备下载", "开始下载:", "NotiConst.UPDATE_DOWNLOAD:", "下载文件："})
+        if (line.text.rfind(fixed, 0) == 0) said.push_back(line.text);
+    }
+    return said;
+  };
+  const auto oneAtATime = run(false);
+  const auto fast = run(true);
+  EXPECT_EQ(fast, oneAtATime);
+  EXPECT_GE(std::count_if(fast.begin(), fast.end(), [](auto& l) { return l.rfind("下载文件：", 0) == 0; }), 13);
+  EXPECT_EQ(ReadFile(Data("vrn_res/extra_11.txt")), std::string(100 + 11 * 5000, 'l'));
+}
+
+TEST_F(UpdateDriver, FastUpdateNeverPutsAFileThatFailsItsCheckInPlace) {
+  fault = [&](const std::string& p, httplib::Response& res) {
+    if (p != "1000/vrn_res/note.txt") return false;
+    res.set_content("X1001", "text/plain");
+    return true;
+  };
+  GameManager::fastUpdate = true;
+  Start();
+  const bool failed = StepUntil([&] { return seen->HasName("UpdateFailure"); });
+  GameManager::fastUpdate = false;
+  ASSERT_TRUE(failed);
+  EXPECT_TRUE(seen->Has("UpdateFailure", "Md5Error"));
+  EXPECT_FALSE(fs::exists(Data("vrn_res/note.txt")));
+  EXPECT_TRUE(capture.Contains("failed: MD5 of the body is "));
+  EXPECT_EQ(ReadFile(Data("version.txt")), "1000|1000");
 }
 
 TEST_F(UpdateDriver, NewerVersionWithNothingChangedStoresTheVersion) {

@@ -107,8 +107,11 @@ void AudioMixCore::MixVoice(Voice& v, float* out, int frames) {
   double pos = v.pos;
   const double last = static_cast<double>(n - 1);
   while (i < frames) {
-    // The stretch where both neighbours lie inside the clip runs without any end checks.
-    const int safe = pos < last ? static_cast<int>(std::min<double>(frames - i, std::ceil((last - pos) / step))) : 0;
+    // The stretch where both neighbours lie inside the clip runs without any end checks. It
+    // stops a step short of the last sample: `pos` is a running sum, and its rounding could
+    // otherwise carry the final step of the stretch onto the last sample (and read past it).
+    const int safe =
+        pos < last ? static_cast<int>(std::min<double>(frames - i, std::ceil((last - pos) / step) - 1)) : 0;
     if (stereo)
       for (int k = 0; k < safe; ++k, pos += step) {
         const long p0 = static_cast<long>(pos);

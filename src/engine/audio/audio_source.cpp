@@ -13,7 +13,7 @@ AudioSource::AudioSource() = default;
 
 AudioSource::~AudioSource() {
   alive_.reset();
-  SendStop();
+  Send(AudioCommand::Kind::Stop);
 }
 
 void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
@@ -24,7 +24,7 @@ void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
 
 void AudioSource::Play() {
   if (!clip_) return;
-  if (started_) SendStop();
+  if (started_) Send(AudioCommand::Kind::Stop);
   playing_ = true;
   paused_ = false;
   started_ = false;
@@ -65,17 +65,12 @@ bool AudioSource::StartVoice() {
   c.status = status_;
   sys->Submit(std::move(c));
   started_ = true;
-  if (paused_) {
-    AudioCommand p;
-    p.kind = AudioCommand::Kind::Pause;
-    p.voice = voice_;
-    sys->Submit(std::move(p));
-  }
+  if (paused_) Send(AudioCommand::Kind::Pause);
   return true;
 }
 
 void AudioSource::Stop() {
-  if (started_) SendStop();
+  if (started_) Send(AudioCommand::Kind::Stop);
   playing_ = false;
   paused_ = false;
   started_ = false;
@@ -84,23 +79,13 @@ void AudioSource::Stop() {
 void AudioSource::Pause() {
   if (!isPlaying()) return;
   paused_ = true;
-  AudioSystem* sys = AudioSystem::Current();
-  if (!sys || !started_) return;
-  AudioCommand c;
-  c.kind = AudioCommand::Kind::Pause;
-  c.voice = voice_;
-  sys->Submit(std::move(c));
+  if (started_) Send(AudioCommand::Kind::Pause);
 }
 
 void AudioSource::UnPause() {
   if (!paused_) return;
   paused_ = false;
-  AudioSystem* sys = AudioSystem::Current();
-  if (!sys || !started_) return;
-  AudioCommand c;
-  c.kind = AudioCommand::Kind::Resume;
-  c.voice = voice_;
-  sys->Submit(std::move(c));
+  if (started_) Send(AudioCommand::Kind::Resume);
 }
 
 bool AudioSource::isPlaying() const {
@@ -152,11 +137,11 @@ void AudioSource::SendParams() {
   sys->Submit(std::move(c));
 }
 
-void AudioSource::SendStop() {
+void AudioSource::Send(AudioCommand::Kind kind) {
   AudioSystem* sys = AudioSystem::Current();
   if (!sys || !voice_) return;
   AudioCommand c;
-  c.kind = AudioCommand::Kind::Stop;
+  c.kind = kind;
   c.voice = voice_;
   sys->Submit(std::move(c));
 }

@@ -47,7 +47,7 @@ class AudioSource : public Component {
 
  private:
   void SendParams();
-  void SendStop();
+  void Send(AudioCommand::Kind kind);  // a command that names only the voice
   bool StartVoice();  // false while the clip is loading
 
   std::shared_ptr<AudioClip> clip_;

@@ -52,13 +52,36 @@ std::string Md5File(const std::string& path) {
   if (!f) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
   EvpCtx c;
   if (!c.ctx || EVP_DigestInit_ex(c.ctx, EVP_md5(), nullptr) != 1) throw std::runtime_error("EVP md5 failed");
-  std::vector<unsigned char> block(1 << 20);
+  std::setvbuf(f.get(), nullptr, _IONBF, 0);  // read straight into the block, no second copy
+  thread_local std::vector<unsigned char> block(64 * 1024);
   size_t n;
   while ((n = std::fread(block.data(), 1, block.size(), f.get())) > 0) {
     if (EVP_DigestUpdate(c.ctx, block.data(), n) != 1) throw std::runtime_error("EVP md5 failed");
   }
   if (std::ferror(f.get())) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
   return Finish(c.ctx);
+}
+
+struct Md5Stream::Ctx {
+  EvpCtx c;
+  bool finished = false;  // a finished EVP context must not be fed or finished again
+};
+
+Md5Stream::Md5Stream() : ctx_(std::make_unique<Ctx>()) {
+  if (!ctx_->c.ctx || EVP_DigestInit_ex(ctx_->c.ctx, EVP_md5(), nullptr) != 1) throw std::runtime_error("EVP md5 failed");
+}
+
+Md5Stream::~Md5Stream() = default;
+
+void Md5Stream::Update(const void* data, size_t n) {
+  if (ctx_->finished) throw std::logic_error("Md5Stream fed after Finish");
+  if (EVP_DigestUpdate(ctx_->c.ctx, data, n) != 1) throw std::runtime_error("EVP md5 failed");
+}
+
+std::string Md5Stream::Finish() {
+  if (ctx_->finished) throw std::logic_error("Md5Stream finished twice");
+  ctx_->finished = true;
+  return engine::Finish(ctx_->c.ctx);
 }
 
 }  // namespace engine

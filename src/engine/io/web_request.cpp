@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <thread>
 #include <unordered_map>
@@ -18,6 +19,8 @@
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/io/archive.h"
+#include "engine/io/md5.h"
+#include "engine/io/md5_records.h"
 #include "engine/io/path_text.h"
 
 namespace engine {
@@ -67,12 +70,125 @@ bool ParseJarUrl(std::string_view url, std::string& zipPath, std::string& entry)
   return !zipPath.empty() && !entry.empty();
 }
 
+}  // namespace
+
+// Private access for the transfer thread (keeps the public header free of curl).
+struct WebRequestAccess {
+  static std::string& Body(WebRequest& r) { return r.body_; }
+  static void SetTotal(WebRequest& r, int64_t t) { r.total_.store(t, std::memory_order_relaxed); }
+  static void AddReceived(WebRequest& r, uint64_t n) { r.received_.fetch_add(n, std::memory_order_relaxed); }
+  static bool AbortRequested(const WebRequest& r) { return r.abort_.load(std::memory_order_relaxed); }
+  static bool HashBody(const WebRequest& r) { return r.hashBody_ && r.ToFile(); }
+  static void SetMd5(WebRequest& r, std::string md5) { r.md5_ = std::move(md5); }
+  static void SetTimedOut(WebRequest& r) { r.timedOut_ = true; }
+  static const std::string& ExpectedMd5(const WebRequest& r) { return r.expectedMd5_; }
+  static double Timeout(const WebRequest& r) { return r.timeout_; }
+  static double ConnectTimeout(const WebRequest& r) { return r.connectTimeout_; }
+  static double StallTimeout(const WebRequest& r) { return r.stallTimeout_; }
+  static SteadyClock& Clock(const WebRequest& r) { return *r.clock_; }
+  static void ReportProgress(WebRequest& r);
+  static void Finish(WebRequest& r, WebRequest::Result result, std::string error, long code, bool deliver);
+};
+
+namespace {
+
+// Hashes download bodies beside the transfer thread: chunks are handed over as they are
+// written, so the digest is ready moments after the last byte and a large update costs the
+// slower of receiving and hashing, not their sum. One thread for every transfer; the
+// backlog is bounded, so a hasher that falls behind slows the transfer rather than growing
+// memory.
+class BodyHasher {
+ public:
+  struct Job {
+    Md5Stream md5;
+    size_t pending = 0;  // chunks handed over and not hashed yet (under the hasher's lock)
+    bool failed = false;
+  };
+
+  static BodyHasher& Instance() {
+    static BodyHasher hasher;
+    return hasher;
+  }
+
+  void Add(const std::shared_ptr<Job>& job, const char* data, size_t n) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return backlog_ < kMaxBacklog; });
+    queue_.emplace_back(job, std::string(data, n));
+    backlog_ += n;
+    job->pending += 1;
+    lock.unlock();
+    changed_.notify_all();
+  }
+
+  // Waits until the job's chunks are hashed.
+  void Wait(const std::shared_ptr<Job>& job) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return job->pending == 0; });
+  }
+
+  // Waits for the job's chunks; its digest, or "" when hashing failed. Once per job.
+  std::string Finish(const std::shared_ptr<Job>& job) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return job->pending == 0; });
+    if (job->failed) return {};
+    try {
+      return job->md5.Finish();
+    } catch (const std::exception&) {
+      return {};
+    }
+  }
+
+ private:
+  static constexpr size_t kMaxBacklog = 16 << 20;
+
+  BodyHasher() { thread_ = std::thread([this] { Run(); }); }
+  ~BodyHasher() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+      if (queue_.empty()) return;  // stopping, and nothing is left that a Finish waits for
+      auto [job, bytes] = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      bool ok = true;
+      try {
+        job->md5.Update(bytes.data(), bytes.size());
+      } catch (const std::exception&) {
+        ok = false;
+      }
+      lock.lock();
+      if (!ok) job->failed = true;
+      job->pending -= 1;
+      backlog_ -= bytes.size();
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::pair<std::shared_ptr<Job>, std::string>> queue_;
+  size_t backlog_ = 0;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
 // Where the body goes: memory, or a temporary file beside the target.
 struct Sink {
   WebRequest* req = nullptr;
   std::string tempPath;
   int fd = -1;
   std::string writeError;
+  std::shared_ptr<BodyHasher::Job> hash;  // set when the body is hashed while received
+  std::string md5;                        // its digest once committed
 
   bool Open() {
     if (fd >= 0) return true;
@@ -98,6 +214,7 @@ struct Sink {
         writeError = "cannot write " + req->FilePath().string() + ": " + std::strerror(errno);
         return false;
       }
+      if (hash) BodyHasher::Instance().Add(hash, data, static_cast<size_t>(w));
       data += w;
       n -= static_cast<size_t>(w);
     }
@@ -113,6 +230,13 @@ struct Sink {
       return "cannot write " + req->FilePath().string() + ": " + std::strerror(errno);
     }
     fd = -1;
+    const bool hashed = hash != nullptr;
+    std::string digest = hashed ? BodyHasher::Instance().Finish(hash) : std::string();
+    hash.reset();  // finished: a digest is taken once
+    if (hashed && !WebRequestAccess::ExpectedMd5(*req).empty() && digest != WebRequestAccess::ExpectedMd5(*req)) {
+      Discard();
+      return "MD5 of the body is " + digest + ", expected " + WebRequestAccess::ExpectedMd5(*req);
+    }
     std::error_code ec;
     std::filesystem::rename(tempPath, req->FilePath(), ec);
     if (ec) {
@@ -120,9 +244,17 @@ struct Sink {
       return "cannot write " + req->FilePath().string() + ": " + ec.message();
     }
     tempPath.clear();
+    if (hashed) {
+      Md5Records::Remember(req->FilePath().string(), digest);
+      md5 = std::move(digest);
+    } else {
+      Md5Records::Forget(req->FilePath().string());
+    }
     return {};
   }
   void Discard() {
+    if (hash) BodyHasher::Instance().Wait(hash);  // queued chunks still point at this job
+    hash.reset();
     if (fd >= 0) ::close(fd);
     fd = -1;
     if (!tempPath.empty()) ::unlink(tempPath.c_str());
@@ -133,19 +265,6 @@ struct Sink {
 
 }  // namespace
 
-// Private access for the transfer thread (keeps the public header free of curl).
-struct WebRequestAccess {
-  static std::string& Body(WebRequest& r) { return r.body_; }
-  static void SetTotal(WebRequest& r, int64_t t) { r.total_.store(t, std::memory_order_relaxed); }
-  static void AddReceived(WebRequest& r, uint64_t n) { r.received_.fetch_add(n, std::memory_order_relaxed); }
-  static bool AbortRequested(const WebRequest& r) { return r.abort_.load(std::memory_order_relaxed); }
-  static double Timeout(const WebRequest& r) { return r.timeout_; }
-  static double ConnectTimeout(const WebRequest& r) { return r.connectTimeout_; }
-  static double StallTimeout(const WebRequest& r) { return r.stallTimeout_; }
-  static SteadyClock& Clock(const WebRequest& r) { return *r.clock_; }
-  static void ReportProgress(WebRequest& r);
-  static void Finish(WebRequest& r, WebRequest::Result result, std::string error, long code, bool deliver);
-};
 
 void WebRequestAccess::ReportProgress(WebRequest& r) {
   if (!r.onProgress_) return;
@@ -242,6 +361,7 @@ class WebTransferThread {
   };
 
   WebTransferThread() {
+    BodyHasher::Instance();  // made first, so it outlives this thread's last Discard at exit
     curl_global_init(CURL_GLOBAL_DEFAULT);
     multi_ = curl_multi_init();
     curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, 16L);
@@ -373,6 +493,7 @@ class WebTransferThread {
     t->req = std::move(req);
     t->easy = easy;
     t->sink.req = t->req.get();
+    if (WebRequestAccess::HashBody(*t->req)) t->sink.hash = std::make_shared<BodyHasher::Job>();
     t->Touch();
     WebRequest& r = *t->req;
 
@@ -427,7 +548,9 @@ class WebTransferThread {
     } else if (t->stalled) {
       result = R::ConnectionError;
       error = fmt::format("timed out: no data received for {} seconds", WebRequestAccess::StallTimeout(r));
+      WebRequestAccess::SetTimedOut(r);
     } else if (code != CURLE_OK) {
+      if (code == CURLE_OPERATION_TIMEDOUT) WebRequestAccess::SetTimedOut(r);
       if (!t->sink.writeError.empty()) {
         result = R::DataError;
         error = t->sink.writeError;
@@ -449,6 +572,7 @@ class WebTransferThread {
       error = t->sink.Commit();
       if (!error.empty()) result = R::DataError;
       else if (r.TotalBytes() < 0) WebRequestAccess::SetTotal(r, static_cast<int64_t>(r.BytesReceived()));
+      WebRequestAccess::SetMd5(r, t->sink.md5);
     } else {
       t->sink.Discard();
     }
@@ -510,6 +634,7 @@ class WebTransferThread {
     } else {
       Sink sink;
       sink.req = &r;
+      if (WebRequestAccess::HashBody(r)) sink.hash = std::make_shared<BodyHasher::Job>();
       std::string unused;
       for (size_t at = 0; at < bytes.size() && result == R::Success; at += kJarChunk) {
         if (WebRequestAccess::AbortRequested(r)) {
@@ -529,6 +654,7 @@ class WebTransferThread {
       if (result == R::Success) {
         error = sink.Commit();
         if (!error.empty()) result = R::DataError;
+        WebRequestAccess::SetMd5(r, sink.md5);
       } else {
         sink.Discard();
       }

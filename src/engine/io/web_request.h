@@ -71,6 +71,13 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     if (clock) clock_ = std::move(clock);
   }
   void SetDelivery(Delivery d) { delivery_ = d; }
+  // For a download into a file: take the MD5 of the body while it arrives, on a thread
+  // beside the transfer thread, and keep it with the finished file (Md5Records), so that
+  // verifying it reads nothing again. The digest is also Md5().
+  void SetHashBody(bool on) { hashBody_ = on; }
+  // With SetHashBody: the file is moved into place only when its MD5 is this one (32 lower-
+  // case hexadecimal digits); otherwise the request fails with a DataError naming both.
+  void SetExpectedMd5(std::string md5) { expectedMd5_ = std::move(md5); }
   // Main-thread delivery coalesces progress (at most one pending report); transfer-thread
   // delivery reports every chunk as it arrives.
   void OnProgress(ProgressFn fn) { onProgress_ = std::move(fn); }
@@ -94,10 +101,15 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   bool IsError() const { return result_ != Result::Success && result_ != Result::InProgress; }
   // Empty on success.
   const std::string& Error() const { return error_; }
+  // The request failed for its time: nothing arrived within the stall limit, or connecting
+  // took longer than allowed.
+  bool TimedOut() const { return timedOut_; }
   // HTTP status (0 for file:// and jar: requests, or when no response came).
   long ResponseCode() const { return responseCode_; }
   const std::string& Text() const { return body_; }
   const std::string& Bytes() const { return body_; }
+  // The body's MD5 when it was hashed while received (SetHashBody) and the file is in place.
+  const std::string& Md5() const { return md5_; }
 
   const std::string& Url() const { return url_; }
   const std::filesystem::path& FilePath() const { return filePath_; }
@@ -124,6 +136,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   double stallTimeout_ = 0;
   std::shared_ptr<SteadyClock> clock_ = SteadyClock::Real();
   Delivery delivery_ = Delivery::MainThread;
+  bool hashBody_ = false;
+  std::string expectedMd5_;
   ProgressFn onProgress_;
   CompleteFn onComplete_;
 
@@ -137,8 +151,10 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   // Written by the transfer thread before finished_ is set.
   Result result_ = Result::InProgress;
   std::string error_;
+  bool timedOut_ = false;
   long responseCode_ = 0;
   std::string body_;
+  std::string md5_;
 
   mutable std::mutex finishMutex_;
   mutable std::condition_variable finishCv_;

@@ -21,10 +21,53 @@ function Game.OnInitOK()
       local root = ui and ui:getSubRoot("UINormalRoot")
       Game.mainPanel = root and panel:Instantiate(root) or panel:Instantiate()
       print("Game: MainPanel loaded from its bundle")
+      Game.panel = panel:Instantiate()
     else
       print("Game: MainPanel could not be loaded")
     end
     Game.FinishLoading()
+    Game.StartBackgroundDownload()
+  end)
+end
+
+-- The character and skin art of the "inGame" group comes in the background while the main
+-- panel runs; the character is shown once every bundle of its group has arrived.
+function Game.StartBackgroundDownload()
+  local dl = AutoDownloadAssetBundle.Instance
+  if not dl then return end
+  local ok, err = pcall(KvUtil.InitAutoLoadData)
+  if not ok then
+    print("Game: no background download: " .. tostring(err))
+    return
+  end
+  local total = dl.AllCount
+  print("Game: background download of " .. total .. " file(s), " .. dl.TotalSize .. " bytes")
+  dl:RegisterRefreshCallBack(function(taken, group, bytes)
+    Game.ShowProgress(string.format("后台下载 %d/%d", taken, total))
+    print(string.format("Game: background %d/%d (group %s, %d bytes in)", taken, total, group, bytes))
+    Game.ShowCharacterWhenReady()
+  end)
+  dl:StartDownload()
+  Game.ShowCharacterWhenReady()
+end
+
+-- The progress line on the main panel's title.
+function Game.ShowProgress(text)
+  local title = Game.panel and Game.panel.transform:Find("Title")
+  local label = title and title:GetComponent("Text")
+  if label then pcall(function() label.text = text end) end
+end
+
+function Game.ShowCharacterWhenReady()
+  if Game.characterShown or not KvUtil.IsAssetLoadEnd("fightRole_101") then return end
+  Game.characterShown = true
+  KvAssetCacheMgr.Instance:LoadSceneObject("role_101_body", "Role101", function(role)
+    if not role then
+      print("Game: character role_101 could not be loaded")
+      return
+    end
+    role:Instantiate(Game.panel and Game.panel.transform or nil)
+    print("Game: character role_101 shown (group fightRole_101 complete)")
   end)
 end
 
