@@ -28,6 +28,9 @@ void KeyDown(const std::string& name) { engine::InputFeed::Key(KeyNamed(name), t
 void KeyUp(const std::string& name) { engine::InputFeed::Key(KeyNamed(name), false); }
 void Text(const std::string& utf8) { engine::InputFeed::Text(utf8); }
 void Wheel(float dx, float dy) { engine::InputFeed::Wheel({dx, dy}); }
+bool GetKey(const std::string& name) { return engine::Input::GetKey(KeyNamed(name)); }
+int TouchCount() { return engine::Input::touchCount(); }
+std::string InputString() { return engine::Input::inputString(); }
 
 }  // namespace
 
@@ -44,7 +47,10 @@ void BindExecInput(lua::State& s) {
       .Static<&KeyDown>("InjectKeyDown")
       .Static<&KeyUp>("InjectKeyUp")
       .Static<&Text>("InjectText")
-      .Static<&Wheel>("InjectWheel");
+      .Static<&Wheel>("InjectWheel")
+      .Static<&GetKey>("GetKey")
+      .StaticProperty<&TouchCount>("touchCount")
+      .StaticProperty<&InputString>("inputString");
 }
 
 }  // namespace app

@@ -8,7 +8,8 @@
 //   Input.InjectText(utf8)                Input.InjectWheel(dx, dy)
 //
 // Points are screen pixels from the lower-left corner; key names are "Escape", "Return",
-// "Space" and "Backspace". Each is seen by the next Engine.Step.
+// "Space" and "Backspace". Each is seen by the next Engine.Step, where Input.GetKey(name),
+// Input.touchCount and Input.inputString tell what the frame saw.
 #include <string>
 
 namespace lua { class State; }

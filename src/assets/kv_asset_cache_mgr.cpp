@@ -316,6 +316,7 @@ engine::Routine KvAssetCacheMgr::LoadAssetBundle(std::string abname, BundleCallb
     }
   }
   auto request = AssetBundle::LoadFromFileAsync(path);
-  co_await AssetBundle::Wait(request);
+  auto opened = AssetBundle::Wait(request);
+  co_await opened;
   if (request->assetBundle() && call) call(request->assetBundle());
 }

@@ -2,13 +2,16 @@
 // types it hands out, the controls' values, KvUtil's screen and drop groups, KvLuaCallback.
 #include <lua.hpp>
 
+#include <stdexcept>
 #include <string>
 
 #include "engine/render/camera.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/rect_mask_2d.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/slider.h"
@@ -59,6 +62,25 @@ float Depth(Camera& c) { return c.depth; }
 void SetDepth(Camera& c, float d) { c.depth = d; }
 int CullingMask(Camera& c) { return c.cullingMask; }
 void SetCullingMask(Camera& c, int m) { c.cullingMask = m; }
+int ClearFlags(Camera& c) { return static_cast<int>(c.clearFlags); }
+void SetClearFlags(Camera& c, int f) {
+  if (f < 1 || f > 4) throw std::invalid_argument("clearFlags: 1 skybox, 2 solid colour, 3 depth, 4 nothing");
+  c.clearFlags = static_cast<engine::CameraClearFlags>(f);
+}
+glm::vec4 BackgroundColor(Camera& c) { return c.backgroundColor; }
+void SetBackgroundColor(Camera& c, const glm::vec4& v) { c.backgroundColor = v; }
+
+glm::vec4 SpriteColor(engine::SpriteRenderer& r) { return r.color; }
+void SetSpriteColor(engine::SpriteRenderer& r, const glm::vec4& v) { r.color = v; }
+bool FlipX(engine::SpriteRenderer& r) { return r.flipX; }
+void SetFlipX(engine::SpriteRenderer& r, bool on) { r.flipX = on; }
+bool FlipY(engine::SpriteRenderer& r) { return r.flipY; }
+void SetFlipY(engine::SpriteRenderer& r, bool on) { r.flipY = on; }
+std::string SortingLayerName(engine::SpriteRenderer& r) { return r.sortingLayerName; }
+void SetSortingLayerName(engine::SpriteRenderer& r, const std::string& n) { r.sortingLayerName = n; }
+int SpriteSortingOrder(engine::SpriteRenderer& r) { return r.sortingOrder; }
+void SetSpriteSortingOrder(engine::SpriteRenderer& r, int o) { r.sortingOrder = o; }
+
 glm::vec3 WorldToScreenPoint(Camera& c, const glm::vec3& p) { return c.WorldToScreenPoint(p); }
 glm::vec3 ScreenToWorldPoint(Camera& c, const glm::vec3& p) { return c.ScreenToWorldPoint(p); }
 
@@ -151,8 +173,19 @@ void Ui(State& s) {
       .Property<&FieldOfView, &SetFieldOfView>("fieldOfView")
       .Property<&Depth, &SetDepth>("depth")
       .Property<&CullingMask, &SetCullingMask>("cullingMask")
+      .Property<&ClearFlags, &SetClearFlags>("clearFlags")
+      .Property<&BackgroundColor, &SetBackgroundColor>("backgroundColor")
       .Method<&WorldToScreenPoint>("WorldToScreenPoint")
       .Method<&ScreenToWorldPoint>("ScreenToWorldPoint");
+
+  Class<engine::SpriteRenderer>(s, "SpriteRenderer")
+      .Base<engine::Component>("Component")
+      .Property<&SpriteColor, &SetSpriteColor>("color")
+      .Property<&FlipX, &SetFlipX>("flipX")
+      .Property<&FlipY, &SetFlipY>("flipY")
+      .Property<&SortingLayerName, &SetSortingLayerName>("sortingLayerName")
+      .Property<&SpriteSortingOrder, &SetSpriteSortingOrder>("sortingOrder");
+  Class<engine::RectMask2D>(s, "RectMask2D").Base<engine::Component>("Component");
 
   Class<Canvas>(s, "Canvas")
       .Base<engine::Component>("Component")

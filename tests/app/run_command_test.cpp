@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <thread>
 
+#include "engine/content/texture2d.h"
 #include "support/cove_exec.h"
 #include "support/loopback_server.h"
 #include "support/test_dirs.h"
@@ -124,9 +126,23 @@ class RunCommand : public ::testing::Test {
 
 TEST_F(RunCommand, TheDemoStartsAndHidesItsLoadingScreen) {
   DemoServer server;
-  Cove run(dir, RunArgs(dir, (kDemo / "v1000/package").string(), server.Url(), "info") + " --frames 240");
+  Cove run(dir, RunArgs(dir, (kDemo / "v1000/package").string(), server.Url(), "info") +
+                    " --frames 240 --screen 540x1080 --screenshot " + dir / "loading.png" + " --at-frame 8" +
+                    " --screenshot " + dir / "panel.png" + " --at-frame 240");
   EXPECT_EQ(run.Wait(), 0) << run.All();
   EXPECT_NE(run.All().find("Game: loading screen hidden"), std::string::npos) << run.All();
+  // The frames as pictures: the loading screen with its bar (the bright fill or its glowing
+  // end, wherever the update is), then the main panel with its green button in the middle.
+  auto loading = engine::Texture2D::FromImageBytes(ReadFile(dir / "loading.png"), "loading", nullptr);
+  auto panel = engine::Texture2D::FromImageBytes(ReadFile(dir / "panel.png"), "panel", nullptr);
+  ASSERT_TRUE(loading && panel) << run.All();
+  ASSERT_EQ(loading->width(), 540);
+  float brightest = 0;
+  for (int x = 0; x < 540; ++x) brightest = std::max(brightest, loading->GetPixel(x, 1079 - 940).g);
+  EXPECT_GT(brightest, 0.7f) << "the loading bar";
+  glm::vec4 button = panel->GetPixel(240, 1080 - 650);
+  EXPECT_GT(button.g, button.r + 0.2f) << "the panel's button";
+  EXPECT_GT(button.g, button.b + 0.1f) << "the panel's button";
 }
 
 // A running game (no frame limit) stops cleanly on an interrupt.

@@ -135,7 +135,8 @@ TEST_F(BundleAssets, AsyncOpenCompletesOnALaterFrame) {
   int64_t doneFrame = -1;
   auto routine = [&]() -> Routine {
     auto r = AssetBundle::LoadFromFileAsync(path);
-    co_await AssetBundle::Wait(r);
+    auto opened = AssetBundle::Wait(r);
+    co_await opened;
     got = r->assetBundle();
     doneFrame = engine.time().frameCount;
   };

@@ -223,3 +223,76 @@ TEST_F(RenderTest, CameraCanvasAndSpritesDrawThroughTheCameraInDepthOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenderTest, ScreenCaptureIsTheFinishedFrame) {
+  AddImage("red", {32, 32}, {1, 0, 0, 1});
+  Frame();
+  std::string error;
+  auto jpeg = Texture2D::FromImageBytes(CaptureScreenJpeg(), "capture", &error);
+  ASSERT_TRUE(jpeg) << error;
+  glm::vec4 centre = jpeg->GetPixel(32, 32), corner = jpeg->GetPixel(2, 2);
+  EXPECT_GT(centre.r, 0.9f);
+  EXPECT_LT(centre.g, 0.1f);
+  EXPECT_LT(corner.r, 0.1f);
+  // A PNG of it, and a clear refusal for a folder that is not there.
+  testing_support::TempDir dir;
+  EXPECT_TRUE(SaveScreenPng(dir / "shot.png", &error)) << error;
+  EXPECT_FALSE(SaveScreenPng(dir / "missing/shot.png", &error));
+  EXPECT_NE(error.find("does not exist"), std::string::npos) << error;
+}
+
+TEST_F(RenderTest, TexturesUploadOnceAndGoWithTheirAsset) {
+  auto tex = Solid(4, 4, {0, 1, 0, 1});
+  auto* raw = Child("raw", {16, 16})->AddComponent<RawImage>();
+  raw->SetTexture(tex);
+  Frame();
+  ASSERT_NE(RenderSystem::Device(), nullptr);
+  EXPECT_EQ(RenderSystem::Device()->textureCount(), 1u);
+  tex->SetPixel(0, 0, {1, 1, 1, 1});  // a change uploads the same texture again
+  Frame();
+  EXPECT_EQ(RenderSystem::Device()->textureCount(), 1u);
+  raw->SetTexture(nullptr);
+  tex.reset();
+  engine_.StepFrames(60, 1.0f / 60);
+  EXPECT_EQ(RenderSystem::Device()->textureCount(), 0u);
+}
+
+TEST_F(RenderTest, BadInputNeverStopsTheFrame) {
+  LogCapture capture;
+  // A texture larger than the renderer takes is refused once, with its name; the rest draws.
+  auto huge = std::make_shared<Texture2D>(RenderDevice::CreateSoftware(ScreenFrameBuffer(), nullptr)->maxTextureSize() + 1,
+                                          2, "huge");
+  Child("huge", {16, 16})->AddComponent<RawImage>()->SetTexture(huge);
+  AddImage("green", {8, 8}, {0, 1, 0, 1}, {20, 20});
+  // A sprite outside its texture is no sprite; zero-sized and negative rectangles draw nothing.
+  EXPECT_EQ(Sprite::Create(Solid(4, 4, {1, 1, 1, 1}), Rect(2, 2, 8, 8), {0.5f, 0.5f}), nullptr);
+  AddImage("empty", {0, 0}, {1, 1, 1, 1});
+  AddImage("negative", {-10, 5}, {1, 1, 1, 1})->SetType(Image::Type::Tiled);
+  Image* tiny = AddImage("tiled", {60, 60}, {1, 1, 1, 1}, {-100, -100});
+  tiny->SetSprite(Sprite::Create(Solid(1, 1, {1, 1, 1, 1}), Rect(0, 0, 1, 1), {0.5f, 0.5f}, 10000));
+  tiny->SetType(Image::Type::Tiled);
+  const FrameBuffer& fb = Frame();
+  Frame();
+  EXPECT_EQ(Pixel(fb, 52, 12), glm::ivec4(0, 255, 0, 255));
+  EXPECT_EQ(capture.Count("texture 'huge' is"), 1u);
+  EXPECT_LE(tiny->mesh().currentVertCount(), 4 * 4096 + 4 * 200);
+}
+
+TEST(RenderScreenTest, AZeroSizedScreenStillRuns) {
+  EngineOptions o;
+  o.platform.screenWidth = 0;
+  o.platform.screenHeight = 0;
+  Engine engine(o);
+  SceneObject* c = engine.scene().Create("Canvas", std::make_unique<RectTransform>());
+  c->AddComponent<Canvas>();
+  SceneObject* img = engine.scene().Create("img", std::make_unique<RectTransform>());
+  img->transform()->SetParent(c->transform(), false);
+  img->AddComponent<Image>();
+  engine.StepFrames(3, 1.0f / 60);
+  int w = 0, h = 0;
+  EXPECT_EQ(ReadScreenRgb(w, h).size(), 3u);  // one black pixel
+}
+
+}  // namespace

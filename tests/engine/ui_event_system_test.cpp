@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/input_feed.h"
 #include "engine/render/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -456,6 +457,22 @@ TEST_F(RecorderTest, ScrollGoesToTheHandlerUnderThePointer) {
   EXPECT_EQ(TakeLog(), (V{"list:enter", "list:scroll"}));
   EXPECT_EQ(r->lastScroll, glm::vec2(0, -3));
   EXPECT_EQ(Input::mouseScrollDelta(), glm::vec2(0, -3));
+
+  // The platform's wheel scrolls what lies under its pointer; its pointer makes touches.
+  InputFeed::PointerMove(0, {10, 10});
+  InputFeed::Wheel({0, 1});
+  engine.Step(1.0f / 60);
+  EXPECT_EQ(TakeLog(), V{"list:exit"});
+  InputFeed::PointerDown(0, {400, 300});
+  InputFeed::Wheel({0, 2});
+  engine.Step(1.0f / 60);
+  EXPECT_EQ(TakeLog(), (V{"list:enter", "list:down", "list:init", "list:scroll"}));
+  EXPECT_EQ(r->lastScroll, glm::vec2(0, 2));
+  ASSERT_EQ(Input::touchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+  InputFeed::PointerUp(0, {400, 300});
+  engine.Step(1.0f / 60);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
 }
 
 TEST_F(EventSystemTest, RaycastsHonourGroupsRaycastersAndOrder) {

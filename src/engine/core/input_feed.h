@@ -16,6 +16,10 @@ namespace engine::InputFeed {
 // them to the input state); without one they go to the input state alone.
 using PointerRoute = void (*)(PointerPhase phase, glm::vec2 screenPoint, int pointerId, InputButton button);
 void SetPointerRoute(PointerRoute route);
+// Where the wheel goes: the event system scrolls what lies under the pointer (and reports the
+// wheel to the input state); without one, to the input state alone.
+using WheelRoute = void (*)(glm::vec2 delta);
+void SetWheelRoute(WheelRoute route);
 
 void PointerDown(int pointerId, glm::vec2 screenPoint);
 void PointerMove(int pointerId, glm::vec2 screenPoint);

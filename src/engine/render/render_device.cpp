@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/content/texture2d.h"
@@ -161,6 +162,61 @@ SDL_Texture* RenderDevice::Upload(const std::shared_ptr<Texture2D>& tex) {
   return slot.texture;
 }
 
+namespace {
+
+// Two triangles that make an axis-aligned rectangle of one colour, with texture
+// coordinates that follow the axes: what nearly every UI quad is. SDL draws those as a
+// (scaled) copy, many times faster in software than two triangles.
+struct QuadCopy {
+  SDL_FRect dst;
+  float u0, v0, u1, v1;  // at dst's left/top and right/bottom edges
+  const DrawVertex* colour;
+};
+
+bool AsQuad(const DrawVertex* v, const int* idx, QuadCopy& q) {
+  int ids[4], n = 0;
+  for (int i = 0; i < 6; ++i) {
+    bool seen = false;
+    for (int k = 0; k < n; ++k) seen = seen || ids[k] == idx[i];
+    if (!seen) {
+      if (n == 4) return false;
+      ids[n++] = idx[i];
+    }
+  }
+  if (n != 4) return false;
+  float x0 = v[ids[0]].x, x1 = x0, y0 = v[ids[0]].y, y1 = y0;
+  for (int id : ids) {
+    x0 = std::min(x0, v[id].x);
+    x1 = std::max(x1, v[id].x);
+    y0 = std::min(y0, v[id].y);
+    y1 = std::max(y1, v[id].y);
+  }
+  if (x1 - x0 <= 0 || y1 - y0 <= 0) return false;
+  bool corner[4] = {false, false, false, false};
+  const DrawVertex* c = &v[ids[0]];
+  for (int id : ids) {
+    const DrawVertex& p = v[id];
+    if (p.r != c->r || p.g != c->g || p.b != c->b || p.a != c->a) return false;
+    const bool left = p.x == x0, right = p.x == x1, top = p.y == y0, bottom = p.y == y1;
+    if (!(left || right) || !(top || bottom)) return false;
+    corner[(right ? 1 : 0) + (bottom ? 2 : 0)] = true;
+    if (left && top) q.u0 = p.u, q.v0 = p.v;
+    if (right && bottom) q.u1 = p.u, q.v1 = p.v;
+  }
+  if (!(corner[0] && corner[1] && corner[2] && corner[3])) return false;
+  // The other two corners must agree with an axis-aligned mapping.
+  for (int id : ids) {
+    const DrawVertex& p = v[id];
+    const float eu = p.x == x0 ? q.u0 : q.u1, ev = p.y == y0 ? q.v0 : q.v1;
+    if (std::fabs(p.u - eu) > 1e-5f || std::fabs(p.v - ev) > 1e-5f) return false;
+  }
+  q.dst = {x0, y0, x1 - x0, y1 - y0};
+  q.colour = c;
+  return true;
+}
+
+}  // namespace
+
 void RenderDevice::Draw(const std::shared_ptr<Texture2D>& texture, const DrawVertex* vertices, int vertexCount,
                         const int* indices, int indexCount) {
   if (vertexCount <= 0 || indexCount <= 0) return;
@@ -169,20 +225,59 @@ void RenderDevice::Draw(const std::shared_ptr<Texture2D>& texture, const DrawVer
     t = Upload(texture);
     if (!t) return;
   }
+  for (int i = 0; i < indexCount; ++i)
+    if (indices[i] < 0 || indices[i] >= vertexCount) return;  // a broken mesh never reads past its vertices
+  int tw = 1, th = 1;
+  if (t) SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+  int i = 0;
+  for (; i + 6 <= indexCount; i += 6) {
+    QuadCopy q;
+    if (!AsQuad(vertices, indices + i, q)) {
+      Gather(t, vertices, indices + i, 6);
+      continue;
+    }
+    Flush();
+    const DrawVertex& c = *q.colour;
+    if (!t) {
+      SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+      SDL_RenderFillRectF(renderer_, &q.dst);
+      continue;
+    }
+    int flip = SDL_FLIP_NONE;
+    if (q.u1 < q.u0) std::swap(q.u0, q.u1), flip |= SDL_FLIP_HORIZONTAL;
+    if (q.v1 < q.v0) std::swap(q.v0, q.v1), flip |= SDL_FLIP_VERTICAL;
+    SDL_Rect src{static_cast<int>(std::lround(q.u0 * static_cast<float>(tw))),
+                 static_cast<int>(std::lround(q.v0 * static_cast<float>(th))), 0, 0};
+    src.w = static_cast<int>(std::lround(q.u1 * static_cast<float>(tw))) - src.x;
+    src.h = static_cast<int>(std::lround(q.v1 * static_cast<float>(th))) - src.y;
+    if (src.w <= 0 || src.h <= 0) continue;
+    SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(t, c.a);
+    // A flipped copy costs SDL a rotation pass in software: only flipped quads take it.
+    if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer_, t, &src, &q.dst);
+    else SDL_RenderCopyExF(renderer_, t, &src, &q.dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  }
+  if (i < indexCount) Gather(t, vertices, indices + i, indexCount - i);
+}
+
+void RenderDevice::Gather(SDL_Texture* t, const DrawVertex* vertices, const int* indices, int indexCount) {
   if (t != batchTexture_) {
     Flush();
     batchTexture_ = t;
   }
+  // Each call's vertices again: simple, and the batch stays bounded by what is drawn.
   const int base = static_cast<int>(vertices_.size());
-  vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
   for (int i = 0; i < indexCount; ++i) {
-    int k = indices[i];
-    if (k < 0 || k >= vertexCount) continue;  // a broken mesh never reads past its vertices
-    indices_.push_back(base + k);
+    vertices_.push_back(vertices[indices[i]]);
+    indices_.push_back(base + i);
   }
 }
 
 void RenderDevice::Flush() {
+  if (!indices_.empty() && batchTexture_) {
+    SDL_SetTextureColorMod(batchTexture_, 255, 255, 255);
+    SDL_SetTextureAlphaMod(batchTexture_, 255);
+  }
   if (!indices_.empty())
     SDL_RenderGeometry(renderer_, batchTexture_, reinterpret_cast<const SDL_Vertex*>(vertices_.data()),
                        static_cast<int>(vertices_.size()), indices_.data(), static_cast<int>(indices_.size()));

@@ -59,8 +59,9 @@ class RenderDevice {
   void SetClip(const PixelRect* clip);
   // Fills an area with a colour, replacing what is there (alpha forced opaque).
   void Clear(const PixelRect& area, const glm::vec4& color);
-  // Triangles over a texture (null: plain colour). Consecutive draws of one texture and
-  // clip go to SDL as one batch.
+  // Triangles over a texture (null: plain colour). Axis-aligned quads of one colour are
+  // drawn as copies; other triangles of consecutive draws of one texture and clip go to SDL
+  // as one batch.
   void Draw(const std::shared_ptr<Texture2D>& texture, const DrawVertex* vertices, int vertexCount,
             const int* indices, int indexCount);
   // Ends the frame: the last batch drawn, the window's picture shown.
@@ -81,6 +82,7 @@ class RenderDevice {
   RenderDevice() = default;
   SDL_Texture* Upload(const std::shared_ptr<Texture2D>& texture);
   void Flush();
+  void Gather(SDL_Texture* texture, const DrawVertex* vertices, const int* indices, int indexCount);
   void EnsureFrameTarget();
 
   SDL_Renderer* renderer_ = nullptr;

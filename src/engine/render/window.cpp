@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "engine/core/engine.h"
@@ -30,6 +31,13 @@ Window::Window(Engine& engine) : engine_(engine) {}
 
 std::unique_ptr<Window> Window::Open(Engine& engine, const std::string& title) {
   std::unique_ptr<Window> w(new Window(engine));
+#ifdef __linux__
+  // Without these SDL may still find a display of its own choosing (a local X server at
+  // :0, the console); a run asked for a window where the user has none is refused instead.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+    throw std::runtime_error("no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                             "run with --headless instead");
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     throw std::runtime_error(std::string("no display to open a window on (") + SDL_GetError() +
                              "); run with --headless instead");
@@ -61,8 +69,17 @@ Window::~Window() {
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-int Window::width() const { return device_ ? device_->width() : 0; }
-int Window::height() const { return device_ ? device_->height() : 0; }
+int Window::width() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(window_, &w, &h);
+  return w;
+}
+
+int Window::height() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(window_, &w, &h);
+  return h;
+}
 
 void Window::FollowSize() {
   int w = 0, h = 0;

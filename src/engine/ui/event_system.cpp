@@ -97,10 +97,20 @@ void EventSystem::OnDisable() {
   UiSystem::Remove(this);
 }
 
+namespace {
+
+// Where the platform's pointer was last: the wheel scrolls what lies there.
+glm::vec2 g_lastPointer{0.0f};
+
+void RouteWheel(glm::vec2 delta) { EventSystem::QueueScroll(g_lastPointer, delta); }
+
+}  // namespace
+
 // Platform input (a window, injected input) reaches the queue below.
-const bool g_routed = (InputFeed::SetPointerRoute(&EventSystem::QueuePointer), true);
+const bool g_routed = (InputFeed::SetPointerRoute(&EventSystem::QueuePointer), InputFeed::SetWheelRoute(&RouteWheel), true);
 
 void EventSystem::QueuePointer(PointerPhase phase, glm::vec2 pos, int pointerId, InputButton button) {
+  g_lastPointer = pos;
   Input::ReportPointer(phase, pos, pointerId, button);
   Queue().push_back({phase, pos, pointerId, button});
 }

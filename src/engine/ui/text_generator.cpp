@@ -115,7 +115,7 @@ Tag ReadTag(std::u32string_view body) {
     float v = 0;
     if (ParseNumber(Unquote(s.substr(5)), v) && v > 0) {
       t.type = Tag::Size;
-      t.size = GlyphAtlas::ClampSize(static_cast<int>(std::lround(v)));
+      t.size = static_cast<int>(std::lround(std::clamp(v, 1.0f, static_cast<float>(GlyphAtlas::kMaxPixelSize))));
     }
   } else if (s.rfind("color=", 0) == 0) {
     if (ParseColor(Unquote(s.substr(6)), t.color)) t.type = Tag::Color;
@@ -139,7 +139,7 @@ Tag ReadTag(std::u32string_view body) {
       else if (key == "height") h = v;
     }
     t.type = Tag::Quad;
-    t.size = size > 0 ? GlyphAtlas::ClampSize(static_cast<int>(std::lround(size))) : 0;
+    t.size = size > 0 ? static_cast<int>(std::lround(std::clamp(size, 1.0f, static_cast<float>(GlyphAtlas::kMaxPixelSize)))) : 0;
     t.quadRatio = w > 0 && h > 0 ? std::clamp(w / h, 0.01f, 100.0f) : 1.0f;
   }
   return t;

@@ -1,0 +1,165 @@
+// The renderer's frame on the headless software path at 1280x720: 200 images (a third
+// sliced, a third filled) and 2,000 glyphs of mixed Chinese and Latin text, beside the same
+// frame with nothing drawn (the engine's own frame and the screen clear), and text layout of
+// 10,000 Chinese characters with wrapping over a cold and a warm glyph atlas.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "engine/content/font.h"
+#include "engine/content/sprite.h"
+#include "engine/content/texture2d.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/text_generator.h"
+
+namespace {
+
+using namespace engine;
+
+std::shared_ptr<const std::string> FontBytes() {
+  static auto bytes = [] {
+    std::ifstream in("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", std::ios::binary);
+    return std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }();
+  return bytes;
+}
+
+std::shared_ptr<Font> NewFont() { return Font::FromBytes(FontBytes(), "msyh", 24, nullptr); }
+
+// Common Chinese characters (the first block of the unified ideographs' frequent range).
+std::string ChineseText(int count, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> pick(0x4E00, 0x4E00 + 3000);
+  std::string s;
+  for (int i = 0; i < count; ++i) {
+    char32_t c = static_cast<char32_t>(pick(rng));
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+EngineOptions Screen() {
+  EngineOptions o;
+  o.platform.screenWidth = 1280;
+  o.platform.screenHeight = 720;
+  return o;
+}
+
+RectTransform* Place(SceneObject* o, SceneObject* parent, glm::vec2 pos, glm::vec2 size) {
+  o->transform()->SetParent(parent->transform(), false);
+  auto* rt = static_cast<RectTransform*>(o->transform());
+  rt->SetSizeDelta(size);
+  rt->SetAnchoredPosition(pos);
+  return rt;
+}
+
+struct Scene200x2000 {
+  std::shared_ptr<Font> font = NewFont();
+  std::shared_ptr<Sprite> sprite;
+  SceneObject* root = nullptr;
+
+  // parts: 1 the images, 2 the texts.
+  Scene200x2000(Engine& e, int parts) {
+    root = e.scene().Create("Canvas", std::make_unique<RectTransform>());
+    root->AddComponent<Canvas>();
+    auto tex = std::make_shared<Texture2D>(64, 64, "atlas");
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) tex->SetPixel(x, y, {x / 64.0f, y / 64.0f, 0.5f, 1.0f});
+    sprite = Sprite::Create(tex, Rect(0, 0, 64, 64), {0.5f, 0.5f});
+    sprite->SetBorder({12, 12, 12, 12});
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> x(-600, 600), y(-330, 330), s(40, 160);
+    for (int i = 0; i < ((parts & 1) ? 200 : 0); ++i) {
+      SceneObject* o = e.scene().Create("img", std::make_unique<RectTransform>());
+      Place(o, root, {x(rng), y(rng)}, {s(rng), s(rng)});
+      auto* img = o->AddComponent<Image>();
+      img->SetSprite(sprite);
+      if (i % 3 == 1) img->SetType(Image::Type::Sliced);
+      if (i % 3 == 2) {
+        img->SetType(Image::Type::Filled);
+        img->SetFillMethod(i % 2 ? Image::FillMethod::Radial360 : Image::FillMethod::Horizontal);
+        img->SetFillAmount(0.7f);
+      }
+    }
+    // 20 texts of 100 visible glyphs: 60 Chinese characters and 40 Latin letters each.
+    for (int i = 0; i < ((parts & 2) ? 20 : 0); ++i) {
+      SceneObject* o = e.scene().Create("text", std::make_unique<RectTransform>());
+      Place(o, root, {0, 330.0f - 33.0f * i}, {1200, 32});
+      auto* t = o->AddComponent<Text>();
+      t->SetFont(font);
+      t->SetFontSize(20);
+      t->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
+      t->SetText(ChineseText(60, 100 + i) + "abcdefghijABCDEFGHIJabcdefghijABCDEFGHIJ");
+    }
+  }
+};
+
+void Frame(benchmark::State& state, int parts) {
+  Engine e(Screen());
+  Scene200x2000 scene(e, parts);
+  e.Step(1.0f / 60);  // first frame: meshes, glyphs and textures made
+  for (auto _ : state) e.Step(1.0f / 60);
+}
+
+void BM_Frame_200Images_2000Glyphs(benchmark::State& state) { Frame(state, 3); }
+BENCHMARK(BM_Frame_200Images_2000Glyphs)->Unit(benchmark::kMillisecond);
+
+// The two halves alone, to see where the time goes.
+void BM_Frame_200ImagesOnly(benchmark::State& state) { Frame(state, 1); }
+BENCHMARK(BM_Frame_200ImagesOnly)->Unit(benchmark::kMillisecond);
+void BM_Frame_2000GlyphsOnly(benchmark::State& state) { Frame(state, 2); }
+BENCHMARK(BM_Frame_2000GlyphsOnly)->Unit(benchmark::kMillisecond);
+
+void BM_Frame_NothingDrawn(benchmark::State& state) { Frame(state, 0); }
+BENCHMARK(BM_Frame_NothingDrawn)->Unit(benchmark::kMillisecond);
+
+TextGenerationSettings Wrapped(std::shared_ptr<Font> font) {
+  TextGenerationSettings s;
+  s.font = std::move(font);
+  s.fontSize = 24;
+  s.generationExtents = {1000, 100000};
+  s.verticalOverflow = VerticalWrapMode::Overflow;
+  return s;
+}
+
+void BM_Layout_10kChinese_Cold(benchmark::State& state) {
+  const std::string text = ChineseText(10000, 1);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto font = NewFont();  // a fresh font: no metrics, no atlas
+    TextGenerator g;
+    state.ResumeTiming();
+    g.Populate(text, Wrapped(font));
+    benchmark::DoNotOptimize(g.quadCount());
+  }
+}
+BENCHMARK(BM_Layout_10kChinese_Cold)->Unit(benchmark::kMillisecond);
+
+void BM_Layout_10kChinese_Warm(benchmark::State& state) {
+  const std::string text = ChineseText(10000, 1);
+  auto font = NewFont();
+  TextGenerator g;
+  g.Populate(text, Wrapped(font));
+  for (auto _ : state) {
+    g.Populate(text, Wrapped(font));
+    benchmark::DoNotOptimize(g.quadCount());
+  }
+  state.counters["quads"] = g.quadCount();
+  state.counters["lines"] = g.lineCount();
+}
+BENCHMARK(BM_Layout_10kChinese_Warm)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,143 @@
+// The window path under a virtual X server: a window opens at the screen size, shows the
+// frame, takes a click on a button through its own event queue, reads the frame back for
+// the screen capture, and asks the engine to quit when it is closed. Skipped where Xvfb is
+// not installed (scripts/deps.sh installs it).
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/render/screen_capture.h"
+#include "engine/render/window.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr const char* kXvfb = "/usr/bin/Xvfb";
+
+// An Xvfb of our own on a display number no other test uses at the same time.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    if (access(kXvfb, X_OK) != 0) return;
+    for (int n = 90 + static_cast<int>(getpid() % 50); n < 200 && pid_ <= 0; ++n) {
+      if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) continue;
+      name_ = ":" + std::to_string(n);
+      pid_ = fork();
+      if (pid_ == 0) {
+        execl(kXvfb, kXvfb, name_.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (!std::filesystem::exists(socket)) Stop();
+    }
+  }
+  ~VirtualDisplay() { Stop(); }
+  bool ok() const { return pid_ > 0; }
+  const std::string& name() const { return name_; }
+
+ private:
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+struct QuitProbe : Component {
+  int* quits = nullptr;
+  void OnApplicationQuit() override { ++*quits; }
+};
+
+void PushMouse(Uint32 type, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.button.x = x;
+  e.button.y = y;
+  SDL_PushEvent(&e);
+}
+
+TEST(WindowTest, OpensDrawsTakesAClickAndQuitsWhenClosed) {
+  VirtualDisplay display;
+  if (!display.ok()) GTEST_SKIP() << "no Xvfb at " << kXvfb;
+  setenv("DISPLAY", display.name().c_str(), 1);
+
+  EngineOptions o;
+  o.platform.screenWidth = 320;
+  o.platform.screenHeight = 240;
+  Engine engine(o);
+  SceneObject* root = engine.scene().Create("Canvas", std::make_unique<RectTransform>());
+  root->AddComponent<Canvas>();
+  engine.scene().Create("EventSystem")->AddComponent<EventSystem>();
+  SceneObject* button = engine.scene().Create("Button", std::make_unique<RectTransform>());
+  button->transform()->SetParent(root->transform(), false);
+  static_cast<RectTransform*>(button->transform())->SetSizeDelta({100, 60});
+  button->AddComponent<Image>()->SetColor({1, 0, 0, 1});
+  int clicks = 0, quits = 0;
+  button->AddComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+  engine.scene().Create("probe")->AddComponent<QuitProbe>()->quits = &quits;
+
+  auto window = Window::Open(engine, "cove test");
+  ASSERT_EQ(window->width(), 320);
+  ASSERT_EQ(window->height(), 240);
+  engine.StepFrames(2, 1.0f / 60);
+
+  // The frame read back from the window: the red button in the middle, black around it.
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgb = ReadScreenRgb(w, h);
+  ASSERT_EQ(w, 320);
+  ASSERT_EQ(h, 240);
+  auto at = [&](int x, int y) { return glm::ivec3(rgb[(y * w + x) * 3], rgb[(y * w + x) * 3 + 1], rgb[(y * w + x) * 3 + 2]); };
+  EXPECT_EQ(at(160, 120), glm::ivec3(255, 0, 0));
+  EXPECT_EQ(at(10, 10), glm::ivec3(0, 0, 0));
+
+  // A click on the button, through the window's own event queue; one outside it.
+  PushMouse(SDL_MOUSEBUTTONDOWN, 160, 120);
+  engine.Step(1.0f / 60);
+  PushMouse(SDL_MOUSEBUTTONUP, 162, 118);
+  engine.StepFrames(2, 1.0f / 60);
+  PushMouse(SDL_MOUSEBUTTONDOWN, 10, 10);
+  engine.Step(1.0f / 60);
+  PushMouse(SDL_MOUSEBUTTONUP, 10, 10);
+  engine.StepFrames(2, 1.0f / 60);
+  EXPECT_EQ(clicks, 1);
+
+  // Closing the window: the engine stops at the end of the frame; its owner sends the quit.
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  close.window.windowID = 0;
+  SDL_PushEvent(&close);
+  EXPECT_LT(engine.Run(100), 100);
+  EXPECT_TRUE(engine.quitRequested());
+  engine.SendQuit();
+  EXPECT_EQ(quits, 1);
+  window.reset();
+  unsetenv("DISPLAY");
+}
+
+}  // namespace
