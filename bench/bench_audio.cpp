@@ -10,15 +10,14 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <numbers>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_decoder.h"
 #include "engine/audio/audio_mix_core.h"
+#include "engine/io/files.h"
 
 namespace {
 
@@ -129,10 +128,7 @@ const std::string& OggBytes(int rate) {
     }
     sf_close(f);
   }
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  b = ss.str();
+  engine::ReadFile(path, b);
   return b;
 }
 

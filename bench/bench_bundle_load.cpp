@@ -11,9 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "assets/kv_assetbundle_load.h"
 #include "engine/audio/audio_clip.h"
@@ -24,6 +22,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/archive.h"
+#include "engine/io/files.h"
 #include "engine/io/image.h"
 
 namespace fs = std::filesystem;
@@ -181,10 +180,9 @@ void BM_BundleChainSyncWarm(benchmark::State& state) {
 BENCHMARK(BM_BundleChainSyncWarm)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 std::string ReadPlain(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::string bytes;
+  engine::ReadFile(p.string(), bytes);
+  return bytes;
 }
 
 // The three taken assets' files plus the rest of each bundle's files, as plain bytes.

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "engine/io/files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -15,10 +15,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> seeds{"", "{}", "[]", "\n", std::string(64, '\xff'), "a|b|c|1|2\r\n"};
   if (argc > 1 && std::filesystem::is_directory(argv[1])) {
     for (auto& entry : std::filesystem::directory_iterator(argv[1])) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::ostringstream ss;
-      ss << in.rdbuf();
-      seeds.push_back(ss.str());
+      std::string bytes;
+      if (engine::ReadFile(entry.path().string(), bytes)) seeds.push_back(std::move(bytes));
     }
   }
   std::mt19937 rng(12345);

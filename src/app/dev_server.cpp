@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/io/files.h"
 
 namespace app {
 
@@ -21,27 +22,14 @@ constexpr size_t kChunk = 1 << 20;
 
 // The request path below the root, normalised, or "" when it is not a file path inside it.
 std::string RelativeRequestPath(const std::string& path) {
-  if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return {};
-  std::vector<std::string> parts;
-  size_t start = 1;
-  while (start <= path.size()) {
-    size_t end = path.find_first_of("/\\", start);
-    if (end == std::string::npos) end = path.size();
-    std::string part = path.substr(start, end - start);
-    if (part == "..") {
-      if (parts.empty()) return {};
-      parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(std::move(part));
-    }
-    start = end + 1;
-  }
-  std::string rel;
-  for (const std::string& p : parts) {
-    if (!rel.empty()) rel.push_back('/');
-    rel += p;
-  }
-  return rel;
+  if (path.empty() || path[0] != '/') return {};
+  std::string rel = path.substr(1);
+  for (char& c : rel)
+    if (c == '\\') c = '/';
+  if (!engine::CheckRelativePath(rel).empty()) return {};
+  std::string norm = std::filesystem::path(rel).lexically_normal().generic_string();
+  while (!norm.empty() && norm.back() == '/') norm.pop_back();
+  return norm;
 }
 
 const char* ContentType(const std::filesystem::path& p) {

@@ -7,13 +7,10 @@
 #include <lua.hpp>
 
 #include <cstdio>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "app/commands.h"
 #include "app/exec_frames_bind.h"
@@ -21,6 +18,7 @@
 #include "assets/kv_assetbundle_load.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/io/files.h"
 #include "framework/app_facade.h"
 #include "framework/lua_manager.h"
 #include "framework/manager_name.h"
@@ -106,14 +104,11 @@ int Exec(const ExecFlags& f) {
     std::fprintf(stderr, "cove exec: %s is a folder, not a Lua file\n", f.script.c_str());
     return 1;
   }
-  std::ifstream in(f.script, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "cove exec: cannot read %s: %s\n", f.script.c_str(), std::strerror(errno));
+  std::string code, error;
+  if (!engine::ReadFile(f.script, code, &error)) {
+    std::fprintf(stderr, "cove exec: %s\n", error.c_str());
     return 1;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  const std::string code = ss.str();
 
   SessionOptions so = f.session;
   so.startScene = false;  // no start-up chain: the script drives
@@ -162,7 +157,7 @@ int Exec(const ExecFlags& f) {
     return 1;
   }
   for (const std::string& a : f.args) lua_pushlstring(L, a.data(), a.size());
-  std::string error;
+  error.clear();
   if (!host->state()->PCall(static_cast<int>(f.args.size()), 0, &error)) {
     std::fprintf(stderr, "cove exec: %s\n", error.c_str());
     return 1;

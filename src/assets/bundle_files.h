@@ -5,25 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "engine/io/files.h"
 #include "framework/util.h"
 
 namespace bundle_files {
 
 // Bundle and picture names come from scripts and manifests: relative names that stay inside
-// their folder only.
+// their folder only. A colon is refused too: the name also goes into "jar:file://…!/"
+// addresses on the phone.
 inline bool SafeRelative(const std::string& rel) {
-  if (rel.empty() || rel.front() == '/' || rel.find('\\') != std::string::npos || rel.find('\0') != std::string::npos ||
-      rel.find(':') != std::string::npos)
-    return false;
-  size_t start = 0;
-  while (start <= rel.size()) {
-    size_t end = rel.find('/', start);
-    if (end == std::string::npos) end = rel.size();
-    std::string_view piece(rel.data() + start, end - start);
-    if (piece == "..") return false;
-    start = end + 1;
-  }
-  return true;
+  return engine::CheckRelativePath(rel).empty() && rel.find(':') == std::string::npos;
 }
 
 inline bool FileExists(const std::string& path) {

@@ -15,6 +15,7 @@
 #include "engine/content/texture2d.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/io/files.h"
 #include "engine/ui/text.h"
 #include "framework/my_debugger.h"
 #include "framework/util.h"
@@ -296,7 +297,7 @@ engine::Routine KvAssetCacheMgr::LoadAssetBundle(std::string abname, BundleCallb
   std::string name = abname;
   if (!EndsWith(name, kExt)) name = Lower(name + std::string(kExt));
   // The name comes from scripts: it must stay inside the content folders.
-  if (name.find("..") != std::string::npos || name.front() == '/' || name.find('\\') != std::string::npos) {
+  if (!engine::CheckRelativePath(name).empty()) {
     engine::Log::Errorf("KvAssetCacheMgr.LoadAssetBundle: refused the bundle name '{}'", abname);
     co_return;
   }
@@ -315,6 +316,7 @@ engine::Routine KvAssetCacheMgr::LoadAssetBundle(std::string abname, BundleCallb
     }
   }
   auto request = AssetBundle::LoadFromFileAsync(path);
-  co_await AssetBundle::Wait(request);
+  auto opened = AssetBundle::Wait(request);
+  co_await opened;
   if (request->assetBundle() && call) call(request->assetBundle());
 }

@@ -319,7 +319,8 @@ engine::Routine KvAssetbundleLoad::AsynLoad(std::string abname1, BundleCallback 
     std::optional<std::string> path = LocateBundleFile(r);
     if (!path) continue;
     auto request = AssetBundle::LoadFromFileAsync(*path);
-    co_await AssetBundle::Wait(request);
+    auto opened = AssetBundle::Wait(request);
+    co_await opened;
     if (!request->assetBundle()) continue;
     if (Record existing = FindOpen(r)) {
       // Another load opened the same bundle while this one waited: one record per name.

@@ -3,8 +3,6 @@
 #include "assets/kv_assetbundle_load.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "assets/bundle_files.h"
 #include "engine/content/resources.h"
@@ -12,6 +10,7 @@
 #include "engine/content/texture2d.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/io/files.h"
 #include "engine/io/path_text.h"
 #include "engine/io/web_request.h"
 #include "framework/util.h"
@@ -150,12 +149,7 @@ engine::Routine KvAssetbundleLoad::IGetFileContent(std::string path, std::functi
     if (callback) callback(content);
     co_return;
   }
-  if (FileExists(path)) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    content = ss.str();
-  }
+  if (FileExists(path)) engine::ReadFile(path, content);
   if (callback) callback(content);
 }
 

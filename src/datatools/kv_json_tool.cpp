@@ -3,14 +3,13 @@
 #include <glm/vec3.hpp>
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 
 #include "datatools/json_parse.h"
 #include "datatools/kv_color.h"
 #include "datatools/kv_json_reader.h"
 #include "datatools/kv_json_writer.h"
 #include "engine/core/log.h"
-#include "engine/io/archive.h"
+#include "engine/io/files.h"
 
 using Node = KvJsonTool::Node;
 
@@ -114,9 +113,8 @@ KvValue KvJsonTool::ToObjectByPathValue(const char* path) {
 }
 
 KvValue KvJsonTool::ToObjectByPathIOValue(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw KvJsonError("cannot read " + path);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text, error;
+  if (!engine::ReadFile(path, text, &error)) throw KvJsonError(error);
   if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
     engine::Log::Error(path + " Miss ");
     return {};

@@ -1,10 +1,8 @@
 #include "framework/encrypt_util.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include "engine/io/files.h"
 #include "framework/app_const.h"
 
 namespace Tessel {
@@ -24,20 +22,10 @@ void EncryptUtil::packXor(std::string& data, const std::string* pwd) {
 }
 
 void EncryptUtil::EncryptionStream(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("EncryptionStream: cannot read " + path);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  in.close();
-  std::string bytes = ss.str();
+  std::string bytes, error;
+  if (!engine::ReadFile(path, bytes, &error)) throw std::runtime_error("EncryptionStream: " + error);
   packXor(bytes, nullptr);
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) throw std::runtime_error("EncryptionStream: cannot write " + tmp);
-  }
-  std::filesystem::rename(tmp, path);
+  if (!engine::WriteFileAtomic(path, bytes, &error)) throw std::runtime_error("EncryptionStream: " + error);
 }
 
 }  // namespace Tessel

@@ -1,13 +1,11 @@
 #include "framework/lua_manager.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/content/asset_bundle.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/io/archive.h"
+#include "engine/io/files.h"
 #include "framework/app_const.h"
 #include "framework/app_facade.h"
 #include "framework/encrypt_util.h"
@@ -24,15 +22,6 @@ std::string Lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return s;
-}
-
-bool ReadWhole(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return static_cast<bool>(in) || in.eof();
 }
 
 }  // namespace
@@ -80,12 +69,11 @@ void LuaManager::OpenScriptBundles() {
     const std::string file = dir + name + AppConst::ExtName;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) continue;
-    std::string bytes;
-    if (!ReadWhole(file, bytes)) {
-      engine::Log::Errorf("LuaManager: cannot read script bundle {}", file);
+    std::string bytes, error;
+    if (!engine::ReadFile(file, bytes, &error)) {
+      engine::Log::Errorf("LuaManager: cannot read script bundle {} ({})", file, error);
       continue;
     }
-    std::string error;
     try {
       EncryptUtil::packXor(bytes, nullptr);
     } catch (const std::exception& e) {

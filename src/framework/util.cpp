@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <cerrno>
@@ -12,6 +10,7 @@
 
 #include "engine/core/build_info.h"
 #include "engine/core/engine.h"
+#include "engine/io/files.h"
 #include "engine/io/md5.h"
 #include "engine/io/md5_records.h"
 #include "engine/io/path_text.h"
@@ -39,12 +38,10 @@ std::string WithSlash(std::string s) {
   return s;
 }
 
+// The file's text, or "" when there is none.
 std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "";
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::string text;
+  return engine::ReadFile(path, text) ? text : "";
 }
 
 }  // namespace

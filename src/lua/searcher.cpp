@@ -1,11 +1,10 @@
 #include "lua/searcher.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/content/asset_bundle.h"
 #include "engine/core/asset.h"
+#include "engine/io/files.h"
 
 namespace lua {
 
@@ -94,14 +93,7 @@ bool ScriptSearcher::Find(const std::string& module, std::string& code, std::str
     std::filesystem::path p = std::filesystem::path(folder) / loc.relPath;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(p, ec)) continue;
-    std::ifstream in(p, std::ios::binary);
-    if (!in) {
-      error = "cannot read " + p.string();
-      return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    code = ss.str();
+    if (!engine::ReadFile(p.string(), code, &error)) return false;
     chunkName = loc.relPath;
     return true;
   }

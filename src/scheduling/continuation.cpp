@@ -163,7 +163,8 @@ SteppedRoutine Continuation::SignalTask(const OneTimeSignal<>& signal, Action ca
 }
 
 SteppedRoutine Continuation::SignalTaskBody(std::weak_ptr<OneTimeSignal<>::State> weak, Action callback) {
-  co_yield SignalWait<>(std::move(weak), nullptr);
+  Wait wait = SignalWait<>(std::move(weak), nullptr);
+  co_yield std::move(wait);
   if (callback) callback();
 }
 
@@ -184,7 +185,10 @@ SteppedRoutine Continuation::EventTaskBody(std::weak_ptr<ManualResetEvent::State
     signal = event->signal_.Weak();
   }
   // A dropped event can never be set: the wait below then installs nothing.
-  if (!set) co_yield SignalWait<>(std::move(signal), nullptr);
+  if (!set) {
+    Wait wait = SignalWait<>(std::move(signal), nullptr);
+    co_yield std::move(wait);
+  }
   if (callback) callback();
 }
 

@@ -99,7 +99,8 @@ class Continuation : public std::enable_shared_from_this<Continuation> {
   template <class... T>
   static SteppedRoutine TypedSignalTask(std::weak_ptr<typename OneTimeSignal<T...>::State> weak,
                                  std::type_identity_t<Delegate<T...>> callback) {
-    co_yield SignalWait<T...>(weak, callback);
+    Wait wait = SignalWait<T...>(weak, callback);
+    co_yield std::move(wait);
   }
   static SteppedRoutine SignalTaskBody(std::weak_ptr<OneTimeSignal<>::State> weak, Action callback);
   static SteppedRoutine EventTaskBody(std::weak_ptr<ManualResetEvent::State> weak, Action callback);

@@ -20,6 +20,8 @@ namespace ControlFlow {
 class Continuation;
 
 // A wait: given the waiting continuation, arranges for it to be resumed later.
+// Routines build a wait from lambdas or other temporaries in a named local and yield that:
+// gcc 12 destroys such temporaries of a co_yield expression twice.
 using Wait = std::function<void(Continuation&)>;
 
 class SteppedRoutine {

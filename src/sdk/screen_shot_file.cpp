@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/io/archive.h"
+#include "engine/io/files.h"
 #include "engine/render/screen_capture.h"
 #include "framework/util.h"
 
@@ -12,28 +13,13 @@ namespace fs = std::filesystem;
 namespace qelsdk {
 
 std::string PathUnderDataDirectory(const std::string& rel, std::string& reason) {
-  if (rel.empty()) {
-    reason = "empty path";
-    return {};
-  }
-  if (rel.find('\0') != std::string::npos) {
-    reason = "path holds a NUL byte";
-    return {};
-  }
-  // Backslashes count as separators too, so a Windows-style "..\\x" cannot slip past.
+  reason = engine::CheckRelativePath(rel);
+  if (!reason.empty()) return {};
+  // Backslashes count as separators, as in the check, so a Windows-style "a\\x" names a/x.
   std::string unified = rel;
   for (char& c : unified)
     if (c == '\\') c = '/';
-  fs::path r(unified);
-  if (r.is_absolute() || r.has_root_name() || (unified.size() > 1 && unified[1] == ':')) {
-    reason = "absolute path";
-    return {};
-  }
-  fs::path norm = r.lexically_normal();
-  if (norm.empty() || norm == "." || *norm.begin() == "..") {
-    reason = "path leaves the data directory";
-    return {};
-  }
+  fs::path norm = fs::path(unified).lexically_normal();
   if (!norm.has_filename()) {
     reason = "path names a directory";
     return {};

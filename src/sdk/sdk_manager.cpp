@@ -167,7 +167,10 @@ engine::Routine SDKManager::ShareScreenshot(bool isShare) {
     co_return;
   }
   if (shared) co_await engine::WaitForSeconds{0.2};
-  if (!isFocus) co_await engine::WaitUntil{[this] { return isFocus; }};
+  if (!isFocus) {
+    engine::WaitUntil focused{[this] { return isFocus; }};
+    co_await focused;
+  }
   isProcessing = false;
 }
 

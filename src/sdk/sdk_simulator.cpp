@@ -2,12 +2,11 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 
 #include "engine/core/log.h"
+#include "engine/io/files.h"
 #include "sdk/sdk_messages.h"
 
 namespace qelsdk {
@@ -107,12 +106,10 @@ SdkSimulatorConfig SdkSimulatorConfig::FromText(const std::string& jsonText) {
 }
 
 SdkSimulatorConfig SdkSimulatorConfig::FromFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read the SDK simulator file " + path);
-  std::ostringstream ss;
-  ss << in.rdbuf();
+  std::string text, error;
+  if (!engine::ReadFile(path, text, &error)) throw std::runtime_error("the SDK simulator file: " + error);
   try {
-    return FromText(ss.str());
+    return FromText(text);
   } catch (const std::invalid_argument& e) {
     throw std::runtime_error(path + ": " + e.what());
   }

@@ -10,7 +10,7 @@
 #include "framework/text_fields.h"
 #include "framework/util.h"
 #include "lua/function_call.h"
-#include "update/safe_path.h"
+#include "engine/io/files.h"
 #include "update/update_files.h"
 
 namespace fs = std::filesystem;
@@ -81,7 +81,7 @@ void AutoDownloadAssetBundle::init() {
       engine::Log::Errorf("AutoDownloadAssetBundle: files.txt line {}: size \"{}\" is not a number", lineNumber, f[2]);
       continue;
     }
-    if (std::string why = CheckRelativePath(f[0]); !why.empty()) {
+    if (std::string why = engine::CheckRelativePath(f[0]); !why.empty()) {
       engine::Log::Errorf("AutoDownloadAssetBundle: files.txt line {}: \"{}\" refused: {}", lineNumber, f[0], why);
       continue;
     }
@@ -92,8 +92,8 @@ void AutoDownloadAssetBundle::init() {
 
 void AutoDownloadAssetBundle::PushDownLoadData(const std::string& fileName, const std::string& md5, int64_t size) {
   // The name comes from a manifest or a script: it is joined only under the two roots.
-  const fs::path target = JoinUnderRoot(dataPath, fileName, "background file");
-  const fs::path temp = JoinUnderRoot(tempPath, fileName, "background file");
+  const fs::path target = engine::JoinUnderRoot(dataPath, fileName, "background file");
+  const fs::path temp = engine::JoinUnderRoot(tempPath, fileName, "background file");
   std::error_code ec;
   if (fs::exists(target, ec)) return;
   fs::remove(temp, ec);

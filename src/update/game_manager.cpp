@@ -84,7 +84,7 @@ void GameManager::OnCreate() {
   CheckExtractResource();
 }
 
-// K: the device's back key (escape on desktop) asks the scripts' UI to go back or exit.
+// The device's back key (escape on desktop) asks the scripts' UI to go back or exit.
 void GameManager::OnUpdate() {
   if (engine::Input::GetKeyUp(engine::KeyCode::Escape)) Util::CallMethod("UIManager", "OnExit", {});
 }
@@ -108,7 +108,7 @@ void GameManager::UnpackFailed(std::string_view file, const std::string& cause) 
   FailStart(fmt::format("unpacking the package failed: {}: {}", file, cause));
 }
 
-// ---- B, C: where to start -------------------------------------------------------------
+// ---- Where to start: unpack on a first start or a new package build --------------------
 
 void GameManager::CheckExtractResource() {
   const fs::path data = Util::DataPath();
@@ -140,7 +140,8 @@ engine::Routine GameManager::ReadPackageFile(std::string name, std::string* out,
 engine::Routine GameManager::CheckPackageBuild() {
   std::string packed;
   bool ok = false;
-  co_await ReadPackageFile(std::string(kBuildVersionTxt), &packed, &ok);
+  engine::Routine read = ReadPackageFile(std::string(kBuildVersionTxt), &packed, &ok);
+  co_await std::move(read);
   if (!ok) packed = "0";
   std::string stored;
   bool haveStored = true;
@@ -152,7 +153,7 @@ engine::Routine GameManager::CheckPackageBuild() {
   StartRoutine(haveStored && SameBuild(packed, stored) ? OnCheckTishen() : OnExtractResource());
 }
 
-// ---- D: unpacking ---------------------------------------------------------------------
+// ---- Unpacking the package into the data directory -------------------------------------
 
 // Leaves the cause in `*error` when the file could not be copied ("" when it was).
 engine::Routine GameManager::CopyFromPackage(std::string name, std::string* error) {
@@ -195,7 +196,8 @@ engine::Routine GameManager::OnExtractResource() {
   // not run on part of the package, and without "buildversion.txt" the next start unpacks
   // again.
   std::string error;
-  co_await CopyFromPackage(std::string(kFilesTxt), &error);
+  engine::Routine copyFiles = CopyFromPackage(std::string(kFilesTxt), &error);
+  co_await std::move(copyFiles);
   if (!error.empty()) co_return UnpackFailed(kFilesTxt, error);
   UpdateManifest copied;
   try {
@@ -212,11 +214,13 @@ engine::Routine GameManager::OnExtractResource() {
     std::error_code ec;
     fs::create_directories((data / path).parent_path(), ec);
     if (ec) co_return UnpackFailed(path, "cannot create " + (data / path).parent_path().string() + ": " + ec.message());
-    co_await CopyFromPackage(path, &error);
+    engine::Routine copy = CopyFromPackage(path, &error);
+    co_await std::move(copy);
     if (!error.empty()) co_return UnpackFailed(path, error);
   }
   for (std::string_view name : {kVersionTxt, kBuildVersionTxt}) {
-    co_await CopyFromPackage(std::string(name), &error);
+    engine::Routine copy = CopyFromPackage(std::string(name), &error);
+    co_await std::move(copy);
     if (!error.empty()) co_return UnpackFailed(name, error);
   }
   Send(NotiConst::EXTRACT_FINISH, "解包完成!!!");
@@ -224,7 +228,7 @@ engine::Routine GameManager::OnExtractResource() {
   StartRoutine(OnCheckTishen());
 }
 
-// ---- E: review check and frame rate ---------------------------------------------------
+// ---- Review check and frame rate -------------------------------------------------------
 
 engine::Routine GameManager::OnCheckTishen() {
   engine::Engine& e = engine::Engine::Get();
@@ -245,14 +249,15 @@ engine::Routine GameManager::OnCheckTishen() {
   channels = TiShenIds(newverstr);
   std::string build;
   bool ok = false;
-  co_await ReadPackageFile(std::string(kBuildVersionTxt), &build, &ok);
+  engine::Routine read = ReadPackageFile(std::string(kBuildVersionTxt), &build, &ok);
+  co_await std::move(read);
   KvUtil::isTiShen = ok && IsUnderReview(channels, KvUtil::GetSubChannel(), build);
   if (UILoading::HasInstance()) UILoading::Instance()->HideProgress(!KvUtil::isTiShen);
   StartRoutine(OnUpdateResource());
   e.SetTargetFrameRate(rate);
 }
 
-// ---- F: update check ------------------------------------------------------------------
+// ---- Update check: the server's version and manifest -----------------------------------
 
 void GameManager::StartAssetLoader(engine::Component* host) {
   KvILoadAsset* loader = KvAssetCacheMgr::AssetMgr();
@@ -340,7 +345,7 @@ engine::Routine GameManager::OnUpdateResource() {
   StartRoutine(StartUpdate());
 }
 
-// ---- H: downloads ---------------------------------------------------------------------
+// ---- Downloads: changed files, one at a time, MD5-checked ------------------------------
 
 engine::Routine GameManager::StartUpdate() {
   const std::string base = KvUtil::GetUpdateUrl();
@@ -403,7 +408,8 @@ engine::Routine GameManager::StartUpdate() {
         localMd5 = Util::md5file(local);
       } else {
         auto md5 = std::async(std::launch::async, [local] { return Util::md5file(local); });
-        co_await engine::WaitUntil{[&md5] { return md5.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }};
+        engine::WaitUntil hashed{[&md5] { return md5.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }};
+        co_await hashed;
         localMd5 = md5.get();
       }
     } catch (const std::exception& e) {
@@ -513,7 +519,7 @@ std::vector<std::string> GameManager::TiShenIds(const std::string& txt) {
   return std::vector<std::string>(f.begin() + 2, f.end());
 }
 
-// ---- J: the Lua start -----------------------------------------------------------------
+// ---- The Lua start ---------------------------------------------------------------------
 
 void GameManager::OnResourceInited() {
   auto* lua = facade().GetManager<LuaManager>(ManagerName::Lua);

@@ -69,7 +69,10 @@ engine::Routine GameManager::FastDownloads(UpdateList entries, std::string base,
     engine::Log::Info("开始下载:" + f.url + "?v=" + token);
     for (;;) {
       // The condition holds a plain pointer: f.request owns the request for the whole wait.
-      if (!f.request->IsDone()) co_await engine::WaitUntil{[r = f.request.get()] { return r->IsDone(); }};
+      if (!f.request->IsDone()) {
+        engine::WaitUntil done{[r = f.request.get()] { return r->IsDone(); }};
+        co_await done;
+      }
       if (!f.request->TimedOut()) break;
       // A stall: what the watchdog does in the one-at-a-time update, then the driver's retry.
       engine::Log::Info("计时器过期");

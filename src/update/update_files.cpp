@@ -1,29 +1,18 @@
 #include "update/update_files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include <fmt/format.h>
 
-#include "engine/io/archive.h"
+#include "engine/io/files.h"
 
 namespace Tessel {
 
 std::string ReadWholeFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error(fmt::format("cannot read {}: {}", file.string(), std::strerror(errno)));
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) throw std::runtime_error(fmt::format("cannot read {}", file.string()));
-  return ss.str();
+  std::string bytes, error;
+  if (!engine::ReadFile(file.string(), bytes, &error)) throw std::runtime_error(error);
+  return bytes;
 }
 
 void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes) {

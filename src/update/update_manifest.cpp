@@ -8,7 +8,7 @@
 
 #include "engine/io/md5.h"
 #include "framework/text_fields.h"
-#include "update/safe_path.h"
+#include "engine/io/files.h"
 #include "update/update_files.h"
 
 namespace Tessel {
@@ -52,7 +52,7 @@ ManifestEntry ManifestEntry::Make(std::string name, std::string md5, int64_t siz
   }
   if (size < 0) throw ManifestError(fmt::format("manifest size {} of {} is negative", size, Shown(name)));
   for (std::string_view p : {std::string_view(name), std::string_view(path)}) {
-    std::string reason = CheckRelativePath(p);
+    std::string reason = engine::CheckRelativePath(p);
     if (!reason.empty()) throw ManifestError(fmt::format("manifest path \"{}\" refused: {}", Shown(p), reason));
   }
   ManifestEntry e;
@@ -93,7 +93,7 @@ UpdateManifest UpdateManifest::Parse(std::string_view text, std::string_view sou
       std::string_view value;
     };
     for (const Checked& c : {Checked{"name", TrimBlanks(e.fields[0])}, Checked{"path", TrimBlanks(e.fields[3])}}) {
-      std::string reason = CheckRelativePath(c.value);
+      std::string reason = engine::CheckRelativePath(c.value);
       if (!reason.empty())
         throw ManifestError(
             fmt::format("{} line {}: {} \"{}\" refused: {}", source, lineNumber, c.what, Shown(c.value), reason));
@@ -172,7 +172,7 @@ UpdateChanges FindChanges(const UpdateManifest& stored, const UpdateManifest& se
     throw ManifestError(fmt::format("server files.txt: path \"{}\" appears on more than one line", Shown(*repeated)));
   UpdateChanges changes;
   for (const ManifestEntry& line : server.Entries()) {
-    std::filesystem::path file = JoinUnderRoot(dataDir, line.Path(), "manifest path");
+    std::filesystem::path file = engine::JoinUnderRoot(dataDir, line.Path(), "manifest path");
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     if (ec)

@@ -15,27 +15,17 @@
 #include "engine/content/resources.h"
 #include "engine/core/engine.h"
 #include "engine/io/archive.h"
+#include "engine/io/files.h"
 #include "engine/io/image.h"
+#include "support/media.h"
 #include "support/test_dirs.h"
 
 namespace assets_test {
 
 using nlohmann::json;
 
-inline std::string Png(int w, int h) {
-  engine::RgbaImage img;
-  img.width = w;
-  img.height = h;
-  img.rgba.assign(static_cast<size_t>(w * h * 4), 200);
-  return engine::EncodePng(img);
-}
-
-inline std::string Wav() {
-  return std::string(
-      "RIFF\x2c\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f\x00\x00\x80\x3e\x00\x00\x02\x00\x10\x00"
-      "data\x08\x00\x00\x00\x00\x00\x00\x40\x00\x00\x00\x40",
-      52);
-}
+using testing_support::Png;
+using testing_support::Wav;
 
 struct Asset {
   std::string name, type, path, bytes;
@@ -43,16 +33,13 @@ struct Asset {
 };
 
 inline std::string BundleBytes(const std::vector<Asset>& assets) {
-  engine::ArchiveWriter w;
   json index = {{"assets", json::array()}};
+  std::vector<std::pair<std::string, std::string>> files;
   for (const Asset& a : assets) {
     index["assets"].push_back({{"name", a.name}, {"type", a.type}, {"path", a.path}, {"data", a.data}});
-    w.Add(a.path, a.bytes);
+    files.emplace_back(a.path, a.bytes);
   }
-  w.Add("index.json", index.dump());
-  std::string out;
-  EXPECT_TRUE(w.Finish(out));
-  return out;
+  return testing_support::Bundle(index.dump(), files);
 }
 
 class BundleFixture : public ::testing::Test {

@@ -11,19 +11,16 @@
 #include "engine/core/asset.h"
 #include "engine/core/main_thread.h"
 #include "engine/io/archive.h"
+#include "engine/io/files.h"
+#include "support/media.h"
 #include "support/test_dirs.h"
 
 namespace {
 
 using testing_support::TempDir;
 
-std::string MakeBundle(const std::string& index, std::vector<std::pair<std::string, std::string>> files) {
-  engine::ArchiveWriter w;
-  if (!index.empty()) w.Add("index.json", index);
-  for (auto& [name, bytes] : files) w.Add(name, bytes);
-  std::string out, error;
-  EXPECT_TRUE(w.Finish(out, &error)) << error;
-  return out;
+std::string MakeBundle(const std::string& index, const std::vector<std::pair<std::string, std::string>>& files) {
+  return testing_support::Bundle(index, files);
 }
 
 const char* kIndex = R"({"assets": [

@@ -14,7 +14,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/io/archive.h"
+#include "engine/io/files.h"
 #include "engine/io/image.h"
+#include "support/media.h"
 #include "support/test_dirs.h"
 
 using namespace engine;
@@ -23,21 +25,8 @@ using testing_support::TempDir;
 
 namespace {
 
-std::string Png(int w, int h) {
-  RgbaImage img;
-  img.width = w;
-  img.height = h;
-  img.rgba.assign(static_cast<size_t>(w * h * 4), 128);
-  return EncodePng(img);
-}
-
-std::string Wav() {
-  // 4 frames of mono 16-bit PCM at 8 kHz.
-  std::string s("RIFF\x2c\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f\x00\x00\x80\x3e\x00\x00\x02\x00\x10\x00"
-                "data\x08\x00\x00\x00\x00\x00\x00\x40\x00\x00\x00\x40",
-                52);
-  return s;
-}
+std::string Png(int w, int h) { return testing_support::Png(w, h, 128); }
+using testing_support::Wav;
 
 struct Holder : Component {
   COVE_TYPE_NAME(Holder)
@@ -45,13 +34,8 @@ struct Holder : Component {
   std::shared_ptr<Font> font;
 };
 
-std::string Bundle(const json& assets, std::vector<std::pair<std::string, std::string>> files) {
-  ArchiveWriter w;
-  w.Add("index.json", json{{"assets", assets}}.dump());
-  for (auto& [n, b] : files) w.Add(n, b);
-  std::string out;
-  EXPECT_TRUE(w.Finish(out));
-  return out;
+std::string Bundle(const json& assets, const std::vector<std::pair<std::string, std::string>>& files) {
+  return testing_support::Bundle(json{{"assets", assets}}.dump(), files);
 }
 
 class BundleAssets : public ::testing::Test {
@@ -151,7 +135,8 @@ TEST_F(BundleAssets, AsyncOpenCompletesOnALaterFrame) {
   int64_t doneFrame = -1;
   auto routine = [&]() -> Routine {
     auto r = AssetBundle::LoadFromFileAsync(path);
-    co_await AssetBundle::Wait(r);
+    auto opened = AssetBundle::Wait(r);
+    co_await opened;
     got = r->assetBundle();
     doneFrame = engine.time().frameCount;
   };

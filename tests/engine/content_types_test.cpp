@@ -21,6 +21,7 @@
 #include "engine/core/log.h"
 #include "engine/io/image.h"
 #include "support/diamond_graph.h"
+#include "support/media.h"
 #include "support/test_dirs.h"
 
 using namespace engine;
@@ -43,26 +44,7 @@ std::string Png(int w, int h, uint8_t r) {
   return EncodePng(img);
 }
 
-// A 16-bit PCM WAV file.
-std::string Wav(int frames, int channels, int rate) {
-  auto u32 = [](std::string& s, uint32_t v) { for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF); };
-  auto u16 = [](std::string& s, uint16_t v) { s += static_cast<char>(v & 0xFF); s += static_cast<char>(v >> 8); };
-  uint32_t dataSize = static_cast<uint32_t>(frames * channels * 2);
-  std::string s = "RIFF";
-  u32(s, 36 + dataSize);
-  s += "WAVEfmt ";
-  u32(s, 16);
-  u16(s, 1);
-  u16(s, static_cast<uint16_t>(channels));
-  u32(s, static_cast<uint32_t>(rate));
-  u32(s, static_cast<uint32_t>(rate * channels * 2));
-  u16(s, static_cast<uint16_t>(channels * 2));
-  u16(s, 16);
-  s += "data";
-  u32(s, dataSize);
-  for (int i = 0; i < frames * channels; ++i) u16(s, static_cast<uint16_t>(i % 2 ? 16384 : 0));
-  return s;
-}
+using testing_support::Wav;
 
 // A component with one field of each kind the templates carry.
 struct Probe : Component {

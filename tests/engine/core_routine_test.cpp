@@ -98,7 +98,8 @@ TEST_F(Routines, ConditionAndChildRoutines) {
   auto parent = [&](std::vector<std::string>& t) -> Routine {
     co_await instant(t);
     t.push_back("after instant");
-    co_await WaitUntil{[&] { return flag; }};
+    WaitUntil flagged{[&] { return flag; }};
+    co_await flagged;
     t.push_back("flag");
     co_await child(t);
     t.push_back("parent done");

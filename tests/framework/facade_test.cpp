@@ -100,12 +100,22 @@ TEST_F(Framework, CommandWinsOverViewsAndNamesMatchExactly) {
   facade.SendMessageCommand("Nobody");  // dropped silently
 }
 
+// Counts its calls where a destroyed instance cannot take them with it.
+struct CountingView : View {
+  static inline int calls = 0;
+  void OnMessage(IMessage&) override { ++calls; }
+};
+
 TEST_F(Framework, DestroyedViewsAreNotCalled) {
-  auto* view = engine.scene().Create("v")->AddComponent<ListeningView>();
-  view->RegisterMessage(view, {"A"});
-  engine.DestroyImmediate(view->sceneObject());
+  CountingView::calls = 0;
+  auto* dead = engine.scene().Create("v")->AddComponent<CountingView>();
+  dead->RegisterMessage(dead, {"A"});
+  auto* live = engine.scene().Create("w")->AddComponent<ListeningView>();
+  live->RegisterMessage(live, {"A"});
+  engine.DestroyImmediate(dead->sceneObject());
   facade.SendMessageCommand("A", std::string("x"));  // must not touch the dead view
-  SUCCEED();
+  EXPECT_EQ(CountingView::calls, 0);
+  EXPECT_EQ(live->got, (std::vector<std::string>{"A=x"})) << "the views still registered get the message";
 }
 
 TEST_F(Framework, SecondSingletonComponentIsReportedAndIgnored) {

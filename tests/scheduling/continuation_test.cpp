@@ -50,10 +50,11 @@ TEST_F(Continuations, SignalsResumeSynchronouslyAndCarryValues) {
     log.push_back("a");
     co_yield Continuation::WaitForSignal(go);
     log.push_back("b");
-    co_yield Continuation::WaitForSignal<int, std::string>(
-        two, [&](int n, const std::string& s) { log.push_back(s + std::to_string(n)); });
-    co_yield Continuation::WaitForSignal<int, int, int, int>(
-        four, [&](int a, int b, int c, int d) { log.push_back(std::to_string(a + b + c + d)); });
+    Delegate<int, std::string> onTwo([&](int n, const std::string& s) { log.push_back(s + std::to_string(n)); });
+    co_yield Continuation::WaitForSignal<int, std::string>(two, onTwo);
+    Delegate<int, int, int, int> onFour(
+        [&](int a, int b, int c, int d) { log.push_back(std::to_string(a + b + c + d)); });
+    co_yield Continuation::WaitForSignal<int, int, int, int>(four, onFour);
     log.push_back("c");
   };
   auto c = Continuation::Start(body(), Note("complete"));
@@ -102,7 +103,8 @@ TEST_F(Continuations, AnyOfResumesWhenTheSecondFinishesFirstAndExitsTheOthers) {
     children.push_back(Waiter("1", s1));
     children.push_back(Waiter("2", s2));
     children.push_back(Waiter("3", s3));
-    co_yield Continuation::WaitForAnyContinuation(std::move(children));
+    Wait any = Continuation::WaitForAnyContinuation(std::move(children));
+    co_yield std::move(any);
     log.push_back("parent resumed");
   };
   auto c = Continuation::Start(parent());
@@ -123,7 +125,8 @@ TEST_F(Continuations, AnyOfWhoseFirstFinishesAtOnceNeverStartsTheOthers) {
     children.push_back(Instant("1"));
     children.push_back(Waiter("2", s));
     children.push_back(Instant("3"));
-    co_yield Continuation::WaitForAnyContinuation(std::move(children));
+    Wait any = Continuation::WaitForAnyContinuation(std::move(children));
+    co_yield std::move(any);
     log.push_back("parent resumed");
   };
   auto c = Continuation::Start(parent(), Note("complete"));
@@ -138,7 +141,8 @@ TEST_F(Continuations, AllOfResumesOnceAfterTheLastChild) {
     children.push_back(Waiter("1", s1));
     children.push_back(Instant("2"));
     children.push_back(Waiter("3", s3));
-    co_yield Continuation::WaitForAllContinuation(std::move(children));
+    Wait all = Continuation::WaitForAllContinuation(std::move(children));
+    co_yield std::move(all);
     log.push_back("parent resumed");
   };
   auto c = Continuation::Start(parent());
@@ -152,7 +156,8 @@ TEST_F(Continuations, AllOfResumesOnceAfterTheLastChild) {
 TEST_F(Continuations, ExitingAParentExitsItsChildren) {
   OneTimeSignal<> s1, s2, s3;
   auto parent = [&]() -> SteppedRoutine {
-    co_yield Continuation::WaitForNextContinuation(Waiter("child", s1), Note("child exit"));
+    Wait next = Continuation::WaitForNextContinuation(Waiter("child", s1), Note("child exit"));
+    co_yield std::move(next);
     log.push_back("never");
   };
   auto c = Continuation::Start(parent());
@@ -178,9 +183,11 @@ TEST_F(Continuations, ExitingAParentExitsItsChildren) {
 
 TEST_F(Continuations, EmptyAnyOfAndAllOfResumeAtOnce) {
   auto body = [&]() -> SteppedRoutine {
-    co_yield Continuation::WaitForAnyContinuation({});
+    Wait any = Continuation::WaitForAnyContinuation({});
+    co_yield std::move(any);
     log.push_back("after any");
-    co_yield Continuation::WaitForAllContinuation({});
+    Wait all = Continuation::WaitForAllContinuation({});
+    co_yield std::move(all);
     log.push_back("after all");
   };
   auto c = Continuation::Start(body());
@@ -257,7 +264,8 @@ TEST_F(Continuations, ARoutineMayExitItsOwnContinuation) {
   EXPECT_TRUE(signal.IsEmpty()) << "the second wait was not installed";
   // A wait action may exit, too.
   auto viaYield = []() -> SteppedRoutine {
-    co_yield Continuation::Yield([](Continuation& c) { c.Exit(); });
+    Wait exitAtOnce = Continuation::Yield([](Continuation& c) { c.Exit(); });
+    co_yield std::move(exitAtOnce);
   };
   EXPECT_TRUE(Continuation::Start(viaYield())->IsComplete());
 }
@@ -271,7 +279,10 @@ TEST_F(Continuations, AnAbandonedWaitFreesItsContinuation) {
     // A routine of our own reaches the signal through a pointer: one that kept a copy in its
     // frame would form a cycle with it, freed only when the wait resumes or exits.
     auto waitOn = [](OneTimeSignal<>* s) -> SteppedRoutine { co_yield Continuation::WaitForSignal(*s); };
-    auto parent = [&]() -> SteppedRoutine { co_yield Continuation::WaitForNextContinuation(waitOn(&signal)); };
+    auto parent = [&]() -> SteppedRoutine {
+      Wait next = Continuation::WaitForNextContinuation(waitOn(&signal));
+      co_yield std::move(next);
+    };
     auto onEvent = [&]() -> SteppedRoutine { co_yield Continuation::WaitForManualResetEvent(eve); };
     weak.push_back(Continuation::Start(waitOn(&signal)));
     weak.push_back(Continuation::Start(parent()));

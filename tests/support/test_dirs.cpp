@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "engine/io/files.h"
 
 namespace testing_support {
 
@@ -19,11 +20,9 @@ TempDir::~TempDir() {
 }
 
 std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + p.string());
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::string bytes, error;
+  if (!engine::ReadFile(p.string(), bytes, &error)) throw std::runtime_error(error);
+  return bytes;
 }
 
 void WriteFile(const std::filesystem::path& p, std::string_view bytes) {

@@ -5,7 +5,7 @@
 
 #include "engine/io/md5.h"
 #include "support/test_dirs.h"
-#include "update/safe_path.h"
+#include "engine/io/files.h"
 #include "update/update_files.h"
 #include "update/update_manifest.h"
 #include "update/version_file.h"
@@ -75,9 +75,9 @@ TEST(UpdateManifest, BadLinesAreClearErrors) {
   }
   // A path that goes down and back up but stays inside is fine.
   EXPECT_EQ(UpdateManifest::Parse("a|b|1|lua/../net/x\n").Entries()[0].Path(), "lua/../net/x");
-  EXPECT_NO_THROW(JoinUnderRoot("/data", "lua/../net/x"));
-  EXPECT_EQ(JoinUnderRoot("/data", "lua/../net/x"), std::filesystem::path("/data/net/x"));
-  EXPECT_THROW(JoinUnderRoot("/data", "../x"), UnsafePathError);
+  EXPECT_NO_THROW(engine::JoinUnderRoot("/data", "lua/../net/x"));
+  EXPECT_EQ(engine::JoinUnderRoot("/data", "lua/../net/x"), std::filesystem::path("/data/net/x"));
+  EXPECT_THROW(engine::JoinUnderRoot("/data", "../x"), engine::UnsafePathError);
 }
 
 TEST(UpdateManifest, UnpackAndBackgroundSelection) {

@@ -3,10 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/content/bundle_manifest.h"
@@ -15,6 +13,7 @@
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
 #include "engine/io/archive.h"
+#include "engine/io/files.h"
 #include "engine/io/md5.h"
 #include "pack/pack_scripts.h"
 #include "update/update_manifest.h"
@@ -36,17 +35,7 @@ std::string Lower(std::string s) {
   return s;
 }
 
-bool ReadBytes(const fs::path& p, std::string& out) {
-  // A folder opens as a stream that reads nothing: it would pack as an empty file.
-  std::error_code ec;
-  if (fs::is_directory(p, ec)) return false;
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return static_cast<bool>(in) || in.eof();
-}
+bool ReadBytes(const fs::path& p, std::string& out) { return engine::ReadFile(p.string(), out); }
 
 // Names of bundles and folders: letters, digits, '_', '-', '.'; no path of their own.
 bool PlainName(const std::string& s) {
@@ -188,7 +177,7 @@ bool PackBundle(const fs::path& dir, const PackContentOptions& options, BundleOu
     if (source.is_relative()) {
       source = fs::weakly_canonical(dir / source);
       auto rel = source.lexically_relative(root).generic_string();
-      if (rel.empty() || rel.rfind("..", 0) == 0) return fail("asset file '" + file + "' leaves the bundle folder");
+      if (!engine::CheckRelativePath(rel).empty()) return fail("asset file '" + file + "' leaves the bundle folder");
     }
     std::string bytes;
     std::error_code ec;
@@ -224,12 +213,13 @@ bool WriteTo(const fs::path& file, std::string_view bytes, std::string& error) {
   return true;
 }
 
-}  // namespace
+// What pack.json says beyond the version numbers the report carries.
+struct PackSettings {
+  std::string buildVersion;
+  std::vector<std::string> review;  // "subchannel:build" texts for the server's version.txt
+};
 
-bool PackContent(const fs::path& src, const fs::path& out, const PackContentOptions& options, PackContentReport& report,
-                 std::string& error) {
-  std::error_code ec;
-  report = {};
+bool ReadPackJson(const fs::path& src, PackContentReport& report, PackSettings& settings, std::string& error) {
   fs::path packFile = src / "pack.json";
   std::string text;
   if (!ReadBytes(packFile, text)) {
@@ -247,16 +237,19 @@ bool PackContent(const fs::path& src, const fs::path& out, const PackContentOpti
     error = packFile.string() + ": \"gameVersion\" must be a plain folder name";
     return false;
   }
-  std::string buildVersion = pack.value("buildVersion", "");
-  std::vector<std::string> review;
+  settings.buildVersion = pack.value("buildVersion", "");
   if (pack.contains("review")) {
     if (!pack["review"].is_array()) {
       error = packFile.string() + ": \"review\" must be an array of \"subchannel:build\" texts";
       return false;
     }
     for (const auto& r : pack["review"])
-      if (r.is_string()) review.push_back(r.get<std::string>());
+      if (r.is_string()) settings.review.push_back(r.get<std::string>());
   }
+  return true;
+}
+
+bool OutputOutsideSource(const fs::path& src, const fs::path& out, std::string& error) {
   // Absolute first: a relative folder that does not exist yet stays relative otherwise, and
   // a relative path is never inside an absolute one.
   const fs::path srcAbs = fs::weakly_canonical(fs::absolute(src));
@@ -265,46 +258,35 @@ bool PackContent(const fs::path& src, const fs::path& out, const PackContentOpti
     error = "the output folder " + out.string() + " must lie outside the content tree";
     return false;
   }
+  return true;
+}
 
-  // Everything is built in a temporary folder and moved into place at the end.
-  fs::path tmp = out / ".pack-tmp";
-  fs::remove_all(tmp, ec);
-  // Whatever happens, the half-built trees do not stay behind.
-  struct RemoveOnExit {
-    fs::path path;
-    ~RemoveOnExit() {
-      std::error_code e;
-      fs::remove_all(path, e);
+// The scripts, packed into the package's lua/ folder, then read back as manifest files.
+bool AddScripts(const fs::path& src, const fs::path& pkg, const PackContentOptions& options, PackContentReport& report,
+                std::vector<FileOut>& files, std::string& error) {
+  std::error_code ec;
+  if (!fs::is_directory(src / "lua", ec)) return true;
+  PackScriptsReport sr;
+  if (!PackScripts(src / "lua", pkg, options.key, sr, error)) return false;
+  report.scripts = sr.scripts;
+  std::vector<std::string> luaFiles;
+  if (!ListFiles(pkg / "lua", luaFiles, error)) return false;
+  for (const std::string& f : luaFiles) {
+    FileOut fo{"lua/" + f, {}, {}};
+    if (!ReadBytes(pkg / "lua" / f, fo.bytes)) {
+      error = "cannot read back " + (pkg / "lua" / f).string();
+      return false;
     }
-  } cleanup{tmp};
-  fs::path pkg = tmp / "package";
-  fs::path srv = tmp / "server";
-  fs::create_directories(pkg, ec);
-  fs::create_directories(srv, ec);
-  if (ec) {
-    error = "cannot create " + tmp.string() + ": " + ec.message();
-    return false;
+    files.push_back(std::move(fo));
   }
-  std::vector<FileOut> files;
+  return true;
+}
 
-  // Scripts.
-  if (fs::is_directory(src / "lua", ec)) {
-    PackScriptsReport sr;
-    if (!PackScripts(src / "lua", pkg, options.key, sr, error)) return false;
-    report.scripts = sr.scripts;
-    std::vector<std::string> luaFiles;
-    if (!ListFiles(pkg / "lua", luaFiles, error)) return false;
-    for (const std::string& f : luaFiles) {
-      FileOut fo{"lua/" + f, {}, {}};
-      if (!ReadBytes(pkg / "lua" / f, fo.bytes)) {
-        error = "cannot read back " + (pkg / "lua" / f).string();
-        return false;
-      }
-      files.push_back(std::move(fo));
-    }
-  }
-
-  // Asset bundles, one per folder, in name order.
+// The asset bundles, one per folder in name order, after the manifest bundle
+// "StreamingAssets" that lists them with their dependencies.
+bool AddBundles(const fs::path& src, const PackContentOptions& options, PackContentReport& report,
+                std::vector<FileOut>& files, std::string& error) {
+  std::error_code ec;
   std::vector<BundleOut> bundles;
   if (fs::is_directory(src / "bundles", ec)) {
     std::vector<fs::path> dirs;
@@ -336,27 +318,28 @@ bool PackContent(const fs::path& src, const fs::path& out, const PackContentOpti
     error = "bundles of " + (src / "bundles").string() + ": " + why;
     return false;
   }
-  {
-    engine::ArchiveWriter w;
-    ordered_json index = {{"assets", ordered_json::array({{{"name", std::string(engine::AssetBundleManifest::kAssetName)},
-                                                           {"type", "manifest"},
-                                                           {"path", "AssetBundleManifest.json"},
-                                                           {"data", ordered_json::object()}}})}};
-    w.Add("index.json", index.dump(1));
-    w.Add("AssetBundleManifest.json", manifest->ToJson());
-    FileOut fo{"StreamingAssets", {}, {}};
-    if (!w.Finish(fo.bytes, &why)) {
-      error = "cannot build the manifest bundle: " + why;
-      return false;
-    }
-    files.push_back(std::move(fo));
+  engine::ArchiveWriter w;
+  ordered_json index = {{"assets", ordered_json::array({{{"name", std::string(engine::AssetBundleManifest::kAssetName)},
+                                                         {"type", "manifest"},
+                                                         {"path", "AssetBundleManifest.json"},
+                                                         {"data", ordered_json::object()}}})}};
+  w.Add("index.json", index.dump(1));
+  w.Add("AssetBundleManifest.json", manifest->ToJson());
+  FileOut fo{"StreamingAssets", {}, {}};
+  if (!w.Finish(fo.bytes, &why)) {
+    error = "cannot build the manifest bundle: " + why;
+    return false;
   }
+  files.push_back(std::move(fo));
   for (BundleOut& b : bundles) {
     files.push_back(FileOut{b.name, std::move(b.bytes), b.group});
     report.bundles.push_back(b.name);
   }
+  return true;
+}
 
-  // Loose pictures, listed in the manifest too (phones read them from the data directory).
+// Loose pictures, listed in the manifest too (phones read them from the data directory).
+bool AddPictures(const fs::path& src, std::vector<FileOut>& files, std::string& error) {
   std::vector<std::string> pictures;
   if (!ListFiles(src / "vrn_res", pictures, error)) return false;
   for (const std::string& p : pictures) {
@@ -367,20 +350,34 @@ bool PackContent(const fs::path& src, const fs::path& out, const PackContentOpti
     }
     files.push_back(std::move(fo));
   }
+  return true;
+}
 
-  // The manifest: one line per file, in the order above.
+// The three text files both trees carry.
+struct VersionTexts {
+  std::string filesTxt;       // the manifest: one line per file, in the order of `files`
+  std::string storedVersion;  // the package's version.txt
+  std::string serverVersion;  // the server's: the stored version and the review entries
+};
+
+VersionTexts MakeVersionTexts(const std::vector<FileOut>& files, const PackSettings& settings, PackContentReport& report) {
   Tessel::UpdateManifest lines;
   for (const FileOut& f : files) {
     lines.Add(Tessel::ManifestEntry::Make(f.path, engine::Md5Hex(f.bytes), static_cast<int64_t>(f.bytes.size()), f.path,
                                           f.group));
   }
   report.manifestLines = lines.Size();
-  const std::string filesTxt = lines.Serialize();
-  const std::string storedVersion = Tessel::FormatStoredVersion(report.version, report.gameVersion);
-  std::string serverVersion = storedVersion;
-  for (const std::string& r : review) serverVersion += "|" + r;
+  VersionTexts t{lines.Serialize(), Tessel::FormatStoredVersion(report.version, report.gameVersion), {}};
+  t.serverVersion = t.storedVersion;
+  for (const std::string& r : settings.review) t.serverVersion += "|" + r;
+  return t;
+}
 
-  // Package tree: every file but the background group's; the three text files.
+// Package tree: every file but the background group's, the built-in templates (checked),
+// and the three text files.
+bool WritePackage(const fs::path& src, const fs::path& pkg, const std::vector<FileOut>& files, const VersionTexts& texts,
+                  const PackSettings& settings, const PackContentOptions& options, PackContentReport& report,
+                  std::string& error) {
   for (const FileOut& f : files) {
     if (!f.group.empty() || f.path.rfind("lua/", 0) == 0) continue;  // scripts are there already
     if (!WriteTo(pkg / f.path, f.bytes, error)) return false;
@@ -388,7 +385,7 @@ bool PackContent(const fs::path& src, const fs::path& out, const PackContentOpti
   std::vector<std::string> resources;
   if (!ListFiles(src / "Resources", resources, error)) return false;
   for (const std::string& r : resources) {
-    std::string bytes;
+    std::string bytes, why;
     if (!ReadBytes(src / "Resources" / r, bytes)) {
       error = "cannot read " + (src / "Resources" / r).string();
       return false;
@@ -400,19 +397,27 @@ bool PackContent(const fs::path& src, const fs::path& out, const PackContentOpti
       report.warnings.push_back((src / "Resources" / r).string() + ": " + why);
     if (!WriteTo(pkg / "Resources" / r, bytes, error)) return false;
   }
-  if (!WriteTo(pkg / "files.txt", filesTxt, error) || !WriteTo(pkg / "version.txt", storedVersion, error) ||
-      !WriteTo(pkg / "buildversion.txt", buildVersion, error))
-    return false;
+  return WriteTo(pkg / "files.txt", texts.filesTxt, error) && WriteTo(pkg / "version.txt", texts.storedVersion, error) &&
+         WriteTo(pkg / "buildversion.txt", settings.buildVersion, error);
+}
 
-  // Server tree.
-  const fs::path folder = srv / report.gameVersion;
-  if (!WriteTo(srv / "version.txt", serverVersion, error) || !WriteTo(folder / "files.txt", filesTxt, error)) return false;
+// Server tree: version.txt, <gameVersion>/files.txt and every file, the background group
+// also below skinRes/.
+bool WriteServer(const fs::path& srv, const std::string& gameVersion, const std::vector<FileOut>& files,
+                 const VersionTexts& texts, std::string& error) {
+  const fs::path folder = srv / gameVersion;
+  if (!WriteTo(srv / "version.txt", texts.serverVersion, error) || !WriteTo(folder / "files.txt", texts.filesTxt, error))
+    return false;
   for (const FileOut& f : files) {
     if (!WriteTo(folder / f.path, f.bytes, error)) return false;
     if (f.group == kGroup && !WriteTo(srv / "skinRes" / f.path, f.bytes, error)) return false;
   }
+  return true;
+}
 
-  // Into place: the old trees go only once the new ones are complete.
+// Into place: the old trees go only once the new ones are complete.
+bool MoveIntoPlace(const fs::path& tmp, const fs::path& out, std::string& error) {
+  std::error_code ec;
   for (const char* part : {"package", "server"}) {
     fs::path target = out / part;
     fs::remove_all(target, ec);
@@ -422,8 +427,46 @@ bool PackContent(const fs::path& src, const fs::path& out, const PackContentOpti
       return false;
     }
   }
-  fs::remove_all(tmp, ec);
   return true;
+}
+
+}  // namespace
+
+bool PackContent(const fs::path& src, const fs::path& out, const PackContentOptions& options, PackContentReport& report,
+                 std::string& error) {
+  report = {};
+  PackSettings settings;
+  if (!ReadPackJson(src, report, settings, error) || !OutputOutsideSource(src, out, error)) return false;
+
+  // Everything is built in a temporary folder and moved into place at the end.
+  std::error_code ec;
+  fs::path tmp = out / ".pack-tmp";
+  fs::remove_all(tmp, ec);
+  // Whatever happens, the half-built trees do not stay behind.
+  struct RemoveOnExit {
+    fs::path path;
+    ~RemoveOnExit() {
+      std::error_code e;
+      fs::remove_all(path, e);
+    }
+  } cleanup{tmp};
+  fs::path pkg = tmp / "package";
+  fs::path srv = tmp / "server";
+  fs::create_directories(pkg, ec);
+  fs::create_directories(srv, ec);
+  if (ec) {
+    error = "cannot create " + tmp.string() + ": " + ec.message();
+    return false;
+  }
+
+  // The manifest's files, in this order: scripts, bundles, pictures.
+  std::vector<FileOut> files;
+  if (!AddScripts(src, pkg, options, report, files, error) || !AddBundles(src, options, report, files, error) ||
+      !AddPictures(src, files, error))
+    return false;
+  const VersionTexts texts = MakeVersionTexts(files, settings, report);
+  return WritePackage(src, pkg, files, texts, settings, options, report, error) &&
+         WriteServer(srv, report.gameVersion, files, texts, error) && MoveIntoPlace(tmp, out, error);
 }
 
 }  // namespace pack

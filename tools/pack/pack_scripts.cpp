@@ -2,11 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "engine/io/archive.h"
+#include "engine/io/files.h"
 #include "framework/encrypt_util.h"
 #include "lua/searcher.h"
 
@@ -60,13 +59,8 @@ bool PackScripts(const fs::path& src, const fs::path& out, const std::string& ke
       error = "cannot pack " + rel + ": " + why;
       return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (!in) {
-      error = "cannot read " + file.string();
-      return false;
-    }
+    std::string bytes;
+    if (!engine::ReadFile(file.string(), bytes, &error)) return false;
     auto& assets = bundles[loc.bundle];
     auto [slot, fresh] = assets.try_emplace(Lower(loc.asset));
     if (!fresh) {
@@ -74,7 +68,7 @@ bool PackScripts(const fs::path& src, const fs::path& out, const std::string& ke
               loc.bundle + "'";
       return false;
     }
-    slot->second = Script{rel, loc.asset, ss.str()};
+    slot->second = Script{rel, loc.asset, std::move(bytes)};
   }
   for (auto& [bundle, assets] : bundles) {
     engine::ArchiveWriter writer;

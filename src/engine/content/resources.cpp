@@ -1,9 +1,7 @@
 #include "engine/content/resources.h"
 
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <vector>
 
 #include <zip.h>
@@ -12,6 +10,7 @@
 #include "engine/core/asset.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/io/files.h"
 
 namespace engine {
 
@@ -25,31 +24,6 @@ struct Store {
 Store& S() {
   static Store s;
   return s;
-}
-
-// Built-in resource names come from scripts: plain relative names only.
-bool SafeName(std::string_view path) {
-  if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
-      path.find('\0') != std::string_view::npos)
-    return false;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    std::string_view piece = path.substr(start, end - start);
-    if (piece.empty() || piece == "." || piece == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
-
-bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
 }
 
 bool ReadZipEntry(const std::string& zipPath, const std::string& entry, std::string& out) {
@@ -84,8 +58,9 @@ std::string Resources::Root() {
 std::shared_ptr<ObjectTemplate> Resources::Load(std::string_view path) {
   auto& store = S();
   if (auto it = store.templates.find(path); it != store.templates.end() && !it->second->IsDestroyed()) return it->second;
-  if (!SafeName(path)) {
-    Log::Errorf("Resources.Load: refused the name '{}' (not a plain relative name)", path);
+  // Built-in resource names come from scripts: relative names that stay in Resources/ only.
+  if (std::string why = CheckRelativePath(path); !why.empty()) {
+    Log::Errorf("Resources.Load: refused the name '{}' ({})", path, why);
     return nullptr;
   }
   const Platform& p = Engine::Get().platform();

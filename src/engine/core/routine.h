@@ -8,6 +8,10 @@
 //
 // A function that "returns a routine" returns it unstarted; nothing runs until it is started
 // on a component (or awaited from a running routine, which starts it on the same component).
+//
+// Callers build a lambda, std::function, string or other argument in a named local before the
+// co_await and await that: gcc 12 destroys such temporaries of an awaited expression twice
+// (scripts/check_coawait_temporaries.py flags the obvious forms).
 #include <coroutine>
 #include <exception>
 #include <functional>

@@ -1,11 +1,9 @@
 #include "engine/io/archive.h"
 
+#include "engine/io/files.h"
 #include "engine/io/path_text.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -218,46 +216,5 @@ bool ArchiveWriter::WriteFile(const std::string& path, std::string* error) const
   return WriteFileAtomic(path, bytes, error);
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error) {
-  namespace fs = std::filesystem;
-  static std::atomic<unsigned> counter{0};
-  if (HasZeroByte(path)) {
-    SetError(error, ZeroBytePathMessage("write", path));
-    return false;
-  }
-  std::error_code ec;
-  fs::path target(path);
-  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  // A name of its own per writer, so two writers of one file never share a temporary.
-  const std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
-  auto fail = [&](const char* what) {
-    std::string reason = std::strerror(errno);
-    ::unlink(temp.c_str());
-    SetError(error, "cannot write " + path + " (" + what + "): " + reason);
-    return false;
-  };
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("create");
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t w = ::write(fd, p, left);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return fail("write");
-    }
-    p += w;
-    left -= static_cast<size_t>(w);
-  }
-  // On disk before the rename: after a crash the file is the old one or the whole new one.
-  if (::fsync(fd) != 0) {
-    ::close(fd);
-    return fail("flush");
-  }
-  if (::close(fd) != 0) return fail("close");
-  if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename");
-  return true;
-}
 
 }  // namespace engine

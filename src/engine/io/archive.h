@@ -77,8 +77,4 @@ class ArchiveWriter {
   std::vector<bool> stored_;
 };
 
-// Writes bytes to a path through a temporary file beside it, then renames it into place,
-// so a reader never sees half a file. Creates missing parent folders.
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
-
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/io/archive.h"
+#include "engine/io/files.h"
 #include "engine/io/image.h"
 
 namespace engine {

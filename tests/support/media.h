@@ -1,0 +1,21 @@
+#pragma once
+// Small real media files for tests: PNG pictures, WAV sounds and asset bundles (zip archives
+// with an index.json), built in memory.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testing_support {
+
+// A w x h PNG whose every byte (red, green, blue and alpha) is `fill`.
+std::string Png(int w, int h, uint8_t fill = 200);
+
+// A 16-bit PCM WAV: `frames` frames of `channels` channels at `rate` Hz, samples alternating
+// between 0 and half scale.
+std::string Wav(int frames = 4, int channels = 1, int rate = 8000);
+
+// An asset bundle: "index.json" holding `indexJson` (left out when empty), then the files.
+std::string Bundle(const std::string& indexJson, const std::vector<std::pair<std::string, std::string>>& files);
+
+}  // namespace testing_support
