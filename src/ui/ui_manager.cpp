@@ -12,7 +12,6 @@
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/ui_components.h"
 #include "framework/kv_util_channel.h"
 #include "framework/manager_name.h"
 #include "ui/kv_input_mgr.h"
@@ -43,11 +42,6 @@ engine::Camera* CameraOf(const engine::Ref<engine::SceneObject>& o) {
 }
 
 }  // namespace
-
-void UIManager::OnCreate() {
-  // The built-in templates name the UI component types.
-  engine::RegisterUiComponents();
-}
 
 void UIManager::Init() {
   engine::Scene& scene = engine::Engine::Get().scene();

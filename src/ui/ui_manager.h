@@ -49,7 +49,6 @@ class UIManager : public View {
   std::vector<std::string> BtList;
   std::vector<int32_t> ListComplete;
 
-  void OnCreate() override;
 
   void Init();
   void Reset();
