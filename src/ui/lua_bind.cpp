@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "engine/render/camera.h"
+#include "engine/content/sprite.h"
+#include "engine/content/texture2d.h"
+#include "engine/render/grid.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
@@ -30,7 +33,10 @@
 #include "ui/kv_lua_callback.h"
 #include "ui/lua_behaviour.h"
 #include "ui/kv_util_drop.h"
+#include "ui/kv_util_objects.h"
 #include "ui/kv_util_screen.h"
+#include "ui/kv_util_slots.h"
+#include "ui/kv_util_ui_point.h"
 #include "ui/tween_helper.h"
 #include "ui/ui_manager.h"
 
@@ -399,8 +405,32 @@ void Ui(State& s) {
       .Static<&KvUtil::GetScreenWidth>("GetScreenWidth")
       .Static<&KvUtil::GetScreenHight>("GetScreenHight")
       .Static<&KvUtil::CheckDropRay>("CheckDropRay")
+      .Static<&KvUtil::AddCanvasGroupComment>("AddCanvasGroupComment")
+      .Static<&KvUtil::WorldToScreenPoint>("WorldToScreenPoint")
+      .Static<&KvUtil::WorldToUIPoint>("WorldToUIPoint")
+      .Static<&KvUtil::Main_WorldToUIPoint>("Main_WorldToUIPoint")
+      .Static<&KvUtil::Drop_WorldToUIPoint>("Drop_WorldToUIPoint")
+      .Static<&KvUtil::CalPositionAt>("CalPositionAt")
+      .Static<&KvUtil::GMD_SetBtnPoint>("GMD_SetBtnPoint")
+      .Static<&KvUtil::ScreenPointToLocalPointInRectangle>("ScreenPointToLocalPointInRectangle")
+      .Static<&KvUtil::Vector3IntMapPos>("Vector3IntMapPos")
+      .Static<&KvUtil::GetTexture2D>("GetTexture2D")
+      .Static<&KvUtil::Texture2Sprite>("Texture2Sprite")
+      .Static<&KvUtil::Bezier>("Bezier")
+      .Static<&KvUtil::SetBezier>("SetBezier")
+      .Static<&KvUtil::GetTransRect>("GetTransRect")
+      .Static<&KvUtil::SafeSetPos>("SafeSetPos")
+      .Static<&KvUtil::u_SetChildPos>("u_SetChildPos")
+      .Static<&KvUtil::u_SetSizeDelta>("u_SetSizeDelta")
+      .Static<&KvUtil::u_SetPosTran>("u_SetPosTran")
+      .StaticProperty<&KvUtil::GetGuiCamera, &KvUtil::SetGuiCamera>("guiCamera")
+      .StaticProperty<&KvUtil::GetMainFightCanvas, &KvUtil::SetMainFightCanvas>("mainFightCanvas")
       .Static<&KvUtil::SetFightDropMask>("SetFightDropMask");
 
+  Class<engine::Grid>(s, "Grid")
+      .Base<engine::Component>("Component")
+      .Field<&engine::Grid::cellSize>("cellSize")
+      .Field<&engine::Grid::cellGap>("cellGap");
   Class<engine::Tween>(s, "Tween").Base<engine::Object>("Object");
   StaticClass(s, "TweenHelper")
       .Static<&TweenHelper::MoveXYZ>("MoveXYZ")

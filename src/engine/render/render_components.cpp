@@ -1,6 +1,7 @@
 #include "engine/render/render_components.h"
 
 #include "engine/content/material.h"
+#include "engine/render/grid.h"
 #include "engine/render/line.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particles.h"
@@ -27,6 +28,7 @@ void RegisterRenderComponents(ComponentRegistry& r) {
       .Field<&TrailRenderer::startColor>("startColor")
       .Field<&TrailRenderer::endColor>("endColor")
       .Field<&TrailRenderer::emitting>("emitting");
+  r.Register<Grid>("Grid").Field<&Grid::cellSize>("cellSize").Field<&Grid::cellGap>("cellGap");
   r.Register<SortingGroup>("SortingGroup")
       .Field<&SortingGroup::sortingLayerName>("sortingLayerName")
       .Field<&SortingGroup::sortingOrder>("sortingOrder");
