@@ -30,6 +30,7 @@
 #include "sound/sound_manager.h"
 #include "ui/kv_input_mgr.h"
 #include "ui/ui_behaviours.h"
+#include "ui/ui_widgets.h"
 #include "ui/ui_manager.h"
 #include "update/auto_download_asset_bundle.h"
 #include "update/game_manager.h"
@@ -140,6 +141,7 @@ void RegisterComponentTypes() {
   engine::RegisterPhysicsComponents();
   RegisterSchedulingComponents();
   Tessel::RegisterUiBehaviours();
+  Tessel::RegisterUiWidgets();
   Tessel::RegisterMatchComponents();
   engine::ComponentRegistry::Get().Register<Tessel::UILoading>("UILoading");
 }

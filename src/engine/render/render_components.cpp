@@ -7,6 +7,7 @@
 #include "engine/render/particles.h"
 #include "engine/render/sorting_group.h"
 #include "engine/render/trail.h"
+#include "engine/render/video_player.h"
 
 namespace engine {
 
@@ -28,6 +29,10 @@ void RegisterRenderComponents(ComponentRegistry& r) {
       .Field<&TrailRenderer::startColor>("startColor")
       .Field<&TrailRenderer::endColor>("endColor")
       .Field<&TrailRenderer::emitting>("emitting");
+  r.Register<VideoPlayer>("VideoPlayer")
+      .Field<&VideoPlayer::length>("length")
+      .Field<&VideoPlayer::isLooping>("isLooping")
+      .Field<&VideoPlayer::playOnAwake>("playOnAwake");
   r.Register<Grid>("Grid").Field<&Grid::cellSize>("cellSize").Field<&Grid::cellGap>("cellGap");
   r.Register<SortingGroup>("SortingGroup")
       .Field<&SortingGroup::sortingLayerName>("sortingLayerName")
