@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "framework/kv_util_channel.h"
 #include "sdk/sdk_simulator.h"
+#include "ui/show_fps.h"
 #include "update/game_manager.h"
 
 namespace app {
@@ -35,6 +36,7 @@ struct RunFlags {
   bool yes = false;     // answer the loading screen's dialogs: confirm, retry
   FrameOutputFlags output;  // window, screenshots
   bool fastUpdate = false;  // the update's files several at a time (or COVE_FAST_UPDATE=1)
+  bool showFps = false;     // the frame-rate display from the start
 };
 
 bool FastUpdateSetting(bool flag) {
@@ -48,6 +50,7 @@ int Run(const RunFlags& f) {
   if (!f.sdkFile.empty()) qelsdk::DesktopSdkSimulator::InstallFromFile(f.sdkFile);
   if (!f.server.empty()) KvUtil::desktopUpdateUrl = f.server;
   Tessel::GameManager::fastUpdate = FastUpdateSetting(f.fastUpdate);
+  Tessel::ShowFPS::shownFromStart = f.showFps;
   StartOutcome outcome;
   {
     ShellSession s(f.session);
@@ -103,6 +106,7 @@ void AddRunCommand(CLI::App& cli) {
                 "Answer the loading screen's dialogs: confirm a large download, retry a failed update (3 times)");
   run->add_flag("--fast-update", flags->fastUpdate,
                 "Fetch the update's files up to 8 at a time (same notices and order; also COVE_FAST_UPDATE=1)");
+  run->add_flag("--show-fps", flags->showFps, "Draw the frame rate in the top-left corner (as KvUtil.ShowFPS(true))");
   run->callback([flags] { ExitCode() = Run(*flags); });
 }
 

@@ -30,6 +30,7 @@
 #include "sound/sound_manager.h"
 #include "ui/kv_input_mgr.h"
 #include "ui/ui_behaviours.h"
+#include "ui/show_fps.h"
 #include "ui/ui_widgets.h"
 #include "ui/ui_manager.h"
 #include "update/auto_download_asset_bundle.h"
@@ -154,7 +155,9 @@ void BuildStartScene(engine::Engine& engine) {
     if (auto t = engine::Resources::Load(name)) t->Instantiate();
     else engine::Log::Errorf("Start scene: no built-in \"{}\" template in the package", name);
   }
-  scene.DontDestroyOnLoad(scene.Create("GameManager"));
+  engine::SceneObject* gm = scene.Create("GameManager");
+  scene.DontDestroyOnLoad(gm);
+  if (Tessel::ShowFPS::shownFromStart) gm->AddComponent<Tessel::ShowFPS>();
   scene.Create("Main")->AddComponent<Tessel::Main>();
 }
 

@@ -12,6 +12,8 @@ end
 -- Called by the shell every frame once the scripts run.
 function Update(deltaTime, unscaledDeltaTime)
   started = started + deltaTime
+  -- The main panel's list scrolls by itself in the demo (20 rows a second).
+  if MainWidgets then MainWidgets.Scroll(20, unscaledDeltaTime or deltaTime) end
 end
 
 function ScriptSeconds()

@@ -83,8 +83,10 @@ bool Canvas::DrawsAbove(const Canvas& a, const Canvas& b) {
 
 void Canvas::ForceUpdateCanvases() {
   LayoutGroup::RebuildDirtyGroups();
-  // A copy: laying out may enable or disable canvases.
-  const std::vector<Canvas*> canvases = ActiveCanvases();
+  // A copy, as laying out may enable or disable canvases; kept between calls, since a list
+  // calls this for every cell it fills.
+  static std::vector<Canvas*> canvases;
+  canvases = ActiveCanvases();
   for (Canvas* c : canvases)
     if (c->isActiveAndEnabled() && c->isRootCanvas()) c->UpdateLayout();
 }
