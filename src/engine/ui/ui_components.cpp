@@ -19,6 +19,7 @@
 #include "engine/ui/rect_mask_2d.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
+#include "engine/ui/scrollbar.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
@@ -32,6 +33,30 @@ struct FieldTraits<Rect> {
     glm::vec4 v;
     if (!FieldTraits<glm::vec4>::FromJson(j, v, r)) return false;
     out = Rect(v.x, v.y, v.z, v.w);
+    return true;
+  }
+};
+
+// A selectable's state colours: {"normalColor": [r, g, b, a], ..., "fadeDuration": 0.1};
+// keys left out keep their value.
+template <>
+struct FieldTraits<ColorBlock> {
+  static bool FromJson(const nlohmann::json& j, ColorBlock& out, const AssetResolver& r) {
+    if (!j.is_object()) return false;
+    ColorBlock c = out;
+    const std::pair<const char*, glm::vec4 ColorBlock::*> colours[] = {
+        {"normalColor", &ColorBlock::normalColor},   {"highlightedColor", &ColorBlock::highlightedColor},
+        {"pressedColor", &ColorBlock::pressedColor}, {"selectedColor", &ColorBlock::selectedColor},
+        {"disabledColor", &ColorBlock::disabledColor}};
+    for (const auto& [key, member] : colours)
+      if (auto it = j.find(key); it != j.end() && !FieldTraits<glm::vec4>::FromJson(*it, c.*member, r)) return false;
+    for (const auto& [key, member] : {std::pair{"colorMultiplier", &ColorBlock::colorMultiplier},
+                                      std::pair{"fadeDuration", &ColorBlock::fadeDuration}})
+      if (auto it = j.find(key); it != j.end()) {
+        if (!it->is_number()) return false;
+        c.*member = it->get<float>();
+      }
+    out = c;
     return true;
   }
 };
@@ -51,7 +76,9 @@ template <class S>
 ComponentTypeBuilder<S> RegisterSelectable(const char* name) {
   auto b = ComponentRegistry::Get().Register<S>(name);
   b.template Property<&Selectable::interactable, &Selectable::SetInteractable>("interactable")
-      .template Reference<&Selectable::targetGraphic>("targetGraphic");
+      .template Reference<&Selectable::targetGraphic>("targetGraphic")
+      .template Field<&Selectable::transition>("transition")
+      .template Field<&Selectable::colors>("colors");
   return b;
 }
 
@@ -180,7 +207,14 @@ void RegisterUiComponents() {
       .Field<&ScrollRect::elasticity>("elasticity")
       .Field<&ScrollRect::inertia>("inertia")
       .Field<&ScrollRect::decelerationRate>("decelerationRate")
-      .Field<&ScrollRect::scrollSensitivity>("scrollSensitivity");
+      .Field<&ScrollRect::scrollSensitivity>("scrollSensitivity")
+      .Reference<&ScrollRect::horizontalScrollbar>("horizontalScrollbar")
+      .Reference<&ScrollRect::verticalScrollbar>("verticalScrollbar");
+  RegisterSelectable<Scrollbar>("Scrollbar")
+      .Property<&Scrollbar::direction, &Scrollbar::SetDirection>("direction")
+      .Property<&Scrollbar::size, &Scrollbar::SetSize>("size")
+      .Property<&Scrollbar::value, &Scrollbar::SetValueWithoutNotify>("value")
+      .Reference<&Scrollbar::handleRect>("handleRect");
 }
 
 }  // namespace engine
