@@ -12,6 +12,7 @@
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/event_trigger.h"
+#include "engine/ui/event_trigger_fields.h"
 #include "engine/ui/graphic_raycaster.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
@@ -60,6 +61,26 @@ struct FieldTraits<ColorBlock> {
     return true;
   }
 };
+
+// An event trigger's entry: its event (a number, as the types count) and its named calls.
+bool FieldTraits<EventTrigger::Entry>::FromJson(const nlohmann::json& j, EventTrigger::Entry& out,
+                                               const AssetResolver&) {
+  if (!j.is_object()) return false;
+  auto id = j.find("eventID");
+  if (id == j.end() || !id->is_number_integer()) return false;
+  const int v = id->get<int>();
+  if (v < 0 || v > static_cast<int>(EventTriggerType::EndDrag) || v == 11) return false;
+  EventTrigger::Entry e{static_cast<EventTriggerType>(v), {}};
+  if (auto calls = j.find("calls"); calls != j.end()) {
+    if (!calls->is_array()) return false;
+    for (const auto& c : *calls) {
+      if (!c.is_string()) return false;
+      e.callback.AddPersistentListener(c.get<std::string>(), {});
+    }
+  }
+  out = std::move(e);
+  return true;
+}
 
 namespace {
 
@@ -173,7 +194,8 @@ void RegisterUiComponents() {
 
   r.Register<GraphicRaycaster>("GraphicRaycaster")
       .Field<&GraphicRaycaster::ignoreReversedGraphics>("ignoreReversedGraphics");
-  r.Register<EventTrigger>("EventTrigger");
+  r.Register<EventTrigger>("EventTrigger")
+      .Property<&EventTrigger::persistentTriggers, &EventTrigger::SetPersistentTriggers>("triggers");
 
   // Values load without telling listeners: nothing listens yet, and a copy is not a change.
   RegisterSelectable<Button>("Button");
