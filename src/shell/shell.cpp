@@ -20,6 +20,7 @@
 #include "framework/network_manager.h"
 #include "framework/noti_const.h"
 #include "framework/shell_parts.h"
+#include "match/match_components.h"
 #include "scheduling/kv_timer_manager.h"
 #include "scheduling/scheduling_components.h"
 #include "sdk/sdk_channel_source.h"
@@ -51,7 +52,8 @@
   X(Datatools)              \
   X(Ui)                     \
   X(Scheduling)             \
-  X(Sound)
+  X(Sound)                  \
+  X(Match)
 
 namespace lua::bind {
 #define COVE_DECLARE_BINDER(name) void name(State& state);
@@ -138,6 +140,7 @@ void RegisterComponentTypes() {
   engine::RegisterPhysicsComponents();
   RegisterSchedulingComponents();
   Tessel::RegisterUiBehaviours();
+  Tessel::RegisterMatchComponents();
   engine::ComponentRegistry::Get().Register<Tessel::UILoading>("UILoading");
 }
 
