@@ -71,12 +71,14 @@ shot("volume")
 
 drag(540, 350, 540, 900, 10)  -- the server list scrolled up
 local list = LoginPanel.panel.transform:Find("List"):GetComponent("ScrollRect")
-for _ = 1, 600 do  -- until it has glided to a stop
-  local v = list.velocity
-  if v.x == 0 and v.y == 0 then break end
+local last, still = nil, 0
+for _ = 1, 900 do  -- until it has glided (and sprung back) to a stop: 10 frames unmoved
+  local y = list.verticalNormalizedPosition
+  still = (y == last) and still + 1 or 0
+  last = y
+  if still >= 10 then break end
   wait(1)
 end
-wait(5)
 assert(LoginPanel.listPosition and LoginPanel.listPosition < 1, "the list did not scroll")
 tap(540, 700)  -- a server further down the list
 assert(LoginPanel.server > 3, "no server chosen from the scrolled list: " .. LoginPanel.server)
