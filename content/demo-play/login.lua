@@ -80,7 +80,12 @@ for _ = 1, 900 do  -- until it has glided (and sprung back) to a stop: 10 frames
   wait(1)
 end
 assert(LoginPanel.listPosition and LoginPanel.listPosition < 1, "the list did not scroll")
-tap(540, 700)  -- a server further down the list
+-- A row further down the list, tapped in its middle (rows are 80 high, 90 apart, from the
+-- list's top edge at 970 less the distance scrolled).
+local scrolled = LoginPanel.panel.transform:Find("List/Content").anchoredPosition.y
+local row = math.floor((970 - 45 - 700 + scrolled) / 90) + 1
+tap(540, 970 - 45 - (row - 1) * 90 + scrolled)
+assert(LoginPanel.server == row, "tapped row " .. row .. ", chose " .. LoginPanel.server)
 assert(LoginPanel.server > 3, "no server chosen from the scrolled list: " .. LoginPanel.server)
 shot("list")
 
