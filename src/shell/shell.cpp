@@ -22,6 +22,7 @@
 #include "framework/shell_parts.h"
 #include "scheduling/kv_timer_manager.h"
 #include "scheduling/scheduling_components.h"
+#include "richtext/richtext_components.h"
 #include "sdk/sdk_channel_source.h"
 #include "sdk/sdk_manager.h"
 #include "shell/app_view.h"
@@ -50,7 +51,8 @@
   X(Datatools)              \
   X(Ui)                     \
   X(Scheduling)             \
-  X(Sound)
+  X(Sound)                  \
+  X(RichText)
 
 namespace lua::bind {
 #define COVE_DECLARE_BINDER(name) void name(State& state);
@@ -136,6 +138,7 @@ void RegisterComponentTypes() {
   engine::RegisterUiComponents();
   engine::RegisterPhysicsComponents();
   RegisterSchedulingComponents();
+  richtext::RegisterRichTextComponents();
   engine::ComponentRegistry::Get().Register<Tessel::UILoading>("UILoading");
 }
 
