@@ -20,6 +20,7 @@
 #include "framework/network_manager.h"
 #include "framework/noti_const.h"
 #include "framework/shell_parts.h"
+#include "match/match_components.h"
 #include "scheduling/kv_timer_manager.h"
 #include "scheduling/scheduling_components.h"
 #include "richtext/richtext_components.h"
@@ -53,7 +54,8 @@
   X(Ui)                     \
   X(Scheduling)             \
   X(Sound)                  \
-  X(RichText)
+  X(RichText)              \
+  X(Match)
 
 namespace lua::bind {
 #define COVE_DECLARE_BINDER(name) void name(State& state);
@@ -141,6 +143,7 @@ void RegisterComponentTypes() {
   RegisterSchedulingComponents();
   richtext::RegisterRichTextComponents();
   Tessel::RegisterUiBehaviours();
+  Tessel::RegisterMatchComponents();
   engine::ComponentRegistry::Get().Register<Tessel::UILoading>("UILoading");
 }
 
