@@ -34,6 +34,7 @@
 #include "shell/start_up_command.h"
 #include "sound/sound_manager.h"
 #include "ui/kv_input_mgr.h"
+#include "ui/ui_behaviours.h"
 #include "ui/ui_manager.h"
 #include "update/auto_download_asset_bundle.h"
 #include "update/game_manager.h"
@@ -153,6 +154,7 @@ void RegisterComponentTypes() {
   engine::RegisterUiComponents();
   engine::RegisterPhysicsComponents();
   RegisterSchedulingComponents();
+  Tessel::RegisterUiBehaviours();
   auto& registry = engine::ComponentRegistry::Get();
   registry.Register<Tessel::UILoading>("UILoading");
   // Pooled copies: their timed return and the name of the pool they came from.
