@@ -1,6 +1,7 @@
 // UI classes for the scripts: the UI manager, the behaviours panels bind their controls
 // with, the rectangle, camera, canvas and event-system types they hand out, the controls'
-// values, the pointer data of events, KvUtil's screen and drop groups, KvLuaCallback.
+// values, the pointer data of events, KvUtil's screen and drop groups, KvLuaCallback,
+// TweenHelper and the tweens it hands out.
 #include <lua.hpp>
 
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
@@ -29,6 +31,7 @@
 #include "ui/lua_behaviour.h"
 #include "ui/kv_util_drop.h"
 #include "ui/kv_util_screen.h"
+#include "ui/tween_helper.h"
 #include "ui/ui_manager.h"
 
 namespace lua::bind {
@@ -397,6 +400,26 @@ void Ui(State& s) {
       .Static<&KvUtil::GetScreenHight>("GetScreenHight")
       .Static<&KvUtil::CheckDropRay>("CheckDropRay")
       .Static<&KvUtil::SetFightDropMask>("SetFightDropMask");
+
+  Class<engine::Tween>(s, "Tween").Base<engine::Object>("Object");
+  StaticClass(s, "TweenHelper")
+      .Static<&TweenHelper::MoveXYZ>("MoveXYZ")
+      .Static<&TweenHelper::Move>("Move")
+      .Static<&TweenHelper::Move2>("Move2")
+      .Static<&TweenHelper::Size>("Size")
+      .Static<&TweenHelper::ScaleXYZ>("ScaleXYZ")
+      .Static<&TweenHelper::Scale>("Scale")
+      .Static<&TweenHelper::Scale2>("Scale2")
+      .Static<&TweenHelper::Text>("Text")
+      .Static<&TweenHelper::ChineseText>("ChineseText")
+      .Static<&TweenHelper::Number>("Number")
+      .Static<&TweenHelper::NumberEase>("NumberEase")
+      .Static<&TweenHelper::Empty>("Empty")
+      .Static<&TweenHelper::Path>("Path")
+      .Static<&TweenHelper::Fade>("Fade")
+      .Static<&TweenHelper::Pause>("Pause")
+      .Static<&TweenHelper::KillAll>("KillAll")
+      .Static<&TweenHelper::Kill>("Kill");
 
   StaticClass(s, "KvLuaCallback")
       .Static<&KvLuaCallback::GetPointerPosition>("GetPointerPosition")
