@@ -26,6 +26,7 @@
 #include "framework/noti_const.h"
 #include "framework/res_name.h"
 #include "framework/shell_parts.h"
+#include "match/match_components.h"
 #include "scheduling/kv_timer_manager.h"
 #include "scheduling/scheduling_components.h"
 #include "sdk/sdk_channel_source.h"
@@ -57,7 +58,8 @@
   X(Datatools)              \
   X(Ui)                     \
   X(Scheduling)             \
-  X(Sound)
+  X(Sound)                  \
+  X(Match)
 
 namespace lua::bind {
 #define COVE_DECLARE_BINDER(name) void name(State& state);
@@ -155,6 +157,7 @@ void RegisterComponentTypes() {
   engine::RegisterPhysicsComponents();
   RegisterSchedulingComponents();
   Tessel::RegisterUiBehaviours();
+  Tessel::RegisterMatchComponents();
   auto& registry = engine::ComponentRegistry::Get();
   registry.Register<Tessel::UILoading>("UILoading");
   // Pooled copies: their timed return and the name of the pool they came from.
