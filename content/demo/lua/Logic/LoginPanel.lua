@@ -96,7 +96,10 @@ function LoginPanel.FillServers(panel, lb)
     row:SetActive(true)
     row.transform.anchoredPosition = Vector2.New(0, -45 - (i - 1) * 90)
     setText(row, "Label", string.format("%02d 区  服务器 %d", i, i))
-    lb:AddClick(row, function() LoginPanel.SelectServer(i) end, true)
+    lb:AddClick(row, function(go)
+      LoginPanel.SelectServer(i)
+      LoginPanel.PlayEffect(go.transform, Vector3.New(300, 0, 0))
+    end, true)
   end
   LoginPanel.SelectServer(LoginPanel.server)
 end
@@ -116,13 +119,25 @@ function LoginPanel.OnLogin(go)
   LoginPanel.loggedIn = true
   print(string.format("LoginPanel: %s logged in to server %d (remember %s, music %d)", LoginPanel.name,
     LoginPanel.server, tostring(LoginPanel.remember), LoginPanel.volume or -1))
-  LoginPanel.PlayEffect()
   if Game and Game.OnLoggedIn then Game.OnLoggedIn(LoginPanel.name) end
+  local title = Game and Game.mainPanel and Game.mainPanel.transform:Find("Title")
+  if title then LoginPanel.PlayEffect(title, Vector3.New(0, 90, 0)) end
   LoginPanel.Close()
 end
 
--- The star burst of a login comes from the scene pool and goes back to it after a second.
-function LoginPanel.PlayEffect()
+-- A star comes from the scene-object pool "login" (made from the bundle's template on first
+-- use) and its delayDestroy puts it back a second later.
+function LoginPanel.PlayEffect(parent, position)
+  local pools = LuaHelper.GetPoolManager()
+  if not pools then return end
+  pools:LuaGetPool("login", "LoginStar", 2, 8, function(star)
+    star.transform:SetParent(parent, false)
+    star.transform.localPosition = position
+    star:GetComponent("delayDestroy").cachName = "login"
+    LoginPanel.effects = (LoginPanel.effects or 0) + 1
+    LoginPanel.lastStar = star
+    print("LoginPanel: star " .. LoginPanel.effects .. " from the pool")
+  end)
 end
 
 return LoginPanel
