@@ -4,7 +4,7 @@
 -- recycled cell views.
 MainWidgets = {
   rows = 1000,
-  rowHeight = 80,
+  rowHeight = 60,
   hints = { "点击开始游戏", "<color=#ffd24a>每日任务</color>已刷新", "列表可上下滑动", "新角色正在后台下载" },
 }
 
@@ -22,16 +22,20 @@ function MainWidgets.Setup(panel)
   MainWidgets.StartList(t:Find("List"))
 end
 
--- Each part comes from off its place: the title drops in, the button rises, the list fades
--- and slides up, the star grows.
+-- Each part comes from off its place: the title drops in, the button rises, the list slides
+-- in from the right, the star grows. (A from-tween starts at the given point and ends where
+-- the part is.)
 function MainWidgets.Entrance(t)
   local back_out, cubic_out = 29, 5
-  local title = t:Find("Title")
-  if title then TweenHelper.Move(title.sceneObject, 0, 900, back_out, 0.6, nil, true) end
-  local button = t:Find("StartButton")
-  if button then TweenHelper.Move(button.sceneObject, 0, -1400, cubic_out, 0.7, nil, true) end
-  local list = t:Find("List")
-  if list then TweenHelper.Move(list.sceneObject, 0, -1500, cubic_out, 0.8, nil, true) end
+  local function from(name, dx, dy, ease, seconds)
+    local part = t:Find(name)
+    if not part then return end
+    local p = part.anchoredPosition
+    TweenHelper.Move(part.sceneObject, p.x + dx, p.y + dy, ease, seconds, nil, true)
+  end
+  from("Title", 0, 600, back_out, 0.6)
+  from("StartButton", 0, -1200, cubic_out, 0.7)
+  from("List", 700, 0, cubic_out, 0.8)
   local star = t:Find("Star")
   if star then
     star.localScale = Vector3.New(0, 0, 0)
