@@ -36,9 +36,7 @@
 #include "ui/lua_behaviour.h"
 #include "ui/kv_util_drop.h"
 #include "engine/render/video_player.h"
-#include "engine/ui/image.h"
 #include "engine/ui/layout_group.h"
-#include "engine/ui/text.h"
 #include "engine/ui/list_view.h"
 #include "ui/black_panel.h"
 #include "ui/delay_auto_layout.h"
@@ -303,13 +301,6 @@ float CellSize(Tessel::EnhancedController& c, engine::RecyclingListView* l, int 
 engine::ListCellView* CellViewOf(Tessel::EnhancedController& c, engine::RecyclingListView* l, int d, int i) {
   return l ? c.GetCellView(*l, d, i) : nullptr;
 }
-glm::vec4 GraphicColor(engine::Graphic& g) { return g.color(); }
-void SetGraphicColor(engine::Graphic& g, const glm::vec4& c) { g.SetColor(c); }
-std::string LabelText(engine::Text& t) { return t.text(); }
-void SetLabelText(engine::Text& t, const std::string& v) { t.SetText(v); }
-int LabelFontSize(engine::Text& t) { return t.fontSize(); }
-void SetLabelFontSize(engine::Text& t, int size) { t.SetFontSize(size); }
-
 }  // namespace
 
 void Ui(State& s) {
@@ -501,15 +492,6 @@ void Ui(State& s) {
       .StaticProperty<&KvUtil::GetGuiCamera, &KvUtil::SetGuiCamera>("guiCamera")
       .StaticProperty<&KvUtil::GetMainFightCanvas, &KvUtil::SetMainFightCanvas>("mainFightCanvas")
       .Static<&KvUtil::SetFightDropMask>("SetFightDropMask");
-
-  Class<engine::Graphic>(s, "Graphic")
-      .Base<engine::Component>("Component")
-      .Property<&GraphicColor, &SetGraphicColor>("color");
-  Class<engine::Text>(s, "Text")
-      .Base<engine::Graphic>("Graphic")
-      .Property<&LabelText, &SetLabelText>("text")
-      .Property<&LabelFontSize, &SetLabelFontSize>("fontSize");
-  Class<engine::Image>(s, "Image").Base<engine::Graphic>("Graphic");
 
   // Engine pieces the widgets stand on.
   Class<engine::LayoutGroup>(s, "LayoutGroup")
