@@ -12,18 +12,17 @@ namespace app {
 namespace {
 
 engine::KeyCode KeyNamed(const std::string& name) {
-  static const std::pair<const char*, engine::KeyCode> kKeys[] = {{"Escape", engine::KeyCode::Escape},
-                                                                  {"Return", engine::KeyCode::Return},
-                                                                  {"Space", engine::KeyCode::Space},
-                                                                  {"Backspace", engine::KeyCode::Backspace}};
-  for (const auto& [n, k] : kKeys)
-    if (name == n) return k;
-  throw std::invalid_argument("unknown key '" + name + "' (Escape, Return, Space, Backspace)");
+  engine::KeyCode k;
+  if (!engine::KeyCodeNamed(name, k)) throw std::invalid_argument("unknown key '" + name + "' (" + engine::KeyCodeNames() + ")");
+  return k;
 }
 
 void TouchBegan(float x, float y, std::optional<int> id) { engine::InputFeed::PointerDown(id.value_or(0), {x, y}); }
 void TouchMoved(float x, float y, std::optional<int> id) { engine::InputFeed::PointerMove(id.value_or(0), {x, y}); }
 void TouchEnded(float x, float y, std::optional<int> id) { engine::InputFeed::PointerUp(id.value_or(0), {x, y}); }
+void TouchCancelled(float x, float y, std::optional<int> id) {
+  engine::InputFeed::PointerCancel(id.value_or(0), {x, y});
+}
 void KeyDown(const std::string& name) { engine::InputFeed::Key(KeyNamed(name), true); }
 void KeyUp(const std::string& name) { engine::InputFeed::Key(KeyNamed(name), false); }
 void Text(const std::string& utf8) { engine::InputFeed::Text(utf8); }
@@ -44,6 +43,7 @@ void BindExecInput(lua::State& s) {
       .Static<&TouchBegan>("InjectTouchBegan")
       .Static<&TouchMoved>("InjectTouchMoved")
       .Static<&TouchEnded>("InjectTouchEnded")
+      .Static<&TouchCancelled>("InjectTouchCancelled")
       .Static<&KeyDown>("InjectKeyDown")
       .Static<&KeyUp>("InjectKeyUp")
       .Static<&Text>("InjectText")

@@ -20,6 +20,7 @@
 #include "framework/network_manager.h"
 #include "framework/noti_const.h"
 #include "framework/shell_parts.h"
+#include "match/match_components.h"
 #include "scheduling/kv_timer_manager.h"
 #include "scheduling/scheduling_components.h"
 #include "sdk/sdk_channel_source.h"
@@ -28,6 +29,7 @@
 #include "shell/start_up_command.h"
 #include "sound/sound_manager.h"
 #include "ui/kv_input_mgr.h"
+#include "ui/ui_behaviours.h"
 #include "ui/ui_manager.h"
 #include "update/auto_download_asset_bundle.h"
 #include "update/game_manager.h"
@@ -50,7 +52,8 @@
   X(Datatools)              \
   X(Ui)                     \
   X(Scheduling)             \
-  X(Sound)
+  X(Sound)                  \
+  X(Match)
 
 namespace lua::bind {
 #define COVE_DECLARE_BINDER(name) void name(State& state);
@@ -136,6 +139,8 @@ void RegisterComponentTypes() {
   engine::RegisterUiComponents();
   engine::RegisterPhysicsComponents();
   RegisterSchedulingComponents();
+  Tessel::RegisterUiBehaviours();
+  Tessel::RegisterMatchComponents();
   engine::ComponentRegistry::Get().Register<Tessel::UILoading>("UILoading");
 }
 
