@@ -272,7 +272,7 @@ TEST(AudioDeviceOpen, ACardThatIsNotThereIsLoggedWithAlsasCauseNotPrinted) {
   unsetenv("SDL_AUDIODRIVER");
   EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
   ASSERT_TRUE(log.Contains("audio: no sound device (")) << err;
-  EXPECT_TRUE(log.Contains("cove_no_such_card")) << "ALSA's last word names the card";
+  EXPECT_TRUE(log.Contains("; ALSA: ")) << "what ALSA said is part of the reason";
 }
 
 }  // namespace
