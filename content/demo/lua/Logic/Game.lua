@@ -27,6 +27,8 @@ function Game.OnInitOK()
     end
     Game.FinishLoading()
     Game.StartBackgroundDownload()
+    require("Logic/Match")
+    Match.Start()
   end)
 end
 
