@@ -23,6 +23,8 @@
 
 namespace lua::bind {
 
+void AnimationTypes(State& s);  // animation_bind.cpp
+
 namespace {
 
 // obj:IsNull() answers for destroyed objects too (and nil-like boxes), so it cannot go
@@ -373,6 +375,7 @@ void EngineTypes(State& s) {
 
   BindColorAndRect(s);
   BindScene(s);
+  AnimationTypes(s);
 }
 
 }  // namespace lua::bind

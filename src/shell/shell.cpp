@@ -20,6 +20,7 @@
 #include "framework/network_manager.h"
 #include "framework/noti_const.h"
 #include "framework/shell_parts.h"
+#include "match/match_camera_components.h"
 #include "scheduling/kv_timer_manager.h"
 #include "scheduling/scheduling_components.h"
 #include "sdk/sdk_channel_source.h"
@@ -50,7 +51,8 @@
   X(Datatools)              \
   X(Ui)                     \
   X(Scheduling)             \
-  X(Sound)
+  X(Sound)                  \
+  X(Match)
 
 namespace lua::bind {
 #define COVE_DECLARE_BINDER(name) void name(State& state);
@@ -136,6 +138,7 @@ void RegisterComponentTypes() {
   engine::RegisterUiComponents();
   engine::RegisterPhysicsComponents();
   RegisterSchedulingComponents();
+  RegisterMatchCameraComponents();
   engine::ComponentRegistry::Get().Register<Tessel::UILoading>("UILoading");
 }
 

@@ -27,7 +27,6 @@ class Camera : public Component {
 
   bool orthographic = false;
   float orthographicSize = 5.0f;  // half the view height in world units
-  float fieldOfView = 60.0f;      // vertical, degrees
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
   float depth = 0.0f;             // cameras with greater depth draw later (on top)
@@ -35,6 +34,12 @@ class Camera : public Component {
   CameraClearFlags clearFlags = CameraClearFlags::Skybox;
   glm::vec4 backgroundColor{0.19f, 0.30f, 0.47f, 0.0f};
   Rect rect{0, 0, 1, 1};          // normalised viewport on the screen
+
+  // Vertical, degrees, for the perspective path. Values outside [1, 179] (0 and 180 leave no
+  // picture, or an infinite one) are clamped with a warning; NaN is refused.
+  float fieldOfView() const { return fieldOfView_; }
+  void SetFieldOfView(float degrees);
+  static constexpr float kMinFieldOfView = 1.0f, kMaxFieldOfView = 179.0f;
 
   // The current engine's screen size in pixels (a desktop default without an engine).
   static glm::vec2 ScreenSize();
@@ -62,6 +67,9 @@ class Camera : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  float fieldOfView_ = 60.0f;
 };
 
 }  // namespace engine

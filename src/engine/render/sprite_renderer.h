@@ -10,6 +10,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/core/component.h"
+#include "engine/render/color_animatable.h"
 
 namespace engine {
 
@@ -22,7 +23,7 @@ void Set(std::vector<std::string> names);
 int IndexOf(const std::string& name);
 }  // namespace SortingLayers
 
-class SpriteRenderer : public Component {
+class SpriteRenderer : public Component, public ColorAnimatable {
  public:
   COVE_TYPE_NAME(SpriteRenderer)
 
@@ -36,6 +37,9 @@ class SpriteRenderer : public Component {
 
   // Enabled sprite renderers, in the order they were enabled.
   static const std::vector<SpriteRenderer*>& All();
+
+  glm::vec4 AnimatedColor() const override { return color; }
+  void SetAnimatedColor(const glm::vec4& c) override { color = c; }
 
   void OnEnable() override;
   void OnDisable() override;

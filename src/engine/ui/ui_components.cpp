@@ -4,6 +4,7 @@
 #include "engine/content/font.h"
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
+#include "engine/render/animation_components.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/button.h"
@@ -76,13 +77,15 @@ void RegisterUiComponents() {
   r.Register<Camera>("Camera")
       .Field<&Camera::orthographic>("orthographic")
       .Field<&Camera::orthographicSize>("orthographicSize")
-      .Field<&Camera::fieldOfView>("fieldOfView")
+      .Property<&Camera::fieldOfView, &Camera::SetFieldOfView>("fieldOfView")
       .Field<&Camera::nearClipPlane>("nearClipPlane")
       .Field<&Camera::farClipPlane>("farClipPlane")
       .Field<&Camera::depth>("depth")
       .Field<&Camera::cullingMask>("cullingMask")
       .Field<&Camera::clearFlags>("clearFlags")
       .Field<&Camera::backgroundColor>("backgroundColor");
+
+  RegisterAnimationComponents(r);
 
   r.Register<Canvas>("Canvas")
       .Property<&Canvas::renderMode, &Canvas::SetRenderMode>("renderMode")
