@@ -24,6 +24,9 @@ engine::KeyCode KeyNamed(const std::string& name) {
 void TouchBegan(float x, float y, std::optional<int> id) { engine::InputFeed::PointerDown(id.value_or(0), {x, y}); }
 void TouchMoved(float x, float y, std::optional<int> id) { engine::InputFeed::PointerMove(id.value_or(0), {x, y}); }
 void TouchEnded(float x, float y, std::optional<int> id) { engine::InputFeed::PointerUp(id.value_or(0), {x, y}); }
+void TouchCancelled(float x, float y, std::optional<int> id) {
+  engine::InputFeed::PointerCancel(id.value_or(0), {x, y});
+}
 void KeyDown(const std::string& name) { engine::InputFeed::Key(KeyNamed(name), true); }
 void KeyUp(const std::string& name) { engine::InputFeed::Key(KeyNamed(name), false); }
 void Text(const std::string& utf8) { engine::InputFeed::Text(utf8); }
@@ -44,6 +47,7 @@ void BindExecInput(lua::State& s) {
       .Static<&TouchBegan>("InjectTouchBegan")
       .Static<&TouchMoved>("InjectTouchMoved")
       .Static<&TouchEnded>("InjectTouchEnded")
+      .Static<&TouchCancelled>("InjectTouchCancelled")
       .Static<&KeyDown>("InjectKeyDown")
       .Static<&KeyUp>("InjectKeyUp")
       .Static<&Text>("InjectText")

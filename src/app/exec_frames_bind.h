@@ -4,7 +4,8 @@
 // Input table injects touches, keys, text and the wheel through the same feed as a window.
 //
 //   Input.InjectTouchBegan(x, y [, id])   Input.InjectTouchMoved(x, y [, id])
-//   Input.InjectTouchEnded(x, y [, id])   Input.InjectKeyDown(name)   Input.InjectKeyUp(name)
+//   Input.InjectTouchEnded(x, y [, id])   Input.InjectTouchCancelled(x, y [, id])
+//   Input.InjectKeyDown(name)             Input.InjectKeyUp(name)
 //   Input.InjectText(utf8)                Input.InjectWheel(dx, dy)
 //
 // Points are screen pixels from the lower-left corner; key names are "Escape", "Return",

@@ -29,6 +29,7 @@
 #include "shell/start_up_command.h"
 #include "sound/sound_manager.h"
 #include "ui/kv_input_mgr.h"
+#include "ui/ui_behaviours.h"
 #include "ui/ui_manager.h"
 #include "update/auto_download_asset_bundle.h"
 #include "update/game_manager.h"
@@ -139,6 +140,7 @@ void RegisterComponentTypes() {
   engine::RegisterPhysicsComponents();
   RegisterSchedulingComponents();
   RegisterMatchCameraComponents();
+  Tessel::RegisterUiBehaviours();
   engine::ComponentRegistry::Get().Register<Tessel::UILoading>("UILoading");
 }
 

@@ -1,12 +1,17 @@
-// UI classes for the scripts: the UI manager, the rectangle, camera, canvas and event-system
-// types it hands out, the controls' values, KvUtil's screen and drop groups, KvLuaCallback.
+// UI classes for the scripts: the UI manager, the behaviours panels bind their controls
+// with, the rectangle, camera, canvas and event-system types they hand out, the controls'
+// values, the pointer data of events, KvUtil's screen and drop groups, KvLuaCallback,
+// TweenHelper and the tweens it hands out.
 #include <lua.hpp>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
@@ -16,11 +21,17 @@
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
+#include "lua/value.h"
 #include "framework/base.h"
 #include "lua/binder.h"
+#include "ui/drag_behaviour.h"
+#include "ui/drop_behaviour.h"
+#include "ui/event_trigger_listener.h"
 #include "ui/kv_lua_callback.h"
+#include "ui/lua_behaviour.h"
 #include "ui/kv_util_drop.h"
 #include "ui/kv_util_screen.h"
+#include "ui/tween_helper.h"
 #include "ui/ui_manager.h"
 
 namespace lua::bind {
@@ -150,6 +161,86 @@ void SetUIEvent(UIManager& m, engine::EventSystem* e) { m.UIEvent = e; }
 engine::Transform* TowerCamera(UIManager& m) { return m.towerCamera(); }
 engine::Component* Pool(UIManager& m) { return m.Pool(); }
 
+// The behaviours' operations take a missing or destroyed object, or a missing function, and
+// do nothing (the operation's own checks), so these wrappers take nil for both.
+using Tessel::DragBehaviour;
+using Tessel::DropBehaviour;
+using Tessel::EventTriggerListener;
+using Tessel::LuaBehaviour;
+using engine::SceneObject;
+
+// AddClick(go, f [, isPlay | args]): a table as third argument is the args overload.
+void AddClick(LuaBehaviour& b, SceneObject* go, Function f, std::optional<Value> third) {
+  if (third && third->isRef() && third->AsRef()->type() == LUA_TTABLE) b.AddClick(go, std::move(f), *third->AsRef());
+  else b.AddClick(go, std::move(f), third && third->AsBool());
+}
+void ReAddClick(LuaBehaviour& b, SceneObject* go, Function f, std::optional<Value> third) {
+  if (third && third->isRef() && third->AsRef()->type() == LUA_TTABLE) b.ReAddClick(go, std::move(f), *third->AsRef());
+  else b.ReAddClick(go, std::move(f), third && third->AsBool());
+}
+void AddToggleClick(LuaBehaviour& b, SceneObject* go, Function f) { b.AddToggleClick(go, std::move(f)); }
+void AddInputCommit(LuaBehaviour& b, SceneObject* go, Function f) { b.AddInputCommit(go, std::move(f)); }
+void AddSliderChange(LuaBehaviour& b, SceneObject* go, Function f) { b.AddSliderChange(go, std::move(f)); }
+void AddValueChange(LuaBehaviour& b, SceneObject* go, Function f) { b.AddValueChange(go, std::move(f)); }
+void AddPointerDown(LuaBehaviour& b, SceneObject* go, Function f) { b.AddPointerDown(go, std::move(f)); }
+void AddPointerUp(LuaBehaviour& b, SceneObject* go, Function f) { b.AddPointerUp(go, std::move(f)); }
+void AddDrag(LuaBehaviour& b, SceneObject* go, Function f, std::optional<std::string> panel) {
+  if (panel) b.AddDrag(go, std::move(f), *panel);
+  else b.AddDrag(go, std::move(f));
+}
+// AddBeginDrag(obj, f [, isTrue, scroll]): the list as its scroll view or its object.
+void AddBeginDrag(LuaBehaviour& b, SceneObject* go, Function f, std::optional<Value> isTrue,
+                  std::optional<Value> scroll) {
+  if (isTrue || scroll) b.AddBeginDrag(go, std::move(f), isTrue && isTrue->AsBool(), scroll ? scroll->AsObject() : nullptr);
+  else b.AddBeginDrag(go, std::move(f));
+}
+void AddEndDrag(LuaBehaviour& b, SceneObject* go, Function f) { b.AddEndDrag(go, std::move(f)); }
+void AddDrop(LuaBehaviour& b, SceneObject* go, Function f) { b.AddDrop(go, std::move(f)); }
+void PCall(LuaBehaviour& b, SceneObject* go) { b.PCall(go); }
+void RemoveClick(LuaBehaviour& b, SceneObject* go) { b.RemoveClick(go); }
+void ClearClick(LuaBehaviour& b) { b.ClearClick(); }
+void ClearValueChange(LuaBehaviour& b) { b.ClearValueChange(); }
+// Get(go) and Get(transform): the object's EventTriggerListener, added when missing.
+EventTriggerListener* ListenerOf(engine::Object* o) {
+  if (auto* go = dynamic_cast<SceneObject*>(o)) return EventTriggerListener::Get(go);
+  if (auto* c = dynamic_cast<engine::Component*>(o)) return EventTriggerListener::Get(c->sceneObject());
+  return nullptr;
+}
+EventTriggerListener* BehaviourGet(LuaBehaviour&, engine::Object* o) { return ListenerOf(o); }
+std::string Types() { return LuaBehaviour::Types(); }
+std::optional<std::vector<Value>> BehaviourCallMethod(LuaBehaviour& b, const std::string& func,
+                                                      std::optional<std::vector<Value>> args) {
+  return b.CallMethod(func, args ? *args : std::vector<Value>{});
+}
+std::string Data(LuaBehaviour& b) { return b.data; }
+void SetData(LuaBehaviour& b, const std::string& d) { b.data = d; }
+// The number of slots of scrollrects, emptied ones included.
+int ScrollrectCount(LuaBehaviour& b) { return static_cast<int>(b.scrollrects.size()); }
+
+void SetMask(DragBehaviour& d, bool on, engine::ScrollRect* list) { d.SetMask(on, list); }
+void SetDrag(DragBehaviour& d, Function f) { d.SetDrag(std::move(f)); }
+void SetBeginDrag(DragBehaviour& d, Function f) { d.SetBeginDrag(std::move(f)); }
+void SetEndDrag(DragBehaviour& d, Function f) { d.SetEndDrag(std::move(f)); }
+void SetGO(DragBehaviour& d, SceneObject* o) { d.SetGO(o); }
+void SetCanvas(DragBehaviour& d, const std::string& panel) { d.SetCanvas(panel); }
+bool NeedPanDing(DragBehaviour& d) { return d.needPanDing; }
+bool DragMask(DragBehaviour& d) { return d.mask; }
+int CheckMask(DragBehaviour& d) { return d.checkMask; }
+Canvas* DragCanvas(DragBehaviour& d) { return d.canvas.Get(); }
+void SetDrop(DropBehaviour& d, Function f) { d.SetDrop(std::move(f)); }
+
+int PointerId(engine::PointerEventData& d) { return d.pointerId; }
+glm::vec2 PointerPosition(engine::PointerEventData& d) { return d.position; }
+glm::vec2 PointerDelta(engine::PointerEventData& d) { return d.delta; }
+glm::vec2 PressPosition(engine::PointerEventData& d) { return d.pressPosition; }
+glm::vec2 ScrollDelta(engine::PointerEventData& d) { return d.scrollDelta; }
+SceneObject* PointerEnter(engine::PointerEventData& d) { return d.pointerEnter.Get(); }
+SceneObject* PointerPress(engine::PointerEventData& d) { return d.pointerPress.Get(); }
+SceneObject* PointerDrag(engine::PointerEventData& d) { return d.pointerDrag.Get(); }
+SceneObject* PointerCurrent(engine::PointerEventData& d) { return d.pointerCurrentRaycast.gameObject.Get(); }
+bool PointerDragging(engine::PointerEventData& d) { return d.dragging; }
+int ClickCount(engine::PointerEventData& d) { return d.clickCount; }
+
 }  // namespace
 
 void Ui(State& s) {
@@ -223,9 +314,63 @@ void Ui(State& s) {
       .Property<&ScrollVelocity>("velocity")
       .Method<&StopMovement>("StopMovement");
 
-  // TODO(ui): also a LuaBehaviour (its binding operations) once that class is in.
-  Class<UIManager>(s, "Tessel.UIManager")
+  // What event listeners hand the scripts: a copy of the pointer's data at that event.
+  Class<engine::PointerEventData>(s, "PointerEventData")
+      .Property<&PointerId>("pointerId")
+      .Property<&PointerPosition>("position")
+      .Property<&PointerDelta>("delta")
+      .Property<&PressPosition>("pressPosition")
+      .Property<&ScrollDelta>("scrollDelta")
+      .Property<&PointerEnter>("pointerEnter")
+      .Property<&PointerPress>("pointerPress")
+      .Property<&PointerDrag>("pointerDrag")
+      .Property<&PointerCurrent>("pointerCurrentRaycast")
+      .Property<&PointerDragging>("dragging")
+      .Property<&ClickCount>("clickCount");
+
+  Class<EventTriggerListener>(s, "Tessel.EventTriggerListener")
+      .Base<engine::Component>("Component")
+      .Static<&ListenerOf>("Get");
+  Class<DragBehaviour>(s, "Tessel.DragBehaviour")
+      .Base<engine::Component>("Component")
+      .Method<&SetMask>("SetMask")
+      .Method<&SetDrag>("SetDrag")
+      .Method<&SetBeginDrag>("SetBeginDrag")
+      .Method<&SetEndDrag>("SetEndDrag")
+      .Method<&SetGO>("SetGO")
+      .Method<&SetCanvas>("SetCanvas")
+      .Property<&NeedPanDing>("needPanDing")
+      .Property<&DragMask>("mask")
+      .Property<&CheckMask>("checkMask")
+      .Property<&DragCanvas>("canvas");
+  Class<DropBehaviour>(s, "Tessel.DropBehaviour").Base<engine::Component>("Component").Method<&SetDrop>("SetDrop");
+
+  Class<LuaBehaviour>(s, "Tessel.LuaBehaviour")
       .Base<Tessel::Base>("Tessel.Base")
+      .Method<&AddClick>("AddClick")
+      .Method<&ReAddClick>("ReAddClick")
+      .Method<&AddToggleClick>("AddToggleClick")
+      .Method<&AddInputCommit>("AddInputCommit")
+      .Method<&AddSliderChange>("AddSliderChange")
+      .Method<&AddValueChange>("AddValueChange")
+      .Method<&AddPointerDown>("AddPointerDown")
+      .Method<&AddPointerUp>("AddPointerUp")
+      .Method<&AddDrag>("AddDrag")
+      .Method<&AddBeginDrag>("AddBeginDrag")
+      .Method<&AddEndDrag>("AddEndDrag")
+      .Method<&AddDrop>("AddDrop")
+      .Method<&PCall>("PCall")
+      .Method<&RemoveClick>("RemoveClick")
+      .Method<&ClearClick>("ClearClick")
+      .Method<&ClearValueChange>("ClearValueChange")
+      .Method<&BehaviourGet>("Get")
+      .Method<&BehaviourCallMethod>("CallMethod")
+      .Static<&Types>("Types")
+      .Property<&Data, &SetData>("data")
+      .Property<&ScrollrectCount>("scrollrectCount");
+
+  Class<UIManager>(s, "Tessel.UIManager")
+      .Base<LuaBehaviour>("Tessel.LuaBehaviour")
       .Method<&Init>("Init")
       .Method<&Reset>("Reset")
       .Method<&GetSubRoot>("getSubRoot")
@@ -255,6 +400,26 @@ void Ui(State& s) {
       .Static<&KvUtil::GetScreenHight>("GetScreenHight")
       .Static<&KvUtil::CheckDropRay>("CheckDropRay")
       .Static<&KvUtil::SetFightDropMask>("SetFightDropMask");
+
+  Class<engine::Tween>(s, "Tween").Base<engine::Object>("Object");
+  StaticClass(s, "TweenHelper")
+      .Static<&TweenHelper::MoveXYZ>("MoveXYZ")
+      .Static<&TweenHelper::Move>("Move")
+      .Static<&TweenHelper::Move2>("Move2")
+      .Static<&TweenHelper::Size>("Size")
+      .Static<&TweenHelper::ScaleXYZ>("ScaleXYZ")
+      .Static<&TweenHelper::Scale>("Scale")
+      .Static<&TweenHelper::Scale2>("Scale2")
+      .Static<&TweenHelper::Text>("Text")
+      .Static<&TweenHelper::ChineseText>("ChineseText")
+      .Static<&TweenHelper::Number>("Number")
+      .Static<&TweenHelper::NumberEase>("NumberEase")
+      .Static<&TweenHelper::Empty>("Empty")
+      .Static<&TweenHelper::Path>("Path")
+      .Static<&TweenHelper::Fade>("Fade")
+      .Static<&TweenHelper::Pause>("Pause")
+      .Static<&TweenHelper::KillAll>("KillAll")
+      .Static<&TweenHelper::Kill>("Kill");
 
   StaticClass(s, "KvLuaCallback")
       .Static<&KvLuaCallback::GetPointerPosition>("GetPointerPosition")

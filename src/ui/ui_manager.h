@@ -11,8 +11,8 @@
 
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
-#include "framework/view.h"
 #include "lua/ref.h"
+#include "ui/lua_behaviour.h"
 
 namespace engine {
 class Camera;
@@ -25,8 +25,9 @@ class Transform;
 
 namespace Tessel {
 
-// TODO(ui): derive from LuaBehaviour (click, drag and value-change binding) once it exists.
-class UIManager : public View {
+// Also a LuaBehaviour: the scripts bind clicks, drags and value changes through it, and those
+// bindings live as long as the program (its destruction releases nothing).
+class UIManager : public LuaBehaviour {
  public:
   COVE_TYPE_NAME(UIManager)
 
@@ -78,6 +79,9 @@ class UIManager : public View {
   // Sets the layer of the object and of every descendant.
   static void changeChildLayer(engine::Transform* t, int layer);
   engine::RectTransform* CreateSubRoot(const std::string& name, int idx);
+
+ protected:
+  void ReleaseOnDestroy() override {}
 
  private:
   engine::Routine _Load(lua::Function fun);

@@ -23,6 +23,7 @@ std::shared_ptr<Material> Material::Copy() const {
   m->floats_ = floats_;
   m->colors_ = colors_;
   m->textures_ = textures_;
+  m->placements_ = placements_;
   return m;
 }
 
@@ -78,7 +79,44 @@ std::shared_ptr<Material> Material::Parse(std::string_view text, std::string nam
       m->textures_[p.key()] = t;
     }
   }
+  for (const char* key : {"mainTextureScale", "mainTextureOffset"}) {
+    auto it = j.find(key);
+    if (it == j.end()) continue;
+    if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number())
+      return fail(std::string("'") + key + "' must be 2 numbers");
+    glm::vec2 v((*it)[0].get<float>(), (*it)[1].get<float>());
+    if (std::string_view(key) == "mainTextureScale") m->SetMainTextureScale(v);
+    else m->SetMainTextureOffset(v);
+  }
   return m;
+}
+
+namespace {
+constexpr glm::vec4 kDefaultPlacement{1.0f, 1.0f, 0.0f, 0.0f};
+}
+
+glm::vec2 Material::GetTextureOffset(std::string_view name) const {
+  auto it = placements_.find(name);
+  glm::vec4 p = it == placements_.end() ? kDefaultPlacement : it->second;
+  return {p.z, p.w};
+}
+
+void Material::SetTextureOffset(std::string_view name, const glm::vec2& v) {
+  auto [it, added] = placements_.try_emplace(std::string(name), kDefaultPlacement);
+  it->second.z = v.x;
+  it->second.w = v.y;
+}
+
+glm::vec2 Material::GetTextureScale(std::string_view name) const {
+  auto it = placements_.find(name);
+  glm::vec4 p = it == placements_.end() ? kDefaultPlacement : it->second;
+  return {p.x, p.y};
+}
+
+void Material::SetTextureScale(std::string_view name, const glm::vec2& v) {
+  auto [it, added] = placements_.try_emplace(std::string(name), kDefaultPlacement);
+  it->second.x = v.x;
+  it->second.y = v.y;
 }
 
 bool Material::HasProperty(std::string_view name) const {

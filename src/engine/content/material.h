@@ -3,7 +3,7 @@
 // texture properties. Read from JSON:
 //   { "shader": "UI/Default", "color": [1, 1, 1, 1], "mainTexture": "star_01",
 //     "floats": { "_Stencil": 1 }, "colors": { "_TintColor": [1, 0, 0, 1] },
-//     "textures": { "_MaskTex": "mask" } }
+//     "textures": { "_MaskTex": "mask" }, "mainTextureScale": [1, 1], "mainTextureOffset": [0, 0] }
 // Texture names are looked up through the caller's resolver (the material's bundle).
 #include <functional>
 #include <map>
@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
 #include "engine/core/asset.h"
@@ -40,6 +41,17 @@ class Material : public Asset {
   std::shared_ptr<Texture2D> mainTexture() const { return GetTexture("_MainTex"); }
   void SetMainTexture(std::shared_ptr<Texture2D> t) { SetTexture("_MainTex", std::move(t)); }
 
+  // How a texture is laid on the surface: uv × scale + offset (scale 1, 1 and offset 0, 0
+  // until set). Renderers repeat the texture where the result leaves 0..1.
+  glm::vec2 mainTextureOffset() const { return GetTextureOffset("_MainTex"); }
+  void SetMainTextureOffset(const glm::vec2& v) { SetTextureOffset("_MainTex", v); }
+  glm::vec2 mainTextureScale() const { return GetTextureScale("_MainTex"); }
+  void SetMainTextureScale(const glm::vec2& v) { SetTextureScale("_MainTex", v); }
+  glm::vec2 GetTextureOffset(std::string_view name) const;
+  void SetTextureOffset(std::string_view name, const glm::vec2& v);
+  glm::vec2 GetTextureScale(std::string_view name) const;
+  void SetTextureScale(std::string_view name, const glm::vec2& v);
+
   bool HasProperty(std::string_view name) const;
   float GetFloat(std::string_view name) const;
   void SetFloat(std::string_view name, float v);
@@ -53,6 +65,8 @@ class Material : public Asset {
   std::map<std::string, float, std::less<>> floats_;
   std::map<std::string, glm::vec4, std::less<>> colors_;
   std::map<std::string, std::shared_ptr<Texture2D>, std::less<>> textures_;
+  // Per texture: scale in x, y and offset in z, w.
+  std::map<std::string, glm::vec4, std::less<>> placements_;
 };
 
 }  // namespace engine

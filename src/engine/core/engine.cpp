@@ -228,6 +228,7 @@ void Engine::Step(float dt) {
   RunHooks(Stage::Input);
   RunStarts();
   RunUpdates(false);
+  RunHooks(Stage::Update);
   routines_.ResumeFrameWaits(time_.frameCount, time_.time, time_.realtimeSinceStartup);
   RunInvokes();
   RunUpdates(true);

@@ -2,7 +2,7 @@
 // The frame loop. One Engine is current at a time (tests make a fresh one each).
 //
 // Engine::Step(dt) runs one frame in this order:
-//   time -> main-thread queue -> input -> first-frame starts -> updates ->
+//   time -> main-thread queue -> input -> first-frame starts -> updates -> tweens ->
 //   routines resumed by "next frame", timed and condition waits -> due invokes ->
 //   late updates -> UI layout and mesh rebuilds -> render -> end-of-frame routines ->
 //   deferred destroys.
@@ -21,8 +21,9 @@
 
 namespace engine {
 
-// Points in the frame where engine systems (input, UI layout, render) plug in.
-enum class Stage { Input, Layout, Render };
+// Points in the frame where engine systems (input, tweens, UI layout, render) plug in.
+// Update runs right after the components' updates.
+enum class Stage { Input, Update, Layout, Render };
 
 struct EngineOptions {
   Platform platform = DefaultDesktopPlatform();

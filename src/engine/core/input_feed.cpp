@@ -19,6 +19,7 @@ void SetWheelRoute(WheelRoute route) { g_wheel = route; }
 void PointerDown(int pointerId, glm::vec2 p) { Route(PointerPhase::Down, p, pointerId); }
 void PointerMove(int pointerId, glm::vec2 p) { Route(PointerPhase::Move, p, pointerId); }
 void PointerUp(int pointerId, glm::vec2 p) { Route(PointerPhase::Up, p, pointerId); }
+void PointerCancel(int pointerId, glm::vec2 p) { Route(PointerPhase::Cancel, p, pointerId); }
 void Wheel(glm::vec2 delta) {
   if (g_wheel) g_wheel(delta);
   else Input::ReportScroll(delta);

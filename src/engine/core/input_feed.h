@@ -24,6 +24,9 @@ void SetWheelRoute(WheelRoute route);
 void PointerDown(int pointerId, glm::vec2 screenPoint);
 void PointerMove(int pointerId, glm::vec2 screenPoint);
 void PointerUp(int pointerId, glm::vec2 screenPoint);
+// The platform took the pointer away (a call came in, the touch left the window): drags end
+// without a drop and nothing is clicked.
+void PointerCancel(int pointerId, glm::vec2 screenPoint);
 void Wheel(glm::vec2 delta);
 void Key(KeyCode key, bool down);
 void Text(std::string_view utf8);

@@ -5,8 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/content/sprite.h"
-#include "engine/content/texture2d.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -14,7 +12,9 @@
 #include "engine/render/projector.h"
 #include "engine/render/render_device.h"
 #include "engine/render/screen_capture.h"
-#include "engine/render/sprite_renderer.h"
+#include "engine/render/render_context.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sorting_group.h"
 
 namespace engine {
 
@@ -60,8 +60,6 @@ void Adopt(Engine* e) {
   SetScreenSource(nullptr);
 }
 
-uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
-
 class FramePass {
  public:
   FramePass(RenderDevice& d, RenderSystem::CameraPass pass) : device_(d), pass_(pass) {}
@@ -80,7 +78,7 @@ class FramePass {
       if (cam->clearFlags == CameraClearFlags::Skybox || cam->clearFlags == CameraClearFlags::SolidColor)
         device_.Clear(viewport, cam->backgroundColor);
       Projector p(cam, h);
-      DrawSprites(*cam, p, viewport);
+      DrawRenderers(*cam, p, viewport);
       if (pass_) pass_(device_, p, &viewport);
     }
     // The overlays on top.
@@ -91,54 +89,40 @@ class FramePass {
   }
 
  private:
-  void DrawSprites(const Camera& cam, const Projector& p, const PixelRect& viewport) {
+  void DrawRenderers(const Camera& cam, const Projector& p, const PixelRect& viewport) {
     struct Entry {
-      SpriteRenderer* r;
-      int layer;
+      Renderer* r;
+      int layer, order;     // the group's when the renderer is in a sorting group
+      int group;            // keeps a group's renderers together (0: none)
+      int ownLayer, ownOrder;
       float distance;
     };
     std::vector<Entry> list;
     const glm::vec3 camPos = cam.transform()->position(), fwd = cam.transform()->forward();
-    for (SpriteRenderer* r : SpriteRenderer::All()) {
-      if (!r->isActiveAndEnabled() || !r->sprite() || !cam.SeesLayer(r->sceneObject()->layer())) continue;
-      list.push_back({r, SortingLayers::IndexOf(r->sortingLayerName), glm::dot(r->transform()->position() - camPos, fwd)});
+    for (Renderer* r : Renderer::All()) {
+      if (!r->isActiveAndEnabled() || !cam.SeesLayer(r->sceneObject()->layer())) continue;
+      Entry e{r, SortingLayers::IndexOf(r->sortingLayerName), r->sortingOrder, 0, 0, 0,
+              glm::dot(r->transform()->position() - camPos, fwd)};
+      e.ownLayer = e.layer;
+      e.ownOrder = e.order;
+      if (SortingGroup* g = r->sortingGroup()) {
+        e.layer = SortingLayers::IndexOf(g->sortingLayerName);
+        e.order = g->sortingOrder;
+        e.group = g->GetInstanceId();
+      }
+      list.push_back(e);
     }
     std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) {
       if (a.layer != b.layer) return a.layer < b.layer;
-      if (a.r->sortingOrder != b.r->sortingOrder) return a.r->sortingOrder < b.r->sortingOrder;
+      if (a.order != b.order) return a.order < b.order;
+      if (a.group != b.group) return a.group < b.group;
+      if (a.ownLayer != b.ownLayer) return a.ownLayer < b.ownLayer;
+      if (a.ownOrder != b.ownOrder) return a.ownOrder < b.ownOrder;
       return a.distance > b.distance;
     });
     device_.SetClip(&viewport);
-    for (const Entry& e : list) DrawSprite(*e.r, p);
-  }
-
-  void DrawSprite(const SpriteRenderer& r, const Projector& p) {
-    auto sprite = r.sprite();
-    auto tex = sprite->texture();
-    if (!tex || tex->width() <= 0 || tex->height() <= 0) return;
-    const Rect& sr = sprite->rect();
-    const float ppu = sprite->pixelsPerUnit() > 0 ? sprite->pixelsPerUnit() : 100.0f;
-    glm::vec2 min = -sprite->pivot() / ppu, max = min + sr.size() / ppu;
-    if (r.flipX) std::swap(min.x, max.x);
-    if (r.flipY) std::swap(min.y, max.y);
-    const float tw = static_cast<float>(tex->width()), th = static_cast<float>(tex->height());
-    const float u0 = sr.x / tw, u1 = sr.xMax() / tw, v0 = 1.0f - sr.y / th, v1 = 1.0f - sr.yMax() / th;
-    const glm::mat4 m = r.transform()->localToWorld();
-    const glm::vec2 corners[4] = {{min.x, min.y}, {min.x, max.y}, {max.x, max.y}, {max.x, min.y}};
-    const glm::vec2 uvs[4] = {{u0, v0}, {u0, v1}, {u1, v1}, {u1, v0}};
-    DrawVertex v[4];
-    for (int i = 0; i < 4; ++i) {
-      glm::vec3 w = glm::vec3(m * glm::vec4(corners[i], 0.0f, 1.0f));
-      if (!p.Project(w, v[i].x, v[i].y)) return;
-      v[i].r = Byte(r.color.r);
-      v[i].g = Byte(r.color.g);
-      v[i].b = Byte(r.color.b);
-      v[i].a = Byte(r.color.a);
-      v[i].u = uvs[i].x;
-      v[i].v = uvs[i].y;
-    }
-    static constexpr int kQuad[6] = {0, 1, 2, 2, 3, 0};
-    device_.Draw(tex, v, 4, kQuad, 6);
+    RenderContext context(device_, p, cam);
+    for (const Entry& e : list) e.r->Render(context);
   }
 
   RenderDevice& device_;

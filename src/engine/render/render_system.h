@@ -1,7 +1,7 @@
 #pragma once
-// The render step of the frame. Once a camera, canvas or sprite renderer is enabled, the
+// The render step of the frame. Once a camera, canvas or renderer is enabled, the
 // current engine draws at its render stage: every enabled camera in depth order (its
-// viewport, clear flags and background colour; the sprite renderers on the layers it sees,
+// viewport, clear flags and background colour; the world-space renderers on the layers it sees,
 // back to front; then the camera pass for that camera: the UI's canvases it renders), then
 // the camera pass once more without a camera (the overlay canvases, on top).
 //

@@ -151,6 +151,13 @@ std::shared_ptr<Texture2D> TextGenerator::texture() const {
   return font_ ? GlyphAtlas::For(font_).texture() : nullptr;
 }
 
+size_t TextGenerator::MarkupLength(std::u32string_view cps, size_t i) {
+  if (i >= cps.size() || cps[i] != U'<') return 0;
+  size_t close = cps.find(U'>', i + 1);
+  if (close == std::u32string_view::npos || close - i > kMaxTagLength) return 0;
+  return ReadTag(cps.substr(i + 1, close - i - 1)).type == Tag::None ? 0 : close - i + 1;
+}
+
 void TextGenerator::Parse(std::string_view text, const TextGenerationSettings& s) {
   const std::u32string cps = Font::DecodeUtf8(text);
   items_.assign(cps.size(), Item{});

@@ -61,6 +61,9 @@ class TextGenerator {
   // Width of the widest line without wrapping; height of all lines wrapped to the width.
   float GetPreferredWidth(std::string_view text, const TextGenerationSettings& settings);
   float GetPreferredHeight(std::string_view text, const TextGenerationSettings& settings);
+  // Length of the markup tag the rich-text reader takes at cps[i] (through its '>'), or 0
+  // when none starts there: what a rich text shows as style rather than characters.
+  static size_t MarkupLength(std::u32string_view cps, size_t i);
 
   const std::vector<UIVertex>& verts() const { return verts_; }  // four per quad
   int quadCount() const { return static_cast<int>(verts_.size() / 4); }

@@ -6,6 +6,7 @@
 #include "engine/content/texture2d.h"
 #include "engine/render/animation_components.h"
 #include "engine/render/camera.h"
+#include "engine/render/render_components.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -125,13 +126,11 @@ void RegisterUiComponents() {
 
   r.Register<RectMask2D>("RectMask2D");
 
-  r.Register<SpriteRenderer>("SpriteRenderer")
+  RegisterRenderer<SpriteRenderer>(r, "SpriteRenderer")
       .Property<&SpriteRenderer::sprite, &SpriteRenderer::SetSprite>("sprite")
       .Field<&SpriteRenderer::color>("color")
       .Field<&SpriteRenderer::flipX>("flipX")
-      .Field<&SpriteRenderer::flipY>("flipY")
-      .Field<&SpriteRenderer::sortingLayerName>("sortingLayerName")
-      .Field<&SpriteRenderer::sortingOrder>("sortingOrder");
+      .Field<&SpriteRenderer::flipY>("flipY");
 
   RegisterGraphic<Text>("Text")
       .Property<&Text::text, &Text::SetText>("text")

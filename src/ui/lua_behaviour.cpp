@@ -1,0 +1,267 @@
+#include "lua/function_call.h"
+#include "ui/lua_behaviour.h"
+
+#include <utility>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/ui/button.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/toggle.h"
+#include "framework/manager_name.h"
+#include "framework/util.h"
+#include "lua/value.h"
+#include "sound/sound_manager.h"
+#include "ui/drag_behaviour.h"
+#include "ui/drop_behaviour.h"
+#include "ui/event_trigger_listener.h"
+
+namespace Tessel {
+
+namespace {
+
+constexpr const char* kClickSound = "click";
+constexpr const char* kEffectBundle = "audio_se";
+
+bool Has(const LuaBehaviour::BindingMap& map, const engine::SceneObject* go) {
+  return map.contains(go->GetInstanceId());
+}
+
+DragBehaviour* DragOf(engine::SceneObject* obj) {
+  auto* d = obj->GetComponent<DragBehaviour>();
+  if (!d) d = obj->AddComponent<DragBehaviour>();
+  return d;
+}
+
+void ReleaseAll(LuaBehaviour::BindingMap& map) {
+  for (auto& [id, b] : map) Release(b.func);
+  map.clear();
+}
+
+}  // namespace
+
+SoundManager* LuaBehaviour::Sound() { return CachedManager(sound_, ManagerName::Sound); }
+
+void LuaBehaviour::Record(BindingMap& map, engine::SceneObject* go, const ScriptSlot& slot) {
+  map.emplace(go->GetInstanceId(), Binding{go, slot});
+}
+
+void LuaBehaviour::AttachClick(engine::SceneObject* go, const ScriptSlot& slot, const lua::Ref& args,
+                               ClickSound sound, bool replace) {
+  auto* button = go->GetComponent<engine::Button>();
+  if (!button) return;
+  if (replace) button->onClick.RemoveAllListeners();
+  engine::Ref<LuaBehaviour> self(this);
+  engine::Ref<engine::SceneObject> target(go);
+  // The listener holds the slot, not the behaviour: once the record is released (or the
+  // behaviour is gone and released it) the click plays nothing and calls nothing.
+  button->onClick.AddListener([self, target, slot, args, sound] {
+    if (!Held(slot)) return;
+    if (self && sound != ClickSound::None) {
+      if (SoundManager* s = self->Sound()) {
+        if (sound == ClickSound::Speak) s->PlaySpeak(kClickSound);
+        else s->PlayOneChannel(kClickSound, kEffectBundle);
+      }
+    }
+    ScriptSlot f = slot;  // the script may release the binding from inside the call
+    if (args) f->Call(target.Get(), args);
+    else f->Call(target.Get());
+  });
+}
+
+void LuaBehaviour::AddClick(engine::SceneObject* go, lua::Function f, bool) {
+  if (!go || !f || Has(buttons, go)) return;
+  ScriptSlot slot = MakeSlot(std::move(f));
+  Record(buttons, go, slot);
+  AttachClick(go, slot, {}, ClickSound::Speak, false);
+}
+
+void LuaBehaviour::AddClick(engine::SceneObject* go, lua::Function f, const lua::Ref& args) {
+  if (!go || !f || Has(buttons, go)) return;
+  ScriptSlot slot = MakeSlot(std::move(f));
+  Record(buttons, go, slot);
+  AttachClick(go, slot, args, ClickSound::OneChannel, false);
+}
+
+void LuaBehaviour::ReAddClick(engine::SceneObject* go, lua::Function f, bool) {
+  if (!go || !f) {
+    engine::Log::Error("Go==NULL");
+    return;
+  }
+  ScriptSlot slot = MakeSlot(std::move(f));
+  if (!Has(buttons, go)) Record(buttons, go, slot);
+  if (!go->GetComponent<engine::Button>()) engine::Log::Error(go->GetName() + "上面没有Button组件");
+  AttachClick(go, slot, {}, ClickSound::None, true);
+}
+
+void LuaBehaviour::ReAddClick(engine::SceneObject* go, lua::Function f, const lua::Ref& args) {
+  if (!go || !f) {
+    engine::Log::Error("Go==NULL");
+    return;
+  }
+  ScriptSlot slot = MakeSlot(std::move(f));
+  if (!Has(buttons, go)) Record(buttons, go, slot);
+  if (!go->GetComponent<engine::Button>()) engine::Log::Error(go->GetName() + "上面没有Button组件");
+  AttachClick(go, slot, args, ClickSound::Speak, true);
+}
+
+void LuaBehaviour::AddToggleClick(engine::SceneObject* go, lua::Function f) {
+  if (!go || Has(buttons, go)) return;
+  ScriptSlot slot = MakeSlot(std::move(f));
+  Record(buttons, go, slot);
+  auto* toggle = go->GetComponent<engine::Toggle>();
+  if (!toggle) return;
+  engine::Ref<LuaBehaviour> self(this);
+  engine::Ref<engine::SceneObject> target(go);
+  toggle->onValueChanged.AddListener([self, target, slot](bool isOn) {
+    if (!Held(slot)) return;
+    if (self)
+      if (SoundManager* s = self->Sound()) s->PlayOneChannel(kClickSound, kEffectBundle);
+    ScriptSlot f = slot;
+    f->Call(target.Get(), isOn);
+  });
+}
+
+void LuaBehaviour::AddInputCommit(engine::SceneObject* go, lua::Function f) {
+  if (!go || Has(buttons, go)) return;
+  ScriptSlot slot = MakeSlot(std::move(f));
+  Record(buttons, go, slot);
+  auto* field = go->GetComponent<engine::InputField>();
+  if (!field) return;
+  engine::Ref<engine::SceneObject> target(go);
+  field->onValueChanged.AddListener([target, slot](const std::string& text) {
+    if (ScriptSlot f = slot; Held(f)) f->Call(target.Get(), text);
+  });
+}
+
+void LuaBehaviour::AddSliderChange(engine::SceneObject* go, lua::Function f) {
+  if (!go) return;
+  ScriptSlot slot = MakeSlot(std::move(f));
+  scrollrects.push_back(slot);
+  auto* slider = go->GetComponent<engine::Slider>();
+  if (!slider) return;
+  engine::Ref<engine::SceneObject> target(go);
+  slider->onValueChanged.AddListener([target, slot](float value) {
+    if (ScriptSlot f = slot; Held(f)) f->Call(target.Get(), value);
+  });
+}
+
+void LuaBehaviour::AddValueChange(engine::SceneObject* go, lua::Function f) {
+  if (!go) return;
+  ScriptSlot slot = MakeSlot(std::move(f));
+  scrollrects.push_back(slot);
+  auto* list = go->GetComponent<engine::ScrollRect>();
+  if (!list) return;
+  engine::Ref<engine::SceneObject> target(go);
+  list->onValueChanged.AddListener([target, slot](glm::vec2 position) {
+    if (ScriptSlot f = slot; Held(f)) f->Call(target.Get(), position);
+  });
+}
+
+void LuaBehaviour::AddPointerDown(engine::SceneObject* go, lua::Function f) {
+  if (!go || !f || Has(poinsterDowns, go)) return;
+  ScriptSlot slot = MakeSlot(std::move(f));
+  Record(poinsterDowns, go, slot);
+  EventTriggerListener::Get(go)->onDown = slot;
+}
+
+void LuaBehaviour::AddPointerUp(engine::SceneObject* go, lua::Function f) {
+  if (!go || !f || Has(poinsterUps, go)) return;
+  ScriptSlot slot = MakeSlot(std::move(f));
+  Record(poinsterUps, go, slot);
+  EventTriggerListener::Get(go)->onUp = slot;
+}
+
+void LuaBehaviour::AddDrag(engine::SceneObject* obj, lua::Function f) {
+  if (!obj) return;
+  DragBehaviour* d = DragOf(obj);
+  d->dragFunc = std::move(f);
+  d->obj = obj;
+}
+
+void LuaBehaviour::AddDrag(engine::SceneObject* obj, lua::Function f, const std::string& panel) {
+  if (!obj) return;
+  AddDrag(obj, std::move(f));
+  DragOf(obj)->SetCanvas(panel);
+}
+
+void LuaBehaviour::AddBeginDrag(engine::SceneObject* obj, lua::Function f) {
+  if (!obj) return;
+  DragOf(obj)->beginDragFunc = std::move(f);
+}
+
+void LuaBehaviour::AddBeginDrag(engine::SceneObject* obj, lua::Function f, bool, engine::Object* scroll) {
+  if (!obj) return;
+  DragBehaviour* d = DragOf(obj);
+  d->beginDragFunc = std::move(f);
+  // The scripts pass the list's component or its object.
+  engine::ScrollRect* list = dynamic_cast<engine::ScrollRect*>(scroll);
+  if (!list) {
+    engine::SceneObject* o = dynamic_cast<engine::SceneObject*>(scroll);
+    if (auto* c = dynamic_cast<engine::Component*>(scroll)) o = c->sceneObject();
+    list = o ? o->GetComponent<engine::ScrollRect>() : nullptr;
+  }
+  d->scroll = list;
+  d->needPanDing = true;
+}
+
+void LuaBehaviour::AddEndDrag(engine::SceneObject* obj, lua::Function f) {
+  if (!obj) return;
+  DragOf(obj)->endDragFunc = std::move(f);
+}
+
+void LuaBehaviour::AddDrop(engine::SceneObject* obj, lua::Function f) {
+  if (!obj) return;
+  auto* d = obj->AddComponent<DropBehaviour>();
+  d->obj = obj;
+  d->dropFunc = std::move(f);
+}
+
+void LuaBehaviour::PCall(engine::SceneObject* go) {
+  if (!go) return;
+  auto it = buttons.find(go->GetInstanceId());
+  if (it == buttons.end()) return;
+  if (ScriptSlot f = it->second.func; Held(f)) f->Call(go);
+}
+
+void LuaBehaviour::RemoveClick(engine::SceneObject* go) {
+  if (!go) return;
+  auto it = buttons.find(go->GetInstanceId());
+  if (it == buttons.end()) return;
+  Release(it->second.func);
+  buttons.erase(it);
+}
+
+void LuaBehaviour::ClearClick() {
+  ReleaseAll(buttons);
+  ReleaseAll(poinsterDowns);
+  ReleaseAll(poinsterUps);
+}
+
+void LuaBehaviour::ClearValueChange() {
+  for (auto& slot : scrollrects) Release(slot);
+}
+
+EventTriggerListener* LuaBehaviour::Get(engine::SceneObject* go) { return EventTriggerListener::Get(go); }
+EventTriggerListener* LuaBehaviour::Get(engine::Transform* t) { return EventTriggerListener::Get(t); }
+
+std::optional<std::vector<lua::Value>> LuaBehaviour::CallMethod(const std::string& func,
+                                                                const std::vector<lua::Value>& args) {
+  return Util::CallMethod(sceneObject()->GetName(), func, args);
+}
+
+void LuaBehaviour::OnDestroy() {
+  View::OnDestroy();
+  ReleaseOnDestroy();
+}
+
+void LuaBehaviour::ReleaseOnDestroy() {
+  ClearClick();
+  ClearValueChange();
+  Util::ClearMemory();
+}
+
+}  // namespace Tessel
