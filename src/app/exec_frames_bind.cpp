@@ -12,13 +12,9 @@ namespace app {
 namespace {
 
 engine::KeyCode KeyNamed(const std::string& name) {
-  static const std::pair<const char*, engine::KeyCode> kKeys[] = {{"Escape", engine::KeyCode::Escape},
-                                                                  {"Return", engine::KeyCode::Return},
-                                                                  {"Space", engine::KeyCode::Space},
-                                                                  {"Backspace", engine::KeyCode::Backspace}};
-  for (const auto& [n, k] : kKeys)
-    if (name == n) return k;
-  throw std::invalid_argument("unknown key '" + name + "' (Escape, Return, Space, Backspace)");
+  engine::KeyCode k;
+  if (!engine::KeyCodeNamed(name, k)) throw std::invalid_argument("unknown key '" + name + "' (" + engine::KeyCodeNames() + ")");
+  return k;
 }
 
 void TouchBegan(float x, float y, std::optional<int> id) { engine::InputFeed::PointerDown(id.value_or(0), {x, y}); }

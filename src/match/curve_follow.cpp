@@ -5,6 +5,8 @@
 
 #include "engine/core/time.h"
 
+namespace Tessel {
+
 namespace {
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 }  // namespace
@@ -47,3 +49,5 @@ void CurveMainFollow::OnUpdate() {
   const glm::vec3 p = transform()->position();
   transform()->SetPosition(p + (targetPosition - p) * s);
 }
+
+}  // namespace Tessel

@@ -9,6 +9,8 @@
 #include "engine/core/transform.h"
 #include "engine/render/curve.h"
 
+namespace Tessel {
+
 class CurveFollow : public engine::Component {
  public:
   COVE_TYPE_NAME(CurveFollow)
@@ -63,3 +65,5 @@ class CurveMainFollow : public engine::Component {
   void OnCreate() override;
   void OnUpdate() override;
 };
+
+}  // namespace Tessel

@@ -6,6 +6,8 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 
+namespace Tessel {
+
 namespace {
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 float Lerp(float a, float b, float s) { return a + (b - a) * s; }
@@ -87,3 +89,5 @@ void CurveMove::OnUpdate() {
     tr->SetLocalPosition(tem_Position + (targetPoint - tem_Position) * s);
   }
 }
+
+}  // namespace Tessel

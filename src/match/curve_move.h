@@ -11,6 +11,8 @@
 #include "engine/core/component.h"
 #include "engine/render/curve.h"
 
+namespace Tessel {
+
 class CurveMove : public engine::Component {
  public:
   COVE_TYPE_NAME(CurveMove)
@@ -43,3 +45,5 @@ class CurveMove : public engine::Component {
  private:
   bool Begin(int index, float time, const char* what);
 };
+
+}  // namespace Tessel

@@ -8,6 +8,8 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 
+namespace Tessel {
+
 void DistanceBasedFOV::SetFov(float fov) {
   if (engine::Camera* c = camera.Get()) c->SetFieldOfView(fov);
 }
@@ -56,3 +58,5 @@ void DistanceBasedFOV::OnUpdate() {
     canMove = false;
   }
 }
+
+}  // namespace Tessel

@@ -8,6 +8,8 @@
 #include "engine/render/camera.h"
 #include "engine/render/curve.h"
 
+namespace Tessel {
+
 class DistanceBasedFOV : public engine::Component {
  public:
   COVE_TYPE_NAME(DistanceBasedFOV)
@@ -39,3 +41,5 @@ class DistanceBasedFOV : public engine::Component {
  private:
   void SetFov(float fov);
 };
+
+}  // namespace Tessel

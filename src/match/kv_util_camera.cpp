@@ -14,6 +14,10 @@
 
 namespace KvUtil {
 
+using Tessel::CurveFollow;
+using Tessel::DistanceBasedFOV;
+using Tessel::TranslationUtility;
+
 namespace {
 template <class T>
 T* On(engine::Transform* t) {

@@ -12,17 +12,19 @@ class RawImage;
 class SceneObject;
 class Transform;
 }  // namespace engine
+namespace Tessel {
 class CurveFollow;
 class DistanceBasedFOV;
 class TranslationUtility;
+}  // namespace Tessel
 
 namespace KvUtil {
 
 inline engine::Ref<engine::Camera> battleCamera;
 inline engine::Ref<engine::Camera> FightCam;
-inline engine::Ref<TranslationUtility> utility;
-inline engine::Ref<CurveFollow> curveFlollow;
-inline engine::Ref<DistanceBasedFOV> dbFov;
+inline engine::Ref<Tessel::TranslationUtility> utility;
+inline engine::Ref<Tessel::CurveFollow> curveFlollow;
+inline engine::Ref<Tessel::DistanceBasedFOV> dbFov;
 inline engine::Ref<engine::RawImage> rawImage;
 inline engine::Ref<engine::Canvas> mainFightCanvas;
 inline float rawSize = 0;

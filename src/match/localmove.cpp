@@ -1,5 +1,7 @@
 #include "match/localmove.h"
 
+namespace Tessel {
+
 void Localmove::OnStart() {
   const glm::vec3 own = transform()->localPosition();
   initialPosition_B = own.x;
@@ -18,3 +20,5 @@ void Localmove::OnUpdate() {
   transform()->SetLocalPosition({initialPosition_B - xspeed * (initialPosition_A - target.x),
                                  initialPosition_D - yspeed * (initialPosition_C - target.y), own.z});
 }
+
+}  // namespace Tessel

@@ -4,6 +4,8 @@
 #include "engine/core/component.h"
 #include "engine/core/transform.h"
 
+namespace Tessel {
+
 class Localmove : public engine::Component {
  public:
   COVE_TYPE_NAME(Localmove)
@@ -16,3 +18,5 @@ class Localmove : public engine::Component {
   void OnStart() override;
   void OnUpdate() override;
 };
+
+}  // namespace Tessel

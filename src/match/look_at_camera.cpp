@@ -5,6 +5,8 @@
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 
+namespace Tessel {
+
 void LookAtCamera::OnStart() {
   if (mCamera) return;
   if (engine::SceneObject* cam = sceneObject()->scene().Find("GuiCamera")) mCamera = cam->transform();
@@ -16,3 +18,5 @@ void LookAtCamera::OnUpdate() {
   const glm::quat r = cam->rotation();
   transform()->LookAt(transform()->position() + r * glm::vec3(0, 0, -1), r * glm::vec3(0, 1, 0));
 }
+
+}  // namespace Tessel

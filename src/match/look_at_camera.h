@@ -4,6 +4,8 @@
 #include "engine/core/component.h"
 #include "engine/core/transform.h"
 
+namespace Tessel {
+
 class LookAtCamera : public engine::Component {
  public:
   COVE_TYPE_NAME(LookAtCamera)
@@ -13,3 +15,5 @@ class LookAtCamera : public engine::Component {
   void OnStart() override;
   void OnUpdate() override;
 };
+
+}  // namespace Tessel

@@ -9,6 +9,8 @@
 #include "match/mouse_move_and_scale.h"
 #include "match/translation_utility.h"
 
+namespace Tessel {
+
 void RegisterMatchCameraComponents() {
   auto& r = engine::ComponentRegistry::Get();
   if (r.Contains("CurveFollow")) return;
@@ -57,3 +59,5 @@ void RegisterMatchCameraComponents() {
   r.Register<LookAtCamera>("LookAtCamera").Reference<&LookAtCamera::mCamera>("mCamera");
   r.Register<MouseMoveandScale>("MouseMoveandScale");
 }
+
+}  // namespace Tessel

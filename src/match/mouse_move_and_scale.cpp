@@ -6,6 +6,8 @@
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
 
+namespace Tessel {
+
 void MouseMoveandScale::OnStart() {
   const glm::vec2 screen = engine::Camera::ScreenSize();
   screenWith = screen.x;
@@ -47,3 +49,5 @@ void MouseMoveandScale::Bound() {
   if (p.z < bottomY) p.z = bottomY;
   transform()->SetLocalPosition(p);
 }
+
+}  // namespace Tessel

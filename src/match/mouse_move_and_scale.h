@@ -7,6 +7,8 @@
 
 #include "engine/core/component.h"
 
+namespace Tessel {
+
 class MouseMoveandScale : public engine::Component {
  public:
   COVE_TYPE_NAME(MouseMoveandScale)
@@ -28,3 +30,5 @@ class MouseMoveandScale : public engine::Component {
  private:
   void Bound();
 };
+
+}  // namespace Tessel

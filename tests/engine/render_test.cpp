@@ -130,6 +130,31 @@ TEST_F(RenderTest, SlicedImageKeepsItsBorderAndStretchesItsCentre) {
   ExpectGolden(fb, "sliced");
 }
 
+TEST_F(RenderTest, TiledImageKeepsItsBorderAndRepeatsItsCentre) {
+  // A red 4-pixel border around an 8x8 centre: green on its left half, blue on its right.
+  auto tex = Solid(16, 16, {1, 0, 0, 1});
+  for (int y = 4; y < 12; ++y)
+    for (int x = 4; x < 12; ++x) tex->SetPixel(x, y, x < 8 ? glm::vec4(0, 1, 0, 1) : glm::vec4(0, 0, 1, 1));
+  auto sprite = Sprite::Create(tex, Rect(0, 0, 16, 16), {0.5f, 0.5f});
+  sprite->SetBorder({4, 4, 4, 4});
+  Image* img = AddImage("tiled", {36, 16}, {1, 1, 1, 1});
+  img->SetSprite(sprite);
+  img->SetType(Image::Type::Tiled);
+  const FrameBuffer& fb = Frame();
+  // The rectangle spans x 14..50, y 24..40: the centre repeats 3.5 times between the borders.
+  const int y = 32;
+  const struct {
+    int x;
+    glm::ivec4 colour;
+  } cases[] = {
+      {15, {255, 0, 0, 255}},  {19, {0, 255, 0, 255}}, {23, {0, 0, 255, 255}}, {27, {0, 255, 0, 255}},
+      {31, {0, 0, 255, 255}},  {35, {0, 255, 0, 255}}, {39, {0, 0, 255, 255}}, {43, {0, 255, 0, 255}},
+      {47, {255, 0, 0, 255}},  {49, {255, 0, 0, 255}}, {12, {0, 0, 0, 255}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Pixel(fb, c.x, y), c.colour) << "x " << c.x;
+  EXPECT_EQ(Pixel(fb, 32, 25), glm::ivec4(255, 0, 0, 255));  // the top border
+}
+
 TEST_F(RenderTest, RadialFillAtAQuarterCoversOneQuadrant) {
   Image* img = AddImage("radial", {48, 48}, {1, 1, 1, 1});
   img->SetSprite(Sprite::Create(Solid(8, 8, {1, 1, 1, 1}), Rect(0, 0, 8, 8), {0.5f, 0.5f}));

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include "engine/core/engine.h"
+#include "engine/core/input.h"
 #include "engine/core/scene_object.h"
 #include "engine/render/screen_capture.h"
 #include "engine/render/window.h"
@@ -136,6 +138,48 @@ TEST(WindowTest, OpensDrawsTakesAClickAndQuitsWhenClosed) {
   EXPECT_TRUE(engine.quitRequested());
   engine.SendQuit();
   EXPECT_EQ(quits, 1);
+  window.reset();
+  unsetenv("DISPLAY");
+}
+
+// Keys pressed in the window reach the input layer by their names; letters come as text.
+TEST(WindowTest, KeysAndTextReachTheInputLayer) {
+  VirtualDisplay display;
+  if (!display.ok()) GTEST_SKIP() << "no Xvfb at " << kXvfb;
+  setenv("DISPLAY", display.name().c_str(), 1);
+  EngineOptions o;
+  o.platform.screenWidth = 64;
+  o.platform.screenHeight = 64;
+  Engine engine(o);
+  auto window = Window::Open(engine, "cove keys");
+  const struct {
+    SDL_Keycode sdl;
+    KeyCode key;
+  } keys[] = {{SDLK_LEFT, KeyCode::LeftArrow},   {SDLK_RIGHT, KeyCode::RightArrow}, {SDLK_UP, KeyCode::UpArrow},
+              {SDLK_DOWN, KeyCode::DownArrow},   {SDLK_TAB, KeyCode::Tab},          {SDLK_DELETE, KeyCode::Delete},
+              {SDLK_HOME, KeyCode::Home},        {SDLK_END, KeyCode::End},          {SDLK_KP_ENTER, KeyCode::KeypadEnter},
+              {SDLK_LSHIFT, KeyCode::LeftShift}, {SDLK_RCTRL, KeyCode::RightControl}, {SDLK_LALT, KeyCode::LeftAlt},
+              {SDLK_ESCAPE, KeyCode::Escape},    {SDLK_PAGEDOWN, KeyCode::PageDown}};
+  // The window's events are read in the frame's input stage: the next frame sees them.
+  for (const auto& k : keys) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = k.sdl;
+    SDL_PushEvent(&e);
+    engine.StepFrames(2, 1.0f / 60);
+    EXPECT_TRUE(Input::GetKey(k.key)) << SDL_GetKeyName(k.sdl);
+    e.type = SDL_KEYUP;
+    SDL_PushEvent(&e);
+    engine.StepFrames(2, 1.0f / 60);
+    EXPECT_FALSE(Input::GetKey(k.key)) << SDL_GetKeyName(k.sdl);
+  }
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::snprintf(text.text.text, sizeof text.text.text, "%s", "a7");
+  SDL_PushEvent(&text);
+  engine.Step(1.0f / 60);
+  engine.Step(1.0f / 60);
+  EXPECT_EQ(Input::inputString(), "a7");
   window.reset();
   unsetenv("DISPLAY");
 }

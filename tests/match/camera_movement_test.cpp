@@ -25,6 +25,7 @@
 #include "ui/kv_util_drop.h"
 
 using namespace engine;
+using namespace Tessel;
 
 namespace {
 

@@ -2,10 +2,38 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <mutex>
 #include <utility>
 
 #include "engine/core/utf8.h"
+
+namespace engine {
+
+namespace {
+constexpr const char* kKeyNames[] = {"Escape",      "Return",     "Space",       "Backspace",    "Delete",   "Tab",
+                                     "LeftArrow",   "RightArrow", "UpArrow",     "DownArrow",    "Home",     "End",
+                                     "KeypadEnter", "LeftShift",  "RightShift",  "LeftControl",  "RightControl",
+                                     "LeftAlt",     "RightAlt",   "PageUp",      "PageDown",     "Insert"};
+static_assert(std::size(kKeyNames) == static_cast<size_t>(KeyCode::Count), "a name for every key");
+}  // namespace
+
+bool KeyCodeNamed(std::string_view name, KeyCode& out) {
+  for (size_t i = 0; i < std::size(kKeyNames); ++i)
+    if (name == kKeyNames[i]) {
+      out = static_cast<KeyCode>(i);
+      return true;
+    }
+  return false;
+}
+
+std::string KeyCodeNames() {
+  std::string all;
+  for (const char* n : kKeyNames) all += (all.empty() ? "" : ", ") + std::string(n);
+  return all;
+}
+
+}  // namespace engine
 
 namespace engine::Input {
 

@@ -14,6 +14,7 @@
 // mouse follows the pointers: its position is the last pointer position reported, and a
 // button is held while a pointer pressed with it is down.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -21,10 +22,16 @@
 
 namespace engine {
 
+// Letters and digits arrive as typed text, not as keys.
 enum class KeyCode {
   Escape = 0, Return, Space, Backspace, Delete, Tab, LeftArrow, RightArrow, UpArrow, DownArrow, Home, End,
-  KeypadEnter, LeftShift, RightShift, LeftControl, RightControl, Count
+  KeypadEnter, LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt, PageUp, PageDown, Insert, Count
 };
+
+// The key of a name as the enumerator reads ("LeftArrow"); false for none.
+bool KeyCodeNamed(std::string_view name, KeyCode& out);
+// Every key name, comma-separated (for messages).
+std::string KeyCodeNames();
 
 enum class InputButton { Left = 0, Right = 1, Middle = 2 };
 

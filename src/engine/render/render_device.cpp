@@ -30,20 +30,14 @@ int MaxTextureSize(SDL_Renderer* r) {
 
 }  // namespace
 
-std::unique_ptr<RenderDevice> RenderDevice::CreateSoftware(FrameBuffer& target, std::string* error) {
+std::unique_ptr<RenderDevice> RenderDevice::CreateSoftware(FrameBuffer& target, std::string* /*error*/) {
   std::unique_ptr<RenderDevice> d(new RenderDevice());
-  d->surface_ = SDL_CreateRGBSurfaceWithFormatFrom(target.rgba.data(), target.width, target.height, 32,
-                                                   target.width * 4, SDL_PIXELFORMAT_RGBA32);
-  if (d->surface_) d->renderer_ = SDL_CreateSoftwareRenderer(d->surface_);
-  if (!d->renderer_) {
-    if (error) *error = std::string("SDL could not make a software renderer: ") + SDL_GetError();
-    return nullptr;
-  }
+  d->software_ = true;
   d->targetPixels_ = target.rgba.data();
   d->width_ = target.width;
   d->height_ = target.height;
-  d->maxTextureSize_ = MaxTextureSize(d->renderer_);
-  SDL_SetRenderDrawBlendMode(d->renderer_, SDL_BLENDMODE_BLEND);
+  d->maxTextureSize_ = kTextureSizeCap;
+  d->raster_.SetTarget(target.rgba.data(), target.width, target.height);
   return d;
 }
 
@@ -66,11 +60,10 @@ RenderDevice::~RenderDevice() {
     if (slot.texture) SDL_DestroyTexture(slot.texture);
   if (frame_) SDL_DestroyTexture(frame_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (surface_) SDL_FreeSurface(surface_);
 }
 
 bool RenderDevice::DrawsInto(const FrameBuffer& fb) const {
-  return surface_ && targetPixels_ == fb.rgba.data() && width_ == fb.width && height_ == fb.height;
+  return software_ && targetPixels_ == fb.rgba.data() && width_ == fb.width && height_ == fb.height;
 }
 
 void RenderDevice::EnsureFrameTarget() {
@@ -93,7 +86,8 @@ void RenderDevice::BeginFrame() {
     if (frame_) SDL_SetRenderTarget(renderer_, frame_);
   }
   hasClip_ = false;
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  if (software_) raster_.SetClip(nullptr);
+  else SDL_RenderSetClipRect(renderer_, nullptr);
   Clear({0, 0, width_, height_}, {0, 0, 0, 1});
 }
 
@@ -101,7 +95,10 @@ void RenderDevice::SetClip(const PixelRect* clip) {
   if ((clip == nullptr) == !hasClip_ && (!clip || *clip == clip_)) return;
   Flush();
   hasClip_ = clip != nullptr;
-  if (clip) {
+  if (software_) {
+    if (clip) clip_ = *clip;
+    raster_.SetClip(clip);
+  } else if (clip) {
     clip_ = *clip;
     SDL_Rect r{clip->x, clip->y, std::max(clip->w, 0), std::max(clip->h, 0)};
     // An empty clip would mean "no clip" to SDL: keep one pixel off-screen instead.
@@ -113,6 +110,7 @@ void RenderDevice::SetClip(const PixelRect* clip) {
 }
 
 void RenderDevice::Clear(const PixelRect& area, const glm::vec4& c) {
+  if (software_) return raster_.Fill(area, Byte(c.r), Byte(c.g), Byte(c.b));
   Flush();
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), 255);
@@ -121,7 +119,7 @@ void RenderDevice::Clear(const PixelRect& area, const glm::vec4& c) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
-SDL_Texture* RenderDevice::Upload(const std::shared_ptr<Texture2D>& tex) {
+RenderDevice::TextureSlot* RenderDevice::Upload(const std::shared_ptr<Texture2D>& tex) {
   TextureSlot& slot = textures_[tex.get()];
   if (slot.asset.lock() != tex) {  // a new texture, or a new one at a freed one's address
     if (slot.texture) SDL_DestroyTexture(slot.texture);
@@ -130,14 +128,20 @@ SDL_Texture* RenderDevice::Upload(const std::shared_ptr<Texture2D>& tex) {
   }
   if (slot.refused) return nullptr;
   const int w = tex->width(), h = tex->height();
-  if (w <= 0 || h <= 0) return nullptr;
+  if (w <= 0 || h <= 0 || tex->pixels().size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return nullptr;
   if (w > maxTextureSize_ || h > maxTextureSize_) {
     slot.refused = true;
     Log::Warningf("renderer: texture '{}' is {}x{}, larger than the renderer's {}x{}: not drawn", tex->GetName(), w, h,
                   maxTextureSize_, maxTextureSize_);
     return nullptr;
   }
-  if (slot.texture && slot.revision == tex->revision()) return slot.texture;
+  if (slot.revision == tex->revision() && (software_ || slot.texture)) return &slot;
+  slot.revision = tex->revision();
+  // Opaque textures are copied rather than blended; the scan stops at the first clear texel.
+  const std::vector<uint8_t>& px = tex->pixels();
+  slot.opaque = true;
+  for (size_t i = 0; i + 3 < px.size() && slot.opaque; i += 4) slot.opaque = px[i + 3] == 255;
+  if (software_) return &slot;  // the rasteriser samples the asset's own pixels
   int tw = 0, th = 0;
   if (slot.texture && SDL_QueryTexture(slot.texture, nullptr, nullptr, &tw, &th) == 0 && (tw != w || th != h)) {
     SDL_DestroyTexture(slot.texture);
@@ -155,11 +159,10 @@ SDL_Texture* RenderDevice::Upload(const std::shared_ptr<Texture2D>& tex) {
   // Textures keep their bottom row first; SDL wants the top row first.
   const size_t row = static_cast<size_t>(w) * 4;
   scratch_.resize(row * static_cast<size_t>(h));
-  const uint8_t* src = tex->pixels().data();
+  const uint8_t* src = px.data();
   for (int y = 0; y < h; ++y) std::memcpy(scratch_.data() + static_cast<size_t>(y) * row, src + static_cast<size_t>(h - 1 - y) * row, row);
   SDL_UpdateTexture(slot.texture, nullptr, scratch_.data(), static_cast<int>(row));
-  slot.revision = tex->revision();
-  return slot.texture;
+  return &slot;
 }
 
 namespace {
@@ -173,7 +176,34 @@ struct QuadCopy {
   const DrawVertex* colour;
 };
 
+bool SameColour(const DrawVertex& a, const DrawVertex& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// The quads the UI's meshes make (corners lower-left, upper-left, upper-right, lower-right;
+// triangles 0 1 2 and 2 3 0), seen without rotation: told in a few comparisons.
+bool AsUiQuad(const DrawVertex* v, const int* idx, QuadCopy& q) {
+  const int s = idx[0];
+  if (idx[1] != s + 1 || idx[2] != s + 2 || idx[3] != s + 2 || idx[4] != s + 3 || idx[5] != s) return false;
+  const DrawVertex &a = v[s], &b = v[s + 1], &c = v[s + 2], &d = v[s + 3];
+  if (a.x != b.x || c.x != d.x || a.y != d.y || b.y != c.y) return false;
+  if (a.u != b.u || c.u != d.u || a.v != d.v || b.v != c.v) return false;
+  if (!SameColour(a, b) || !SameColour(a, c) || !SameColour(a, d)) return false;
+  // Which corners are on the screen's left and top (the screen's y runs down).
+  const bool cLeft = c.x < a.x, bTop = b.y < a.y;
+  const float x0 = cLeft ? c.x : a.x, x1 = cLeft ? a.x : c.x, y0 = bTop ? b.y : a.y, y1 = bTop ? a.y : b.y;
+  if (!(x1 - x0 > 0) || !(y1 - y0 > 0)) return false;
+  q.u0 = cLeft ? c.u : a.u;
+  q.u1 = cLeft ? a.u : c.u;
+  q.v0 = bTop ? b.v : a.v;
+  q.v1 = bTop ? a.v : b.v;
+  q.dst = {x0, y0, x1 - x0, y1 - y0};
+  q.colour = &a;
+  return true;
+}
+
 bool AsQuad(const DrawVertex* v, const int* idx, QuadCopy& q) {
+  if (AsUiQuad(v, idx, q)) return true;
   int ids[4], n = 0;
   for (int i = 0; i < 6; ++i) {
     bool seen = false;
@@ -215,18 +245,34 @@ bool AsQuad(const DrawVertex* v, const int* idx, QuadCopy& q) {
   return true;
 }
 
+// The texel rectangle a quad copies, with the flips its texture coordinates ask for.
+bool QuadSource(QuadCopy& q, int tw, int th, PixelRect& src, bool& flipX, bool& flipY) {
+  flipX = q.u1 < q.u0;
+  flipY = q.v1 < q.v0;
+  if (flipX) std::swap(q.u0, q.u1);
+  if (flipY) std::swap(q.v0, q.v1);
+  src.x = static_cast<int>(std::lround(q.u0 * static_cast<float>(tw)));
+  src.y = static_cast<int>(std::lround(q.v0 * static_cast<float>(th)));
+  src.w = static_cast<int>(std::lround(q.u1 * static_cast<float>(tw))) - src.x;
+  src.h = static_cast<int>(std::lround(q.v1 * static_cast<float>(th))) - src.y;
+  return src.w > 0 && src.h > 0;
+}
+
 }  // namespace
 
 void RenderDevice::Draw(const std::shared_ptr<Texture2D>& texture, const DrawVertex* vertices, int vertexCount,
                         const int* indices, int indexCount) {
   if (vertexCount <= 0 || indexCount <= 0) return;
-  SDL_Texture* t = nullptr;
+  if (hasClip_ && (clip_.w <= 0 || clip_.h <= 0)) return;
+  TextureSlot* slot = nullptr;
   if (texture && !texture->IsDestroyed()) {
-    t = Upload(texture);
-    if (!t) return;
+    slot = Upload(texture);
+    if (!slot) return;
   }
   for (int i = 0; i < indexCount; ++i)
     if (indices[i] < 0 || indices[i] >= vertexCount) return;  // a broken mesh never reads past its vertices
+  if (software_) return DrawSoftware(slot ? texture.get() : nullptr, slot, vertices, indices, indexCount);
+  SDL_Texture* t = slot ? slot->texture : nullptr;
   int tw = 1, th = 1;
   if (t) SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
   int i = 0;
@@ -236,28 +282,47 @@ void RenderDevice::Draw(const std::shared_ptr<Texture2D>& texture, const DrawVer
       Gather(t, vertices, indices + i, 6);
       continue;
     }
-    Flush();
     const DrawVertex& c = *q.colour;
+    if (c.a == 0) continue;  // draws nothing
+    Flush();
     if (!t) {
       SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
       SDL_RenderFillRectF(renderer_, &q.dst);
       continue;
     }
-    int flip = SDL_FLIP_NONE;
-    if (q.u1 < q.u0) std::swap(q.u0, q.u1), flip |= SDL_FLIP_HORIZONTAL;
-    if (q.v1 < q.v0) std::swap(q.v0, q.v1), flip |= SDL_FLIP_VERTICAL;
-    SDL_Rect src{static_cast<int>(std::lround(q.u0 * static_cast<float>(tw))),
-                 static_cast<int>(std::lround(q.v0 * static_cast<float>(th))), 0, 0};
-    src.w = static_cast<int>(std::lround(q.u1 * static_cast<float>(tw))) - src.x;
-    src.h = static_cast<int>(std::lround(q.v1 * static_cast<float>(th))) - src.y;
-    if (src.w <= 0 || src.h <= 0) continue;
+    PixelRect src;
+    bool flipX = false, flipY = false;
+    if (!QuadSource(q, tw, th, src, flipX, flipY)) continue;
+    const SDL_Rect sr{src.x, src.y, src.w, src.h};
+    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     SDL_SetTextureColorMod(t, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(t, c.a);
-    // A flipped copy costs SDL a rotation pass in software: only flipped quads take it.
-    if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer_, t, &src, &q.dst);
-    else SDL_RenderCopyExF(renderer_, t, &src, &q.dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer_, t, &sr, &q.dst);
+    else SDL_RenderCopyExF(renderer_, t, &sr, &q.dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
   }
   if (i < indexCount) Gather(t, vertices, indices + i, indexCount - i);
+}
+
+void RenderDevice::DrawSoftware(const Texture2D* texture, const TextureSlot* slot, const DrawVertex* vertices,
+                                const int* indices, int indexCount) {
+  RasterTexture tex;
+  if (texture) tex = {texture->pixels().data(), texture->width(), texture->height(), slot->opaque};
+  const RasterTexture* t = texture ? &tex : nullptr;
+  int i = 0;
+  for (; i + 6 <= indexCount; i += 6) {
+    QuadCopy q;
+    if (!AsQuad(vertices, indices + i, q)) {
+      for (int k = i; k < i + 6; k += 3)
+        raster_.DrawTriangle(t, vertices[indices[k]], vertices[indices[k + 1]], vertices[indices[k + 2]]);
+      continue;
+    }
+    const DrawVertex& c = *q.colour;
+    SoftRaster::Quad quad{q.dst.x, q.dst.y, q.dst.w, q.dst.h, {}, false, false, c.r, c.g, c.b, c.a};
+    if (t && !QuadSource(q, tex.width, tex.height, quad.src, quad.flipX, quad.flipY)) continue;
+    raster_.DrawQuad(t, quad);
+  }
+  for (; i + 3 <= indexCount; i += 3)
+    raster_.DrawTriangle(t, vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]]);
 }
 
 void RenderDevice::Gather(SDL_Texture* t, const DrawVertex* vertices, const int* indices, int indexCount) {
@@ -286,11 +351,8 @@ void RenderDevice::Flush() {
 }
 
 void RenderDevice::EndFrame() {
+  if (software_) return;  // every draw already is in the frame buffer
   Flush();
-  if (!window_) {
-    SDL_RenderFlush(renderer_);
-    return;
-  }
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);
   if (frame_) SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
@@ -298,10 +360,7 @@ void RenderDevice::EndFrame() {
 }
 
 bool RenderDevice::ReadPixels(FrameBuffer& out) {
-  if (surface_) {
-    SDL_RenderFlush(renderer_);
-    return true;  // the frame buffer is the picture
-  }
+  if (software_) return true;  // the frame buffer is the picture
   if (!frame_) return false;
   out.Resize(width_, height_);
   SDL_SetRenderTarget(renderer_, frame_);

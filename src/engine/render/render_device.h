@@ -1,11 +1,13 @@
 #pragma once
-// The one drawing path: SDL2's 2D renderer, fed textured, coloured triangles
-// (SDL_RenderGeometry) with alpha blending. Headless it is SDL's software renderer drawing
-// straight into the screen's frame buffer; with a window it is the window's accelerated
-// renderer, drawing into a target texture that is then shown (so the last finished frame
-// can still be read back). Textures upload on first use and again when their pixels
-// change; they are freed once their asset is gone. Coordinates are output pixels with the
-// origin at the top-left corner; texture coordinates have theirs at the top-left too.
+// The one drawing path: textured, coloured triangles with alpha blending, axis-aligned quads
+// of one colour (nearly every UI quad) taken as rectangle copies. Headless, the software
+// rasteriser draws straight into the screen's frame buffer; with a window it is SDL2's 2D
+// renderer (accelerated where it can be), fed the same quads as copies and the rest through
+// SDL_RenderGeometry, drawing into a target texture that is then shown (so the last
+// finished frame can still be read back). Both sample the nearest texel and blend the same
+// way. Textures upload on first use and again when their pixels change; they are freed once
+// their asset is gone. Coordinates are output pixels with the origin at the top-left corner;
+// texture coordinates have theirs at the top-left too.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,8 +16,10 @@
 
 #include <glm/vec4.hpp>
 
+#include "engine/render/draw_types.h"
+#include "engine/render/soft_raster.h"
+
 struct SDL_Renderer;
-struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Window;
 
@@ -23,18 +27,6 @@ namespace engine {
 
 struct FrameBuffer;
 class Texture2D;
-
-// The layout of SDL_Vertex.
-struct DrawVertex {
-  float x, y;
-  uint8_t r, g, b, a;
-  float u, v;
-};
-
-struct PixelRect {
-  int x = 0, y = 0, w = 0, h = 0;
-  bool operator==(const PixelRect&) const = default;
-};
 
 class RenderDevice {
  public:
@@ -78,15 +70,19 @@ class RenderDevice {
     SDL_Texture* texture = nullptr;
     uint64_t revision = 0;
     bool refused = false;  // too large: logged once, never drawn
+    bool opaque = false;   // every texel opaque: quads copy instead of blending
   };
   RenderDevice() = default;
-  SDL_Texture* Upload(const std::shared_ptr<Texture2D>& texture);
+  TextureSlot* Upload(const std::shared_ptr<Texture2D>& texture);
+  void DrawSoftware(const Texture2D* texture, const TextureSlot* slot, const DrawVertex* vertices, const int* indices,
+                    int indexCount);
   void Flush();
   void Gather(SDL_Texture* texture, const DrawVertex* vertices, const int* indices, int indexCount);
   void EnsureFrameTarget();
 
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Surface* surface_ = nullptr;  // software: the frame buffer's pixels
+  bool software_ = false;  // headless: the rasteriser draws into the frame buffer itself
+  SoftRaster raster_;
   const uint8_t* targetPixels_ = nullptr;
   SDL_Window* window_ = nullptr;
   SDL_Texture* frame_ = nullptr;    // window: what the frame is drawn into

@@ -15,12 +15,31 @@ namespace engine {
 
 namespace {
 
+// The keys the input layer knows; letters and digits come as SDL_TEXTINPUT instead.
 bool MapKey(SDL_Keycode k, KeyCode& out) {
   switch (k) {
     case SDLK_ESCAPE: case SDLK_AC_BACK: out = KeyCode::Escape; return true;
-    case SDLK_RETURN: case SDLK_KP_ENTER: out = KeyCode::Return; return true;
+    case SDLK_RETURN: case SDLK_RETURN2: out = KeyCode::Return; return true;
+    case SDLK_KP_ENTER: out = KeyCode::KeypadEnter; return true;
     case SDLK_SPACE: out = KeyCode::Space; return true;
     case SDLK_BACKSPACE: out = KeyCode::Backspace; return true;
+    case SDLK_DELETE: out = KeyCode::Delete; return true;
+    case SDLK_TAB: out = KeyCode::Tab; return true;
+    case SDLK_LEFT: out = KeyCode::LeftArrow; return true;
+    case SDLK_RIGHT: out = KeyCode::RightArrow; return true;
+    case SDLK_UP: out = KeyCode::UpArrow; return true;
+    case SDLK_DOWN: out = KeyCode::DownArrow; return true;
+    case SDLK_HOME: out = KeyCode::Home; return true;
+    case SDLK_END: out = KeyCode::End; return true;
+    case SDLK_PAGEUP: out = KeyCode::PageUp; return true;
+    case SDLK_PAGEDOWN: out = KeyCode::PageDown; return true;
+    case SDLK_INSERT: out = KeyCode::Insert; return true;
+    case SDLK_LSHIFT: out = KeyCode::LeftShift; return true;
+    case SDLK_RSHIFT: out = KeyCode::RightShift; return true;
+    case SDLK_LCTRL: out = KeyCode::LeftControl; return true;
+    case SDLK_RCTRL: out = KeyCode::RightControl; return true;
+    case SDLK_LALT: out = KeyCode::LeftAlt; return true;
+    case SDLK_RALT: out = KeyCode::RightAlt; return true;
     default: return false;
   }
 }

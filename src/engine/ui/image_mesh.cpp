@@ -2,6 +2,7 @@
 // the sprite's border, tiled, and filled (horizontal, vertical, radial 90/180/360).
 #include <algorithm>
 #include <cmath>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <vector>
 
@@ -49,6 +50,54 @@ Polygon Simplify(const Polygon& in) {
     else ++i;
   }
   return out;
+}
+
+// Borders in local units, shrunk together along an axis where the rectangle is smaller
+// than both.
+glm::vec4 FitBorder(glm::vec4 b, const Rect& r) {
+  if (b.x + b.z > r.width && b.x + b.z > 0) {
+    float k = r.width / (b.x + b.z);
+    b.x *= k;
+    b.z *= k;
+  }
+  if (b.y + b.w > r.height && b.y + b.w > 0) {
+    float k = r.height / (b.y + b.w);
+    b.y *= k;
+    b.w *= k;
+  }
+  return b;
+}
+
+// Tiles no smaller than keeps their number within kMaxTiles over `area`.
+glm::vec2 CapTiles(glm::vec2 tile, glm::vec2 area) {
+  auto count = [&](int a) { return area[a] > 0 ? std::ceil(static_cast<double>(area[a]) / tile[a]) : 0.0; };
+  for (int a = 0; a < 2; ++a)
+    if (count(a) > kMaxTiles) tile[a] = area[a] / kMaxTiles;
+  if (count(0) * count(1) > kMaxTiles) tile *= static_cast<float>(std::sqrt(count(0) * count(1) / kMaxTiles));
+  for (int a = 0; a < 2 && count(0) * count(1) > kMaxTiles; ++a)
+    tile[a] = area[a] / static_cast<float>(std::max(1.0, std::floor(kMaxTiles / std::max(count(1 - a), 1.0))));
+  return tile;
+}
+
+// A stretch of one axis and the texture coordinates across it.
+struct Span {
+  float p0, p1, t0, t1;
+};
+
+// One axis of a tiled image: the border strips `b0` and `b1` at the ends, the centre
+// (texture coordinates inLo..inHi) repeated every `tile` between them.
+std::vector<Span> TileAxis(float lo, float hi, float b0, float b1, float uvLo, float inLo, float inHi, float uvHi,
+                           float tile) {
+  std::vector<Span> spans;
+  if (b0 > 0) spans.push_back({lo, lo + b0, uvLo, inLo});
+  const float c0 = lo + b0, c1 = hi - b1;
+  const int n = c1 > c0 ? static_cast<int>(std::ceil((c1 - c0) / tile)) : 0;
+  for (int i = 0; i < n; ++i) {
+    const float p0 = c0 + tile * static_cast<float>(i), p1 = std::min(p0 + tile, c1);
+    if (p1 > p0) spans.push_back({p0, p1, inLo, inLo + (inHi - inLo) * (p1 - p0) / tile});
+  }
+  if (b1 > 0) spans.push_back({hi - b1, hi, inHi, uvHi});
+  return spans;
 }
 
 glm::vec2 Direction(float degrees) {
@@ -118,18 +167,7 @@ void Image::PopulateSliced(VertexHelper& vh, const Rect& r, glm::vec2 uvMin, glm
   glm::vec4 border = s ? s->border() : glm::vec4(0.0f);
   if (!tex || border == glm::vec4(0.0f)) return PopulateSimple(vh, r, uvMin, uvMax);
   glm::vec2 texSize(static_cast<float>(tex->width()), static_cast<float>(tex->height()));
-  // Borders in local units; shrunk together when the rectangle is smaller than both.
-  glm::vec4 b = border / PixelsPerLocalUnit();
-  if (b.x + b.z > r.width && b.x + b.z > 0) {
-    float k = r.width / (b.x + b.z);
-    b.x *= k;
-    b.z *= k;
-  }
-  if (b.y + b.w > r.height && b.y + b.w > 0) {
-    float k = r.height / (b.y + b.w);
-    b.y *= k;
-    b.w *= k;
-  }
+  const glm::vec4 b = FitBorder(border / PixelsPerLocalUnit(), r);
   const float xs[4] = {r.x, r.x + b.x, r.xMax() - b.z, r.xMax()};
   const float ys[4] = {r.y, r.y + b.y, r.yMax() - b.w, r.yMax()};
   const float us[4] = {uvMin.x, uvMin.x + border.x / texSize.x, uvMax.x - border.z / texSize.x, uvMax.x};
@@ -141,20 +179,28 @@ void Image::PopulateSliced(VertexHelper& vh, const Rect& r, glm::vec2 uvMin, glm
     }
 }
 
+// The border strips keep their size (as a sliced image's do); the centre of the sprite
+// repeats over the rest, whole tiles from the lower-left corner and a cut one at the end.
 void Image::PopulateTiled(VertexHelper& vh, const Rect& r, glm::vec2 uvMin, glm::vec2 uvMax) const {
   auto s = sprite();
-  if (!s || s->rect().width <= 0 || s->rect().height <= 0) return PopulateSimple(vh, r, uvMin, uvMax);
-  glm::vec2 tile = s->rect().size() / PixelsPerLocalUnit();
-  float count = std::ceil(r.width / tile.x) * std::ceil(r.height / tile.y);
-  if (count > kMaxTiles) tile *= std::sqrt(count / kMaxTiles);
-  for (float y = r.y; y < r.yMax(); y += tile.y) {
-    float y1 = std::min(y + tile.y, r.yMax());
-    for (float x = r.x; x < r.xMax(); x += tile.x) {
-      float x1 = std::min(x + tile.x, r.xMax());
-      glm::vec2 part((x1 - x) / tile.x, (y1 - y) / tile.y);
-      vh.AddRect({x, y}, {x1, y1}, uvMin, Lerp(uvMin, uvMax, part), color());
-    }
-  }
+  auto tex = s ? s->texture() : nullptr;
+  if (!s || !tex || s->rect().width <= 0 || s->rect().height <= 0) return PopulateSimple(vh, r, uvMin, uvMax);
+  const glm::vec2 texSize(static_cast<float>(tex->width()), static_cast<float>(tex->height()));
+  const glm::vec4 border = glm::max(s->border(), glm::vec4(0.0f));
+  const float ppu = PixelsPerLocalUnit();
+  const glm::vec4 b = FitBorder(border / ppu, r);
+  const glm::vec2 inMin = uvMin + glm::vec2(border.x, border.y) / texSize;
+  const glm::vec2 inMax = uvMax - glm::vec2(border.z, border.w) / texSize;
+  glm::vec2 tile = (s->rect().size() - glm::vec2(border.x + border.z, border.y + border.w)) / ppu;
+  const glm::vec2 centre(r.width - b.x - b.z, r.height - b.y - b.w);
+  // A sprite that is all border has no centre to repeat: it is stretched instead.
+  for (int a = 0; a < 2; ++a)
+    if (!(tile[a] > 0)) tile[a] = std::max(centre[a], 1e-6f);
+  tile = CapTiles(tile, centre);
+  const std::vector<Span> xs = TileAxis(r.x, r.xMax(), b.x, b.z, uvMin.x, inMin.x, inMax.x, uvMax.x, tile.x);
+  const std::vector<Span> ys = TileAxis(r.y, r.yMax(), b.y, b.w, uvMin.y, inMin.y, inMax.y, uvMax.y, tile.y);
+  for (const Span& y : ys)
+    for (const Span& x : xs) vh.AddRect({x.p0, y.p0}, {x.p1, y.p1}, {x.t0, y.t0}, {x.t1, y.t1}, color());
 }
 
 void Image::PopulateFilled(VertexHelper& vh, const Rect& r, glm::vec2 uvMin, glm::vec2 uvMax) const {
