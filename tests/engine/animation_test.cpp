@@ -329,11 +329,15 @@ TEST(CameraFieldOfView, OutOfRangeValuesAreClampedAndProjectionStaysFinite) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.set);
     cam->SetFieldOfView(c.set);
-    EXPECT_FLOAT_EQ(cam->fieldOfView(), c.kept);
+    EXPECT_FLOAT_EQ(cam->fieldOfView, c.kept);
     glm::vec3 p = cam->WorldToScreenPoint({1, 1, 0});
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
   }
   EXPECT_TRUE(log.Contains("field of view 0 is outside [1, 179], using 1"));
+  // Written directly, the value is clamped where the projection uses it.
+  cam->fieldOfView = 180;
+  EXPECT_FLOAT_EQ(cam->usedFieldOfView(), 179);
+  EXPECT_TRUE(std::isfinite(cam->WorldToScreenPoint({1, 1, 0}).x));
   // Wider view: the same point lands nearer the centre.
   cam->SetFieldOfView(50);
   const float narrow = cam->WorldToViewportPoint({1, 0, 0}).x;
@@ -343,7 +347,7 @@ TEST(CameraFieldOfView, OutOfRangeValuesAreClampedAndProjectionStaysFinite) {
   std::string error;
   auto tmpl = ObjectTemplate::Parse(R"({"components": [{"type": "Camera", "fieldOfView": 180}]})", "C", &error);
   ASSERT_TRUE(tmpl) << error;
-  EXPECT_FLOAT_EQ(tmpl->Instantiate()->GetComponent<Camera>()->fieldOfView(), 179);
+  EXPECT_FLOAT_EQ(tmpl->Instantiate()->GetComponent<Camera>()->fieldOfView, 179);
 }
 
 }  // namespace

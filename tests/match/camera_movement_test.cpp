@@ -161,18 +161,18 @@ TEST_F(MatchCameraTest, FieldOfViewSwitchesAtTheDistanceAndEasesOverHalfASecond)
     Find("Stage/A")->SetLocalPosition({0, 0, 0});
     Find("Stage/B")->SetLocalPosition({c.apart, 0, 0});
     engine_.StepFrames(c.frames, kDt);
-    EXPECT_NEAR(FightCam()->fieldOfView(), c.fov, 1e-4f);
+    EXPECT_NEAR(FightCam()->fieldOfView, c.fov, 1e-4f);
     EXPECT_EQ(dbFov->canMove, c.running);
   }
   // A fixed view ignores the distance; the animator follows canPlayAnim.
   ASSERT_TRUE(Lua("KvUtil.InitFightCamFox(45, 70, true, false)"));
   Find("Stage/B")->SetLocalPosition({9, 0, 0});
   engine_.StepFrames(8, kDt);
-  EXPECT_FLOAT_EQ(FightCam()->fieldOfView(), 45);
+  EXPECT_FLOAT_EQ(FightCam()->fieldOfView, 45);
   EXPECT_FALSE(dbFov->anim->enabled());
   ASSERT_TRUE(Lua("KvUtil.SetFightCamAnimState(true) KvUtil.SetSceneCamFox(camTran, 33)"));
   EXPECT_TRUE(dbFov->anim->enabled());
-  EXPECT_FLOAT_EQ(FightCam()->fieldOfView(), 33);
+  EXPECT_FLOAT_EQ(FightCam()->fieldOfView, 33);
 }
 
 TEST_F(MatchCameraTest, FollowSpeedsAndTheCentredCamera) {

@@ -6,12 +6,15 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <memory>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/rect.h"
 
 namespace engine {
+
+class Texture2D;
 
 struct Ray {
   glm::vec3 origin{0.0f};
@@ -33,12 +36,17 @@ class Camera : public Component {
   int cullingMask = -1;           // bit per layer
   CameraClearFlags clearFlags = CameraClearFlags::Skybox;
   glm::vec4 backgroundColor{0.19f, 0.30f, 0.47f, 0.0f};
-  Rect rect{0, 0, 1, 1};          // normalised viewport on the screen
+  Rect rect{0, 0, 1, 1};          // normalised viewport on the screen (or on the target texture)
+  // When set, the camera draws into this texture (its pixels are replaced every frame, its
+  // size is the camera's screen) instead of onto the screen; UI canvases are not drawn in it.
+  std::shared_ptr<Texture2D> targetTexture;
 
   // Vertical, degrees, for the perspective path. Values outside [1, 179] (0 and 180 leave no
-  // picture, or an infinite one) are clamped with a warning; NaN is refused.
-  float fieldOfView() const { return fieldOfView_; }
+  // picture, or an infinite one) are clamped: by the setter (templates and scripts go through
+  // it) with a warning, NaN refused; a value written directly is clamped where it is used.
+  float fieldOfView = 60.0f;
   void SetFieldOfView(float degrees);
+  float usedFieldOfView() const;
   static constexpr float kMinFieldOfView = 1.0f, kMaxFieldOfView = 179.0f;
 
   // The current engine's screen size in pixels (a desktop default without an engine).
@@ -67,9 +75,6 @@ class Camera : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
-
- private:
-  float fieldOfView_ = 60.0f;
 };
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/event_trigger.h"
+#include "engine/ui/event_trigger_fields.h"
 #include "engine/ui/graphic_raycaster.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
@@ -21,6 +22,7 @@
 #include "engine/ui/rect_mask_2d.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
+#include "engine/ui/scrollbar.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
@@ -38,6 +40,50 @@ struct FieldTraits<Rect> {
   }
 };
 
+// A selectable's state colours: {"normalColor": [r, g, b, a], ..., "fadeDuration": 0.1};
+// keys left out keep their value.
+template <>
+struct FieldTraits<ColorBlock> {
+  static bool FromJson(const nlohmann::json& j, ColorBlock& out, const AssetResolver& r) {
+    if (!j.is_object()) return false;
+    ColorBlock c = out;
+    const std::pair<const char*, glm::vec4 ColorBlock::*> colours[] = {
+        {"normalColor", &ColorBlock::normalColor},   {"highlightedColor", &ColorBlock::highlightedColor},
+        {"pressedColor", &ColorBlock::pressedColor}, {"selectedColor", &ColorBlock::selectedColor},
+        {"disabledColor", &ColorBlock::disabledColor}};
+    for (const auto& [key, member] : colours)
+      if (auto it = j.find(key); it != j.end() && !FieldTraits<glm::vec4>::FromJson(*it, c.*member, r)) return false;
+    for (const auto& [key, member] : {std::pair{"colorMultiplier", &ColorBlock::colorMultiplier},
+                                      std::pair{"fadeDuration", &ColorBlock::fadeDuration}})
+      if (auto it = j.find(key); it != j.end()) {
+        if (!it->is_number()) return false;
+        c.*member = it->get<float>();
+      }
+    out = c;
+    return true;
+  }
+};
+
+// An event trigger's entry: its event (a number, as the types count) and its named calls.
+bool FieldTraits<EventTrigger::Entry>::FromJson(const nlohmann::json& j, EventTrigger::Entry& out,
+                                               const AssetResolver&) {
+  if (!j.is_object()) return false;
+  auto id = j.find("eventID");
+  if (id == j.end() || !id->is_number_integer()) return false;
+  const int v = id->get<int>();
+  if (v < 0 || v > static_cast<int>(EventTriggerType::EndDrag) || v == 11) return false;
+  EventTrigger::Entry e{static_cast<EventTriggerType>(v), {}};
+  if (auto calls = j.find("calls"); calls != j.end()) {
+    if (!calls->is_array()) return false;
+    for (const auto& c : *calls) {
+      if (!c.is_string()) return false;
+      e.callback.AddPersistentListener(c.get<std::string>(), {});
+    }
+  }
+  out = std::move(e);
+  return true;
+}
+
 namespace {
 
 using detail::RegisterGraphic;
@@ -47,7 +93,9 @@ template <class S>
 ComponentTypeBuilder<S> RegisterSelectable(const char* name) {
   auto b = ComponentRegistry::Get().Register<S>(name);
   b.template Property<&Selectable::interactable, &Selectable::SetInteractable>("interactable")
-      .template Reference<&Selectable::targetGraphic>("targetGraphic");
+      .template Reference<&Selectable::targetGraphic>("targetGraphic")
+      .template Field<&Selectable::transition>("transition")
+      .template Field<&Selectable::colors>("colors");
   return b;
 }
 
@@ -72,7 +120,7 @@ void RegisterUiComponents() {
   r.Register<Camera>("Camera")
       .Field<&Camera::orthographic>("orthographic")
       .Field<&Camera::orthographicSize>("orthographicSize")
-      .Property<&Camera::fieldOfView, &Camera::SetFieldOfView>("fieldOfView")
+      .Property<&Camera::usedFieldOfView, &Camera::SetFieldOfView>("fieldOfView")
       .Field<&Camera::nearClipPlane>("nearClipPlane")
       .Field<&Camera::farClipPlane>("farClipPlane")
       .Field<&Camera::depth>("depth")
@@ -130,7 +178,8 @@ void RegisterUiComponents() {
 
   r.Register<GraphicRaycaster>("GraphicRaycaster")
       .Field<&GraphicRaycaster::ignoreReversedGraphics>("ignoreReversedGraphics");
-  r.Register<EventTrigger>("EventTrigger");
+  r.Register<EventTrigger>("EventTrigger")
+      .Property<&EventTrigger::persistentTriggers, &EventTrigger::SetPersistentTriggers>("triggers");
 
   // Values load without telling listeners: nothing listens yet, and a copy is not a change.
   RegisterSelectable<Button>("Button");
@@ -164,7 +213,14 @@ void RegisterUiComponents() {
       .Field<&ScrollRect::elasticity>("elasticity")
       .Field<&ScrollRect::inertia>("inertia")
       .Field<&ScrollRect::decelerationRate>("decelerationRate")
-      .Field<&ScrollRect::scrollSensitivity>("scrollSensitivity");
+      .Field<&ScrollRect::scrollSensitivity>("scrollSensitivity")
+      .Reference<&ScrollRect::horizontalScrollbar>("horizontalScrollbar")
+      .Reference<&ScrollRect::verticalScrollbar>("verticalScrollbar");
+  RegisterSelectable<Scrollbar>("Scrollbar")
+      .Property<&Scrollbar::direction, &Scrollbar::SetDirection>("direction")
+      .Property<&Scrollbar::size, &Scrollbar::SetSize>("size")
+      .Property<&Scrollbar::value, &Scrollbar::SetValueWithoutNotify>("value")
+      .Reference<&Scrollbar::handleRect>("handleRect");
 }
 
 }  // namespace engine
