@@ -126,7 +126,8 @@ void RegisterUiComponents() {
       .Field<&Camera::depth>("depth")
       .Field<&Camera::cullingMask>("cullingMask")
       .Field<&Camera::clearFlags>("clearFlags")
-      .Field<&Camera::backgroundColor>("backgroundColor");
+      .Field<&Camera::backgroundColor>("backgroundColor")
+      .Field<&Camera::targetTexture>("targetTexture");
 
   RegisterAnimationComponents(r);
 

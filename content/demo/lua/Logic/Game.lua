@@ -22,6 +22,10 @@ function Game.OnInitOK()
       local root = ui and ui:getSubRoot("UINormalRoot")
       Game.mainPanel = root and panel:Instantiate(root) or panel:Instantiate()
       print("Game: MainPanel loaded from its bundle")
+      if Game.mainPanel then
+        local ok, err = pcall(function() require("Logic/Chat").Setup(Game.mainPanel) end)
+        if not ok then print("Game: no chat: " .. tostring(err)) end
+      end
       Game.panel = panel:Instantiate()
     else
       print("Game: MainPanel could not be loaded")
@@ -29,6 +33,8 @@ function Game.OnInitOK()
     Game.FinishLoading()
     Game.StartBackgroundDownload()
     LoginPanel.Open()
+    require("Logic/Match")
+    Match.Start()
   end)
 end
 
