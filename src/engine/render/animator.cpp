@@ -110,7 +110,8 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
   AnimatorStateInfo info;
   if (layer < 0 || static_cast<size_t>(layer) >= playing_.size() || static_cast<size_t>(layer) >= layers.size()) return info;
   const Playing& p = playing_[static_cast<size_t>(layer)];
-  if (p.state < 0) return info;
+  // A state of layers replaced since it started is no longer there to name.
+  if (p.state < 0 || static_cast<size_t>(p.state) >= layers[static_cast<size_t>(layer)].states.size()) return info;
   const AnimatorState& s = layers[static_cast<size_t>(layer)].states[static_cast<size_t>(p.state)];
   info.name = s.name;
   info.speed = s.speed;
