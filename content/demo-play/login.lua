@@ -102,3 +102,9 @@ for _ = 1, 600 do
 end
 assert(not star.activeSelf and star.transform.parent.sceneObject.name == "ObjectPool", "the star did not go back")
 print(string.format("demo-play: logged in as %s on server %d, %d frames", name, LoginPanel.server, Engine.frameCount))
+
+-- The world channel on the main panel: a tap on the blue link "火龙" of its second line
+-- reaches the scripts, which open the info panel.
+tap(376, 580)
+assert(Chat and Chat.lastLink == "boss_dragon", "the chat link did not reach the scripts: " .. tostring(Chat and Chat.lastLink))
+shot("chat_link")
