@@ -1,11 +1,16 @@
 // Asset classes and the asset cache, for the scripts. Script callbacks are one-shot: called
 // once with the result (nil for none), then released.
+#include <map>
 #include <memory>
 #include <string>
 
 #include "assets/kv_asset_cache_mgr.h"
 #include "assets/kv_assetbundle_load.h"
 #include "assets/kv_load_resources.h"
+#include "assets/delay_destroy.h"
+#include "assets/object_pool_manager.h"
+#include "assets/panel_manager.h"
+#include "assets/resource_manager.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/content/asset_bundle.h"
 #include "engine/content/font.h"
@@ -102,6 +107,70 @@ void LoadAssetBundle(std::string ab, Function f) {
   }));
 }
 
+void ResInitialize(Tessel::ResourceManager& m, Function f) {
+  if (f) m.initialize([&f] { f.Call(); });
+  else m.initialize({});
+}
+std::shared_ptr<engine::AssetBundle> ResLoadBundle(Tessel::ResourceManager& m, std::string name) { return m.LoadBundle(name); }
+void CreatePanel(Tessel::PanelManager& m, std::string name, Function f) { m.CreatePanel(std::move(name), std::move(f)); }
+void ClosePanel(Tessel::PanelManager& m, std::string name) { m.ClosePanel(name); }
+engine::Transform* PanelParent(Tessel::PanelManager& m) { return m.Parent(); }
+
+using Tessel::ObjectPoolManager;
+using Tessel::SceneObjectPool;
+using Template = std::shared_ptr<engine::ObjectTemplate>;
+
+// Templates come from scripts as the handles the asset cache gave them: the bundle's shared
+// template behind the handle is what the pool keeps.
+Template Shared(engine::ObjectTemplate* t) { return t ? t->weak_from_this().lock() : nullptr; }
+SceneObjectPool* CreatePool(ObjectPoolManager& m, std::string name, int init, int max, engine::ObjectTemplate* t) {
+  return m.CreatePool(name, init, max, Shared(t));
+}
+SceneObjectPool* CreatePool2(ObjectPoolManager& m, std::string name, int init, int max, engine::ObjectTemplate* t,
+                             bool recycle) {
+  return m.CreatePool2(name, init, max, Shared(t), recycle);
+}
+SceneObjectPool* GetPool(ObjectPoolManager& m, std::string name) { return m.GetPool(name); }
+bool IsExist(ObjectPoolManager& m, std::string name) { return m.isExist(name); }
+int Cnt(ObjectPoolManager& m) { return m.Cnt(); }
+engine::SceneObject* PoolGet(ObjectPoolManager& m, std::string name) { return m.Get(name); }
+void PoolRelease(ObjectPoolManager& m, std::string name, engine::SceneObject* go) { m.Release(name, go); }
+void RemovePool(ObjectPoolManager& m, std::string name) { m.RemovePool(name); }
+// The native callback of the scripts' form is a second script function, called before `lua`
+// and kept (not one-shot).
+ObjectPoolManager::ObjectCallback Callback(Function f) {
+  if (!f) return {};
+  return [f = std::move(f)](engine::SceneObject* go) { f.Call(go); };
+}
+void LuaGetPool(ObjectPoolManager& m, std::string ab, std::string res, int init, int max, Function lua, Function cb) {
+  m.LuaGetPool(ab, res, init, max, std::move(lua), Callback(std::move(cb)));
+}
+void LuaGetPool2(ObjectPoolManager& m, std::string ab, std::string res, int init, int max, Function lua, Function cb) {
+  m.LuaGetPool2(ab, res, init, max, std::move(lua), Callback(std::move(cb)));
+}
+void ReleaseFonts(ObjectPoolManager& m) { m.ReleaseFonts(); }
+void UnLoadGo(ObjectPoolManager& m) { m.UnLoadGo(); }
+engine::Transform* PoolRoot(ObjectPoolManager& m) { return m.PoolRootObject(); }
+// m_SceneObjectPools as a fresh table, pool name -> pool.
+std::map<std::string, SceneObjectPool*> Pools(ObjectPoolManager& m) {
+  std::map<std::string, SceneObjectPool*> out;
+  for (auto& [name, pool] : m.m_SceneObjectPools) out[name] = pool.get();
+  return out;
+}
+std::vector<engine::Ref<engine::Object>> ReleaseList() { return ObjectPoolManager::releaseList; }
+
+engine::SceneObject* NextAvailable(SceneObjectPool& p) { return p.NextAvailableObject(); }
+engine::SceneObject* NextAvailable2(SceneObjectPool& p) { return p.NextAvailableObject2(); }
+void ReturnToPool(SceneObjectPool& p, std::string pool, engine::SceneObject* go) { p.ReturnObjectToPool(pool, go); }
+void PoolFree(SceneObjectPool& p) { p.Release(); }
+// Top first, as the stack is read.
+std::vector<engine::Ref<engine::SceneObject>> Available(SceneObjectPool& p) {
+  return {p.availableObjStack.rbegin(), p.availableObjStack.rend()};
+}
+std::string PoolName(SceneObjectPool& p) { return p.poolName; }
+int PoolSize(SceneObjectPool& p) { return p.poolSize; }
+int MaxSize(SceneObjectPool& p) { return p.maxSize; }
+
 int TexWidth(engine::Texture2D& t) { return t.width(); }
 int TexHeight(engine::Texture2D& t) { return t.height(); }
 std::shared_ptr<engine::Texture2D> SpriteTexture(engine::Sprite& s) { return s.texture(); }
@@ -168,6 +237,47 @@ void Assets(State& s) {
       .Method<&BundleUnload>("Unload");
   Class<KvAssetbundleLoad>(s, "KvAssetbundleLoad").Base<engine::Component>("Component");
   Class<KvLoadResources>(s, "KvLoadResources").Base<engine::Component>("Component");
+  Class<SceneObjectPool>(s, "Tessel.SceneObjectPool")
+      .Base<engine::Object>("Object")
+      .Method<&NextAvailable>("NextAvailableObject")
+      .Method<&NextAvailable2>("NextAvailableObject2")
+      .Method<&ReturnToPool>("ReturnObjectToPool")
+      .Method<&PoolFree>("Release")
+      .Property<&Available>("availableObjStack")
+      .Property<&PoolName>("poolName")
+      .Property<&PoolSize>("poolSize")
+      .Property<&MaxSize>("maxSize");
+  Class<ObjectPoolManager>(s, "Tessel.ObjectPoolManager")
+      .Base<Tessel::Base>("Tessel.Base")
+      .Method<&CreatePool>("CreatePool")
+      .Method<&CreatePool2>("CreatePool2")
+      .Method<&GetPool>("GetPool")
+      .Method<&IsExist>("isExist")
+      .Method<&Cnt>("Cnt")
+      .Method<&PoolGet>("Get")
+      .Method<&PoolRelease>("Release")
+      .Method<&RemovePool>("RemovePool")
+      .Method<&LuaGetPool>("LuaGetPool")
+      .Method<&LuaGetPool2>("LuaGetPool2")
+      .Method<&ReleaseFonts>("ReleaseFonts")
+      .Method<&UnLoadGo>("UnLoadGo")
+      .Property<&PoolRoot>("PoolRootObject")
+      .Property<&Pools>("m_SceneObjectPools")
+      .StaticProperty<&ReleaseList>("releaseList");
+  Class<delayDestroy>(s, "delayDestroy")
+      .Base<engine::Component>("Component")
+      .Field<&delayDestroy::duration>("duration")
+      .Field<&delayDestroy::cachName>("cachName")
+      .Field<&delayDestroy::needDes>("needDes");
+  Class<Tessel::ResourceManager>(s, "Tessel.ResourceManager")
+      .Base<Tessel::Base>("Tessel.Base")
+      .Method<&ResInitialize>("initialize")
+      .Method<&ResLoadBundle>("LoadBundle");
+  Class<Tessel::PanelManager>(s, "Tessel.PanelManager")
+      .Base<Tessel::Base>("Tessel.Base")
+      .Method<&CreatePanel>("CreatePanel")
+      .Method<&ClosePanel>("ClosePanel")
+      .Property<&PanelParent>("Parent");
 
   Class<Cache>(s, "KvAssetCacheMgr")
       .StaticProperty<&Instance>("Instance")

@@ -9,6 +9,7 @@
 #include "framework/lua_manager.h"
 #include "framework/manager.h"
 #include "framework/network_manager.h"
+#include "framework/res_name.h"
 #include "framework/util.h"
 #include "lua/binder.h"
 
@@ -128,6 +129,7 @@ void Framework(State& s) {
       .Method<&NetworkManager::OnInit>("OnInit")
       .Method<&NetworkManager::Unload>("Unload");
 
+  Class<ResName>(s, "Tessel.ResName").Base<engine::Component>("Component").Field<&ResName::resName>("resName");
   StaticClass(s, "Tessel.LuaHelper")
       .Static<&LuaHelper::GetPanelManager>("GetPanelManager")
       .Static<&LuaHelper::GetResManager>("GetResManager")

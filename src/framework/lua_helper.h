@@ -1,7 +1,6 @@
 #pragma once
 // Manager look-ups by registry name for the scripts. Each gives the registered manager, or
-// none ("PanelManager" is never registered, so GetPanelManager always gives none). The
-// managers travel to the scripts as their own bound classes.
+// none. The managers travel to the scripts as their own bound classes.
 #include "engine/core/component.h"
 
 namespace Tessel {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -41,6 +42,8 @@ struct Stack;
 
 template <class T> struct IsStdVector : std::false_type {};
 template <class T, class A> struct IsStdVector<std::vector<T, A>> : std::true_type {};
+template <class T> struct IsStringMap : std::false_type {};
+template <class T, class C, class A> struct IsStringMap<std::map<std::string, T, C, A>> : std::true_type {};
 template <class T> struct IsStdOptional : std::false_type {};
 template <class T> struct IsStdOptional<std::optional<T>> : std::true_type {};
 template <class T> struct IsEngineRef : std::false_type {};
@@ -55,7 +58,7 @@ template <class T>
 inline constexpr bool kIsBuiltin =
     std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string> ||
     std::is_same_v<T, std::string_view> || std::is_same_v<T, Ref> || std::is_same_v<T, Function> ||
-    std::is_same_v<T, Value> || IsStdVector<T>::value || IsStdOptional<T>::value || IsEngineRef<T>::value ||
+    std::is_same_v<T, Value> || IsStdVector<T>::value || IsStringMap<T>::value || IsStdOptional<T>::value || IsEngineRef<T>::value ||
     IsUniquePtr<T>::value || IsSharedPtr<T>::value;
 
 template <class T>
@@ -359,6 +362,24 @@ struct Stack<std::vector<T, A>> {
       else
         Stack<T>::Push(L, e);
       lua_rawseti(L, -2, k++);
+    }
+    return 1;
+  }
+};
+
+// Maps keyed by name travel out as tables keyed by the names.
+template <class T, class C, class A>
+struct Stack<std::map<std::string, T, C, A>> {
+  static std::string Expected(lua_State* L) { return "table of " + Stack<T>::Expected(L); }
+  static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TTABLE; }
+  static int Push(lua_State* L, const std::map<std::string, T, C, A>& m) {
+    lua_createtable(L, 0, static_cast<int>(m.size()));
+    for (const auto& [k, e] : m) {
+      if constexpr (std::is_pointer_v<T>)
+        PushPointer(L, e);
+      else
+        Stack<T>::Push(L, e);
+      lua_setfield(L, -2, k.c_str());
     }
     return 1;
   }

@@ -4,12 +4,17 @@
 #include <algorithm>
 #include <vector>
 
+#include "assets/delay_destroy.h"
 #include "assets/kv_assetbundle_load.h"
+#include "assets/object_pool_manager.h"
+#include "assets/panel_manager.h"
+#include "assets/resource_manager.h"
 #include "engine/content/object_template.h"
 #include "engine/content/resources.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/physics/physics_components.h"
 #include "engine/ui/ui_components.h"
 #include "framework/app_facade.h"
@@ -19,10 +24,12 @@
 #include "framework/manager_name.h"
 #include "framework/network_manager.h"
 #include "framework/noti_const.h"
+#include "framework/res_name.h"
 #include "framework/shell_parts.h"
 #include "match/match_components.h"
 #include "scheduling/kv_timer_manager.h"
 #include "scheduling/scheduling_components.h"
+#include "richtext/richtext_components.h"
 #include "sdk/sdk_channel_source.h"
 #include "sdk/sdk_manager.h"
 #include "shell/app_view.h"
@@ -53,6 +60,7 @@
   X(Ui)                     \
   X(Scheduling)             \
   X(Sound)                  \
+  X(RichText)              \
   X(Match)
 
 namespace lua::bind {
@@ -107,9 +115,20 @@ void AddStartUpParts(Tessel::AppFacade& facade) {
   AddManager<SoundManager>(facade, ManagerName::Sound);
   AddManager<NetworkManager>(facade, ManagerName::Network);
   AddManager<qelsdk::SDKManager>(facade, ManagerName::SDK);
+  AddManager<ResourceManager>(facade, ManagerName::Resource);
   AddManager<ThreadManager>(facade, ManagerName::Thread);
+  AddManager<ObjectPoolManager>(facade, ManagerName::ObjectPool);
   AddManager<KvAssetbundleLoad>(facade, ManagerName::Assets);
   AddManager<UIManager>(facade, ManagerName::UI);
+  // The panel factory is the shell's own addition to the list: the scripts find it through
+  // LuaHelper.GetPanelManager(), and its panels go to the UI's normal layer root (made when
+  // the UI manager initialises, and again when it resets).
+  AddManager<PanelManager>(facade, ManagerName::Panel);
+  if (auto* panels = facade.GetManager<PanelManager>(ManagerName::Panel))
+    panels->parentSource = [] {
+      auto* ui = AppFacade::Instance().GetManager<UIManager>(ManagerName::UI);
+      return ui ? static_cast<engine::Transform*>(ui->UINormalRoot.Get()) : nullptr;
+    };
 
   // Plain components, in this order.
   AddPlain<AutoDownloadAssetBundle>(facade);
@@ -139,9 +158,17 @@ void RegisterComponentTypes() {
   engine::RegisterUiComponents();
   engine::RegisterPhysicsComponents();
   RegisterSchedulingComponents();
+  richtext::RegisterRichTextComponents();
   Tessel::RegisterUiBehaviours();
   Tessel::RegisterMatchComponents();
-  engine::ComponentRegistry::Get().Register<Tessel::UILoading>("UILoading");
+  auto& registry = engine::ComponentRegistry::Get();
+  registry.Register<Tessel::UILoading>("UILoading");
+  // Pooled copies: their timed return and the name of the pool they came from.
+  registry.Register<delayDestroy>("delayDestroy")
+      .Field<&delayDestroy::duration>("duration")
+      .Field<&delayDestroy::cachName>("cachName")
+      .Field<&delayDestroy::needDes>("needDes");
+  registry.Register<Tessel::ResName>("ResName").Field<&Tessel::ResName::resName>("resName");
 }
 
 void BuildStartScene(engine::Engine& engine) {

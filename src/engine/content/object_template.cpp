@@ -256,6 +256,14 @@ SceneObject* ObjectTemplate::Instantiate(Transform* parent) const {
   return obj;
 }
 
+std::shared_ptr<ObjectTemplate> ObjectTemplate::WithActive(bool active) const {
+  auto root = std::make_shared<json>(*root_);
+  (*root)["active"] = active;
+  auto copy = std::make_shared<ObjectTemplate>(GetName(), std::move(root));
+  copy->resolver_ = resolver_;
+  return copy;
+}
+
 SceneObject* Instantiate(const ObjectTemplate& original, Transform* parent) { return original.Instantiate(parent); }
 
 SceneObject* Instantiate(const SceneObject& original, Transform* parent) {

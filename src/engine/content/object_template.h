@@ -23,7 +23,8 @@ class AssetResolver;
 class SceneObject;
 class Transform;
 
-class ObjectTemplate : public Asset {
+// Shared from the object, so a template a script hands back can be kept by the engine side.
+class ObjectTemplate : public Asset, public std::enable_shared_from_this<ObjectTemplate> {
  public:
   COVE_TYPE_NAME(ObjectTemplate)
   static constexpr std::string_view kAssetType = "template";  // its type in a bundle index
@@ -43,6 +44,10 @@ class ObjectTemplate : public Asset {
   // named like the template; components see OnCreate once the whole tree is built.
   // Null when the template has been destroyed.
   SceneObject* Instantiate(Transform* parent = nullptr) const;
+  // The same tree and asset look-ups with the root's active flag set: copies made from an
+  // inactive one run no hook until they are activated. The template itself stays as it is
+  // (others share it).
+  std::shared_ptr<ObjectTemplate> WithActive(bool active) const;
 
  private:
   std::shared_ptr<const nlohmann::json> root_;

@@ -1,5 +1,6 @@
 -- Game: the shell calls Game.OnInitOK() once the update, the bundles and the scripts are
--- ready. The demo's screens hang off here.
+-- ready. The demo's screens hang off here: the main panel, and the login panel over it.
+require("Logic/LoginPanel")
 Game = {
   ready = false,
 }
@@ -28,7 +29,16 @@ function Game.OnInitOK()
     end
     Game.FinishLoading()
     Game.StartBackgroundDownload()
+    LoginPanel.Open()
   end)
+end
+
+-- The login panel closed: the main panel greets the player.
+function Game.OnLoggedIn(name)
+  local title = Game.mainPanel and Game.mainPanel.transform:Find("Title")
+  local label = title and title:GetComponent("Text")
+  if label then label.text = "欢迎, " .. name end
+  print("Game: main panel greets " .. name)
 end
 
 -- The character and skin art of the "inGame" group comes in the background while the main

@@ -1,0 +1,48 @@
+#include "assets/resource_manager.h"
+
+#include "assets/bundle_files.h"
+#include "assets/bundle_names.h"
+#include "engine/content/asset_bundle.h"
+#include "engine/core/log.h"
+#include "framework/util.h"
+
+namespace Tessel {
+
+void ResourceManager::initialize(const std::function<void()>& func) {
+  if (func) func();
+}
+
+std::shared_ptr<engine::AssetBundle> ResourceManager::LoadBundle(const std::string& name) {
+  const std::string file = bundle_names::Lower(name) + std::string(bundle_names::kExt);
+  if (!bundle_files::SafeRelative(file)) {
+    engine::Log::Errorf("ResourceManager.LoadBundle: refused the bundle name '{}' (it would leave the content folders)", name);
+    return nullptr;
+  }
+  // A bundle the update fetched overrides the one the package shipped with, as everywhere
+  // else in the shell; panels that never changed are read from the package.
+  std::string path = Util::DataPath() + file;
+  if (!bundle_files::FileExists(path)) path = Util::AppContentPath() + file;
+  if (!bundle_files::FileExists(path)) {
+    engine::Log::Warningf("ResourceManager.LoadBundle: no bundle file {} in the data directory or the package", file);
+    return nullptr;
+  }
+  if (auto it = open_.find(path); it != open_.end()) {
+    if (it->second->isLoaded()) return it->second;
+    open_.erase(it);  // unloaded meanwhile: open the file again
+  }
+  std::string error;
+  auto bundle = engine::AssetBundle::LoadFromFile(path, &error);
+  if (!bundle) {
+    engine::Log::Errorf("ResourceManager.LoadBundle: {}: {}", path, error);
+    return nullptr;
+  }
+  open_[path] = bundle;
+  return bundle;
+}
+
+void ResourceManager::OnDestroy() {
+  if (shared) shared->Unload(true);
+  engine::Log::Info("~ResourceManager was destroy!");
+}
+
+}  // namespace Tessel
