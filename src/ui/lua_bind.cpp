@@ -126,8 +126,6 @@ void SetWholeNumbers(engine::Slider& s, bool on) { s.SetWholeNumbers(on); }
 float NormalizedValue(engine::Slider& s) { return s.normalizedValue(); }
 void SetNormalizedValue(engine::Slider& s, float v) { s.SetNormalizedValue(v); }
 std::string FieldText(engine::InputField& f) { return f.text(); }
-std::string LabelText(engine::Text& t) { return t.text(); }
-void SetLabelText(engine::Text& t, const std::string& v) { t.SetText(v); }
 void SetFieldText(engine::InputField& f, const std::string& t) { f.SetText(t); }
 int CharacterLimit(engine::InputField& f) { return f.characterLimit(); }
 void SetCharacterLimit(engine::InputField& f, int n) { f.SetCharacterLimit(n); }
@@ -292,7 +290,6 @@ void Ui(State& s) {
       .Property<&SortingLayerName, &SetSortingLayerName>("sortingLayerName")
       .Property<&SpriteSortingOrder, &SetSpriteSortingOrder>("sortingOrder");
   Class<engine::RectMask2D>(s, "RectMask2D").Base<engine::Component>("Component");
-  Class<engine::Text>(s, "Text").Base<engine::Component>("Component").Property<&LabelText, &SetLabelText>("text");
 
   Class<Canvas>(s, "Canvas")
       .Base<engine::Component>("Component")

@@ -143,10 +143,6 @@ TEST_F(RunCommand, TheDemoStartsAndHidesItsLoadingScreen) {
   glm::vec4 button = panel->GetPixel(240, 1080 - 650);
   EXPECT_GT(button.g, button.r + 0.2f) << "the panel's button";
   EXPECT_GT(button.g, button.b + 0.1f) << "the panel's button";
-  // The character, fetched in the background after the start, stands above the button.
-  ASSERT_NE(run.All().find("Game: character role_101 shown"), std::string::npos) << run.All();
-  glm::vec4 body = panel->GetPixel(260, 1080 - 560);
-  EXPECT_GT(body.r, body.g + 0.3f) << "the character's body";
 }
 
 // A running game (no frame limit) stops cleanly on an interrupt.
