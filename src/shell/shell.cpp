@@ -60,7 +60,7 @@
   X(Ui)                     \
   X(Scheduling)             \
   X(Sound)                  \
-  X(RichText)              \
+  X(RichText)               \
   X(Match)
 
 namespace lua::bind {

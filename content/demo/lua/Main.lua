@@ -12,6 +12,7 @@ end
 -- Called by the shell every frame once the scripts run.
 function Update(deltaTime, unscaledDeltaTime)
   started = started + deltaTime
+  if Match and Match.Update then Match.Update(deltaTime) end
 end
 
 function ScriptSeconds()

@@ -24,12 +24,18 @@ function Game.OnInitOK()
       Game.panel = root and panel:Instantiate(root) or panel:Instantiate()
       Game.mainPanel = Game.panel
       print("Game: MainPanel loaded from its bundle")
+      if Game.mainPanel then
+        local ok, err = pcall(function() require("Logic/Chat").Setup(Game.mainPanel) end)
+        if not ok then print("Game: no chat: " .. tostring(err)) end
+      end
     else
       print("Game: MainPanel could not be loaded")
     end
     Game.FinishLoading()
     Game.StartBackgroundDownload()
     LoginPanel.Open()
+    require("Logic/Match")
+    Match.Start()
   end)
 end
 
