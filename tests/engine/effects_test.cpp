@@ -21,19 +21,14 @@
 #include "engine/render/screen_capture.h"
 #include "engine/render/sorting_group.h"
 #include "engine/render/trail.h"
+#include "support/media.h"
 
 using namespace engine;
+using testing_support::Solid;
 
 namespace {
 
 constexpr float kDt = 0.1f;
-
-std::shared_ptr<Texture2D> Solid(int w, int h, glm::vec4 c) {
-  auto t = std::make_shared<Texture2D>(w, h, "solid");
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) t->SetPixel(x, y, c);
-  return t;
-}
 
 // A 64×64 screen looking down +z at an orthographic camera two units high.
 class EffectsTest : public ::testing::Test {
