@@ -1,5 +1,7 @@
 -- Game: the shell calls Game.OnInitOK() once the update, the bundles and the scripts are
 -- ready. The demo's screens hang off here.
+require "Logic/Effects"
+
 Game = {
   ready = false,
 }
@@ -21,6 +23,7 @@ function Game.OnInitOK()
       local root = ui and ui:getSubRoot("UINormalRoot")
       Game.mainPanel = root and panel:Instantiate(root) or panel:Instantiate()
       print("Game: MainPanel loaded from its bundle")
+      Effects.Start(Game.mainPanel)
       Game.panel = panel:Instantiate()
     else
       print("Game: MainPanel could not be loaded")
