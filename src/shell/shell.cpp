@@ -29,6 +29,7 @@
 #include "match/match_components.h"
 #include "scheduling/kv_timer_manager.h"
 #include "scheduling/scheduling_components.h"
+#include "richtext/richtext_components.h"
 #include "sdk/sdk_channel_source.h"
 #include "sdk/sdk_manager.h"
 #include "shell/app_view.h"
@@ -60,6 +61,7 @@
   X(Ui)                     \
   X(Scheduling)             \
   X(Sound)                  \
+  X(RichText)               \
   X(Shell)                  \
   X(Match)
 
@@ -159,6 +161,7 @@ void RegisterComponentTypes() {
   engine::RegisterUiComponents();
   engine::RegisterPhysicsComponents();
   RegisterSchedulingComponents();
+  richtext::RegisterRichTextComponents();
   Tessel::RegisterUiBehaviours();
   Tessel::RegisterMatchComponents();
   auto& registry = engine::ComponentRegistry::Get();

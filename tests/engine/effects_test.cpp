@@ -306,4 +306,32 @@ TEST_F(EffectsTest, AMaterialInstanceScrollsItsOwnTextureOnly) {
   EXPECT_FALSE(shared->IsDestroyed());
 }
 
+TEST_F(EffectsTest, ACameraWithATargetTextureDrawsIntoItAndNotOnTheScreen) {
+  // A second camera sees a green quad and draws it into a 16×8 texture; the screen's camera
+  // shows that texture on a quad of its own.
+  SceneObject* far = Make("far", {100, 0, 0});
+  auto* shot = far->AddComponent<Camera>();
+  shot->orthographic = true;
+  shot->orthographicSize = 1;
+  shot->clearFlags = CameraClearFlags::SolidColor;
+  shot->backgroundColor = {0, 0, 1, 1};
+  shot->targetTexture = std::make_shared<Texture2D>(16, 8, "picture");
+  auto* green = Make("green", {100, 0, 5})->AddComponent<MeshRenderer>();
+  green->SetSharedMaterial(std::make_shared<Material>("Unlit"));
+  green->color = {0, 1, 0, 1};
+  auto* screen = Make("screen")->AddComponent<MeshRenderer>();
+  screen->size = {2, 2};
+  auto mat = std::make_shared<Material>("Unlit");
+  mat->SetMainTexture(shot->targetTexture);
+  screen->SetSharedMaterial(mat);
+  Steps(1);
+  // The texture: blue with the quad (a unit square of the 4×2 view) green in the middle.
+  EXPECT_EQ(shot->targetTexture->GetPixel(8, 4), glm::vec4(0, 1, 0, 1));
+  EXPECT_EQ(shot->targetTexture->GetPixel(1, 4), glm::vec4(0, 0, 1, 1));
+  EXPECT_EQ(shot->pixelWidth(), 16);
+  // The screen: the texture stretched over it, not the far camera's view drawn on top.
+  EXPECT_EQ(Pixel(32, 32), glm::ivec4(0, 255, 0, 255));
+  EXPECT_EQ(Pixel(2, 32), glm::ivec4(0, 0, 255, 255));
+}
+
 }  // namespace

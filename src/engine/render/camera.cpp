@@ -5,6 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/trigonometric.hpp>
 
+#include "engine/content/texture2d.h"
 #include "engine/core/engine.h"
 #include "engine/render/render_system.h"
 
@@ -36,7 +37,9 @@ void Camera::OnEnable() {
 void Camera::OnDisable() { std::erase(g_cameras, this); }
 
 Rect Camera::pixelRect() const {
-  glm::vec2 s = ScreenSize();
+  glm::vec2 s = targetTexture && !targetTexture->IsDestroyed()
+                    ? glm::vec2(static_cast<float>(targetTexture->width()), static_cast<float>(targetTexture->height()))
+                    : ScreenSize();
   return {rect.x * s.x, rect.y * s.y, rect.width * s.x, rect.height * s.y};
 }
 

@@ -6,12 +6,15 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <memory>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/rect.h"
 
 namespace engine {
+
+class Texture2D;
 
 struct Ray {
   glm::vec3 origin{0.0f};
@@ -34,7 +37,10 @@ class Camera : public Component {
   int cullingMask = -1;           // bit per layer
   CameraClearFlags clearFlags = CameraClearFlags::Skybox;
   glm::vec4 backgroundColor{0.19f, 0.30f, 0.47f, 0.0f};
-  Rect rect{0, 0, 1, 1};          // normalised viewport on the screen
+  Rect rect{0, 0, 1, 1};          // normalised viewport on the screen (or on the target texture)
+  // When set, the camera draws into this texture (its pixels are replaced every frame, its
+  // size is the camera's screen) instead of onto the screen; UI canvases are not drawn in it.
+  std::shared_ptr<Texture2D> targetTexture;
 
   // The current engine's screen size in pixels (a desktop default without an engine).
   static glm::vec2 ScreenSize();

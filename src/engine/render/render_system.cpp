@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/content/texture2d.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -37,6 +38,14 @@ struct State {
   int64_t framesDrawn = 0;
   int64_t framesRead = -1;
   RenderSystem::CameraPass pass = nullptr;
+  // Cameras that draw into textures: each its own software device over its own pixels.
+  struct TargetDevice {
+    FrameBuffer pixels;
+    std::unique_ptr<RenderDevice> device;
+    const Camera* camera = nullptr;
+    bool used = false;
+  };
+  std::vector<std::unique_ptr<TargetDevice>> targets;
 };
 
 State& S() {
@@ -55,9 +64,44 @@ void Adopt(Engine* e) {
   s.output = nullptr;
   s.failed = false;
   s.listeners.clear();
+  s.targets.clear();
   s.framesDrawn = 0;
   s.framesRead = -1;
   SetScreenSource(nullptr);
+}
+
+// The device a camera with a target texture draws with, sized to the texture; null when SDL
+// cannot make one (said once).
+RenderDevice* TargetDeviceFor(const Camera& cam) {
+  State& s = S();
+  const auto& tex = cam.targetTexture;
+  State::TargetDevice* slot = nullptr;
+  for (auto& t : s.targets)
+    if (t->camera == &cam) slot = t.get();
+  if (!slot) {
+    s.targets.push_back(std::make_unique<State::TargetDevice>());
+    slot = s.targets.back().get();
+    slot->camera = &cam;
+  }
+  slot->used = true;
+  if (slot->pixels.width != tex->width() || slot->pixels.height != tex->height() || !slot->device) {
+    slot->device.reset();
+    slot->pixels.Resize(tex->width(), tex->height());
+    std::string error;
+    slot->device = RenderDevice::CreateSoftware(slot->pixels, &error);
+    if (!slot->device) Log::Errorf("renderer: camera '{}' cannot draw into its texture: {}", cam.GetName(), error);
+  }
+  return slot->device.get();
+}
+
+// The frame buffer's rows run from the top, a texture's from the bottom.
+void CopyIntoTexture(const FrameBuffer& fb, Texture2D& tex) {
+  std::vector<uint8_t>& out = tex.mutablePixels();
+  const size_t row = static_cast<size_t>(fb.width) * 4;
+  if (out.size() != fb.rgba.size()) return;
+  for (int y = 0; y < fb.height; ++y)
+    std::copy_n(fb.rgba.data() + static_cast<size_t>(y) * row, row,
+                out.data() + static_cast<size_t>(fb.height - 1 - y) * row);
 }
 
 class FramePass {
@@ -65,12 +109,19 @@ class FramePass {
   FramePass(RenderDevice& d, RenderSystem::CameraPass pass) : device_(d), pass_(pass) {}
 
   void Run() {
-    device_.BeginFrame();
-    const float h = static_cast<float>(device_.height());
     std::vector<Camera*> cameras = Camera::allCameras();
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    // Cameras that draw into textures go first, so the screen's cameras show this frame's pictures.
+    for (auto& t : S().targets) t->used = false;
+    for (Camera* cam : cameras)
+      if (cam->isActiveAndEnabled() && cam->targetTexture && !cam->targetTexture->IsDestroyed() &&
+          cam->targetTexture->width() > 0 && cam->targetTexture->height() > 0)
+        DrawIntoTexture(*cam);
+    std::erase_if(S().targets, [](const auto& t) { return !t->used; });
+    device_.BeginFrame();
+    const float h = static_cast<float>(device_.height());
     for (Camera* cam : cameras) {
-      if (!cam->isActiveAndEnabled()) continue;
+      if (!cam->isActiveAndEnabled() || cam->targetTexture) continue;
       Rect r = cam->pixelRect();
       PixelRect viewport{static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(h - r.yMax())),
                          static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height))};
@@ -89,7 +140,29 @@ class FramePass {
   }
 
  private:
+  void DrawIntoTexture(const Camera& cam) {
+    RenderDevice* d = TargetDeviceFor(cam);
+    if (!d) return;
+    d->BeginFrame();
+    const float h = static_cast<float>(d->height());
+    const Rect r = cam.pixelRect();
+    PixelRect viewport{static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(h - r.yMax())),
+                       static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height))};
+    d->SetClip(&viewport);
+    if (cam.clearFlags == CameraClearFlags::Skybox || cam.clearFlags == CameraClearFlags::SolidColor)
+      d->Clear(viewport, cam.backgroundColor);
+    Projector p(&cam, h);
+    DrawRenderers(*d, cam, p, viewport);
+    d->EndFrame();
+    for (auto& t : S().targets)
+      if (t->camera == &cam) CopyIntoTexture(t->pixels, *cam.targetTexture);
+  }
+
   void DrawRenderers(const Camera& cam, const Projector& p, const PixelRect& viewport) {
+    DrawRenderers(device_, cam, p, viewport);
+  }
+
+  static void DrawRenderers(RenderDevice& device, const Camera& cam, const Projector& p, const PixelRect& viewport) {
     struct Entry {
       Renderer* r;
       int layer, order;     // the group's when the renderer is in a sorting group
@@ -120,8 +193,8 @@ class FramePass {
       if (a.ownOrder != b.ownOrder) return a.ownOrder < b.ownOrder;
       return a.distance > b.distance;
     });
-    device_.SetClip(&viewport);
-    RenderContext context(device_, p, cam);
+    device.SetClip(&viewport);
+    RenderContext context(device, p, cam);
     for (const Entry& e : list) e.r->Render(context);
   }
 

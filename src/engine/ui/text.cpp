@@ -97,8 +97,10 @@ TextGenerationSettings Text::GenerationSettings() const {
   return s;
 }
 
-void Text::OnPopulateMesh(VertexHelper& vh) {
-  if (!generator_->Populate(text_, GenerationSettings())) return;
+void Text::OnPopulateMesh(VertexHelper& vh) { PopulateText(vh, text_); }
+
+void Text::PopulateText(VertexHelper& vh, std::string_view text) {
+  if (!generator_->Populate(text, GenerationSettings())) return;
   const auto& v = generator_->verts();
   for (size_t q = 0; q + 3 < v.size(); q += 4) vh.AddUIVertexQuad(&v[q]);
 }

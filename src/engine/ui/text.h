@@ -3,6 +3,7 @@
 // overflow, and whether markup tags (<color>, <b>, <size>, <quad>...) are read as markup.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/ui/graphic.h"
 
@@ -55,6 +56,8 @@ class Text : public Graphic {
 
   // The layout of the last mesh rebuild (lines, characters, their quads).
   const TextGenerator& cachedTextGenerator();
+  // The same layout without a rebuild: what mesh modifiers read while the mesh is built.
+  const TextGenerator& currentLayout() const { return *generator_; }
   // The size the text wants: its widest line unwrapped, its height wrapped to the rectangle.
   float preferredWidth();
   float preferredHeight();
@@ -64,6 +67,11 @@ class Text : public Graphic {
  protected:
   void OnPopulateMesh(VertexHelper& vh) override;
   bool MeshStale() const override;
+  // Lays out `text` (not necessarily the stored one: rich-text components lay out their
+  // rewritten string) into the mesh, one quad per generator quad in order, so quad q of
+  // generator() owns vertices 4q to 4q + 3 of the mesh.
+  void PopulateText(VertexHelper& vh, std::string_view text);
+  TextGenerator& generator() { return *generator_; }
 
  private:
   TextGenerationSettings GenerationSettings() const;

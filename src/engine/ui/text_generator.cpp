@@ -169,8 +169,9 @@ void TextGenerator::Parse(std::string_view text, const TextGenerationSettings& s
     Item& it = items_[i];
     it.ch = c;
     if (s.richText && c == '<') {
-      size_t close = std::u32string_view(cps).find(U'>', i + 1);
-      if (close != std::u32string::npos && close - i <= kMaxTagLength) {
+      // Only a tag's length ahead: a line of many '<' must not scan to its end for each.
+      size_t close = std::u32string_view(cps).substr(0, std::min(cps.size(), i + kMaxTagLength + 1)).find(U'>', i + 1);
+      if (close != std::u32string::npos) {
         Tag t = ReadTag(std::u32string_view(cps).substr(i + 1, close - i - 1));
         if (t.type != Tag::None) {
           switch (t.type) {

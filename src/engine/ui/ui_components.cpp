@@ -39,13 +39,7 @@ struct FieldTraits<Rect> {
 
 namespace {
 
-template <class G>
-ComponentTypeBuilder<G> RegisterGraphic(const char* name) {
-  auto b = ComponentRegistry::Get().Register<G>(name);
-  b.template Property<&Graphic::color, &Graphic::SetColor>("color").template Field<&Graphic::raycastTarget>(
-      "raycastTarget");
-  return b;
-}
+using detail::RegisterGraphic;
 
 // Selectables share the usable flag and the tinted graphic.
 template <class S>
@@ -129,19 +123,7 @@ void RegisterUiComponents() {
       .Field<&SpriteRenderer::flipX>("flipX")
       .Field<&SpriteRenderer::flipY>("flipY");
 
-  RegisterGraphic<Text>("Text")
-      .Property<&Text::text, &Text::SetText>("text")
-      .Property<&Text::font, &Text::SetFont>("font")
-      .Property<&Text::fontSize, &Text::SetFontSize>("fontSize")
-      .Property<&Text::fontStyle, &Text::SetFontStyle>("fontStyle")
-      .Property<&Text::alignment, &Text::SetAlignment>("alignment")
-      .Property<&Text::supportRichText, &Text::SetSupportRichText>("supportRichText")
-      .Property<&Text::lineSpacing, &Text::SetLineSpacing>("lineSpacing")
-      .Property<&Text::horizontalOverflow, &Text::SetHorizontalOverflow>("horizontalOverflow")
-      .Property<&Text::verticalOverflow, &Text::SetVerticalOverflow>("verticalOverflow")
-      .Property<&Text::resizeTextForBestFit, &Text::SetResizeTextForBestFit>("resizeTextForBestFit")
-      .Property<&Text::resizeTextMinSize, &Text::SetResizeTextMinSize>("resizeTextMinSize")
-      .Property<&Text::resizeTextMaxSize, &Text::SetResizeTextMaxSize>("resizeTextMaxSize");
+  RegisterText<Text>("Text");
 
   r.Register<GraphicRaycaster>("GraphicRaycaster")
       .Field<&GraphicRaycaster::ignoreReversedGraphics>("ignoreReversedGraphics");

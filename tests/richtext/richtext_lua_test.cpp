@@ -1,0 +1,109 @@
+// The scripts' side: setting a chat line, listening to its links and taps, a hyperlink tap
+// reaching the Account script, the typewriters started from Lua.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/log.h"
+#include "framework/app_facade.h"
+#include "framework/lua_manager.h"
+#include "framework/manager_name.h"
+#include "lua/state.h"
+#include "richtext/chat_link_text.h"
+#include "richtext/hyperlink_text.h"
+#include "richtext/hyperlink_text_click.h"
+#include "richtext/typewriter_effect.h"
+#include "rich_fixture.h"
+
+using namespace richtext;
+using richtext_test::RichFixture;
+
+namespace {
+
+class RichTextScripts : public RichFixture {
+ protected:
+  RichTextScripts() {
+    Tessel::AppFacade::Shutdown();
+    engine.scene().Create("GameManager");
+    Tessel::AppFacade::Instance().AddManager<Tessel::LuaManager>(Tessel::ManagerName::Lua);
+    lua = Tessel::LuaManager::Instance()->state();
+  }
+  ~RichTextScripts() override { Tessel::AppFacade::Shutdown(); }
+  bool Run(const std::string& code) { return lua->DoString(code); }
+  std::string Global(const std::string& path) {
+    lua->PushPath(path);
+    std::string s = lua_isstring(lua->L(), -1) ? lua_tostring(lua->L(), -1) : "<none>";
+    lua_pop(lua->L(), 1);
+    return s;
+  }
+  void SetPoint(const char* name, glm::vec2 p) {
+    lua_pushnumber(lua->L(), p.x);
+    lua_setglobal(lua->L(), (std::string(name) + "x").c_str());
+    lua_pushnumber(lua->L(), p.y);
+    lua_setglobal(lua->L(), (std::string(name) + "y").c_str());
+  }
+  lua::State* lua = nullptr;
+};
+
+TEST_F(RichTextScripts, ScriptsSetAChatLineAndHearItsTaps) {
+  ChatLinkText* t = MakeText<ChatLinkText>({600, 100});
+  t->sceneObject()->SetName("Chat");
+  ASSERT_TRUE(Run(R"(
+    chat = SceneObject.Find("Canvas/Chat"):GetComponent("ChatLinkText")
+    chat.text = "go to <a href=shop>the shop</a> [quad name=emoji_01 size=16 width=1 id=7][-]"
+    heard = ""
+    local function hear(kind) return function(v) heard = heard .. kind .. ":" .. v .. ";" end end
+    chat.onHrefClick:AddListener(hear("href"))
+    chat.onImageClick:AddListener(hear("image"))
+    ChatLinkText.funLoadSprite = function(name) return name end
+    assert(ChatLinkText.funLoadSprite("x") == "x")
+  )"));
+  Frame();
+  ASSERT_TRUE(Run("chatText = chat.text"));
+  EXPECT_EQ(Global("chatText"), "go to <a href=shop>the shop</a> <quad name=emoji_01 size=16 width=1 id=7/>");
+  SetPoint("link", CentreOf(*t, t->m_HrefInfos[0].startIndex + 2));
+  SetPoint("pic", Screen(*t, t->m_ImageInfos[0].ImageBoxes[0].center()));
+  ASSERT_TRUE(Run("chat:OnPointerClick(linkx, linky) chat:OnPointerClick(picx, picy)"));
+  Tap(CentreOf(*t, t->m_HrefInfos[0].endIndex));  // through the event system as well
+  EXPECT_EQ(Global("heard"), "href:shop;image:id=7;href:shop;");
+  ASSERT_TRUE(Run("chat.onHrefClick:RemoveAllListeners() chat:OnPointerClick(linkx, linky)"));
+  EXPECT_EQ(Global("heard"), "href:shop;image:id=7;href:shop;");
+}
+
+TEST_F(RichTextScripts, AHyperlinkTapReachesTheAccountScript) {
+  ASSERT_TRUE(Run(R"(
+    Account = {}
+    function Account.HyperlinkListener(target) Account.got = target end
+  )"));
+  HyperlinkText* t = MakeText<HyperlinkText>({600, 100});
+  t->sceneObject()->AddComponent<HyperlinkTextClick>();
+  engine::LogCapture log;
+  t->SetText("read <a href=notice>the notice</a>");
+  Frame();
+  EXPECT_EQ(t->m_OutputText, "read <color=#171DFF>the notice</color>");
+  // The plain text before the link, then its first and last character.
+  EXPECT_TRUE(log.Has(engine::LogLevel::Info, "read "));
+  EXPECT_TRUE(log.Has(engine::LogLevel::Info, "20"));
+  EXPECT_TRUE(log.Has(engine::LogLevel::Info, "29"));
+  Tap(CentreOf(*t, 22));
+  EXPECT_TRUE(log.Has(engine::LogLevel::Info, "点击了超链接：notice"));
+  EXPECT_EQ(Global("Account.got"), "notice");
+}
+
+TEST_F(RichTextScripts, ScriptsRunTheTypewriters) {
+  engine::Text* t = MakeText<engine::Text>({400, 100});
+  t->sceneObject()->SetName("Title");
+  t->SetText("abcd");
+  t->sceneObject()->AddComponent<TypewriterEffect>();
+  ASSERT_TRUE(Run(R"(
+    fx = SceneObject.Find("Canvas/Title"):GetComponent("TypewriterEffect")
+    fx.charsPerSecond = 0.5
+    fx:StartEffect()
+    assert(fx.isActive)
+  )"));
+  for (int i = 0; i < 4; ++i) Frame(0.5f);
+  EXPECT_EQ(t->text(), "abcd");
+  ASSERT_TRUE(Run("assert(not fx.isActive)"));
+}
+
+}  // namespace
