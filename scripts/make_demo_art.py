@@ -59,3 +59,58 @@ png(os.path.join(b, "tex_skin", "skin_gold.png"), 32, 32, lambda x, y: (200, 170
 png(os.path.join(ROOT, "vrn_res", "vrn_loading.png"), 54, 117, lambda x, y: (10, 10 + y, 40 + y // 2, 255))
 wav(os.path.join(b, "audio_skill", "click.wav"), 0.08, 880)
 wav(os.path.join(b, "audio_skill", "hit.wav"), 0.2, 220)
+
+
+# Chat pictures: emoji faces ("tex_emoji"), an item icon ("tex_item"), a gear icon ("tex_arm").
+def face(size, skin, mood):
+    c = (size - 1) / 2.0
+
+    def pixel(x, y):
+        dx, dy = x - c, y - c
+        r = math.hypot(dx, dy)
+        if r > c:
+            return (0, 0, 0, 0)
+        if r > c - 1.5:
+            return (120, 80, 0, 255)
+        for ex in (-0.35, 0.35):  # eyes
+            if math.hypot(dx - ex * c, dy + 0.25 * c) < 0.13 * c:
+                return (200, 30, 60, 255) if mood == "love" else (60, 40, 0, 255)
+        mouth = dy - 0.25 * c
+        if mood == "sad":
+            if abs(math.hypot(dx, dy - 0.75 * c) - 0.4 * c) < 1.2 and dy > 0.3 * c:
+                return (60, 40, 0, 255)
+        elif mood == "laugh":
+            if mouth > 0 and math.hypot(dx, mouth) < 0.45 * c:
+                return (150, 30, 30, 255)
+        elif abs(math.hypot(dx, dy - 0.05 * c) - 0.5 * c) < 1.2 and dy > 0.25 * c:
+            return (60, 40, 0, 255)
+        return (*skin, 255)
+
+    return pixel
+
+
+def potion(x, y):
+    if 13 <= x <= 18 and 3 <= y <= 9:
+        return (200, 200, 220, 255)  # neck
+    if math.hypot(x - 15.5, y - 19) < 11:
+        return (220, 40, 60, 255) if y > 14 else (240, 200, 210, 200)
+    return (0, 0, 0, 0)
+
+
+def sword(x, y):
+    d = x - (31 - y)  # along the diagonal from lower left to upper right
+    if abs(d) <= 2 and 6 <= x <= 28:
+        return (120, 130, 150, 255) if abs(d) == 2 else (215, 220, 235, 255)  # blade
+    if abs(x + y - 31 - 10) <= 1 and 0 <= x <= 31 and abs(d) <= 6 and x < 12:
+        return (180, 140, 40, 255)  # guard
+    if abs(d) <= 2 and x < 6:
+        return (110, 70, 30, 255)  # grip
+    return (0, 0, 0, 0)
+
+
+png(os.path.join(b, "tex_emoji", "emoji_01.png"), 32, 32, face(32, (255, 205, 60), "smile"))
+png(os.path.join(b, "tex_emoji", "emoji_02.png"), 32, 32, face(32, (255, 205, 60), "laugh"))
+png(os.path.join(b, "tex_emoji", "emoji_03.png"), 32, 32, face(32, (255, 190, 80), "love"))
+png(os.path.join(b, "tex_emoji", "emoji_04.png"), 32, 32, face(32, (150, 200, 255), "sad"))
+png(os.path.join(b, "tex_item", "item_potion.png"), 32, 32, potion)
+png(os.path.join(b, "tex_arm", "Gear_sword.png"), 32, 32, sword)

@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "app/commands.h"
 #include "app/dialog_prompt.h"
 #include "app/frame_output.h"
 #include "app/progress_line.h"
+#include "app/run_script.h"
 #include "app/shell_session.h"
 #include "engine/core/log.h"
 #include "framework/kv_util_channel.h"
@@ -35,6 +37,8 @@ struct RunFlags {
   bool yes = false;     // answer the loading screen's dialogs: confirm, retry
   FrameOutputFlags output;  // window, screenshots
   bool fastUpdate = false;  // the update's files several at a time (or COVE_FAST_UPDATE=1)
+  std::string script;       // a Lua file that plays the game once its scripts started
+  std::vector<std::string> scriptArgs;
 };
 
 bool FastUpdateSetting(bool flag) {
@@ -48,6 +52,7 @@ int Run(const RunFlags& f) {
   if (!f.sdkFile.empty()) qelsdk::DesktopSdkSimulator::InstallFromFile(f.sdkFile);
   if (!f.server.empty()) KvUtil::desktopUpdateUrl = f.server;
   Tessel::GameManager::fastUpdate = FastUpdateSetting(f.fastUpdate);
+  if (!f.script.empty()) RunScript::InstallBindings();
   StartOutcome outcome;
   {
     ShellSession s(f.session);
@@ -57,14 +62,23 @@ int Run(const RunFlags& f) {
     DialogPrompt::Options prompt;
     prompt.answer = DialogPrompt::ForThisProcess(f.yes);
     terminal->AddComponent<DialogPrompt>()->Configure(prompt);
+    if (!f.script.empty()) {
+      auto* driver = terminal->AddComponent<RunScript>();
+      driver->path = f.script;
+      driver->args = f.scriptArgs;
+    }
     FrameOutput output(e, f.output);
     int64_t frames = e.Run(f.frames, f.seconds);
     engine::Log::Infof("cove: stopped after {} frames ({:.2f} s)", frames, e.time().realtimeSinceStartup);
     s.FinishAudio();
     outcome = s.Outcome();
   }
-  if (outcome.started) return 0;
+  if (outcome.started && RunScript::failure().empty()) return 0;
   std::fflush(stdout);
+  if (outcome.started) {
+    std::fprintf(stderr, "cove run: the run script failed: %s\n", RunScript::failure().c_str());
+    return 1;
+  }
   std::fprintf(stderr, "cove run: the game's scripts did not start: %s\n", outcome.cause.c_str());
   return 1;
 }
@@ -103,6 +117,11 @@ void AddRunCommand(CLI::App& cli) {
                 "Answer the loading screen's dialogs: confirm a large download, retry a failed update (3 times)");
   run->add_flag("--fast-update", flags->fastUpdate,
                 "Fetch the update's files up to 8 at a time (same notices and order; also COVE_FAST_UPDATE=1)");
+  run->add_option("--script", flags->script,
+                  "A Lua file that plays the game once its scripts started (coroutine.yield(n) waits n frames; "
+                  "Input.Inject*, Engine.Screenshot); the run ends when it returns")
+      ->check(CLI::ExistingFile);
+  run->add_option("--script-arg", flags->scriptArgs, "A value for the --script file's ... (repeatable)");
   run->callback([flags] { ExitCode() = Run(*flags); });
 }
 

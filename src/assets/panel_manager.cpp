@@ -56,7 +56,9 @@ engine::Routine PanelManager::StartCreatePanel(std::string name, lua::Function f
   if (!panel) co_return;
   panel->SetName(name);
   panel->SetLayer(engine::Layers::NameToLayer("Default"));
-  panel->transform()->SetParent(parent);
+  // Local values kept: a panel stretched over its parent in the template stays stretched
+  // (keeping its world rectangle from the scene root would shrink it to nothing).
+  panel->transform()->SetParent(parent, false);
   panel->transform()->SetLocalScale(glm::vec3(1.0f));
   panel->transform()->SetLocalPosition(glm::vec3(0.0f));
   engine::Ref<engine::SceneObject> made = panel;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include <glm/geometric.hpp>
@@ -19,6 +20,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/content/object_template.h"
 #include "lua/binder.h"
 
 namespace lua::bind {
@@ -146,6 +148,11 @@ SceneObject* SceneFindWithTag(const std::string& tag) { return CurrentEngine().s
 SceneObject* SceneCreate(const std::string& name) { return CurrentEngine().scene().Create(name); }
 void DestroyObject(engine::Object* o) {
   if (o) CurrentEngine().Destroy(o);
+}
+// A copy of a live object (and its subtree), under `parent` or at the root; the copy's
+// name ends in "(Clone)".
+SceneObject* InstantiateCopy(SceneObject& original, std::optional<Transform*> parent) {
+  return engine::Instantiate(original, parent.value_or(nullptr));
 }
 void DestroyObjectNow(engine::Object* o) {
   if (o) CurrentEngine().DestroyImmediate(o);
@@ -278,6 +285,7 @@ void BindScene(State& s) {
       .Static<&SceneFindWithTag>("FindWithTag")
       .Static<&DestroyObject>("Destroy")
       .Static<&DestroyObjectNow>("DestroyImmediate")
+      .Static<&InstantiateCopy>("Instantiate")
       .Static<&DontDestroyOnLoad>("DontDestroyOnLoad")
       .Property<&ObjectTransform>("transform")
       .Property<&ObjectTag, &SetObjectTag>("tag")

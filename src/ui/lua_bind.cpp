@@ -15,11 +15,13 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_mask_2d.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "lua/value.h"
 #include "framework/base.h"
@@ -229,6 +231,17 @@ int CheckMask(DragBehaviour& d) { return d.checkMask; }
 Canvas* DragCanvas(DragBehaviour& d) { return d.canvas.Get(); }
 void SetDrop(DropBehaviour& d, Function f) { d.SetDrop(std::move(f)); }
 
+glm::vec4 GraphicColor(engine::Graphic& g) { return g.color(); }
+void SetGraphicColor(engine::Graphic& g, const glm::vec4& c) { g.SetColor(c); }
+bool RaycastTarget(engine::Graphic& g) { return g.raycastTarget; }
+void SetRaycastTarget(engine::Graphic& g, bool on) { g.raycastTarget = on; }
+std::string TextOf(engine::Text& t) { return t.text(); }
+void SetTextOf(engine::Text& t, const std::string& s) { t.SetText(s); }
+int FontSize(engine::Text& t) { return t.fontSize(); }
+void SetFontSize(engine::Text& t, int size) { t.SetFontSize(size); }
+float ImageFill(engine::Image& i) { return i.fillAmount(); }
+void SetImageFill(engine::Image& i, float f) { i.SetFillAmount(f); }
+
 int PointerId(engine::PointerEventData& d) { return d.pointerId; }
 glm::vec2 PointerPosition(engine::PointerEventData& d) { return d.position; }
 glm::vec2 PointerDelta(engine::PointerEventData& d) { return d.delta; }
@@ -313,6 +326,16 @@ void Ui(State& s) {
       .Property<&HorizontalPosition, &SetHorizontalPosition>("horizontalNormalizedPosition")
       .Property<&ScrollVelocity>("velocity")
       .Method<&StopMovement>("StopMovement");
+
+  Class<engine::Graphic>(s, "Graphic")
+      .Base<engine::Component>("Component")
+      .Property<&GraphicColor, &SetGraphicColor>("color")
+      .Property<&RaycastTarget, &SetRaycastTarget>("raycastTarget");
+  Class<engine::Image>(s, "Image").Base<engine::Graphic>("Graphic").Property<&ImageFill, &SetImageFill>("fillAmount");
+  Class<engine::Text>(s, "Text")
+      .Base<engine::Graphic>("Graphic")
+      .Property<&TextOf, &SetTextOf>("text")
+      .Property<&FontSize, &SetFontSize>("fontSize");
 
   // What event listeners hand the scripts: a copy of the pointer's data at that event.
   Class<engine::PointerEventData>(s, "PointerEventData")

@@ -12,11 +12,14 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_caret.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
+#include "engine/ui/scrollbar.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_generator.h"
 #include "engine/ui/toggle.h"
 
 using namespace engine;
@@ -103,6 +106,40 @@ TEST_F(ControlsTest, TogglesFlipOnClickAndAGroupKeepsOneOn) {
   toggles[2]->SetInteractable(false);
   Click({600, 300});
   EXPECT_TRUE(toggles[2]->isOn());
+}
+
+TEST_F(ControlsTest, AButtonsStateTintsItsGraphicAndFades) {
+  SceneObject* o = Box("b", nullptr, {400, 300}, {100, 60});
+  auto* b = o->AddComponent<Button>();
+  b->colors.highlightedColor = {0.5f, 1, 1, 1};
+  b->colors.pressedColor = {0.2f, 0.2f, 0.2f, 1};
+  b->colors.disabledColor = {1, 1, 1, 0.5f};
+  b->colors.fadeDuration = 0.1f;
+  Graphic* g = o->GetComponent<Image>();
+  auto tint = [&] { return g->tint(); };
+  Frame();
+  EXPECT_EQ(tint(), glm::vec4(1.0f)) << "normal, shown at once";
+
+  events->PointerMove({400, 300});  // the pointer comes over it: the fade starts
+  Frame();
+  EXPECT_GT(tint().r, 0.5f);
+  EXPECT_LT(tint().r, 1.0f);
+  for (int i = 0; i < 6; ++i) Frame();
+  EXPECT_EQ(tint(), glm::vec4(0.5f, 1, 1, 1)) << "highlighted";
+
+  events->PointerDown({400, 300});
+  for (int i = 0; i < 7; ++i) Frame();
+  EXPECT_EQ(tint(), glm::vec4(0.2f, 0.2f, 0.2f, 1)) << "pressed";
+  events->PointerUp({400, 300});
+
+  b->SetInteractable(false);
+  for (int i = 0; i < 7; ++i) Frame();
+  EXPECT_EQ(tint(), glm::vec4(1, 1, 1, 0.5f)) << "disabled";
+
+  b->transition = Selectable::Transition::None;
+  b->SetInteractable(true);
+  for (int i = 0; i < 7; ++i) Frame();
+  EXPECT_EQ(tint(), glm::vec4(1.0f)) << "no transition: untinted";
 }
 
 class SliderTest : public ControlsTest {
@@ -298,6 +335,46 @@ TEST_F(InputFieldTest, ContentTypesAndTheLimitDecideWhatGoesIn) {
   EXPECT_TRUE(hint->enabled());
 }
 
+TEST_F(InputFieldTest, TheCaretBlinksAndShiftOrTheMouseSelectWhatTypingReplaces) {
+  Focus();
+  Type("abcdef");
+  auto* caret = field->sceneObject()->transform()->GetChild(0)->GetChild(0)->sceneObject()->GetComponent<InputCaret>();
+  ASSERT_NE(caret, nullptr) << "the caret is drawn on a child of the text";
+  auto quads = [&] { return caret->mesh().vertices().size() / 4; };
+  EXPECT_EQ(quads(), 1u) << "the caret shows after a change";
+  for (int i = 0; i < 40; ++i) Frame();  // 0.67 s: the blink's hidden half
+  EXPECT_EQ(quads(), 0u);
+
+  auto shiftKey = [&](KeyCode k) {
+    Input::SetKey(KeyCode::LeftShift, true);
+    Key(k);
+    Input::SetKey(KeyCode::LeftShift, false);
+  };
+  shiftKey(KeyCode::LeftArrow);
+  shiftKey(KeyCode::LeftArrow);
+  EXPECT_EQ(field->selectionStart(), 4);
+  EXPECT_EQ(field->selectionEnd(), 6);
+  EXPECT_EQ(quads(), 1u) << "one band over the selection, no caret";
+  Type("X");
+  EXPECT_EQ(field->text(), "abcdX");
+  Key(KeyCode::Home);
+  shiftKey(KeyCode::End);
+  Key(KeyCode::Backspace);
+  EXPECT_EQ(field->text(), "");
+
+  // Pressing the focused field puts the caret under the pointer; dragging selects from there.
+  Type("abcdef");
+  const TextGenerator& gen = label->cachedTextGenerator();
+  auto screenX = [&](int i) { return label->transform()->position().x + gen.characters()[static_cast<size_t>(i)].cursorPos.x; };
+  events->PointerDown({screenX(2) + 1, 300});
+  EXPECT_EQ(field->caretPosition(), 2);
+  events->PointerMove({screenX(5) + 1, 300});
+  events->PointerUp({screenX(5) + 1, 300});
+  EXPECT_EQ(field->selectionStart(), 2);
+  EXPECT_EQ(field->selectionEnd(), 5);
+  EXPECT_TRUE(field->isFocused());
+}
+
 class ScrollTest : public ControlsTest {
  protected:
   // A 200 x 200 view at (400, 300) over a 200 x 1000 content list whose top starts at the
@@ -415,6 +492,34 @@ TEST_F(ScrollTest, DragsHandedOverByAnotherComponentMoveTheContent) {
   events->PointerUp({400, 380});
   EXPECT_FALSE(scroll->isDragging());
   EXPECT_NEAR(Y(), 50, 1e-3f);  // from where the hand-over began
+}
+
+TEST_F(ScrollTest, AScrollbarShowsTheVisibleShareFollowsTheContentAndScrollsIt) {
+  // A bar along the view's right edge, x 500..520, y 200..400, bottom to top.
+  SceneObject* barObj = Box("bar", nullptr, {510, 300}, {20, 200});
+  auto* bar = barObj->AddComponent<Scrollbar>();
+  bar->SetDirection(Scrollbar::Direction::BottomToTop);
+  SceneObject* handle = Box("handle", barObj->transform(), {510, 300}, {20, 200});
+  Rt(handle)->SetSizeDelta({0, 0});
+  bar->handleRect = Rt(handle);
+  scroll->verticalScrollbar = bar;
+  Frame();
+  EXPECT_NEAR(bar->size(), 0.2f, 1e-4f);  // 200 of 1000 shown
+  EXPECT_NEAR(bar->value(), 1.0f, 1e-4f);  // at the top
+  EXPECT_NEAR(Rt(handle)->anchorMin().y, 0.8f, 1e-4f);
+
+  scroll->SetVerticalNormalizedPosition(0.25f);
+  Frame();
+  EXPECT_NEAR(bar->value(), 0.25f, 1e-3f);
+
+  // Dragging the handle (its centre at 0.25 of the free track: y 200 + 20 + 0.25 * 160 = 260)
+  // down to the bottom scrolls the list to its end.
+  events->PointerDown({510, 260});
+  events->PointerMove({510, 150});
+  Frame();
+  EXPECT_NEAR(bar->value(), 0.0f, 1e-4f);
+  EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.0f, 1e-3f);
+  events->PointerUp({510, 150});
 }
 
 TEST_F(ControlsTest, EventTriggerEntriesHearTheirEvents) {

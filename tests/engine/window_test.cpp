@@ -100,7 +100,9 @@ TEST(WindowTest, OpensDrawsTakesAClickAndQuitsWhenClosed) {
   static_cast<RectTransform*>(button->transform())->SetSizeDelta({100, 60});
   button->AddComponent<Image>()->SetColor({1, 0, 0, 1});
   int clicks = 0, quits = 0;
-  button->AddComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+  auto* b = button->AddComponent<Button>();
+  b->onClick.AddListener([&] { ++clicks; });
+  b->transition = Selectable::Transition::None;  // the virtual pointer may rest on it: no hover tint
   engine.scene().Create("probe")->AddComponent<QuitProbe>()->quits = &quits;
 
   auto window = Window::Open(engine, "cove test");

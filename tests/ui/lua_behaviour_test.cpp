@@ -45,6 +45,10 @@ const char* kPanel = R"({
       "components": [ { "type": "Image" }, { "type": "InputField" } ] },
     { "name": "Music", "transform": { "type": "RectTransform", "anchoredPosition": [0, 100], "sizeDelta": [300, 20] },
       "components": [ { "type": "Slider", "maxValue": 10, "wholeNumbers": true } ] },
+    { "name": "Tap", "transform": { "type": "RectTransform", "anchoredPosition": [-300, -250], "sizeDelta": [60, 60] },
+      "components": [ { "type": "Image" },
+                      { "type": "EventTrigger", "triggers": [ { "eventID": 4, "calls": ["Tapper.OnClick", "nodot"] },
+                                                              { "eventID": 2, "calls": ["Tapper.OnDown"] } ] } ] },
     { "name": "Target", "transform": { "type": "RectTransform", "anchoredPosition": [250, -200], "sizeDelta": [200, 150] },
       "components": [ { "type": "Image" } ] },
     { "name": "List", "transform": { "type": "RectTransform", "anchoredPosition": [-100, -100], "sizeDelta": [400, 100] },
@@ -221,6 +225,19 @@ TEST_F(LuaBehaviourTest, PointerDownAndUpReachTheirFunctionsWithThePointerData) 
   EXPECT_TRUE(behaviour->poinsterDowns.empty() && behaviour->poinsterUps.empty());
   Tap(target);
   EXPECT_EQ(Taken(), "");
+}
+
+TEST_F(LuaBehaviourTest, TemplateEventTriggerEntriesCallScriptFunctionsByName) {
+  Run(R"(
+    Tapper = {
+      OnDown = function(go) log("down:" .. go.name) end,
+      OnClick = function(go) log("click:" .. go.name) end,
+    }
+  )");
+  LogCapture log;
+  Tap({100, 50});
+  EXPECT_EQ(Taken(), "down:Tap click:Tap");
+  EXPECT_TRUE(log.Contains("\"nodot\" names no Module.Function"));
 }
 
 TEST_F(LuaBehaviourTest, TenFingersOnABoundButtonAtOnceEachClick) {

@@ -68,6 +68,7 @@ class CanvasPass {
     const VertexHelper& mesh = g.mesh();
     if (mesh.indices().empty()) return;
     const glm::mat4 m = g.transform()->localToWorld();
+    const glm::vec4 tint = g.tint() * glm::vec4(1.0f, 1.0f, 1.0f, alpha);
     std::vector<DrawVertex>& out = Scratch();
     out.resize(mesh.vertices().size());
     for (size_t i = 0; i < mesh.vertices().size(); ++i) {
@@ -75,10 +76,10 @@ class CanvasPass {
       DrawVertex& v = out[i];
       glm::vec3 w = glm::vec3(m * glm::vec4(src.position, 1.0f));
       if (!projector_.Project(w, v.x, v.y)) return;
-      v.r = Byte(src.color.r);
-      v.g = Byte(src.color.g);
-      v.b = Byte(src.color.b);
-      v.a = Byte(src.color.a * alpha);
+      v.r = Byte(src.color.r * tint.r);
+      v.g = Byte(src.color.g * tint.g);
+      v.b = Byte(src.color.b * tint.b);
+      v.a = Byte(src.color.a * tint.a);
       v.u = src.uv0.x;
       v.v = 1.0f - src.uv0.y;
     }

@@ -1,7 +1,10 @@
 #pragma once
 // The event trigger: takes every event the event system sends (so, like any drag handler,
 // an object with one takes the drags under it) and calls the entries listening for it, in
-// the order of the entries.
+// the order of the entries. Entries can come from a template, each naming the event and the
+// calls it makes ({"eventID": 4, "calls": ["LoginPanel.OnTap"]}): what a call name reaches is
+// the application's to say (the engine knows no scripts), through SetPersistentCallHandler.
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -42,6 +45,14 @@ class EventTrigger : public Component,
 
   // Adds an entry for the event; returns it for its listeners.
   Entry& Add(EventTriggerType id);
+
+  // The entries with their named calls only (what templates hold and copies take).
+  std::vector<Entry> persistentTriggers() const;
+  void SetPersistentTriggers(std::vector<Entry> entries) { triggers = std::move(entries); }
+
+  // Runs a named call of an entry for the object that took the event; none: named calls do nothing.
+  using PersistentCallHandler = void (*)(const std::string& target, SceneObject* object, BaseEventData& data);
+  static void SetPersistentCallHandler(PersistentCallHandler handler);
 
   void OnPointerEnter(PointerEventData& d) override { Run(EventTriggerType::PointerEnter, d); }
   void OnPointerExit(PointerEventData& d) override { Run(EventTriggerType::PointerExit, d); }

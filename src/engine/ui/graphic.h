@@ -33,6 +33,11 @@ class Graphic : public Component {
 
   const glm::vec4& color() const { return color_; }
   void SetColor(const glm::vec4& c);
+  // A colour the renderer multiplies the mesh by, apart from the graphic's own: what a
+  // button's or toggle's state shows (normal, highlighted, pressed, disabled). Changing it
+  // rebuilds nothing.
+  const glm::vec4& tint() const { return tint_; }
+  void SetTint(const glm::vec4& c) { tint_ = c; }
   bool raycastTarget = true;
 
   RectTransform* rectTransform() const;
@@ -81,6 +86,7 @@ class Graphic : public Component {
   mutable unsigned long long treeVersion_ = UINT64_MAX;
   mutable unsigned long long canvasVersion_ = UINT64_MAX;
   glm::vec4 color_{1.0f, 1.0f, 1.0f, 1.0f};
+  glm::vec4 tint_{1.0f, 1.0f, 1.0f, 1.0f};
   bool verticesDirty_ = true;
   VertexHelper mesh_;
   Rect meshRect_{0, 0, -1, -1};

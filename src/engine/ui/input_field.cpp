@@ -3,9 +3,15 @@
 #include <algorithm>
 
 #include "engine/core/input.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/utf8.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/input_caret.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/rect_transform_utility.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_generator.h"
 
 namespace engine {
 
@@ -72,21 +78,83 @@ void InputField::Assign(const std::string& text, bool notify) {
   else {
     chars_ = std::move(kept);
     text_ = EncodeUtf8(chars_);
-    caret_ = caret;
+    caret_ = anchor_ = caret;
     ShowText();
+    RefreshCaret();
   }
 }
 
 void InputField::Changed(std::u32string next, int caret) {
   chars_ = std::move(next);
   text_ = EncodeUtf8(chars_);
-  caret_ = std::clamp(caret, 0, static_cast<int>(chars_.size()));
+  caret_ = anchor_ = std::clamp(caret, 0, static_cast<int>(chars_.size()));
   ShowText();
+  RefreshCaret();
   onValueChanged.Invoke(text_);
 }
 
-void InputField::SetCaretPosition(int position) { caret_ = std::clamp(position, 0, static_cast<int>(chars_.size())); }
+void InputField::SetCaretPosition(int position) { SetSelection(position, position); }
 
+void InputField::SetSelection(int anchor, int caret) {
+  const int n = static_cast<int>(chars_.size());
+  anchor_ = std::clamp(anchor, 0, n);
+  caret_ = std::clamp(caret, 0, n);
+  RefreshCaret();
+}
+
+void InputField::MoveCaret(int position, bool extend) { SetSelection(extend ? anchor_ : position, position); }
+
+size_t InputField::EraseSelection(std::u32string& next) const {
+  size_t from = static_cast<size_t>(selectionStart());
+  next.erase(from, static_cast<size_t>(selectionEnd()) - from);
+  return from;
+}
+
+void InputField::RefreshCaret() {
+  if (focused_ && !caretGraphic_ && textComponent && sceneObject()) {
+    // A child of the text covering its rectangle (same pivot, so the same local space).
+    RectTransform* textRect = textComponent->rectTransform();
+    SceneObject* o = sceneObject()->scene().Create(sceneObject()->GetName() + " Caret", std::make_unique<RectTransform>(),
+                                                   textRect);
+    o->SetLayer(sceneObject()->layer());
+    auto* rt = static_cast<RectTransform*>(o->transform());
+    rt->SetAnchorMin({0, 0});
+    rt->SetAnchorMax({1, 1});
+    rt->SetPivot(textRect->pivot());
+    rt->SetSizeDelta({0, 0});
+    rt->SetAnchoredPosition({0, 0});
+    auto* caret = o->AddComponent<InputCaret>();
+    caret->raycastTarget = false;
+    caret->field = this;
+    caret->caretColor = textComponent->color();
+    caretGraphic_ = caret;
+  }
+  if (InputCaret* c = caretGraphic_.Get()) c->Restart();
+}
+
+int InputField::IndexAt(glm::vec2 screenPoint, const Camera* eventCamera) {
+  Text* text = textComponent.Get();
+  RectTransform* rt = text ? text->rectTransform() : nullptr;
+  glm::vec2 local;
+  if (!rt || !RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, screenPoint, eventCamera, local))
+    return caret_;
+  const TextGenerator& gen = text->cachedTextGenerator();
+  const auto& chars = gen.characters();
+  const auto& lines = gen.lines();
+  const int count = std::min(static_cast<int>(chars.size()), static_cast<int>(chars_.size()));
+  if (count == 0 || lines.empty()) return 0;
+  // The line under the point (the first above, the last below), then the nearest gap on it.
+  size_t k = 0;
+  while (k + 1 < lines.size() && local.y < lines[k].topY - static_cast<float>(lines[k].height)) ++k;
+  int begin = std::min(lines[k].startCharIdx, count);
+  int end = k + 1 < lines.size() ? std::min(lines[k + 1].startCharIdx, count) : count;
+  for (int i = begin; i < end; ++i) {
+    const UICharInfo& c = chars[static_cast<size_t>(i)];
+    if (local.x < c.cursorPos.x + c.charWidth * 0.5f) return i;
+  }
+  // Past the end of a wrapped line: before its first character on the next line.
+  return k + 1 < lines.size() && end > begin ? end - 1 : end;
+}
 void InputField::ShowText() {
   if (Text* t = textComponent.Get()) {
     bool masked = contentType_ == ContentType::Password || contentType_ == ContentType::Pin;
@@ -99,7 +167,8 @@ void InputField::ActivateInputField() {
   if (focused_ || !isActiveAndEnabled() || !IsInteractable()) return;
   focused_ = true;
   original_ = text_;
-  caret_ = static_cast<int>(chars_.size());
+  caret_ = anchor_ = static_cast<int>(chars_.size());
+  RefreshCaret();
   if (EventSystem* es = EventSystem::current(); es && es->currentSelectedGameObject() != sceneObject())
     es->SetSelectedGameObject(sceneObject());
 }
@@ -107,12 +176,14 @@ void InputField::ActivateInputField() {
 void InputField::DeactivateInputField() {
   if (!focused_) return;
   focused_ = false;
+  anchor_ = caret_;
+  RefreshCaret();
   onEndEdit.Invoke(text_);
 }
 
 void InputField::Insert(const std::string& utf8) {
   std::u32string next = chars_;
-  size_t at = static_cast<size_t>(caret_);
+  size_t at = EraseSelection(next);
   for (char32_t ch : DecodeUtf8(utf8, 0)) {
     if (characterLimit_ > 0 && next.size() >= static_cast<size_t>(characterLimit_)) break;
     if (!Accepts(ch, next, at)) continue;
@@ -120,10 +191,18 @@ void InputField::Insert(const std::string& utf8) {
     ++at;
   }
   if (next != chars_) Changed(std::move(next), static_cast<int>(at));
+  else SetCaretPosition(static_cast<int>(at));
 }
 
 bool InputField::TakeKey(KeyCode key) {
   size_t at = static_cast<size_t>(caret_);
+  const bool shift = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
+  if (hasSelection() && (key == KeyCode::Backspace || key == KeyCode::Delete)) {
+    std::u32string next = chars_;
+    size_t from = EraseSelection(next);
+    Changed(std::move(next), static_cast<int>(from));
+    return true;
+  }
   switch (key) {
     case KeyCode::Backspace:
       if (at > 0) {
@@ -139,10 +218,15 @@ bool InputField::TakeKey(KeyCode key) {
         Changed(std::move(next), caret_);
       }
       return true;
-    case KeyCode::LeftArrow: SetCaretPosition(caret_ - 1); return true;
-    case KeyCode::RightArrow: SetCaretPosition(caret_ + 1); return true;
-    case KeyCode::Home: SetCaretPosition(0); return true;
-    case KeyCode::End: SetCaretPosition(static_cast<int>(chars_.size())); return true;
+    // Without shift an arrow first collapses a selection to its side.
+    case KeyCode::LeftArrow:
+      MoveCaret(!shift && hasSelection() ? selectionStart() : caret_ - 1, shift);
+      return true;
+    case KeyCode::RightArrow:
+      MoveCaret(!shift && hasSelection() ? selectionEnd() : caret_ + 1, shift);
+      return true;
+    case KeyCode::Home: MoveCaret(0, shift); return true;
+    case KeyCode::End: MoveCaret(static_cast<int>(chars_.size()), shift); return true;
     case KeyCode::Return:
     case KeyCode::KeypadEnter:
       if (lineType_ == LineType::MultiLineNewline) {
@@ -170,6 +254,21 @@ void InputField::OnUpdateSelected(BaseEventData& data) {
   data.Use();
 }
 
+void InputField::OnPointerDown(PointerEventData& data) {
+  // Only a field already being edited takes the caret from the pointer; the press that
+  // focuses it leaves the caret at the end.
+  const bool wasFocused = focused_;
+  Selectable::OnPointerDown(data);
+  if (wasFocused && focused_ && data.button == InputButton::Left) SetCaretPosition(IndexAt(data.position, data.pressEventCamera));
+}
+
+void InputField::OnBeginDrag(PointerEventData& data) { OnDrag(data); }
+
+void InputField::OnDrag(PointerEventData& data) {
+  if (!focused_ || data.button != InputButton::Left) return;
+  MoveCaret(IndexAt(data.position, data.pressEventCamera), true);
+}
+
 void InputField::OnPointerClick(PointerEventData& data) {
   if (data.button == InputButton::Left) ActivateInputField();
 }
@@ -184,7 +283,10 @@ void InputField::OnDeselect(BaseEventData& data) {
   Selectable::OnDeselect(data);
 }
 
-void InputField::OnEnable() { ShowText(); }
+void InputField::OnEnable() {
+  Selectable::OnEnable();
+  ShowText();
+}
 
 void InputField::OnDisable() {
   DeactivateInputField();

@@ -8,16 +8,28 @@
 // when the edit began. Every change of the text tells the text-changed listeners, the end of
 // an edit (also by losing the selection) the end-edit listeners.
 // The text component shows the text (masked for passwords and PINs); the placeholder shows
-// while the text is empty.
+// while the text is empty. While focused the field draws a blinking caret, or the selection:
+// pressing a focused field puts the caret under the pointer, dragging selects, and shift with
+// the arrows, home and end extends the selection; typing replaces it, backspace and delete
+// remove it.
+#include <algorithm>
 #include <string>
+
+#include <glm/vec2.hpp>
 
 #include "engine/ui/button.h"
 
 namespace engine {
 
+class Camera;
+class InputCaret;
 class Text;
 
-class InputField : public Selectable, public IPointerClickHandler, public IUpdateSelectedHandler {
+class InputField : public Selectable,
+                   public IPointerClickHandler,
+                   public IUpdateSelectedHandler,
+                   public IBeginDragHandler,
+                   public IDragHandler {
  public:
   COVE_TYPE_NAME(InputField)
 
@@ -42,7 +54,17 @@ class InputField : public Selectable, public IPointerClickHandler, public IUpdat
 
   // In characters from the start of the text.
   int caretPosition() const { return caret_; }
+  // Moves the caret and drops the selection.
   void SetCaretPosition(int position);
+  // The selection runs from the anchor to the caret (either way round).
+  int selectionAnchorPosition() const { return anchor_; }
+  bool hasSelection() const { return anchor_ != caret_; }
+  int selectionStart() const { return std::min(anchor_, caret_); }
+  int selectionEnd() const { return std::max(anchor_, caret_); }
+  void SetSelection(int anchor, int caret);
+  void SelectAll() { SetSelection(0, static_cast<int>(chars_.size())); }
+  // The character place (0..length) nearest the screen point, on the shown text.
+  int IndexAt(glm::vec2 screenPoint, const Camera* eventCamera);
   bool isFocused() const { return focused_; }
   void ActivateInputField();
   void DeactivateInputField();
@@ -52,7 +74,10 @@ class InputField : public Selectable, public IPointerClickHandler, public IUpdat
   UiEvent<const std::string&> onValueChanged;
   UiEvent<const std::string&> onEndEdit;
 
+  void OnPointerDown(PointerEventData& data) override;
   void OnPointerClick(PointerEventData& data) override;
+  void OnBeginDrag(PointerEventData& data) override;
+  void OnDrag(PointerEventData& data) override;
   void OnSelect(BaseEventData& data) override;
   void OnDeselect(BaseEventData& data) override;
   void OnUpdateSelected(BaseEventData& data) override;
@@ -67,6 +92,11 @@ class InputField : public Selectable, public IPointerClickHandler, public IUpdat
   void Insert(const std::string& utf8);
   void Changed(std::u32string next, int caret);
   void ShowText();
+  // Deletes the selection from `next` (a copy of the text); returns where the caret goes.
+  size_t EraseSelection(std::u32string& next) const;
+  void MoveCaret(int position, bool extend);
+  // Shows the caret (making its graphic on first focus) and restarts its blink.
+  void RefreshCaret();
 
   std::string text_;
   std::u32string chars_;
@@ -75,7 +105,9 @@ class InputField : public Selectable, public IPointerClickHandler, public IUpdat
   ContentType contentType_ = ContentType::Standard;
   LineType lineType_ = LineType::SingleLine;
   int caret_ = 0;
+  int anchor_ = 0;
   bool focused_ = false;
+  Ref<InputCaret> caretGraphic_;
 };
 
 }  // namespace engine

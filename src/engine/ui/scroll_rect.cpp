@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scrollbar.h"
 #include "engine/ui/rect_transform_utility.h"
 
 namespace engine {
@@ -189,6 +190,28 @@ void ScrollRect::OnLateUpdate() {
     velocity_ = velocity_ + (moved - velocity_) * std::min(1.0f, dt * 10.0f);
   }
   NotifyIfMoved();
+  UpdateScrollbars();
+}
+
+void ScrollRect::UpdateScrollbars() {
+  Bounds view, cb;
+  UpdateBounds(view, cb);
+  const Ref<Scrollbar>* bars[2] = {&horizontalScrollbar, &verticalScrollbar};
+  for (int a = 0; a < 2; ++a) {
+    Scrollbar* bar = bars[a]->Get();
+    if (!bar) continue;
+    if (listenedBar_[a].Get() != bar) {
+      // Linked from a template after the tree was built, or set by a script: follow it from now.
+      listenedBar_[a] = bar;
+      Ref<ScrollRect> self(this);
+      bar->onValueChanged.AddListener([self, a](float v) {
+        if (self) self->SetNormalizedAlong(v, a);
+      });
+    }
+    float contentSize = cb.size()[a];
+    bar->SetSize(contentSize > 0.0f ? std::clamp(view.size()[a] / contentSize, 0.0f, 1.0f) : 1.0f);
+    bar->SetValueWithoutNotify(NormalizedAlong(a));
+  }
 }
 
 void ScrollRect::NotifyIfMoved() {

@@ -22,6 +22,7 @@
 namespace engine {
 
 class RectTransform;
+class Scrollbar;
 
 class ScrollRect : public Component,
                    public IInitializePotentialDragHandler,
@@ -43,6 +44,9 @@ class ScrollRect : public Component,
   bool inertia = true;
   float decelerationRate = 0.135f;
   float scrollSensitivity = 1.0f;
+  // Bars kept in step with the content (their size the visible share); moving one scrolls.
+  Ref<Scrollbar> horizontalScrollbar;
+  Ref<Scrollbar> verticalScrollbar;
   UiEvent<glm::vec2> onValueChanged;
 
   glm::vec2 velocity() const { return velocity_; }
@@ -82,6 +86,7 @@ class ScrollRect : public Component,
   float NormalizedAlong(int axis) const;
   void SetNormalizedAlong(float value, int axis);
   void NotifyIfMoved();
+  void UpdateScrollbars();
 
   glm::vec2 velocity_{0.0f};
   bool dragging_ = false;
@@ -89,6 +94,7 @@ class ScrollRect : public Component,
   glm::vec2 contentStart_{0.0f};
   glm::vec2 prevPosition_{0.0f};
   Bounds prevView_, prevContent_;
+  Ref<Scrollbar> listenedBar_[2];  // the bars whose changes this view follows
 };
 
 }  // namespace engine

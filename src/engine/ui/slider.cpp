@@ -79,7 +79,10 @@ void Slider::UpdateVisuals() {
   }
 }
 
-void Slider::OnEnable() { UpdateVisuals(); }
+void Slider::OnEnable() {
+  Selectable::OnEnable();
+  UpdateVisuals();
+}
 
 // The rectangle the pointer moves along: the handle's parent (else the fill's).
 RectTransform* Slider::DragArea() const {

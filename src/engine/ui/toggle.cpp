@@ -39,6 +39,7 @@ void Toggle::OnPointerClick(PointerEventData& data) {
 }
 
 void Toggle::OnEnable() {
+  Selectable::OnEnable();
   if (ToggleGroup* g = group_.Get()) {
     g->RegisterToggle(*this);
     if (isOn_) g->NotifyToggleOn(*this, false);

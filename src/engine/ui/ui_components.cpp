@@ -13,6 +13,7 @@
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/event_trigger.h"
+#include "engine/ui/event_trigger_fields.h"
 #include "engine/ui/graphic_raycaster.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
@@ -20,6 +21,7 @@
 #include "engine/ui/rect_mask_2d.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
+#include "engine/ui/scrollbar.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
@@ -37,6 +39,50 @@ struct FieldTraits<Rect> {
   }
 };
 
+// A selectable's state colours: {"normalColor": [r, g, b, a], ..., "fadeDuration": 0.1};
+// keys left out keep their value.
+template <>
+struct FieldTraits<ColorBlock> {
+  static bool FromJson(const nlohmann::json& j, ColorBlock& out, const AssetResolver& r) {
+    if (!j.is_object()) return false;
+    ColorBlock c = out;
+    const std::pair<const char*, glm::vec4 ColorBlock::*> colours[] = {
+        {"normalColor", &ColorBlock::normalColor},   {"highlightedColor", &ColorBlock::highlightedColor},
+        {"pressedColor", &ColorBlock::pressedColor}, {"selectedColor", &ColorBlock::selectedColor},
+        {"disabledColor", &ColorBlock::disabledColor}};
+    for (const auto& [key, member] : colours)
+      if (auto it = j.find(key); it != j.end() && !FieldTraits<glm::vec4>::FromJson(*it, c.*member, r)) return false;
+    for (const auto& [key, member] : {std::pair{"colorMultiplier", &ColorBlock::colorMultiplier},
+                                      std::pair{"fadeDuration", &ColorBlock::fadeDuration}})
+      if (auto it = j.find(key); it != j.end()) {
+        if (!it->is_number()) return false;
+        c.*member = it->get<float>();
+      }
+    out = c;
+    return true;
+  }
+};
+
+// An event trigger's entry: its event (a number, as the types count) and its named calls.
+bool FieldTraits<EventTrigger::Entry>::FromJson(const nlohmann::json& j, EventTrigger::Entry& out,
+                                               const AssetResolver&) {
+  if (!j.is_object()) return false;
+  auto id = j.find("eventID");
+  if (id == j.end() || !id->is_number_integer()) return false;
+  const int v = id->get<int>();
+  if (v < 0 || v > static_cast<int>(EventTriggerType::EndDrag) || v == 11) return false;
+  EventTrigger::Entry e{static_cast<EventTriggerType>(v), {}};
+  if (auto calls = j.find("calls"); calls != j.end()) {
+    if (!calls->is_array()) return false;
+    for (const auto& c : *calls) {
+      if (!c.is_string()) return false;
+      e.callback.AddPersistentListener(c.get<std::string>(), {});
+    }
+  }
+  out = std::move(e);
+  return true;
+}
+
 namespace {
 
 using detail::RegisterGraphic;
@@ -46,7 +92,9 @@ template <class S>
 ComponentTypeBuilder<S> RegisterSelectable(const char* name) {
   auto b = ComponentRegistry::Get().Register<S>(name);
   b.template Property<&Selectable::interactable, &Selectable::SetInteractable>("interactable")
-      .template Reference<&Selectable::targetGraphic>("targetGraphic");
+      .template Reference<&Selectable::targetGraphic>("targetGraphic")
+      .template Field<&Selectable::transition>("transition")
+      .template Field<&Selectable::colors>("colors");
   return b;
 }
 
@@ -127,7 +175,8 @@ void RegisterUiComponents() {
 
   r.Register<GraphicRaycaster>("GraphicRaycaster")
       .Field<&GraphicRaycaster::ignoreReversedGraphics>("ignoreReversedGraphics");
-  r.Register<EventTrigger>("EventTrigger");
+  r.Register<EventTrigger>("EventTrigger")
+      .Property<&EventTrigger::persistentTriggers, &EventTrigger::SetPersistentTriggers>("triggers");
 
   // Values load without telling listeners: nothing listens yet, and a copy is not a change.
   RegisterSelectable<Button>("Button");
@@ -161,7 +210,14 @@ void RegisterUiComponents() {
       .Field<&ScrollRect::elasticity>("elasticity")
       .Field<&ScrollRect::inertia>("inertia")
       .Field<&ScrollRect::decelerationRate>("decelerationRate")
-      .Field<&ScrollRect::scrollSensitivity>("scrollSensitivity");
+      .Field<&ScrollRect::scrollSensitivity>("scrollSensitivity")
+      .Reference<&ScrollRect::horizontalScrollbar>("horizontalScrollbar")
+      .Reference<&ScrollRect::verticalScrollbar>("verticalScrollbar");
+  RegisterSelectable<Scrollbar>("Scrollbar")
+      .Property<&Scrollbar::direction, &Scrollbar::SetDirection>("direction")
+      .Property<&Scrollbar::size, &Scrollbar::SetSize>("size")
+      .Property<&Scrollbar::value, &Scrollbar::SetValueWithoutNotify>("value")
+      .Reference<&Scrollbar::handleRect>("handleRect");
 }
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 -- Game: the shell calls Game.OnInitOK() once the update, the bundles and the scripts are
--- ready. The demo's screens hang off here.
-require "Logic/Effects"
-
+-- ready. The demo's screens hang off here: the main panel with its pooled effect, and the
+-- login panel over it.
+require("Logic/Effects")
+require("Logic/LoginPanel")
 Game = {
   ready = false,
 }
@@ -24,13 +25,26 @@ function Game.OnInitOK()
       Game.mainPanel = root and panel:Instantiate(root) or panel:Instantiate()
       print("Game: MainPanel loaded from its bundle")
       Effects.Start(Game.mainPanel)
+      if Game.mainPanel then
+        local ok, err = pcall(function() require("Logic/Chat").Setup(Game.mainPanel) end)
+        if not ok then print("Game: no chat: " .. tostring(err)) end
+      end
       Game.panel = panel:Instantiate()
     else
       print("Game: MainPanel could not be loaded")
     end
     Game.FinishLoading()
     Game.StartBackgroundDownload()
+    LoginPanel.Open()
   end)
+end
+
+-- The login panel closed: the main panel greets the player.
+function Game.OnLoggedIn(name)
+  local title = Game.mainPanel and Game.mainPanel.transform:Find("Title")
+  local label = title and title:GetComponent("Text")
+  if label then label.text = "欢迎, " .. name end
+  print("Game: main panel greets " .. name)
 end
 
 -- The character and skin art of the "inGame" group comes in the background while the main

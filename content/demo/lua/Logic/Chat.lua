@@ -1,0 +1,50 @@
+-- Chat: the world channel on the main panel. Lines hold links (blue, tappable), emoji, an
+-- item and a gear icon; a tapped link opens the small info panel with what it points at.
+Chat = {
+  lines = {
+    "<color=#C05A00>[系统]</color> 欢迎来到世界频道 [quad name=emoji_01 size=40 width=1 id=1][-]",
+    "小明：谁来组队打 <a href=boss_dragon>火龙</a>？[quad name=emoji_02 size=40 width=1 id=1][-]",
+    "小红：刚拿到 <quad name=item_potion size=40 width=1 id=1/> 和 <quad name=Gear_sword size=40 width=1 id=1/> 了",
+    "阿强：[quad name=emoji_03 size=40 width=1 id=1][-] 快来 <a href=guild_101>加入公会</a>",
+    "小美：<a href=shop>商店</a>今天打折 [quad name=emoji_04 size=40 width=1 id=1][-]",
+    "系统：点一下蓝色的链接试试",
+  },
+  info = {
+    boss_dragon = "火龙：世界首领，每晚八点出现",
+    guild_101 = "公会「星辰」：欢迎新人加入",
+    shop = "商店：药水八折，装备九折",
+  },
+  lastLink = nil,
+}
+
+function Chat.Setup(panel)
+  local t = panel.transform
+  local shown = 0
+  for i, text in ipairs(Chat.lines) do
+    local line = t:Find("Chat/Viewport/Content/Line" .. i)
+    local chat = line and line:GetComponent("ChatLinkText")
+    if chat then
+      -- Dark text on the light panel; the links' own colour stays inside it.
+      chat.text = "<color=#22222A>" .. text .. "</color>"
+      chat.onHrefClick:AddListener(function(target) Chat.ShowInfo(panel, target) end)
+      chat.onImageClick:AddListener(function(id) print("Chat: picture " .. id .. " tapped on line " .. i) end)
+      shown = shown + 1
+    end
+  end
+  local title = t:Find("Chat/ChatTitle")
+  local typing = title and title:GetComponent("TypewriterEffect")
+  if typing then typing:StartEffect() end
+  print("Chat: " .. shown .. " lines shown")
+end
+
+function Chat.ShowInfo(panel, target)
+  Chat.lastLink = target
+  print("Chat: link " .. target .. " tapped")
+  local info = panel.transform:Find("Info")
+  if not info then return end
+  info.sceneObject:SetActive(true)
+  local text = info:Find("InfoText"):GetComponent("ChatLinkText")
+  text.text = Chat.info[target] or target
+end
+
+return Chat

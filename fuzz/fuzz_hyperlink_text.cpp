@@ -1,0 +1,9 @@
+// The markup rewriting of the HyperlinkText component over arbitrary text: laid out, tapped and
+// taken down again without a crash, a hang or an unbounded allocation.
+#include "rich_text_fuzz.h"
+#include "richtext/hyperlink_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  rich_fuzz::LayOut<richtext::HyperlinkText>(data, size);
+  return 0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// `cove run --script FILE.lua`: a Lua file that plays the game the way a person would, in the
+// game's own Lua host once the game's scripts have started (Game.OnInitOK ran). The file runs
+// as a coroutine resumed once a frame (its `...` are the --script-arg values): `coroutine.yield(n)` waits n frames (1 when n is left
+// out). Besides the game's classes it has the Input table of `cove exec` (Input.InjectTouch*,
+// InjectKeyDown/Up, InjectText, InjectWheel) and Engine.Screenshot(path) / Engine.frameCount.
+// When the file returns the run ends; an error in it ends the run too, with status 1 and the
+// traceback (`cove run: the run script failed: ...`).
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+
+namespace app {
+
+class RunScript : public engine::Component {
+ public:
+  COVE_TYPE_NAME(RunScript)
+
+  // Binds what the file uses beyond the game's classes into every Lua state made from now on
+  // (the game's host is made at start-up, after this is called).
+  static void InstallBindings();
+  // Why the file failed; empty when it did not (or has not yet).
+  static const std::string& failure();
+
+  std::string path;
+  std::vector<std::string> args;
+
+  void OnUpdate() override;
+  void OnDestroy() override;
+
+ private:
+  bool Start();
+  void Resume();
+  void End(const std::string& error);
+
+  int thread_ = -2;  // LUA_NOREF: the coroutine, referenced in the host's registry
+  int waitFrames_ = 0;
+  bool done_ = false;
+  bool started_ = false;  // resumed once (with the arguments)
+};
+
+}  // namespace app

@@ -1,0 +1,69 @@
+// `cove run --script`: a Lua file plays the running game with injected touches. The demo's
+// login play logs in through every control of the login panel (made by the panel factory out
+// of its bundle, its effects from a pool) and leaves its frames.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/io/files.h"
+#include "engine/io/image.h"
+#include "support/cove_exec.h"
+#include "support/test_dirs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ExecResult;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+const std::string kPackage = std::string(COVE_BINARY_DIR) + "/demo/v1000/package";
+
+std::string RunWithScript(const TempDir& d, const std::string& script, const std::string& more = "") {
+  return "run --package " + kPackage + " --data " + d / "data" + " --persistent " + d / "persistent" +
+         " --server http://127.0.0.1:1/ --headless --null-audio --screen 540x1080 --seconds 90 --script " + script +
+         " " + more;
+}
+
+// A PNG the run wrote, decoded.
+engine::RgbaImage ReadPng(const fs::path& file) {
+  std::string bytes;
+  EXPECT_TRUE(engine::ReadFile(file.string(), bytes)) << file;
+  engine::RgbaImage image;
+  EXPECT_TRUE(engine::DecodeImage(bytes, image)) << file;
+  return image;
+}
+
+TEST(RunScript, TheDemoLoginIsPlayedThroughItsControlsAndItsFramesShowIt) {
+  TempDir d;
+  const std::string script = std::string(COVE_SOURCE_DIR) + "/content/demo-play/login.lua";
+  ExecResult r = testing_support::RunCove(d, RunWithScript(d, script, "--script-arg " + d.path().string()));
+  const std::string all = r.out + r.err;
+  ASSERT_EQ(r.status, 0) << all;
+  for (const char* line : {"LoginPanel: shown with 30 servers", "LoginPanel: login refused, no name",
+                           "LoginPanel: remember me off", "logged in to server", "(remember false, music 2",
+                           "Game: main panel greets 玩家一号", "LoginPanel: star 2 from the pool", "StartCreatePanel------>>>>LoginPanel"})
+    EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
+
+  // The panel's light background fills the top corner until the login closes it.
+  const fs::path first = d.path() / "login_01_panel.png", last = d.path() / "login_05_main.png";
+  ASSERT_TRUE(fs::exists(first) && fs::exists(last)) << all;
+  auto corner = [](const engine::RgbaImage& im) { return im.rgba[(10 * im.width + 10) * 4]; };
+  engine::RgbaImage shown = ReadPng(first), gone = ReadPng(last);
+  EXPECT_EQ(shown.width, 540);
+  EXPECT_GT(corner(shown), 200);
+  EXPECT_LT(corner(gone), 200);
+}
+
+TEST(RunScript, AnErrorInTheFileEndsTheRunWithItsTraceback) {
+  TempDir d;
+  WriteFile(d / "bad.lua", "coroutine.yield(2)\nerror('the script gave up')\n");
+  ExecResult r = testing_support::RunCove(d, RunWithScript(d, d / "bad.lua"));
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.err.find("cove run: the run script failed: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("the script gave up"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("stack traceback"), std::string::npos) << r.err;
+}
+
+}  // namespace
