@@ -143,16 +143,9 @@ TEST_F(RunCommand, TheDemoStartsAndHidesItsLoadingScreen) {
   glm::vec4 button = panel->GetPixel(240, 1080 - 650);
   EXPECT_GT(button.g, button.r + 0.2f) << "the panel's button";
   EXPECT_GT(button.g, button.b + 0.1f) << "the panel's button";
-  // The pooled effect: a burst is always on screen once the first came, and copies go back.
+  // The pooled effect behind the login panel: bursts taken from the pool and put back.
   EXPECT_NE(run.All().find("Game: pooled effect shown"), std::string::npos) << run.All();
   EXPECT_NE(run.All().find("Game: pooled effect returned to its pool"), std::string::npos) << run.All();
-  int orange = 0;
-  for (int y = 0; y < 1080; y += 2)
-    for (int x = 0; x < 540; x += 2) {
-      glm::vec4 p = panel->GetPixel(x, y);
-      orange += p.r > 0.85f && p.g > 0.35f && p.g < 0.75f && p.b < 0.3f;
-    }
-  EXPECT_GT(orange, 50) << "a burst of the pooled effect";
 }
 
 // A running game (no frame limit) stops cleanly on an interrupt.

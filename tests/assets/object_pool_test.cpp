@@ -65,6 +65,12 @@ TEST_F(ObjectPoolTest, APoolGrowsPastItsSizeAndHandsOutTheLastReturnedFirst) {
   EXPECT_EQ(Eval("q.availableObjStack[1]:GetComponent('ResName').resName"), "marked");
   EXPECT_EQ(Eval("mgr.m_SceneObjectPools.marked == q and mgr.m_SceneObjectPools.hits == p"), "true");
 
+  // A released pool destroys its free copies and keeps serving nothing.
+  Run("p:ReturnObjectToPool('hits', a); spare = p.availableObjStack[1]; p:Release()");
+  engine_.Step(0.02f);
+  EXPECT_EQ(Eval("spare:IsNull() and #p.availableObjStack"), "0");
+  EXPECT_EQ(Eval("p:NextAvailableObject()"), "nil");
+
   // Removing a pool destroys its free copies; script handles to the pool test null.
   Run("mgr:RemovePool('marked')");
   EXPECT_EQ(Eval("mgr:GetPool('marked') == nil and q:IsNull()"), "true");
