@@ -23,6 +23,8 @@ pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# libasound: only to send its messages to the log instead of stderr (engine/audio/alsa_messages.cpp).
+pkg_check_modules(ALSA QUIET IMPORTED_TARGET alsa)
 
 # Lua 5.4 and its native modules, linked statically (faster calls than the shared library).
 find_path(LUA_INCLUDE_DIR lua.h PATH_SUFFIXES lua5.4 REQUIRED)

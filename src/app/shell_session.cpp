@@ -3,8 +3,11 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include "engine/core/log.h"
@@ -23,8 +26,8 @@ std::atomic<int> g_stopSignal{0};
 
 // The first request stops the running script (an endless loop included) and lets the frame
 // loop quit cleanly; a second one, when that did not happen soon enough, ends the process.
-// Only async-signal-safe calls here.
-extern "C" void OnSignal(int sig) {
+// Runs on the signal thread.
+void OnStopRequest(int sig) {
   if (g_stopSignal.exchange(sig) != 0) {
     static const char msg[] = "\ncove: second stop request, quitting at once\n";
     ssize_t ignored = write(STDERR_FILENO, msg, sizeof msg - 1);
@@ -33,14 +36,46 @@ extern "C" void OnSignal(int sig) {
   }
   lua::State::RequestInterrupt();
 }
+
+pthread_t g_signalThread;
+std::atomic<bool> g_signalThreadUp{false};
+
+// A thread started before the signals were blocked may still be handed one by the kernel:
+// it passes it on to the signal thread (pthread_kill is async-signal-safe).
+extern "C" void ForwardToSignalThread(int sig) {
+  if (g_signalThreadUp.load()) pthread_kill(g_signalThread, sig);
+}
 }  // namespace
 
+// The stop requests are taken by a thread of their own that waits for them with sigwait,
+// not by a handler that interrupts whichever thread the kernel picked: a handler may only
+// make async-signal-safe calls and would set the Lua hook from any thread, and under the
+// thread sanitizer a handler is held back until the interrupted thread calls into the C
+// library, which a script stuck in a loop never does.
 void ShellSession::InstallSignalHandlers() {
-  struct sigaction sa {};
-  sa.sa_handler = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  static std::once_flag once;
+  std::call_once(once, [] {
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    // Blocked here, so in every thread started from now on (they inherit the mask).
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    std::thread waiter([stops] {
+      for (;;) {
+        int sig = 0;
+        if (sigwait(&stops, &sig) == 0) OnStopRequest(sig);
+      }
+    });
+    g_signalThread = waiter.native_handle();
+    g_signalThreadUp.store(true);
+    waiter.detach();
+    struct sigaction sa {};
+    sa.sa_handler = ForwardToSignalThread;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+  });
 }
 
 int ShellSession::StopSignal() { return g_stopSignal.load(); }

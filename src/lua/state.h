@@ -39,8 +39,9 @@ class State {
   lua_State* L() const { return L_; }
 
   // Makes the script running in the newest live state stop with a Lua error at its next
-  // instruction (an instruction-count hook that removes itself). Safe to call from a signal
-  // handler: it only sets the hook. A script that catches the error goes on running.
+  // instruction (an instruction-count hook that removes itself). It only sets the hook, which
+  // the Lua core allows while the state runs (from a signal handler or the signal thread).
+  // A script that catches the error goes on running.
   static void RequestInterrupt();
   // Takes back a request that no script met (main thread, between frames).
   static void CancelInterrupt();

@@ -36,6 +36,17 @@ DragBehaviour* DragOf(engine::SceneObject* obj) {
   return d;
 }
 
+// A listener on the control's value change calling slot(go, value); none without the control.
+template <class Control, class Event>
+void CallOnChange(engine::SceneObject* go, const ScriptSlot& slot, Event Control::*event) {
+  auto* control = go->GetComponent<Control>();
+  if (!control) return;
+  engine::Ref<engine::SceneObject> target(go);
+  (control->*event).AddListener([target, slot](const auto& value) {
+    if (ScriptSlot f = slot; Held(f)) f->Call(target.Get(), value);  // a copy: the call may release it
+  });
+}
+
 void ReleaseAll(LuaBehaviour::BindingMap& map) {
   for (auto& [id, b] : map) Release(b.func);
   map.clear();
@@ -87,17 +98,14 @@ void LuaBehaviour::AddClick(engine::SceneObject* go, lua::Function f, const lua:
 }
 
 void LuaBehaviour::ReAddClick(engine::SceneObject* go, lua::Function f, bool) {
-  if (!go || !f) {
-    engine::Log::Error("Go==NULL");
-    return;
-  }
-  ScriptSlot slot = MakeSlot(std::move(f));
-  if (!Has(buttons, go)) Record(buttons, go, slot);
-  if (!go->GetComponent<engine::Button>()) engine::Log::Error(go->GetName() + "上面没有Button组件");
-  AttachClick(go, slot, {}, ClickSound::None, true);
+  ReAdd(go, std::move(f), {}, ClickSound::None);
 }
 
 void LuaBehaviour::ReAddClick(engine::SceneObject* go, lua::Function f, const lua::Ref& args) {
+  ReAdd(go, std::move(f), args, ClickSound::Speak);
+}
+
+void LuaBehaviour::ReAdd(engine::SceneObject* go, lua::Function f, const lua::Ref& args, ClickSound sound) {
   if (!go || !f) {
     engine::Log::Error("Go==NULL");
     return;
@@ -105,7 +113,7 @@ void LuaBehaviour::ReAddClick(engine::SceneObject* go, lua::Function f, const lu
   ScriptSlot slot = MakeSlot(std::move(f));
   if (!Has(buttons, go)) Record(buttons, go, slot);
   if (!go->GetComponent<engine::Button>()) engine::Log::Error(go->GetName() + "上面没有Button组件");
-  AttachClick(go, slot, args, ClickSound::Speak, true);
+  AttachClick(go, slot, args, sound, true);
 }
 
 void LuaBehaviour::AddToggleClick(engine::SceneObject* go, lua::Function f) {
@@ -129,36 +137,19 @@ void LuaBehaviour::AddInputCommit(engine::SceneObject* go, lua::Function f) {
   if (!go || Has(buttons, go)) return;
   ScriptSlot slot = MakeSlot(std::move(f));
   Record(buttons, go, slot);
-  auto* field = go->GetComponent<engine::InputField>();
-  if (!field) return;
-  engine::Ref<engine::SceneObject> target(go);
-  field->onValueChanged.AddListener([target, slot](const std::string& text) {
-    if (ScriptSlot f = slot; Held(f)) f->Call(target.Get(), text);
-  });
+  CallOnChange(go, slot, &engine::InputField::onValueChanged);
 }
 
 void LuaBehaviour::AddSliderChange(engine::SceneObject* go, lua::Function f) {
   if (!go) return;
-  ScriptSlot slot = MakeSlot(std::move(f));
-  scrollrects.push_back(slot);
-  auto* slider = go->GetComponent<engine::Slider>();
-  if (!slider) return;
-  engine::Ref<engine::SceneObject> target(go);
-  slider->onValueChanged.AddListener([target, slot](float value) {
-    if (ScriptSlot f = slot; Held(f)) f->Call(target.Get(), value);
-  });
+  scrollrects.push_back(MakeSlot(std::move(f)));
+  CallOnChange(go, scrollrects.back(), &engine::Slider::onValueChanged);
 }
 
 void LuaBehaviour::AddValueChange(engine::SceneObject* go, lua::Function f) {
   if (!go) return;
-  ScriptSlot slot = MakeSlot(std::move(f));
-  scrollrects.push_back(slot);
-  auto* list = go->GetComponent<engine::ScrollRect>();
-  if (!list) return;
-  engine::Ref<engine::SceneObject> target(go);
-  list->onValueChanged.AddListener([target, slot](glm::vec2 position) {
-    if (ScriptSlot f = slot; Held(f)) f->Call(target.Get(), position);
-  });
+  scrollrects.push_back(MakeSlot(std::move(f)));
+  CallOnChange(go, scrollrects.back(), &engine::ScrollRect::onValueChanged);
 }
 
 void LuaBehaviour::AddPointerDown(engine::SceneObject* go, lua::Function f) {

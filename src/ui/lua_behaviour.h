@@ -94,6 +94,7 @@ class LuaBehaviour : public View {
   // Adds the click listener: the sound, then slot(go) or slot(go, args) when args is set.
   void AttachClick(engine::SceneObject* go, const ScriptSlot& slot, const lua::Ref& args, ClickSound sound,
                    bool replace);
+  void ReAdd(engine::SceneObject* go, lua::Function f, const lua::Ref& args, ClickSound sound);
   void Record(BindingMap& map, engine::SceneObject* go, const ScriptSlot& slot);
   SoundManager* Sound();
   engine::Ref<SoundManager> sound_;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "engine/content/texture2d.h"
@@ -89,7 +90,7 @@ class DemoServer {
   DemoServer() {
     server_.server().Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
       const std::string path = req.matches[1];
-      if (path == broken) {
+      if (path == Broken()) {
         res.set_content("not the file the manifest names", "application/octet-stream");
         return;
       }
@@ -103,10 +104,20 @@ class DemoServer {
     server_.Start();
   }
   std::string Url() { return server_.Url("/"); }
-  std::string broken;
+  // The file served wrong from now on ("" for none); the handler threads read it.
+  void Break(std::string path) {
+    std::lock_guard lock(mutex_);
+    broken_ = std::move(path);
+  }
 
  private:
-  testing_support::LoopbackServer server_;
+  std::string Broken() {
+    std::lock_guard lock(mutex_);
+    return broken_;
+  }
+  std::mutex mutex_;
+  std::string broken_;
+  testing_support::LoopbackServer server_;  // last, so it stops first
 };
 
 std::string RunArgs(const TempDir& dir, const std::string& package, const std::string& server,
@@ -228,7 +239,7 @@ TEST_F(RunCommand, RunsThatNeverStartTheScriptsEndWithTheirCause) {
 // terminal nobody can answer and the run ends; --yes retries up to its limit.
 TEST_F(RunCommand, TheRetryDialogIsPrintedAndAnsweredByYes) {
   DemoServer server;
-  server.broken = "1000/vrn_res/vrn_event.png";
+  server.Break("1000/vrn_res/vrn_event.png");
   const std::string package = (kDemo / "v1000/package").string();
   {
     Cove run(dir, RunArgs(dir, package, server.Url()));
@@ -245,7 +256,7 @@ TEST_F(RunCommand, TheRetryDialogIsPrintedAndAnsweredByYes) {
     EXPECT_NE(run.Err().find("--yes: retry 3 of 3"), std::string::npos) << run.Err();
     EXPECT_NE(run.LastLine().find("still fails after 3 retries"), std::string::npos) << run.Err();
   }
-  server.broken.clear();  // the server mended: one retry is enough
+  server.Break("");  // the server mended: one retry is enough
   fs::remove_all(dir.path() / "data");
   {
     Cove run(dir, RunArgs(dir, package, server.Url()) + " --yes --frames 240");

@@ -5,6 +5,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "engine/audio/audio_clip.h"
@@ -255,6 +256,23 @@ TEST(AudioClipInput, BadFilesAreRefusedWithAReason) {
       EXPECT_GT(clip->samples(), 0) << c.what;
     }
   }
+}
+
+// A sound card that is not there (the device named by SDL's AUDIODEV does not exist, so
+// this fails on any machine): ALSA's complaints join the logged reason for the null device
+// instead of being printed on stderr.
+TEST(AudioDeviceOpen, ACardThatIsNotThereIsLoggedWithAlsasCauseNotPrinted) {
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  setenv("AUDIODEV", "hw:cove_no_such_card", 1);
+  LogCapture log;
+  testing::internal::CaptureStderr();
+  { AudioSystem audio(AudioOptions{}); }
+  const std::string err = testing::internal::GetCapturedStderr();
+  unsetenv("AUDIODEV");
+  unsetenv("SDL_AUDIODRIVER");
+  EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+  ASSERT_TRUE(log.Contains("audio: no sound device (")) << err;
+  EXPECT_TRUE(log.Contains("; ALSA: ")) << "what ALSA said is part of the reason";
 }
 
 }  // namespace

@@ -111,7 +111,8 @@ TEST_F(WebRequestTest, FileUrlIntoMemoryAndIntoFileWithProgressOnMainThread) {
 TEST_F(WebRequestTest, BodyHashedWhileReceivedIsKeptWithTheFile) {
   LoopbackServer srv;
   const std::string body = Pattern(3 << 20);
-  srv.server().Get("/big.bin", [&](const httplib::Request&, httplib::Response& res) {
+  // The handler keeps its own copy: the server's threads outlive this scope's locals.
+  srv.server().Get("/big.bin", [body](const httplib::Request&, httplib::Response& res) {
     res.set_content(body, "application/octet-stream");
   });
   srv.Start();
@@ -194,10 +195,10 @@ TEST_F(WebRequestTest, JarUrlReadsEntriesOfAZip) {
 }
 
 TEST_F(WebRequestTest, HttpFromLoopbackReusesOneConnection) {
-  LoopbackServer srv;
   std::string big = Pattern(2 * 1024 * 1024);
   std::mutex mu;
-  std::set<int> clientPorts;
+  std::set<int> clientPorts;  // guarded by mu
+  LoopbackServer srv;         // after what its handlers use, so it stops first
   srv.server().Get("/small/(\\d+)", [&](const httplib::Request& req, httplib::Response& res) {
     {
       std::lock_guard lock(mu);
@@ -218,7 +219,10 @@ TEST_F(WebRequestTest, HttpFromLoopbackReusesOneConnection) {
     EXPECT_EQ(req->ResponseCode(), 200);
     EXPECT_EQ(req->Text(), "file " + std::to_string(i));
   }
-  EXPECT_EQ(clientPorts.size(), 1u) << "sequential requests to one server share a connection";
+  {
+    std::lock_guard lock(mu);
+    EXPECT_EQ(clientPorts.size(), 1u) << "sequential requests to one server share a connection";
+  }
 
   auto file = WebRequest::Download(srv.Url("/big.bin"), dir / "big.bin");
   file->Send();

@@ -13,10 +13,14 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/toggle.h"
 #include "framework/app_facade.h"
 #include "shell/shell.h"
+#include "lua/binder.h"
 #include "lua/state.h"
 #include "sound/sound_manager.h"
+#include "ui/lua_behaviour.h"
 
 namespace {
 
@@ -167,6 +171,27 @@ TEST_F(Sound, SingleChannelAndClipLookupByName) {
     sm:LoadAudioClip('ghost', 'audio_se', function(c) got[2] = c == nil end)
     assert(got[1] == 'click' and got[2] == true, tostring(got[1]) .. ' ' .. tostring(got[2])))");
   EXPECT_FALSE(sm->sounds.contains("ghost"));
+}
+
+// A panel's bound toggle, and a click bound with arguments, sound "click" on the single
+// channel before their function runs; a click bound without arguments does not use it.
+TEST_F(Sound, BoundTogglesAndClicksSoundTheClickFirst) {
+  engine::SceneObject* panel = engine_.scene().Create("Panel");
+  lua::Push(state.L(), panel->AddComponent<Tessel::LuaBehaviour>());
+  lua_setglobal(state.L(), "lb");
+  auto* toggle = engine_.scene().Create("Mute")->AddComponent<engine::Toggle>();
+  auto* button = engine_.scene().Create("Ok")->AddComponent<engine::Button>();
+  Lua(R"(
+    lb:AddToggleClick(SceneObject.Find("Mute"), function(go, on) switched = on end)
+    lb:AddClick(SceneObject.Find("Ok"), function(go, args) clicked = args[1] end, { "x" })
+  )");
+  toggle->SetIsOn(true);
+  EXPECT_EQ(Clip(sm->one_channel), "click");
+  EXPECT_TRUE(sm->one_channel->isPlaying());
+  Lua("sm:StopOneChannel()");
+  button->Press();
+  EXPECT_TRUE(sm->one_channel->isPlaying());
+  Lua("assert(clicked == 'x' and switched == true)");
 }
 
 TEST_F(Sound, EffectsAndBattleSoundsFollowTheirSwitches) {

@@ -66,7 +66,7 @@ TEST(UIManagerScripts, LayerRootsCamerasAndPreLoadFromLua) {
   Tessel::AppFacade::Shutdown();
 }
 
-const char* kPanel = R"({
+const char* kControlsPanel = R"({
   "name": "Panel", "transform": { "type": "RectTransform" }, "components": [ { "type": "Canvas" } ],
   "children": [
     { "name": "Music", "transform": { "type": "RectTransform", "sizeDelta": [200, 20] },
@@ -85,7 +85,7 @@ TEST(UIControlsScripts, ScriptsReadAndSetTheControlsValues) {
   RegisterUiComponents();
   Engine engine;
   std::string error;
-  auto tmpl = ObjectTemplate::Parse(kPanel, "Panel", &error);
+  auto tmpl = ObjectTemplate::Parse(kControlsPanel, "Panel", &error);
   ASSERT_TRUE(tmpl) << error;
   tmpl->Instantiate();
   lua::State state;

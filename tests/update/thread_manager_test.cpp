@@ -81,7 +81,8 @@ class Worker : public ::testing::Test {
 
 TEST_F(Worker, DownloadReportsProgressThenCompletionToOwnerAndViews) {
   std::string body(300 * 1024, 'x');
-  server.server().Get("/f.bin", [&](const httplib::Request&, httplib::Response& res) {
+  // The handlers keep their own copies: the fixture's server outlives the test's locals.
+  server.server().Get("/f.bin", [body](const httplib::Request&, httplib::Response& res) {
     res.set_content(body, "application/octet-stream");
   });
   server.Start();
@@ -140,7 +141,7 @@ TEST_F(Worker, WriteFailureMidTransferLeavesNothingAndLogsTheSystemError) {
   // The process may write no file beyond 256 KB: the kernel refuses the transfer's writes
   // as it would on a full disk.
   std::string body(1024 * 1024, 'x');
-  server.server().Get("/big.bin", [&](const httplib::Request&, httplib::Response& res) {
+  server.server().Get("/big.bin", [body](const httplib::Request&, httplib::Response& res) {
     res.set_content(body, "application/octet-stream");
   });
   server.Start();

@@ -597,11 +597,11 @@ TEST_F(UpdateDriver, FastUpdateSendsTheSameNoticesInTheSameOrder) {
 }
 
 TEST_F(UpdateDriver, FastUpdateNeverPutsAFileThatFailsItsCheckInPlace) {
-  fault = [&](const std::string& p, httplib::Response& res) {
+  SetFault([](const std::string& p, httplib::Response& res) {
     if (p != "1000/vrn_res/note.txt") return false;
     res.set_content("X1001", "text/plain");
     return true;
-  };
+  });
   GameManager::fastUpdate = true;
   Start();
   const bool failed = StepUntil([&] { return seen->HasName("UpdateFailure"); });
@@ -722,14 +722,14 @@ TEST_F(UpdateDriver, UnreadableServerTextsEnterWithLocalContentAndSayWhy) {
 // The files verify but the new version cannot be stored (here: something else took its
 // name): the retry dialog, not a screen that never moves, and the system's reason logged.
 TEST_F(UpdateDriver, UnstorableVersionOffersTheRetry) {
-  fault = [&](const std::string& p, httplib::Response&) {
+  SetFault([this](const std::string& p, httplib::Response&) {
     if (p == "1000/vrn_res/note.txt") {
       std::error_code ec;
       fs::remove(Data("version.txt"), ec);
       fs::create_directories(Data("version.txt/taken"), ec);
     }
     return false;  // served as usual
-  };
+  });
   Start();
   ASSERT_TRUE(StepUntil([&] { return seen->HasName("UpdateFailure"); })) << "the loading screen never heard";
   EXPECT_TRUE(seen->Has("UpdateFailure", "Error"));

@@ -13,6 +13,7 @@ end
 function Update(deltaTime, unscaledDeltaTime)
   started = started + deltaTime
   if Effects then Effects.Update(deltaTime) end
+  if Match and Match.Update then Match.Update(deltaTime) end
 end
 
 function ScriptSeconds()

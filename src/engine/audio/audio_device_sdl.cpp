@@ -2,6 +2,7 @@
 // only what it started: the window and renderer share SDL with it.
 #include <exception>
 
+#include "engine/audio/alsa_messages.h"
 #include "engine/audio/audio_device.h"
 #include "engine/core/log.h"
 
@@ -21,6 +22,10 @@ class SdlAudioDevice : public AudioDevice {
     if (device_) SDL_CloseAudioDevice(device_);
     if (started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
+  int rate() const override { return rate_; }
+  bool isHardware() const override { return true; }
+  std::string_view name() const override { return "sdl"; }
+
   bool Open(int rate, std::string* error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       if (error) *error = SDL_GetError();
@@ -44,9 +49,6 @@ class SdlAudioDevice : public AudioDevice {
     SDL_PauseAudioDevice(device_, 0);
     return true;
   }
-  int rate() const override { return rate_; }
-  bool isHardware() const override { return true; }
-  std::string_view name() const override { return "sdl"; }
 
  private:
   static void Callback(void* self, Uint8* stream, int len) {
@@ -68,8 +70,16 @@ class SdlAudioDevice : public AudioDevice {
 }  // namespace
 
 std::unique_ptr<AudioDevice> OpenSdlAudioDevice(int rate, AudioDevice::RenderFn render, std::string* error) {
+  // What ALSA says from SDL's start to the open and, when that fails, to SDL's stop (its
+  // device-watching thread runs all that time) belongs to this attempt.
+  AlsaMessages alsa;
   auto d = std::make_unique<SdlAudioDevice>(std::move(render));
-  if (!d->Open(rate, error)) return nullptr;
+  if (!d->Open(rate, error)) d.reset();
+  const std::string said = alsa.Summary();
+  if (!said.empty()) {
+    if (!d && error) *error += "; ALSA: " + said;
+    else if (d) Log::Warning("audio: ALSA while opening the sound device: " + said);
+  }
   return d;
 }
 #else

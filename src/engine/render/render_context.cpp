@@ -96,6 +96,11 @@ void RenderContext::DrawQuad(const MaterialLook& look, const glm::vec3 (&corners
       for (int k : {0, 1, 2, 2, 3, 0}) indices_.push_back(first + k);
     }
   }
+  if (vertices_.size() > 4) {
+    // Pieces meet on whole pixels: rectangles are drawn with their corners truncated, so
+    // pieces meeting between pixels would leave a column or row unpainted at the seam.
+    for (DrawVertex& v : vertices_) v.x = std::round(v.x), v.y = std::round(v.y);
+  }
   device_.Draw(look.texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                static_cast<int>(indices_.size()));
 }

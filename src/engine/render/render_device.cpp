@@ -255,6 +255,10 @@ bool QuadSource(QuadCopy& q, int tw, int th, PixelRect& src, bool& flipX, bool& 
   src.y = static_cast<int>(std::lround(q.v0 * static_cast<float>(th)));
   src.w = static_cast<int>(std::lround(q.u1 * static_cast<float>(tw))) - src.x;
   src.h = static_cast<int>(std::lround(q.v1 * static_cast<float>(th))) - src.y;
+  // A quad over less than half a texel still shows that texel (a sliver of a repeated
+  // texture at its seam), rather than leaving a gap.
+  if (src.w <= 0 && q.u1 > q.u0) src.x = std::min(src.x, tw - 1), src.w = 1;
+  if (src.h <= 0 && q.v1 > q.v0) src.y = std::min(src.y, th - 1), src.h = 1;
   return src.w > 0 && src.h > 0;
 }
 

@@ -155,6 +155,7 @@ int InputField::IndexAt(glm::vec2 screenPoint, const Camera* eventCamera) {
   // Past the end of a wrapped line: before its first character on the next line.
   return k + 1 < lines.size() && end > begin ? end - 1 : end;
 }
+
 void InputField::ShowText() {
   if (Text* t = textComponent.Get()) {
     bool masked = contentType_ == ContentType::Password || contentType_ == ContentType::Pin;

@@ -125,7 +125,8 @@ void RegisterUiComponents() {
       .Field<&Camera::depth>("depth")
       .Field<&Camera::cullingMask>("cullingMask")
       .Field<&Camera::clearFlags>("clearFlags")
-      .Field<&Camera::backgroundColor>("backgroundColor");
+      .Field<&Camera::backgroundColor>("backgroundColor")
+      .Field<&Camera::targetTexture>("targetTexture");
 
   r.Register<Canvas>("Canvas")
       .Property<&Canvas::renderMode, &Canvas::SetRenderMode>("renderMode")

@@ -36,6 +36,8 @@ function Game.OnInitOK()
     Game.FinishLoading()
     Game.StartBackgroundDownload()
     LoginPanel.Open()
+    require("Logic/Match")
+    Match.Start()
   end)
 end
 
