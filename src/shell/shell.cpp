@@ -26,6 +26,7 @@
 #include "framework/noti_const.h"
 #include "framework/res_name.h"
 #include "framework/shell_parts.h"
+#include "match/match_camera_components.h"
 #include "match/match_components.h"
 #include "scheduling/kv_timer_manager.h"
 #include "scheduling/scheduling_components.h"
@@ -161,6 +162,7 @@ void RegisterComponentTypes() {
   engine::RegisterUiComponents();
   engine::RegisterPhysicsComponents();
   RegisterSchedulingComponents();
+  Tessel::RegisterMatchCameraComponents();
   richtext::RegisterRichTextComponents();
   Tessel::RegisterUiBehaviours();
   Tessel::RegisterMatchComponents();
