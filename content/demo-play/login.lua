@@ -93,9 +93,18 @@ tap(540, 180)  -- login
 assert(LoginPanel.loggedIn and LoginPanel.name == name, "not logged in")
 wait(20)
 shot("main")
--- The login's star goes back to its pool a second after it came.
+-- The login's star goes back to its pool a second (of game time) after it came.
 local star = LoginPanel.lastStar
-assert(star and star.activeSelf, "no star from the pool")
-wait(90)
+assert(star, "no star from the pool")
+for _ = 1, 600 do
+  if not star.activeSelf then break end
+  wait(1)
+end
 assert(not star.activeSelf and star.transform.parent.sceneObject.name == "ObjectPool", "the star did not go back")
 print(string.format("demo-play: logged in as %s on server %d, %d frames", name, LoginPanel.server, Engine.frameCount))
+
+-- The world channel on the main panel: a tap on the blue link "火龙" of its second line
+-- reaches the scripts, which open the info panel.
+tap(376, 580)
+assert(Chat and Chat.lastLink == "boss_dragon", "the chat link did not reach the scripts: " .. tostring(Chat and Chat.lastLink))
+shot("chat_link")

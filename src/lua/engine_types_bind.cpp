@@ -25,6 +25,8 @@
 
 namespace lua::bind {
 
+void AnimationTypes(State& s);  // animation_bind.cpp
+
 namespace {
 
 // obj:IsNull() answers for destroyed objects too (and nil-like boxes), so it cannot go
@@ -381,6 +383,7 @@ void EngineTypes(State& s) {
 
   BindColorAndRect(s);
   BindScene(s);
+  AnimationTypes(s);
 }
 
 }  // namespace lua::bind

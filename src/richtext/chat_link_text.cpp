@@ -8,6 +8,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text_generator.h"
+#include "richtext/link_markup.h"
 #include "richtext/rich_patterns.h"
 #include "richtext/sprite_source.h"
 #include "richtext/text_geometry.h"
@@ -61,33 +62,16 @@ void ChatLinkText::SetVerticesDirty() {
 }
 
 std::string ChatLinkText::GetOutputText(std::string_view input) {
-  s_TextBuilder.clear();
   m_HrefInfos.clear();
-  size_t copied = 0;
-  int32_t chars = 0;  // characters in the builder
-  auto append = [&](std::string_view s) {
-    s_TextBuilder += s;
-    chars += static_cast<int32_t>(CodePointCount(s));
-  };
   std::string error;
-  bool ok = patterns::Href().ForEach(input, [&](const Match& m) {
-    append(input.substr(copied, m.Start() - copied));
-    append("<color=blue>");
-    HrefInfo info;
-    info.startIndex = chars;
-    info.endIndex = chars + static_cast<int32_t>(CodePointCount(m.Group(2))) - 1;
-    info.name = m.Group(1);
-    m_HrefInfos.push_back(std::move(info));
-    append(m.Group(2));
-    append("</color>");
-    copied = m.End();
+  bool ok = RewriteLinks(patterns::Href(), input, "<color=blue>", s_TextBuilder, [this](const LinkSpan& l) {
+    m_HrefInfos.push_back({l.first, l.last, std::string(l.target), {}});
   }, &error);
   if (!ok) {
     LogPlain("a text's links", error);
     m_HrefInfos.clear();
     return std::string(input);
   }
-  s_TextBuilder.append(input.substr(copied));
   return s_TextBuilder;
 }
 
@@ -96,14 +80,7 @@ void ChatLinkText::UpdateQuadImage() {
   m_ImagesVertexIndex.clear();
   m_ImageInfos.clear();
   size_t count = 0, skipped = 0;
-  // Byte offset and character index walked along the output together.
-  size_t byte = 0;
-  int32_t chars = 0;
-  auto charAt = [&](size_t target) {
-    chars += static_cast<int32_t>(CodePointCount(std::string_view(m_OutputText).substr(byte, target - byte)));
-    byte = target;
-    return chars;
-  };
+  CharacterCounter chars(m_OutputText);
   std::string error;
   bool ok = patterns::QuadImage().ForEach(m_OutputText, [&](const Match& m) {
     if (count >= PicturePool::kMaxPictures) {
@@ -112,7 +89,7 @@ void ChatLinkText::UpdateQuadImage() {
     }
     // The generator puts a tag's quad on its first '>'.
     size_t close = m_OutputText.find('>', m.Start());
-    m_ImagesVertexIndex.push_back(charAt(close));
+    m_ImagesVertexIndex.push_back(chars.At(close));
     engine::Image* picture = m_ImagesPool.Take(*this, count);
     std::string name(m.Group(1));
     auto sprite = picture->sprite();

@@ -2,17 +2,15 @@
 
 #include <cmath>
 
-#include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/ui/text.h"
-#include "richtext/markup_pattern.h"
 #include "richtext/text_access.h"
 
 namespace richtext {
 
 // Seconds per character; an empty text has none to pace (it is shown at once).
 void CreatewriterEffect::Derive() {
-  size_t n = CodePointCount(words);
+  const int32_t n = Length();
   charsPerSecond = n > 0 ? allTime / static_cast<float>(n) : 0.0f;
 }
 
@@ -24,7 +22,7 @@ int32_t CreatewriterEffect::Shown() const {
 }
 
 void CreatewriterEffect::OnCreate() {
-  myText = sceneObject()->GetComponent<engine::Text>();
+  TextReveal::OnCreate();
   if (engine::Text* text = myText.Get()) words = TextOf(*text);
   m_timer = 0;
   Derive();
@@ -32,13 +30,7 @@ void CreatewriterEffect::OnCreate() {
 }
 
 void CreatewriterEffect::StartEffect() {
-  engine::Text* text = myText.Get();
-  if (!text) return;
-  timer = 0;
-  currentPos = 0;
-  words = TextOf(*text);
-  SetTextOf(*text, "");
-  isActive = true;
+  if (!Begin()) return;
   Derive();
   if (charsPerSecond <= 0) Stop();
 }
@@ -52,15 +44,8 @@ void CreatewriterEffect::OnUpdate() {
   m_timer = 0;
   if (timer > allTime) return Stop();
   currentPos = Shown();
-  if (engine::Text* text = myText.Get()) SetTextOf(*text, FirstCharacters(words, static_cast<size_t>(currentPos)));
-  if (static_cast<size_t>(currentPos) >= CodePointCount(words)) Stop();
-}
-
-void CreatewriterEffect::Stop() {
-  isActive = false;
-  timer = 0;
-  currentPos = 0;
-  if (engine::Text* text = myText.Get()) SetTextOf(*text, words);
+  ShowFirst(currentPos);
+  if (currentPos >= Length()) Stop();
 }
 
 }  // namespace richtext

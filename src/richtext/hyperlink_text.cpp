@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text_generator.h"
+#include "richtext/link_markup.h"
 #include "richtext/rich_patterns.h"
 #include "richtext/text_geometry.h"
 
@@ -20,37 +21,19 @@ void HyperlinkText::SetVerticesDirty() {
 }
 
 std::string HyperlinkText::GetOutputText(std::string_view input) {
-  s_TextBuilder.clear();
   m_HrefInfos.clear();
-  size_t copied = 0;
-  int32_t chars = 0;
-  auto append = [&](std::string_view s) {
-    s_TextBuilder += s;
-    chars += static_cast<int32_t>(CodePointCount(s));
-  };
   std::string error;
-  bool ok = patterns::Href().ForEach(input, [&](const Match& m) {
-    std::string_view before = input.substr(copied, m.Start() - copied);
-    append(before);
-    append("<color=#171DFF>");
-    HyperlinkInfo info;
-    info.startIndex = chars;
-    info.endIndex = chars + static_cast<int32_t>(CodePointCount(m.Group(2))) - 1;
-    info.name = m.Group(1);
-    engine::Log::Info(before);
-    engine::Log::Info(std::to_string(info.startIndex));
-    engine::Log::Info(std::to_string(info.endIndex));
-    m_HrefInfos.push_back(std::move(info));
-    append(m.Group(2));
-    append("</color>");
-    copied = m.End();
+  bool ok = RewriteLinks(patterns::Href(), input, "<color=#171DFF>", s_TextBuilder, [this](const LinkSpan& l) {
+    engine::Log::Info(l.before);
+    engine::Log::Info(std::to_string(l.first));
+    engine::Log::Info(std::to_string(l.last));
+    m_HrefInfos.push_back({l.first, l.last, std::string(l.target), {}});
   }, &error);
   if (!ok) {
     engine::Log::Warningf("rich text: a text's links shown as plain text ({})", error);
     m_HrefInfos.clear();
     return std::string(input);
   }
-  s_TextBuilder.append(input.substr(copied));
   return s_TextBuilder;
 }
 

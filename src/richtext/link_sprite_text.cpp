@@ -8,6 +8,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text_generator.h"
+#include "richtext/link_markup.h"
 #include "richtext/rich_patterns.h"
 #include "richtext/sprite_source.h"
 #include "richtext/text_geometry.h"
@@ -104,36 +105,16 @@ std::string LinkSpriteText::GetOutputText(std::string_view input) {
   }
   BuildVertexText(input);
 
-  // The output: each link becomes its visible text in the link colour; its characters are
-  // counted as the output grows.
+  // The output: each link becomes its visible text in the link colour.
   std::string out, error;
-  const std::string open = "<color=" + customLinkColor + ">";
-  size_t copied = 0;
-  int32_t chars = 0;
-  auto append = [&](std::string_view s) {
-    out += s;
-    chars += static_cast<int32_t>(CodePointCount(s));
-  };
-  std::vector<std::string> visibles;
-  bool ok = patterns::Link().ForEach(input, [&](const Match& m) {
-    append(input.substr(copied, m.Start() - copied));
-    append(open);
-    LinkInfo info;
-    info.StartIndex = chars;
-    info.EndIndex = chars + static_cast<int32_t>(CodePointCount(m.Group(2))) - 1;
-    info.Name = m.Group(1);
-    _mLinkInfos.push_back(std::move(info));
-    visibles.emplace_back(m.Group(2));
-    append(m.Group(2));
-    append("</color>");
-    copied = m.End();
+  bool ok = RewriteLinks(patterns::Link(), input, "<color=" + customLinkColor + ">", out, [this](const LinkSpan& l) {
+    _mLinkInfos.push_back({l.first, l.last, std::string(l.target), {}});
   }, &error);
   if (!ok) {
     engine::Log::Warningf("rich text: a text's links shown as plain text ({})", error);
     _mLinkInfos.clear();
     return std::string(input);
   }
-  out.append(input.substr(copied));
 
   // Each link's visible text must be found in the model, where the anchors before it have
   // shrunk to their visible texts.
@@ -162,16 +143,13 @@ void LinkSpriteText::UpdateQuadImage() {
   }
   _mImagesVertexIndex.clear();
   size_t count = 0;
-  size_t byte = 0;
-  int32_t chars = 0;
   const std::string& laid = text();
+  CharacterCounter chars(laid);
   std::string error;
   bool ok = patterns::QuadImage().ForEach(laid, [&](const Match& m) {
     if (count >= PicturePool::kMaxPictures) return;
     size_t close = laid.find('>', m.Start());
-    chars += static_cast<int32_t>(CodePointCount(std::string_view(laid).substr(byte, close - byte)));
-    byte = close;
-    _mImagesVertexIndex.push_back(chars);
+    _mImagesVertexIndex.push_back(chars.At(close));
     engine::Image* picture = _mImagesPool.Take(*this, count);
     std::string name(m.Group(1));
     auto sprite = picture->sprite();

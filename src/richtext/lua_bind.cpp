@@ -91,6 +91,19 @@ void LinkDown(LinkSpriteText& t, float x, float y) {
 std::string HyperText(HyperlinkText& t) { return t.text(); }
 void SetHyperText(HyperlinkText& t, const std::string& s) { t.SetText(s); }
 
+template <class T>
+float Pace(T& e) { return e.charsPerSecond; }
+template <class T>
+void SetPace(T& e, float v) { e.charsPerSecond = v; }
+template <class T>
+bool Active(T& e) { return e.isActive; }
+template <class T>
+void SetActive(T& e, bool on) { e.isActive = on; }
+float Elapsed(CreatewriterEffect& e) { return e.timer; }
+void SetElapsed(CreatewriterEffect& e, float v) { e.timer = v; }
+int32_t Shown(CreatewriterEffect& e) { return e.currentPos; }
+void SetShown(CreatewriterEffect& e, int32_t v) { e.currentPos = v; }
+
 void TypeStart(TypewriterEffect& e) { e.StartEffect(); }
 void TypeStop(TypewriterEffect& e) { e.Stop(); }
 void CreateStart(CreatewriterEffect& e) { e.StartEffect(); }
@@ -141,16 +154,16 @@ void RichText(State& s) {
       .Base<engine::Component>("Component")
       .Method<&TypeStart>("StartEffect")
       .Method<&TypeStop>("Stop")
-      .Field<&TypewriterEffect::charsPerSecond>("charsPerSecond")
-      .Field<&TypewriterEffect::isActive>("isActive");
+      .Property<&Pace<TypewriterEffect>, &SetPace<TypewriterEffect>>("charsPerSecond")
+      .Property<&Active<TypewriterEffect>, &SetActive<TypewriterEffect>>("isActive");
   Class<CreatewriterEffect>(s, "CreatewriterEffect")
       .Base<engine::Component>("Component")
       .Method<&CreateStart>("StartEffect")
       .Method<&CreateStop>("Stop")
-      .Field<&CreatewriterEffect::charsPerSecond>("charsPerSecond")
-      .Field<&CreatewriterEffect::isActive>("isActive")
-      .Field<&CreatewriterEffect::timer>("timer")
-      .Field<&CreatewriterEffect::currentPos>("currentPos")
+      .Property<&Pace<CreatewriterEffect>, &SetPace<CreatewriterEffect>>("charsPerSecond")
+      .Property<&Active<CreatewriterEffect>, &SetActive<CreatewriterEffect>>("isActive")
+      .Property<&Elapsed, &SetElapsed>("timer")
+      .Property<&Shown, &SetShown>("currentPos")
       .Field<&CreatewriterEffect::allTime>("allTime");
 }
 

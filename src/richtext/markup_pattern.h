@@ -93,4 +93,21 @@ class Pattern {
 // The number of code points in the UTF-8 text (what the text generator counts as characters).
 size_t CodePointCount(std::string_view utf8);
 
+// The character index of byte offsets met in increasing order along one text (a walk, not a
+// count from the start for each).
+class CharacterCounter {
+ public:
+  explicit CharacterCounter(std::string_view text) : text_(text) {}
+  int32_t At(size_t byte) {
+    chars_ += static_cast<int32_t>(CodePointCount(text_.substr(byte_, byte - byte_)));
+    byte_ = byte;
+    return chars_;
+  }
+
+ private:
+  std::string_view text_;
+  size_t byte_ = 0;
+  int32_t chars_ = 0;
+};
+
 }  // namespace richtext

@@ -50,13 +50,7 @@ void PicMixText::Parse() {
   parsed_ = text();
   _picList.clear();
   quadChars_.clear();
-  size_t byte = 0;
-  int32_t chars = 0;
-  auto charAt = [&](size_t target) {
-    chars += static_cast<int32_t>(CodePointCount(std::string_view(parsed_).substr(byte, target - byte)));
-    byte = target;
-    return chars;
-  };
+  CharacterCounter chars(parsed_);
   std::string error;
   bool ok = patterns::Sprite().ForEach(parsed_, [&](const Match& m) {
     if (_picList.size() >= 256) return;
@@ -64,11 +58,11 @@ void PicMixText::Parse() {
     engine::Log::Info("tempInfo name -------- >>  " + name);
     PicInfo info;
     info._name = name;
-    info._index = charAt(m.Start());
+    info._index = chars.At(m.Start());
     float size = Number(m.Group(3));
     info._size = {std::min(size * Number(m.Group(4)), kMaxPictureSide), size};
     _picList.push_back(std::move(info));
-    quadChars_.push_back(charAt(m.End() - 1));  // the tag's closing '>' carries its quad
+    quadChars_.push_back(chars.At(m.End() - 1));  // the tag's closing '>' carries its quad
   }, &error);
   if (!ok) {
     engine::Log::Warningf("rich text: a text's pictures shown as plain text ({})", error);

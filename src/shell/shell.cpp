@@ -26,6 +26,7 @@
 #include "framework/noti_const.h"
 #include "framework/res_name.h"
 #include "framework/shell_parts.h"
+#include "match/match_camera_components.h"
 #include "match/match_components.h"
 #include "scheduling/kv_timer_manager.h"
 #include "scheduling/scheduling_components.h"
@@ -33,6 +34,7 @@
 #include "sdk/sdk_channel_source.h"
 #include "sdk/sdk_manager.h"
 #include "shell/app_view.h"
+#include "shell/scene_manager.h"
 #include "shell/start_up_command.h"
 #include "sound/sound_manager.h"
 #include "ui/kv_input_mgr.h"
@@ -61,6 +63,7 @@
   X(Scheduling)             \
   X(Sound)                  \
   X(RichText)               \
+  X(Shell)                  \
   X(Match)
 
 namespace lua::bind {
@@ -135,6 +138,7 @@ void AddStartUpParts(Tessel::AppFacade& facade) {
   AddPlain<AppView>(facade);
   AddPlain<KvInputMgr>(facade);
   AddPlain<KvTimerManager>(facade);
+  AddPlain<SceneManager>(facade);
 
   // The update driver comes last: its creation starts the update.
   AddManager<GameManager>(facade, ManagerName::Game);
@@ -158,6 +162,7 @@ void RegisterComponentTypes() {
   engine::RegisterUiComponents();
   engine::RegisterPhysicsComponents();
   RegisterSchedulingComponents();
+  Tessel::RegisterMatchCameraComponents();
   richtext::RegisterRichTextComponents();
   Tessel::RegisterUiBehaviours();
   Tessel::RegisterMatchComponents();

@@ -70,7 +70,7 @@ void SetOrthographic(Camera& c, bool on) { c.orthographic = on; }
 float OrthographicSize(Camera& c) { return c.orthographicSize; }
 void SetOrthographicSize(Camera& c, float s) { c.orthographicSize = s; }
 float FieldOfView(Camera& c) { return c.fieldOfView; }
-void SetFieldOfView(Camera& c, float f) { c.fieldOfView = f; }
+void SetFieldOfView(Camera& c, float f) { c.SetFieldOfView(f); }
 float Depth(Camera& c) { return c.depth; }
 void SetDepth(Camera& c, float d) { c.depth = d; }
 int CullingMask(Camera& c) { return c.cullingMask; }

@@ -56,6 +56,31 @@ TEST(RunScript, TheDemoLoginIsPlayedThroughItsControlsAndItsFramesShowIt) {
   EXPECT_LT(corner(gone), 200);
 }
 
+TEST(RunScript, TheDemoMatchIsRecordedFrameByFrame) {
+  TempDir d;
+  const std::string script = std::string(COVE_SOURCE_DIR) + "/content/demo-play/match.lua";
+  ExecResult r = testing_support::RunCove(d, RunWithScript(d, script, "--script-arg " + d.path().string()));
+  const std::string all = r.out + r.err;
+  ASSERT_EQ(r.status, 0) << all;
+  for (const char* line : {"Match: scene MatchScene shown on the main panel", "Match: HeroB hit", "Match: HeroA hit",
+                           "demo-play: 60 frames of the match"})
+    EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
+  // The match camera's picture on the main panel: the sky above the fighters, and frames that
+  // move (the ring spins, the banner scrolls).
+  const fs::path a = d.path() / "match_001.png", b = d.path() / "match_002.png";
+  ASSERT_TRUE(fs::exists(a) && fs::exists(b) && fs::exists(d.path() / "match_060.png")) << all;
+  engine::RgbaImage first = ReadPng(a), second = ReadPng(b);
+  const size_t sky = (760 * static_cast<size_t>(first.width) + 60) * 4;
+  EXPECT_GT(first.rgba[sky + 2], first.rgba[sky] + 40);
+  auto view = [](const engine::RgbaImage& im) {
+    std::vector<uint8_t> rows;
+    for (int y = 725; y < 995; ++y)
+      rows.insert(rows.end(), im.rgba.begin() + (y * im.width + 29) * 4, im.rgba.begin() + (y * im.width + 509) * 4);
+    return rows;
+  };
+  EXPECT_NE(view(first), view(second));
+}
+
 TEST(RunScript, AnErrorInTheFileEndsTheRunWithItsTraceback) {
   TempDir d;
   WriteFile(d / "bad.lua", "coroutine.yield(2)\nerror('the script gave up')\n");

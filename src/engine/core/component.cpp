@@ -50,6 +50,14 @@ void Component::Invoke(std::string name, float delay, std::function<void()> fn) 
   InvokeRepeating(std::move(name), delay, 0, std::move(fn));
 }
 
+void Component::Invoke(std::string name, float delay) {
+  std::string method = name;
+  Invoke(std::move(name), delay, [this, method] {
+    if (!OnMessage(method, {}))
+      Log::Warningf("Invoke: {} on '{}' has no method '{}'", TypeName(), GetName(), method);
+  });
+}
+
 void Component::InvokeRepeating(std::string name, float delay, float rate, std::function<void()> fn) {
   if (IsDestroyed() || destroying_) return;
   Engine& e = Engine::Get();

@@ -5,7 +5,9 @@
 // OnDisable, OnDestroy, plus the application focus / pause / quit hooks.
 #include <functional>
 #include <string>
+#include <string_view>
 
+#include "engine/core/message.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 
@@ -42,6 +44,13 @@ class Component : public Object {
   void CancelInvoke(const std::string& name);
   void CancelInvoke();
   bool IsInvoking(const std::string& name) const;
+  // The method `name` of this component (its OnMessage) after `delay` game seconds; a name
+  // the component does not answer is logged when due.
+  void Invoke(std::string name, float delay);
+
+  // A method called by name (animation events, Invoke by name, SceneObject::SendMessage).
+  // True when this component has the method; the default has none.
+  virtual bool OnMessage(std::string_view /*method*/, const MessageArg& /*arg*/) { return false; }
 
   // Hooks.
   virtual void OnCreate() {}

@@ -57,6 +57,18 @@ Component* SceneObject::GetComponent(std::string_view typeName) const {
   return nullptr;
 }
 
+int SceneObject::SendMessage(std::string_view method, const MessageArg& arg) {
+  int handled = 0;
+  // A receiver may add or remove components: walk a snapshot of weak handles.
+  std::vector<Ref<Component>> receivers;
+  receivers.reserve(components_.size());
+  for (auto& c : components_)
+    if (!c->IsDestroyed()) receivers.emplace_back(c.get());
+  for (auto& r : receivers)
+    if (Component* c = r.Get(); c && c->OnMessage(method, arg)) ++handled;
+  return handled;
+}
+
 void SceneObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;

@@ -80,6 +80,10 @@ class SceneObject : public Object {
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+  // Calls the method `name` on every component of the object that has it (enabled or not);
+  // returns how many had it.
+  int SendMessage(std::string_view method, const MessageArg& arg = {});
+
   bool dontDestroyOnLoad() const { return keepAlive_; }
   bool pendingDestroy() const { return pendingDestroy_; }
 

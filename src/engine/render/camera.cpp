@@ -7,6 +7,7 @@
 
 #include "engine/content/texture2d.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/render/render_system.h"
 
 namespace engine {
@@ -36,6 +37,22 @@ void Camera::OnEnable() {
 }
 void Camera::OnDisable() { std::erase(g_cameras, this); }
 
+void Camera::SetFieldOfView(float degrees) {
+  if (std::isnan(degrees)) {
+    Log::Warningf("Camera '{}': field of view NaN refused, keeping {}", GetName(), fieldOfView);
+    return;
+  }
+  const float clamped = std::clamp(degrees, kMinFieldOfView, kMaxFieldOfView);
+  if (clamped != degrees)
+    Log::Warningf("Camera '{}': field of view {} is outside [{}, {}], using {}", GetName(), degrees, kMinFieldOfView,
+                  kMaxFieldOfView, clamped);
+  fieldOfView = clamped;
+}
+
+float Camera::usedFieldOfView() const {
+  return std::isnan(fieldOfView) ? 60.0f : std::clamp(fieldOfView, kMinFieldOfView, kMaxFieldOfView);
+}
+
 Rect Camera::pixelRect() const {
   glm::vec2 s = targetTexture && !targetTexture->IsDestroyed()
                     ? glm::vec2(static_cast<float>(targetTexture->width()), static_cast<float>(targetTexture->height()))
@@ -51,7 +68,7 @@ float Camera::aspect() const {
 glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const {
   const Transform* t = transform();
   glm::vec3 local = glm::inverse(t->rotation()) * (world - t->position());
-  float halfH = orthographic ? orthographicSize : std::tan(glm::radians(fieldOfView) * 0.5f) * local.z;
+  float halfH = orthographic ? orthographicSize : std::tan(glm::radians(usedFieldOfView()) * 0.5f) * local.z;
   float halfW = halfH * aspect();
   if (std::fabs(halfH) < kTiny) return {0.5f, 0.5f, local.z};
   return {(local.x / halfW + 1.0f) * 0.5f, (local.y / halfH + 1.0f) * 0.5f, local.z};
@@ -59,7 +76,7 @@ glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const {
 
 glm::vec3 Camera::ViewportToWorldPoint(const glm::vec3& v) const {
   const Transform* t = transform();
-  float halfH = orthographic ? orthographicSize : std::tan(glm::radians(fieldOfView) * 0.5f) * v.z;
+  float halfH = orthographic ? orthographicSize : std::tan(glm::radians(usedFieldOfView()) * 0.5f) * v.z;
   float halfW = halfH * aspect();
   glm::vec3 local{(v.x * 2.0f - 1.0f) * halfW, (v.y * 2.0f - 1.0f) * halfH, v.z};
   return t->position() + t->rotation() * local;

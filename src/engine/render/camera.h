@@ -30,7 +30,6 @@ class Camera : public Component {
 
   bool orthographic = false;
   float orthographicSize = 5.0f;  // half the view height in world units
-  float fieldOfView = 60.0f;      // vertical, degrees
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
   float depth = 0.0f;             // cameras with greater depth draw later (on top)
@@ -41,6 +40,14 @@ class Camera : public Component {
   // When set, the camera draws into this texture (its pixels are replaced every frame, its
   // size is the camera's screen) instead of onto the screen; UI canvases are not drawn in it.
   std::shared_ptr<Texture2D> targetTexture;
+
+  // Vertical, degrees, for the perspective path. Values outside [1, 179] (0 and 180 leave no
+  // picture, or an infinite one) are clamped: by the setter (templates and scripts go through
+  // it) with a warning, NaN refused; a value written directly is clamped where it is used.
+  float fieldOfView = 60.0f;
+  void SetFieldOfView(float degrees);
+  float usedFieldOfView() const;
+  static constexpr float kMinFieldOfView = 1.0f, kMaxFieldOfView = 179.0f;
 
   // The current engine's screen size in pixels (a desktop default without an engine).
   static glm::vec2 ScreenSize();

@@ -25,7 +25,7 @@ struct Projector {
     if (!cam) return;
     position = cam->transform()->position();
     inverseRotation = glm::inverse(cam->transform()->rotation());
-    tanHalfFov = std::tan(glm::radians(cam->fieldOfView) * 0.5f);
+    tanHalfFov = std::tan(glm::radians(cam->usedFieldOfView()) * 0.5f);
     aspect = cam->aspect();
     pixels = cam->pixelRect();
   }

@@ -6,13 +6,14 @@
 
 #include <glm/vec4.hpp>
 
+#include "engine/render/color_animatable.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
 
 class Sprite;
 
-class SpriteRenderer : public Renderer {
+class SpriteRenderer : public Renderer, public ColorAnimatable {
  public:
   COVE_TYPE_NAME(SpriteRenderer)
 
@@ -21,6 +22,9 @@ class SpriteRenderer : public Renderer {
   glm::vec4 color{1.0f};
   bool flipX = false;
   bool flipY = false;
+
+  glm::vec4 AnimatedColor() const override { return color; }
+  void SetAnimatedColor(const glm::vec4& c) override { color = c; }
 
   void Render(RenderContext& context) override;
 

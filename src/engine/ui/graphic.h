@@ -12,6 +12,7 @@
 
 #include "engine/core/rect.h"
 #include "engine/core/component.h"
+#include "engine/render/color_animatable.h"
 #include "engine/ui/vertex_helper.h"
 
 namespace engine {
@@ -27,12 +28,14 @@ void Add(Graphic* graphic);
 void Remove(Graphic* graphic);
 }  // namespace UiSystem
 
-class Graphic : public Component {
+class Graphic : public Component, public ColorAnimatable {
  public:
   COVE_TYPE_NAME(Graphic)
 
   const glm::vec4& color() const { return color_; }
   void SetColor(const glm::vec4& c);
+  glm::vec4 AnimatedColor() const override { return color_; }
+  void SetAnimatedColor(const glm::vec4& c) override { SetColor(c); }
   // A colour the renderer multiplies the mesh by, apart from the graphic's own: what a
   // button's or toggle's state shows (normal, highlighted, pressed, disabled). Changing it
   // rebuilds nothing.

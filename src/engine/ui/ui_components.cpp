@@ -4,6 +4,7 @@
 #include "engine/content/font.h"
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
+#include "engine/render/animation_components.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_components.h"
 #include "engine/render/sprite_renderer.h"
@@ -119,7 +120,7 @@ void RegisterUiComponents() {
   r.Register<Camera>("Camera")
       .Field<&Camera::orthographic>("orthographic")
       .Field<&Camera::orthographicSize>("orthographicSize")
-      .Field<&Camera::fieldOfView>("fieldOfView")
+      .Property<&Camera::usedFieldOfView, &Camera::SetFieldOfView>("fieldOfView")
       .Field<&Camera::nearClipPlane>("nearClipPlane")
       .Field<&Camera::farClipPlane>("farClipPlane")
       .Field<&Camera::depth>("depth")
@@ -127,6 +128,8 @@ void RegisterUiComponents() {
       .Field<&Camera::clearFlags>("clearFlags")
       .Field<&Camera::backgroundColor>("backgroundColor")
       .Field<&Camera::targetTexture>("targetTexture");
+
+  RegisterAnimationComponents(r);
 
   r.Register<Canvas>("Canvas")
       .Property<&Canvas::renderMode, &Canvas::SetRenderMode>("renderMode")

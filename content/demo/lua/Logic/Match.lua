@@ -20,9 +20,11 @@ function Match.Start()
       end
       local pools = LuaHelper.GetPoolManager()
       pools:CreatePool("MatchScene", 1, 1, scene)
-      if SceneManager then
-        SceneManager.LoadSecne("MatchScene")
-      else  -- TODO(match): SceneManager.LoadSecne once it is bound
+      -- The scene holder takes it from the pool and hands it to PlayerManager.Init.
+      local holder = SceneManager and SceneManager.Instance
+      if holder then
+        holder:LoadSecne("MatchScene")
+      else
         PlayerManager.Init(pools:GetPool("MatchScene"):NextAvailableObject())
       end
     end)
@@ -30,6 +32,9 @@ function Match.Start()
 end
 
 PlayerManager = {}
+
+-- The characters' parts, where the scene has them.
+local function part(hero, name) return hero:GetComponent(name) end
 
 local function find(path)
   local t = Match.scene.transform:Find(path)
@@ -48,17 +53,14 @@ function PlayerManager.Init(scene)
   Match.tips = {}
   for i = 1, 3 do Match.tips[#Match.tips + 1] = find("Tips/Tip" .. i) end
   HitTipContral.Init(0.55)
-  if not Match.heroA:GetComponent("RoleAnimEventListener") then  -- TODO(match): animators
-    print("Match: scene " .. scene.name .. " shown on the main panel (still)")
-    return
-  end
   for _, hero in ipairs({ Match.heroA, Match.heroB }) do
-    local listener = hero:GetComponent("RoleAnimEventListener")
+    local listener = part(hero, "RoleAnimEventListener")
+    if not listener then break end
     local other = hero == Match.heroA and Match.heroB or Match.heroA
     listener:RegisterMoveStart(function(i) print("Match: " .. hero.name .. " sets off (" .. i .. ")") end)
     listener:RegisterMoveEnd(function(i) print("Match: " .. hero.name .. " stops (" .. i .. ")") end)
     listener:RegisterBeHit(function(i) Match.Hit(other, i) end)
-    listener:RegisterAnimEnd(function() hero:GetComponent("Animator"):Play("idle") end)
+    listener:RegisterAnimEnd(function() part(hero, "Animator"):Play("idle") end)
   end
   Match.Restart()
   print("Match: scene " .. scene.name .. " shown on the main panel")
@@ -78,27 +80,37 @@ Match.script = {
 function Match.Restart()
   Match.time, Match.step, Match.running = 0, 1, true
   for _, hero in ipairs({ Match.heroA, Match.heroB }) do
-    hero:GetComponent("CurveMove"):EndMove()
-    hero:GetComponent("Animator"):Play("idle")
+    local move, anim = part(hero, "CurveMove"), part(hero, "Animator")
+    if move then move:EndMove() end
+    if anim then anim:Play("idle") end
   end
   Match.heroA.transform.localPosition = Vector3.New(-3, -0.8, 0)
   Match.heroB.transform.localPosition = Vector3.New(3, -0.8, 0)
 end
 
 function Match.Run(hero, dx, seconds)
-  hero:GetComponent("CurveMove"):StartMove(0, dx, seconds)
-  hero:GetComponent("Animator"):Play("run")
+  local move, anim = part(hero, "CurveMove"), part(hero, "Animator")
+  if move then move:StartMove(0, dx, seconds) end
+  if anim then anim:Play("run") end
 end
 
 function Match.Jump(hero, x, y, seconds)
+  local move, anim = part(hero, "CurveMove"), part(hero, "Animator")
   local base = hero.transform.localPosition.y
-  hero:GetComponent("CurveMove"):StartJumpToTarget(0, x, base + y, seconds)
-  hero:GetComponent("Animator"):Play("jump")
+  if move then move:StartJumpToTarget(0, x, base + y, seconds) end
+  if anim then anim:Play("jump") end
 end
 
+-- The hit itself comes from the attack clip's event (OnAttack); a character without its
+-- animator strikes at once.
 function Match.Attack(hero)
-  hero:GetComponent("CurveMove"):EndMove()
-  hero:GetComponent("Animator"):Play("attack")
+  local move, anim = part(hero, "CurveMove"), part(hero, "Animator")
+  if move then move:EndMove() end
+  if anim then
+    anim:Play("attack")
+  else
+    Match.Hit(hero == Match.heroA and Match.heroB or Match.heroA, 0)
+  end
 end
 
 -- The attack's animation event: a tip over the one hit and a burst of sparks.

@@ -1,0 +1,19 @@
+#pragma once
+// A billboard: turns every frame to face the camera squarely (the scene object named
+// "GuiCamera" unless one is set).
+#include "engine/core/component.h"
+#include "engine/core/transform.h"
+
+namespace Tessel {
+
+class LookAtCamera : public engine::Component {
+ public:
+  COVE_TYPE_NAME(LookAtCamera)
+
+  engine::Ref<engine::Transform> mCamera;
+
+  void OnStart() override;
+  void OnUpdate() override;
+};
+
+}  // namespace Tessel
