@@ -2,7 +2,7 @@
 // with the command-line tools on the same files and server, in one run:
 //   - the update driver, one file at a time and in the fast mode, on 2 000 files of 4 KB
 //     (frames per file; the fast mode against curl over one connection) and on one file of
-//     256 MB (against `curl | tee | md5sum`: the update verifies what it fetched);
+//     256 MB (against `curl | tee | md5sum`: the update verifies what it fetched; best of three);
 //   - the background downloader fetching 200 bundles of 64 KB at 5 and at 12 in flight: the
 //     main thread's time per frame while they run;
 //   - Util.md5file of a 128 MB file against md5sum, each as its own process.
@@ -45,16 +45,22 @@ struct Finish : Tessel::View {
   COVE_TYPE_NAME(Finish)
   bool done = false;
   std::string how;
+  Clock::time_point downloadStart{}, end{};
   void OnCreate() override {
     using namespace Tessel::NotiConst;
-    RegisterMessage(this, {UPDATE_ASK, UPDATE_FINISH, UPDATE_FAILURE});
+    RegisterMessage(this, {UPDATE_ASK, UPDATE_START, UPDATE_FINISH, UPDATE_FAILURE});
   }
   void OnMessage(Tessel::IMessage& m) override {
     if (m.Name() == Tessel::NotiConst::UPDATE_ASK) {  // the player confirms a large download
       Tessel::AppFacade::Instance().GetManager<Tessel::GameManager>("GameManager")->GotoUpdate();
       return;
     }
+    if (m.Name() == Tessel::NotiConst::UPDATE_START) {
+      downloadStart = Clock::now();
+      return;
+    }
     done = true;
+    end = Clock::now();
     how = m.Name() + " '" + Tessel::BodyText(m.GetBody()) + "'";
   }
 };
@@ -100,7 +106,8 @@ Scenario MakeScenario(const fs::path& base, const std::string& name, int count, 
 }
 
 struct Result {
-  double seconds = 0;
+  double seconds = 0;     // the whole run: the start scene's checks, then the download
+  double downloading = 0;  // from the update's start (its first transfer) to its end
   int64_t frames = 0;
   std::string how;
 };
@@ -126,6 +133,8 @@ Result RunUpdate(const Scenario& s, const std::string& base, bool fast) {
     r.frames = e.Run(0, 600);
     r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     r.how = finish->how;
+    if (finish->downloadStart != Clock::time_point{} && finish->done)
+      r.downloading = std::chrono::duration<double>(finish->end - finish->downloadStart).count();
   }
   Tessel::AppFacade::Shutdown();
   Tessel::GameManager::fastUpdate = false;
@@ -157,14 +166,16 @@ double RunCurl(const Scenario& s, const std::string& base) {
   return Seconds("curl -sSf --no-progress-meter -K '" + cfg.string() + "'");
 }
 
+// The tool against the update's download (from its start to its end: what the tool does)
+// and against the whole run (the start scene's checks of version.txt and files.txt first).
 void Report(const Scenario& s, const std::string& server, const char* mode, const Result& r, const char* tool,
             double toolSeconds) {
-  std::printf("%-9s %-6s %-13s %7.2f s, %6lld frames, %5.2f frames/file (%s) | %-17s %7.2f s | %8.1f MB/s vs "
-              "%8.1f MB/s | tool/update %.2fx\n",
-              s.name.c_str(), server.c_str(), mode, r.seconds, static_cast<long long>(r.frames),
+  const double mb = static_cast<double>(s.bytes) / 1048576.0;
+  std::printf("%-9s %-6s %-13s %6.2f s download (%6.2f s run, %4lld frames, %5.2f frames/file, %s) | %-17s %6.2f s | "
+              "%7.1f MB/s vs %7.1f MB/s | tool/download %.2fx, tool/run %.2fx\n",
+              s.name.c_str(), server.c_str(), mode, r.downloading, r.seconds, static_cast<long long>(r.frames),
               static_cast<double>(r.frames) / static_cast<double>(s.paths.size()), r.how.c_str(), tool, toolSeconds,
-              static_cast<double>(s.bytes) / 1048576.0 / r.seconds, static_cast<double>(s.bytes) / 1048576.0 / toolSeconds,
-              toolSeconds / r.seconds);
+              mb / r.downloading, mb / toolSeconds, toolSeconds / r.downloading, toolSeconds / r.seconds);
 }
 
 // 200 bundles of 64 KB in the "inGame" group below <root>/server/skinRes, and a data
@@ -223,13 +234,18 @@ void RunMd5(const fs::path& root, const char* self) {
   const fs::path file = root / "md5/128MB.bin";
   WriteRandom(file, 128u << 20, rng);
   Seconds("md5sum '" + file.string() + "' > /dev/null");  // into the page cache
-  double tool = 1e9, ours = 1e9;
+  double tool = 1e9, ours = 1e9, toolStart = 1e9, oursStart = 1e9;
   for (int i = 0; i < 3; ++i) {
     tool = std::min(tool, Seconds("md5sum '" + file.string() + "' > /dev/null"));
     ours = std::min(ours, Seconds(std::string("'") + self + "' --md5file '" + file.string() + "' > /dev/null"));
+    // Each program's own start (this one loads every library of the shell), hashing nothing.
+    toolStart = std::min(toolStart, Seconds("md5sum /dev/null > /dev/null"));
+    oursStart = std::min(oursStart, Seconds(std::string("'") + self + "' --md5file /dev/null > /dev/null"));
   }
-  std::printf("md5 of 128 MB: Util.md5file %.3f s (%.0f MB/s) | md5sum %.3f s (%.0f MB/s) | md5sum/ours %.2fx\n", ours,
-              128 / ours, tool, 128 / tool, tool / ours);
+  std::printf("md5 of 128 MB: Util.md5file %.3f s (%.0f MB/s) | md5sum %.3f s (%.0f MB/s) | md5sum/ours %.2fx; "
+              "without each process's start (%.3f s, %.3f s): %.2fx\n",
+              ours, 128 / ours, tool, 128 / tool, tool / ours, oursStart, toolStart,
+              (tool - toolStart) / (ours - oursStart));
 }
 
 }  // namespace
@@ -279,9 +295,17 @@ int main(int argc, char** argv) {
       Report(s, server, "one at a time", RunUpdate(s, base, false), "curl, 1 connection", curl);
       Report(s, server, "fast", RunUpdate(s, base, true), "curl, 1 connection", curl);
     } else {
-      const double tools = RunCurlTeeMd5(s, base);
-      Report(s, server, "one at a time", RunUpdate(s, base, false), "curl|tee|md5sum", tools);
-      Report(s, server, "fast", RunUpdate(s, base, true), "curl|tee|md5sum", tools);
+      // The best of three runs each: the machine's other work moves single runs by a third.
+      double tools = 1e9;
+      Result one, fast;
+      one.downloading = fast.downloading = 1e9;
+      for (int i = 0; i < 3; ++i) {
+        tools = std::min(tools, RunCurlTeeMd5(s, base));
+        if (Result r = RunUpdate(s, base, false); r.downloading > 0 && r.downloading < one.downloading) one = r;
+        if (Result r = RunUpdate(s, base, true); r.downloading > 0 && r.downloading < fast.downloading) fast = r;
+      }
+      Report(s, server, "one at a time", one, "curl|tee|md5sum", tools);
+      Report(s, server, "fast", fast, "curl|tee|md5sum", tools);
     }
     nginx.Stop();
   }

@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/io/md5_records.h"
 #include "engine/io/web_request.h"
 #include "framework/app_const.h"
 #include "framework/kv_util_channel.h"
@@ -401,10 +402,13 @@ engine::Routine GameManager::StartUpdate() {
     }
     const int64_t len = Util::lenOfFile(local);
     // A large file is hashed beside the frame loop (a frame must not stall for it); a small
-    // one at once, which keeps the per-file cost of many small files down.
+    // one at once, which keeps the per-file cost of many small files down. A file hashed as
+    // it arrived needs neither: its digest is on record.
     std::string localMd5;
     try {
-      if (len < kInlineHashBytes) {
+      if (auto known = engine::Md5Records::Lookup(local)) {
+        localMd5 = *known;
+      } else if (len < kInlineHashBytes) {
         localMd5 = Util::md5file(local);
       } else {
         auto md5 = std::async(std::launch::async, [local] { return Util::md5file(local); });

@@ -7,6 +7,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/io/web_request.h"
@@ -26,7 +30,75 @@ struct FastFile {
   std::string url;  // without the token
   std::string local;
   std::string md5;
-  std::shared_ptr<engine::WebRequest> request;
+};
+
+// Keeps kFastInFlight transfers of the update running. A transfer that ends starts the next
+// file at once, on the transfer thread, so the connections never wait for the driver's next
+// frame; the driver takes the files in order as they are done.
+class FastQueue : public std::enable_shared_from_this<FastQueue> {
+ public:
+  using Make = std::function<std::shared_ptr<engine::WebRequest>(const FastFile&)>;
+  FastQueue(std::vector<FastFile> files, Make make) : files_(std::move(files)), make_(std::move(make)) {
+    requests_.resize(files_.size());
+    started_.resize(files_.size(), false);
+  }
+  const std::vector<FastFile>& files() const { return files_; }
+
+  void Start() {
+    std::lock_guard lock(mutex_);
+    while (next_ < files_.size() && inFlight_ < GameManager::kFastInFlight) LaunchLocked(next_++);
+  }
+  // The request of file `i` (started by now, as the files before it are taken).
+  std::shared_ptr<engine::WebRequest> Request(size_t i) {
+    std::lock_guard lock(mutex_);
+    if (!started_[i]) LaunchLocked(i);
+    return requests_[i];
+  }
+  // File `i` again, after its transfer stalled.
+  std::shared_ptr<engine::WebRequest> Relaunch(size_t i) {
+    std::lock_guard lock(mutex_);
+    LaunchLocked(i);
+    return requests_[i];
+  }
+  // Nothing more is started (the update ended or gave up); a file taken is let go.
+  void Stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+  }
+  void Release(size_t i) {
+    std::lock_guard lock(mutex_);
+    requests_[i].reset();
+  }
+
+ private:
+  void LaunchLocked(size_t i) {
+    auto req = make_(files_[i]);
+    req->SetDelivery(engine::WebRequest::Delivery::TransferThread);
+    req->OnComplete([weak = weak_from_this()](engine::WebRequest&) {
+      if (auto self = weak.lock()) self->Finished();
+    });
+    requests_[i] = req;
+    started_[i] = true;
+    ++inFlight_;
+    req->Send();
+  }
+  void Finished() {  // on the transfer thread
+    std::lock_guard lock(mutex_);
+    if (inFlight_ > 0) --inFlight_;
+    while (!stopped_ && next_ < files_.size() && inFlight_ < GameManager::kFastInFlight) {
+      if (!started_[next_]) LaunchLocked(next_);
+      ++next_;
+    }
+  }
+
+  std::mutex mutex_;
+  const std::vector<FastFile> files_;
+  const Make make_;
+  std::vector<std::shared_ptr<engine::WebRequest>> requests_;  // guarded by mutex_, as the rest
+  std::vector<bool> started_;
+  size_t next_ = 0;       // the first file not started yet
+  size_t inFlight_ = 0;
+  bool stopped_ = false;
 };
 
 }  // namespace
@@ -35,58 +107,61 @@ engine::Routine GameManager::FastDownloads(UpdateList entries, std::string base,
                                            std::string* failed) {
   auto* tm = facade().GetManager<ThreadManager>(ManagerName::Thread);
   const auto clock = tm ? tm->Clock() : engine::SteadyClock::Real();
-  std::vector<FastFile> files;
-  files.reserve(entries.size());
+  std::vector<FastFile> list;
+  list.reserve(entries.size());
   for (const auto& [key, value] : entries) {
     const auto fields = SplitFields(value, '|');
-    files.push_back({base + engine::EscapeUrlPath(GameVersion + "/" + key),
-                     std::string(TrimBlanks(Util::DataPath() + (fields.size() > 1 ? fields[1] : key))), fields[0],
-                     nullptr});
+    list.push_back({base + engine::EscapeUrlPath(GameVersion + "/" + key),
+                    std::string(TrimBlanks(Util::DataPath() + (fields.size() > 1 ? fields[1] : key))), fields[0]});
   }
   // The watchdog's limit, on its clock: a transfer silent that long fails as a stall.
-  auto launch = [&](FastFile& f) {
-    f.request = engine::WebRequest::Download(f.url + "?v=" + token, f.local);
-    f.request->SetConnectTimeout(ThreadManager::kTransferTimeout);
-    f.request->SetStallTimeout(ThreadManager::kTransferTimeout);
-    f.request->SetClock(clock);
-    f.request->SetHashBody(true);
-    f.request->SetExpectedMd5(f.md5);  // a file that does not verify never takes its place
-    f.request->Send();
-  };
+  auto queue = std::make_shared<FastQueue>(std::move(list), [clock, token](const FastFile& f) {
+    auto req = engine::WebRequest::Download(f.url + "?v=" + token, f.local);
+    req->SetConnectTimeout(ThreadManager::kTransferTimeout);
+    req->SetStallTimeout(ThreadManager::kTransferTimeout);
+    req->SetClock(clock);
+    req->SetHashBody(true);
+    req->SetExpectedMd5(f.md5);  // a file that does not verify never takes its place
+    return req;
+  });
+  struct StopOnExit {
+    std::shared_ptr<FastQueue> q;
+    ~StopOnExit() { q->Stop(); }
+  } stopOnExit{queue};
+  const std::vector<FastFile>& files = queue->files();
   // What the worker and the driver report of a file in the one-at-a-time update.
   auto notify = [&](const char* name, const std::string& body) {
     OnThreadCompleted(NotiData(name, body));
     facade().SendMessageCommand(name, body);
   };
-  size_t launched = 0;
+  queue->Start();
   for (size_t i = 0; i < files.size(); ++i) {
-    FastFile& f = files[i];
+    const FastFile& f = files[i];
     downFailNum = 0;
     downFail = false;
     engine::Log::Info(fmt::format("准备下载{}", f.url));
-    for (; launched < files.size() && launched < i + kFastInFlight; ++launched) launch(files[launched]);
+    std::shared_ptr<engine::WebRequest> request = queue->Request(i);
     const auto began = std::chrono::steady_clock::now();
     engine::Log::Info("开始下载:" + f.url + "?v=" + token);
     for (;;) {
-      // The condition holds a plain pointer: f.request owns the request for the whole wait.
-      if (!f.request->IsDone()) {
-        engine::WaitUntil done{[r = f.request.get()] { return r->IsDone(); }};
+      if (!request->IsDone()) {
+        engine::WaitUntil done{[r = request.get()] { return r->IsDone(); }};  // `request` owns it meanwhile
         co_await done;
       }
-      if (!f.request->TimedOut()) break;
+      if (!request->TimedOut()) break;
       // A stall: what the watchdog does in the one-at-a-time update, then the driver's retry.
       engine::Log::Info("计时器过期");
       notify(NotiConst::THREAD_FAILURE, "Error");
       co_await engine::EndOfFrame{};
       engine::Log::Error("下载失败，重新下载" + f.url);
-      launch(f);
+      request = queue->Relaunch(i);
       engine::Log::Info("开始下载:" + f.url + "?v=" + token);
       downFail = false;
       downFailNum += 1;
       if (downFailNum >= 4) {
         co_await engine::EndOfFrame{};
-        if (!f.request->IsDone() || f.request->TimedOut()) {
-          f.request->Abort();
+        if (!request->IsDone() || request->TimedOut()) {
+          request->Abort();
           engine::Log::Error("下载超过3次，更新失败。");
           Send(NotiConst::UPDATE_FAILURE, "Timed out");
           *failed = "Timed out";
@@ -94,7 +169,7 @@ engine::Routine GameManager::FastDownloads(UpdateList entries, std::string base,
         }
       }
     }
-    const engine::WebRequest& r = *f.request;
+    const engine::WebRequest& r = *request;
     if (r.IsError()) engine::Log::Errorf("Download of {} failed: {}", r.Url(), r.Error());
     if (r.BytesReceived() > 0) {
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -106,7 +181,8 @@ engine::Routine GameManager::FastDownloads(UpdateList entries, std::string base,
     }
     notify(NotiConst::UPDATE_DOWNLOAD, f.local);
     std::string localMd5 = r.Md5();
-    f.request.reset();
+    request.reset();
+    queue->Release(i);
     if (!CountDownloaded(f.local)) {
       *failed = "Md5Error";
       co_return;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <condition_variable>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
@@ -41,6 +42,30 @@ struct ThreadManager::Worker : std::enable_shared_from_this<Worker> {
   void Notify(NotiData data) {
     engine::MainThread::Post([self = shared_from_this(), data = std::move(data)] {
       if (ThreadManager* tm = self->owner.Get()) tm->m_SyncEvent(data);
+    });
+  }
+
+  // Progress reaches the main thread with the latest figures, one notice at a time: a large
+  // file arrives in thousands of chunks between two frames, and the loading screen shows the
+  // last of them anyway. Notices before and after it keep their order.
+  std::mutex progressLock;
+  std::optional<std::string> pendingProgress;  // the text of the notice on its way
+
+  void NotifyProgress(std::string text) {
+    {
+      std::lock_guard lock(progressLock);
+      const bool onItsWay = pendingProgress.has_value();
+      pendingProgress = std::move(text);
+      if (onItsWay) return;
+    }
+    engine::MainThread::Post([self = shared_from_this()] {
+      std::string latest;
+      {
+        std::lock_guard lock(self->progressLock);
+        latest = std::move(*self->pendingProgress);
+        self->pendingProgress.reset();
+      }
+      if (ThreadManager* tm = self->owner.Get()) tm->m_SyncEvent(NotiData(NotiConst::UPDATE_PROGRESS, latest));
     });
   }
 
@@ -120,7 +145,7 @@ struct ThreadManager::Worker : std::enable_shared_from_this<Worker> {
     std::string speed = elapsed <= 0 ? "0.1Mb/s"
                                      : fmt::format("{:.1f} Mb/s", static_cast<double>(e.BytesReceived) / 1024.0 /
                                                                      elapsed / 1024.0);
-    Notify(NotiData(NotiConst::UPDATE_PROGRESS, fmt::format("{}|{}|{}", kb, file, speed)));
+    NotifyProgress(fmt::format("{}|{}|{}", kb, file, speed));
   }
 
   void Completed(const AsyncCompletedEventArgs& e, const std::string& file, const std::string& url) {

@@ -8,6 +8,7 @@
 #include "engine/content/resources.h"
 #include "engine/core/engine.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_components.h"
 #include "framework/app_facade.h"
@@ -75,6 +76,7 @@ const char* kControlsPanel = R"({
       "components": [ { "type": "Image" }, { "type": "Toggle" } ] },
     { "name": "Name", "transform": { "type": "RectTransform" },
       "components": [ { "type": "InputField", "characterLimit": 3 } ] },
+    { "name": "Title", "transform": { "type": "RectTransform" }, "components": [ { "type": "Text" } ] },
     { "name": "List", "transform": { "type": "RectTransform", "sizeDelta": [100, 100] },
       "components": [ { "type": "ScrollRect", "content": "List/Content", "horizontal": false } ],
       "children": [ { "name": "Content", "transform": { "type": "RectTransform", "sizeDelta": [0, 500] } } ] }
@@ -105,8 +107,12 @@ TEST(UIControlsScripts, ScriptsReadAndSetTheControlsValues) {
     list.verticalNormalizedPosition = 0
     assert(math.abs(list.verticalNormalizedPosition) < 1e-4, "scrolled to the bottom")
     list:StopMovement()
+    local title = SceneObject.Find("Panel/Title"):GetComponent("Text")
+    title.text = "后台下载 1/3"
+    assert(title.text == "后台下载 1/3", "label")
   )"));
   EXPECT_TRUE(engine.scene().Find("Panel/Mute")->GetComponent<Toggle>()->isOn());
+  EXPECT_EQ(engine.scene().Find("Panel/Title")->GetComponent<Text>()->text(), "后台下载 1/3");
 }
 
 }  // namespace

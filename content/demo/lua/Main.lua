@@ -12,6 +12,7 @@ end
 -- Called by the shell every frame once the scripts run.
 function Update(deltaTime, unscaledDeltaTime)
   started = started + deltaTime
+  if Effects then Effects.Update(deltaTime) end
   if Match and Match.Update then Match.Update(deltaTime) end
 end
 

@@ -113,7 +113,14 @@ class BodyHasher {
   void Add(const std::shared_ptr<Job>& job, const char* data, size_t n) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return backlog_ < kMaxBacklog; });
-    queue_.emplace_back(job, std::string(data, n));
+    // Buffers go round: a fresh allocation per chunk costs the kernel fresh pages each time.
+    std::string bytes;
+    if (!spare_.empty()) {
+      bytes = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    bytes.assign(data, n);
+    queue_.emplace_back(job, std::move(bytes));
     backlog_ += n;
     job->pending += 1;
     lock.unlock();
@@ -140,6 +147,7 @@ class BodyHasher {
 
  private:
   static constexpr size_t kMaxBacklog = 16 << 20;
+  static constexpr size_t kSpareBuffers = 16;
 
   BodyHasher() { thread_ = std::thread([this] { Run(); }); }
   ~BodyHasher() {
@@ -169,6 +177,7 @@ class BodyHasher {
       if (!ok) job->failed = true;
       job->pending -= 1;
       backlog_ -= bytes.size();
+      if (spare_.size() < kSpareBuffers) spare_.push_back(std::move(bytes));
       changed_.notify_all();
     }
   }
@@ -176,6 +185,7 @@ class BodyHasher {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::pair<std::shared_ptr<Job>, std::string>> queue_;
+  std::vector<std::string> spare_;  // hashed chunks' buffers, kept for the next ones
   size_t backlog_ = 0;
   bool stop_ = false;
   std::thread thread_;

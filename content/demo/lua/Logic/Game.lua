@@ -1,5 +1,7 @@
 -- Game: the shell calls Game.OnInitOK() once the update, the bundles and the scripts are
--- ready. The demo's screens hang off here: the main panel, and the login panel over it.
+-- ready. The demo's screens hang off here: the main panel with its pooled effect, and the
+-- login panel over it.
+require("Logic/Effects")
 require("Logic/LoginPanel")
 Game = {
   ready = false,
@@ -20,13 +22,15 @@ function Game.OnInitOK()
       -- by the UI camera.
       local ui = LuaHelper.GetUIManager()
       local root = ui and ui:getSubRoot("UINormalRoot")
-      Game.mainPanel = root and panel:Instantiate(root) or panel:Instantiate()
+      -- One panel: the background progress and the character go onto the one on screen.
+      Game.panel = root and panel:Instantiate(root) or panel:Instantiate()
+      Game.mainPanel = Game.panel
       print("Game: MainPanel loaded from its bundle")
+      Effects.Start(Game.mainPanel)
       if Game.mainPanel then
         local ok, err = pcall(function() require("Logic/Chat").Setup(Game.mainPanel) end)
         if not ok then print("Game: no chat: " .. tostring(err)) end
       end
-      Game.panel = panel:Instantiate()
     else
       print("Game: MainPanel could not be loaded")
     end
