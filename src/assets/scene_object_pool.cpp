@@ -28,7 +28,8 @@ void SceneObjectPool::AddObjectToPool(engine::SceneObject* go, bool needRecycle)
   if (needRecycle) go->AddComponent<ResName>()->resName = poolName;
   go->SetActive(false);
   availableObjStack.emplace_back(go);
-  go->transform()->SetParent(poolRoot.Get(), false);
+  // Copies nobody moved come back to where they are: no re-placing of their rectangles.
+  if (go->transform()->parent() != poolRoot.Get()) go->transform()->SetParent(poolRoot.Get(), false);
 }
 
 engine::SceneObject* SceneObjectPool::Take() {

@@ -34,6 +34,7 @@
 #include "sdk/sdk_channel_source.h"
 #include "sdk/sdk_manager.h"
 #include "shell/app_view.h"
+#include "shell/scene_manager.h"
 #include "shell/start_up_command.h"
 #include "sound/sound_manager.h"
 #include "ui/kv_input_mgr.h"
@@ -64,6 +65,7 @@
   X(Scheduling)             \
   X(Sound)                  \
   X(RichText)               \
+  X(Shell)                  \
   X(Match)
 
 namespace lua::bind {
@@ -138,6 +140,7 @@ void AddStartUpParts(Tessel::AppFacade& facade) {
   AddPlain<AppView>(facade);
   AddPlain<KvInputMgr>(facade);
   AddPlain<KvTimerManager>(facade);
+  AddPlain<SceneManager>(facade);
 
   // The update driver comes last: its creation starts the update.
   AddManager<GameManager>(facade, ManagerName::Game);

@@ -154,6 +154,9 @@ TEST_F(RunCommand, TheDemoStartsAndHidesItsLoadingScreen) {
   glm::vec4 button = panel->GetPixel(240, 1080 - 650);
   EXPECT_GT(button.g, button.r + 0.2f) << "the panel's button";
   EXPECT_GT(button.g, button.b + 0.1f) << "the panel's button";
+  // The pooled effect behind the login panel: bursts taken from the pool and put back.
+  EXPECT_NE(run.All().find("Game: pooled effect shown"), std::string::npos) << run.All();
+  EXPECT_NE(run.All().find("Game: pooled effect returned to its pool"), std::string::npos) << run.All();
 }
 
 // A running game (no frame limit) stops cleanly on an interrupt.

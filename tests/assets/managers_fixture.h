@@ -13,9 +13,9 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "framework/app_facade.h"
+#include "framework/lua_manager.h"
 #include "framework/manager_name.h"
 #include "lua/state.h"
-#include "shell/shell.h"
 #include "support/lua_text.h"
 
 namespace assets_test {
@@ -27,6 +27,9 @@ class ManagersFixture : public BundleFixture {
     BundleFixture::SetUp();
     Loader();
     auto& facade = Tessel::AppFacade::Instance();
+    // The scripts' host, so calls by module and name (Util.CallMethod) reach the tests' Lua.
+    facade.AddManager<Tessel::LuaManager>(Tessel::ManagerName::Lua);
+    state = Tessel::LuaManager::Instance()->state();
     facade.AddManager<Tessel::ResourceManager>(Tessel::ManagerName::Resource);
     facade.AddManager<Tessel::ObjectPoolManager>(Tessel::ManagerName::ObjectPool);
     facade.AddManager<Tessel::PanelManager>(Tessel::ManagerName::Panel);
@@ -34,8 +37,7 @@ class ManagersFixture : public BundleFixture {
     panels = facade.GetManager<Tessel::PanelManager>(Tessel::ManagerName::Panel);
     uiRoot = engine_.scene().Create("UINormalRoot");
     panels->parentSource = [root = engine::Ref<engine::SceneObject>(uiRoot)] { return root ? root->transform() : nullptr; };
-    shell::BindAll(state);
-    ASSERT_TRUE(state.DoString("weak = setmetatable({}, {__mode = 'v'}); notes = {}\n"
+    ASSERT_TRUE(state->DoString("weak = setmetatable({}, {__mode = 'v'}); notes = {}\n"
                                "function note(s) notes[#notes + 1] = tostring(s) end",
                                "=fixture"));
   }
@@ -46,16 +48,16 @@ class ManagersFixture : public BundleFixture {
   }
 
   // Runs a chunk; the test fails with the script's error.
-  void Run(const std::string& code) { ASSERT_TRUE(state.DoString(code, "=test")) << code; }
+  void Run(const std::string& code) { ASSERT_TRUE(state->DoString(code, "=test")) << code; }
   // A Lua expression as tostring shows it.
   std::string Eval(const std::string& expr) {
-    if (!state.DoString("__eval = tostring(" + expr + ")", "=eval")) return "<error>";
-    return testing_support::GlobalText(state.L(), "__eval");
+    if (!state->DoString("__eval = tostring(" + expr + ")", "=eval")) return "<error>";
+    return testing_support::GlobalText(state->L(), "__eval");
   }
   std::string Notes() { return Eval("table.concat(notes, ',')"); }
 
   engine::LogCapture log;
-  lua::State state;
+  lua::State* state = nullptr;
   Tessel::ObjectPoolManager* pools = nullptr;
   Tessel::PanelManager* panels = nullptr;
   engine::SceneObject* uiRoot = nullptr;

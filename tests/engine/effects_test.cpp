@@ -21,19 +21,14 @@
 #include "engine/render/screen_capture.h"
 #include "engine/render/sorting_group.h"
 #include "engine/render/trail.h"
+#include "support/media.h"
 
 using namespace engine;
+using testing_support::Solid;
 
 namespace {
 
 constexpr float kDt = 0.1f;
-
-std::shared_ptr<Texture2D> SolidTexture(int w, int h, glm::vec4 c) {
-  auto t = std::make_shared<Texture2D>(w, h, "solid");
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) t->SetPixel(x, y, c);
-  return t;
-}
 
 // A 64×64 screen looking down +z at an orthographic camera two units high.
 class EffectsTest : public ::testing::Test {
@@ -189,7 +184,7 @@ TEST_F(EffectsTest, ParticlesDrawAsTintedQuadsThatFadeOverTheirLife) {
   p->colorOverLifetime = {{1, 1, 1, 1}, {1, 1, 1, 0}};
   auto* r = o->AddComponent<ParticleSystemRenderer>();
   auto mat = std::make_shared<Material>("Particles/Additive");
-  mat->SetMainTexture(SolidTexture(4, 4, {1, 1, 1, 1}));
+  mat->SetMainTexture(Solid(4, 4, {1, 1, 1, 1}));
   mat->SetColor("_TintColor", {0.5f, 0.0f, 0.0f, 0.5f});  // grey halves: red at full strength
   r->SetSharedMaterial(mat);
   Steps(1);

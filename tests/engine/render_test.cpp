@@ -30,20 +30,15 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/text_generator.h"
+#include "support/media.h"
 #include "support/test_dirs.h"
 
 using namespace engine;
+using testing_support::Solid;
 
 namespace {
 
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
-
-std::shared_ptr<Texture2D> Solid(int w, int h, glm::vec4 c) {
-  auto t = std::make_shared<Texture2D>(w, h, "solid");
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) t->SetPixel(x, y, c);
-  return t;
-}
 
 class RenderTest : public ::testing::Test {
  protected:

@@ -236,6 +236,11 @@ class InputFieldTest : public ControlsTest {
     field->onValueChanged.AddListener([this](const std::string& s) { changes.push_back(s); });
     field->onEndEdit.AddListener([this](const std::string& s) { ends.push_back(s); });
   }
+  // The engine goes after this fixture's members; its teardown ends the field's edit.
+  ~InputFieldTest() override {
+    field->onValueChanged.RemoveAllListeners();
+    field->onEndEdit.RemoveAllListeners();
+  }
   void Focus() {
     Click({400, 300});
     Frame();

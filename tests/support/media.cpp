@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/content/texture2d.h"
 #include "engine/io/archive.h"
 #include "engine/io/image.h"
 
 namespace testing_support {
+
+std::shared_ptr<engine::Texture2D> Solid(int w, int h, glm::vec4 color) {
+  auto t = std::make_shared<engine::Texture2D>(w, h, "solid");
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) t->SetPixel(x, y, color);
+  return t;
+}
 
 std::string Png(int w, int h, uint8_t fill) {
   engine::RgbaImage img;

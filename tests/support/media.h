@@ -2,11 +2,19 @@
 // Small real media files for tests: PNG pictures, WAV sounds and asset bundles (zip archives
 // with an index.json), built in memory.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <glm/vec4.hpp>
+
+namespace engine { class Texture2D; }
+
 namespace testing_support {
+
+// A w x h texture of one colour.
+std::shared_ptr<engine::Texture2D> Solid(int w, int h, glm::vec4 color);
 
 // A w x h PNG whose every byte (red, green, blue and alpha) is `fill`.
 std::string Png(int w, int h, uint8_t fill = 200);

@@ -223,7 +223,12 @@ TEST_F(AutoDownload, FailuresGoBackToTheQueueUntilStopped) {
   WriteFile(Data("files.txt"), manifest);
   engine::LogCapture log;
   ASSERT_TRUE(Lua("KvUtil.InitAutoLoadData() dl:StartDownload()"));
-  ASSERT_TRUE(StepUntil([&] { return Requests("role_2.assetbundle") >= 3 && Requests("role_3.assetbundle") >= 3; }));
+  // Retries keep fetching role_3 into the temporary folder: wait for a moment between two
+  // attempts (under load a check right after the third request meets the next transfer).
+  ASSERT_TRUE(StepUntil([&] {
+    return Requests("role_2.assetbundle") >= 3 && Requests("role_3.assetbundle") >= 3 &&
+           !fs::exists(Data("temp/role_3.assetbundle"));
+  })) << "a file failing its MD5 is not left in the temporary folder";
   EXPECT_EQ(ReadFile(Data("role_1.assetbundle")), good);
   EXPECT_FALSE(fs::exists(Data("role_2.assetbundle")));
   EXPECT_FALSE(fs::exists(Data("role_3.assetbundle"))) << "a file failing its MD5 is never moved into place";

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "app/dev_server.h"
+#include "assets/panel_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
@@ -38,6 +39,8 @@
 #include "support/test_dirs.h"
 #include "update/game_manager.h"
 #include "update/thread_manager.h"
+#include "ui/ui_manager.h"
+#include "engine/ui/rect_transform.h"
 #include "update/ui_loading.h"
 
 namespace fs = std::filesystem;
@@ -274,6 +277,25 @@ TEST_F(UpdateDriver, FirstStartUnpacksUpdatesAndStartsTheScripts) {
   EXPECT_TRUE(seen->Has("UpdateFinish", "NOT"));
   EXPECT_FALSE(seen->HasName("ExtractStart"));
   EXPECT_EQ(Requested("1000/files.txt"), 0);
+}
+
+// The start-up list on "GameManager", in its order, with the panel factory the shell adds
+// after the UI manager; its panels go to the UI's normal layer root.
+TEST_F(UpdateDriver, StartUpAddsItsPartsInOrderAndPanelsGoToTheNormalLayer) {
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  const std::vector<std::string> listed = {
+      "LuaManager", "SoundManager", "NetworkManager", "SDKManager", "ResourceManager", "ThreadManager",
+      "ObjectPoolManager", "KvAssetbundleLoad", "UIManager", "PanelManager", "AutoDownloadAssetBundle", "AppView",
+      "KvInputMgr", "KvTimerManager", "SceneManager", "GameManager"};
+  std::vector<std::string> order;
+  for (auto& c : engine_->scene().Find("GameManager")->components())
+    if (std::find(listed.begin(), listed.end(), c->TypeName()) != listed.end()) order.emplace_back(c->TypeName());
+  EXPECT_EQ(order, listed);
+  auto* panels = AppFacade::Instance().GetManager<Tessel::PanelManager>("PanelManager");
+  auto* ui = AppFacade::Instance().GetManager<Tessel::UIManager>("UIManager");
+  ASSERT_TRUE(panels && ui && ui->UINormalRoot);
+  EXPECT_EQ(panels->Parent(), ui->UINormalRoot.Get());
 }
 
 TEST_F(UpdateDriver, AndroidUnpacksFromThePackageThroughWebRequests) {

@@ -1,5 +1,7 @@
 -- Game: the shell calls Game.OnInitOK() once the update, the bundles and the scripts are
--- ready. The demo's screens hang off here: the main panel, and the login panel over it.
+-- ready. The demo's screens hang off here: the main panel with its pooled effect, and the
+-- login panel over it.
+require("Logic/Effects")
 require("Logic/LoginPanel")
 require("Logic/MainWidgets")
 Game = {
@@ -25,6 +27,7 @@ function Game.OnInitOK()
       Game.panel = root and panel:Instantiate(root) or panel:Instantiate()
       Game.mainPanel = Game.panel
       print("Game: MainPanel loaded from its bundle")
+      Effects.Start(Game.mainPanel)
       if Game.mainPanel then
         local ok, err = pcall(function() require("Logic/Chat").Setup(Game.mainPanel) end)
         if not ok then print("Game: no chat: " .. tostring(err)) end

@@ -20,9 +20,11 @@ function Match.Start()
       end
       local pools = LuaHelper.GetPoolManager()
       pools:CreatePool("MatchScene", 1, 1, scene)
-      if SceneManager then
-        SceneManager.LoadSecne("MatchScene")
-      else  -- TODO(match): SceneManager.LoadSecne once it is bound
+      -- The scene holder takes it from the pool and hands it to PlayerManager.Init.
+      local holder = SceneManager and SceneManager.Instance
+      if holder then
+        holder:LoadSecne("MatchScene")
+      else
         PlayerManager.Init(pools:GetPool("MatchScene"):NextAvailableObject())
       end
     end)

@@ -1,0 +1,23 @@
+// Classes of the composition root for the scripts: the match scene holder.
+#include "lua/binder.h"
+#include "shell/scene_manager.h"
+
+namespace lua::bind {
+
+namespace {
+SceneManager* Instance() { return SceneManager::Instance(); }
+void LoadSecne(SceneManager& m, std::string name) { m.LoadSecne(name); }
+}  // namespace
+
+void Shell(State& s) {
+  Class<SceneManager>(s, "SceneManager")
+      .Base<engine::Component>("Component")
+      .StaticProperty<&Instance>("Instance")
+      .Method<&LoadSecne>("LoadSecne")
+      .Method<&SceneManager::HalfOver>("HalfOver")
+      .Method<&SceneManager::ExitGame>("ExitGame")
+      .Method<&SceneManager::HideScene>("HideScene")
+      .Field<&SceneManager::ballScene>("ballScene");
+}
+
+}  // namespace lua::bind
