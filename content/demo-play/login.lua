@@ -91,6 +91,12 @@ shot("list")
 
 tap(540, 180)  -- login
 assert(LoginPanel.loggedIn and LoginPanel.name == name, "not logged in")
+-- The black-screen transition closes the login panel while the screen is black.
+for _ = 1, 600 do
+  if not LoginPanel.panel then break end
+  wait(1)
+end
+assert(not LoginPanel.panel, "the login panel did not close behind the transition")
 wait(20)
 shot("main")
 -- The login's star goes back to its pool a second (of game time) after it came.

@@ -57,6 +57,26 @@ function LoginPanel.Close()
   LoginPanel.panel = nil
 end
 
+-- The black-screen transition (the package's built-in "QiePing") covers the switch to the main
+-- panel: the login panel closes while the screen is black, then the black fades away. Without
+-- the template the panel just closes.
+function LoginPanel.Transition(switch)
+  local curtain = LoginPanel.curtain
+  if not curtain then
+    local cache = KvAssetCacheMgr.Instance
+    local template = cache and cache:LoadResource("QiePing")
+    local go = template and template:Instantiate()
+    curtain = go and go:GetComponent("QiePing")
+    LoginPanel.curtain = curtain
+  end
+  if not curtain then
+    switch()
+    return
+  end
+  curtain:playAnim1(switch)
+  curtain:playAnim2(function() print("LoginPanel: transition over") end)
+end
+
 function LoginPanel.OnCreated(panel)
   LoginPanel.panel = panel
   local lb = panel:GetComponent(LuaBehaviour.Types())
@@ -122,7 +142,7 @@ function LoginPanel.OnLogin(go)
   if Game and Game.OnLoggedIn then Game.OnLoggedIn(LoginPanel.name) end
   local title = Game and Game.mainPanel and Game.mainPanel.transform:Find("Title")
   if title then LoginPanel.PlayEffect(title, Vector3.New(0, 90, 0)) end
-  LoginPanel.Close()
+  LoginPanel.Transition(LoginPanel.Close)
 end
 
 -- A star comes from the scene-object pool "login" (made from the bundle's template on first
