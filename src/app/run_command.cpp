@@ -15,6 +15,7 @@
 #include "engine/core/log.h"
 #include "framework/kv_util_channel.h"
 #include "sdk/sdk_simulator.h"
+#include "ui/show_fps.h"
 #include "update/game_manager.h"
 
 namespace app {
@@ -37,6 +38,7 @@ struct RunFlags {
   bool yes = false;     // answer the loading screen's dialogs: confirm, retry
   FrameOutputFlags output;  // window, screenshots
   bool fastUpdate = false;  // the update's files several at a time (or COVE_FAST_UPDATE=1)
+  bool showFps = false;     // the frame-rate display from the start
   std::string script;       // a Lua file that plays the game once its scripts started
   std::vector<std::string> scriptArgs;
 };
@@ -52,6 +54,7 @@ int Run(const RunFlags& f) {
   if (!f.sdkFile.empty()) qelsdk::DesktopSdkSimulator::InstallFromFile(f.sdkFile);
   if (!f.server.empty()) KvUtil::desktopUpdateUrl = f.server;
   Tessel::GameManager::fastUpdate = FastUpdateSetting(f.fastUpdate);
+  Tessel::ShowFPS::shownFromStart = f.showFps;
   if (!f.script.empty()) RunScript::InstallBindings();
   StartOutcome outcome;
   {
@@ -117,6 +120,7 @@ void AddRunCommand(CLI::App& cli) {
                 "Answer the loading screen's dialogs: confirm a large download, retry a failed update (3 times)");
   run->add_flag("--fast-update", flags->fastUpdate,
                 "Fetch the update's files up to 8 at a time (same notices and order; also COVE_FAST_UPDATE=1)");
+  run->add_flag("--show-fps", flags->showFps, "Draw the frame rate in the top-left corner (as KvUtil.ShowFPS(true))");
   run->add_option("--script", flags->script,
                   "A Lua file that plays the game once its scripts started (coroutine.yield(n) waits n frames; "
                   "Input.Inject*, Engine.Screenshot); the run ends when it returns")

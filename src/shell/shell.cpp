@@ -39,6 +39,8 @@
 #include "sound/sound_manager.h"
 #include "ui/kv_input_mgr.h"
 #include "ui/ui_behaviours.h"
+#include "ui/show_fps.h"
+#include "ui/ui_widgets.h"
 #include "ui/ui_manager.h"
 #include "update/auto_download_asset_bundle.h"
 #include "update/game_manager.h"
@@ -165,6 +167,7 @@ void RegisterComponentTypes() {
   Tessel::RegisterMatchCameraComponents();
   richtext::RegisterRichTextComponents();
   Tessel::RegisterUiBehaviours();
+  Tessel::RegisterUiWidgets();
   Tessel::RegisterMatchComponents();
   auto& registry = engine::ComponentRegistry::Get();
   registry.Register<Tessel::UILoading>("UILoading");
@@ -184,7 +187,9 @@ void BuildStartScene(engine::Engine& engine) {
     if (auto t = engine::Resources::Load(name)) t->Instantiate();
     else engine::Log::Errorf("Start scene: no built-in \"{}\" template in the package", name);
   }
-  scene.DontDestroyOnLoad(scene.Create("GameManager"));
+  engine::SceneObject* gm = scene.Create("GameManager");
+  scene.DontDestroyOnLoad(gm);
+  if (Tessel::ShowFPS::shownFromStart) gm->AddComponent<Tessel::ShowFPS>();
   scene.Create("Main")->AddComponent<Tessel::Main>();
 }
 

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "engine/render/camera.h"
+#include "engine/content/sprite.h"
+#include "engine/content/texture2d.h"
+#include "engine/render/grid.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
@@ -32,7 +35,20 @@
 #include "ui/kv_lua_callback.h"
 #include "ui/lua_behaviour.h"
 #include "ui/kv_util_drop.h"
+#include "engine/render/video_player.h"
+#include "engine/ui/layout_group.h"
+#include "engine/ui/list_view.h"
+#include "ui/black_panel.h"
+#include "ui/delay_auto_layout.h"
+#include "ui/enhanced_controller.h"
+#include "ui/global_tip.h"
+#include "ui/kv_util_objects.h"
+#include "ui/loading.h"
+#include "ui/show_fps.h"
+#include "ui/video.h"
 #include "ui/kv_util_screen.h"
+#include "ui/kv_util_slots.h"
+#include "ui/kv_util_ui_point.h"
 #include "ui/tween_helper.h"
 #include "ui/ui_manager.h"
 
@@ -254,6 +270,37 @@ SceneObject* PointerCurrent(engine::PointerEventData& d) { return d.pointerCurre
 bool PointerDragging(engine::PointerEventData& d) { return d.dragging; }
 int ClickCount(engine::PointerEventData& d) { return d.clickCount; }
 
+glm::vec4 LayoutPadding(engine::LayoutGroup& g) { return g.paddingValues(); }
+void SetLayoutPadding(engine::LayoutGroup& g, const glm::vec4& v) { g.SetPaddingValues(v); }
+int ChildAlignment(engine::LayoutGroup& g) { return static_cast<int>(g.childAlignment); }
+void SetChildAlignment(engine::LayoutGroup& g, int a) {
+  if (a < 0 || a > 8) throw std::invalid_argument("childAlignment: 0 (upper left) to 8 (lower right)");
+  g.childAlignment = static_cast<engine::TextAnchor>(a);
+  g.SetLayoutDirty();
+}
+int GridConstraint(engine::GridLayoutGroup& g) { return static_cast<int>(g.constraint); }
+void SetGridConstraint(engine::GridLayoutGroup& g, int c) {
+  if (c < 0 || c > 2) throw std::invalid_argument("constraint: 0 flexible, 1 fixed columns, 2 fixed rows");
+  g.constraint = static_cast<engine::GridLayoutGroup::Constraint>(c);
+  g.SetLayoutDirty();
+}
+void ReloadList(engine::RecyclingListView& l, std::optional<float> factor) { l.ReloadData(factor.value_or(0.0f)); }
+float ListScroll(engine::RecyclingListView& l) { return l.ScrollPosition(); }
+void SetListScroll(engine::RecyclingListView& l, float p) {
+  l.SetScrollPosition(p);
+  l.RefreshActiveCells();
+}
+float ListScrollSize(engine::RecyclingListView& l) { return l.ScrollSize(); }
+int ListCount(engine::RecyclingListView& l) { return l.NumberOfCells(); }
+int ListActive(engine::RecyclingListView& l) { return l.ActiveCellCount(); }
+int ListCreated(engine::RecyclingListView& l) { return l.CreatedCellCount(); }
+bool VideoPlaying(engine::VideoPlayer& v) { return v.isPlaying(); }
+double VideoTime(engine::VideoPlayer& v) { return v.time(); }
+int CellCount(Tessel::EnhancedController& c, engine::RecyclingListView* l) { return l ? c.GetNumberOfCells(*l) : 0; }
+float CellSize(Tessel::EnhancedController& c, engine::RecyclingListView* l, int i) { return l ? c.GetCellViewSize(*l, i) : 0.0f; }
+engine::ListCellView* CellViewOf(Tessel::EnhancedController& c, engine::RecyclingListView* l, int d, int i) {
+  return l ? c.GetCellView(*l, d, i) : nullptr;
+}
 }  // namespace
 
 void Ui(State& s) {
@@ -422,8 +469,144 @@ void Ui(State& s) {
       .Static<&KvUtil::GetScreenWidth>("GetScreenWidth")
       .Static<&KvUtil::GetScreenHight>("GetScreenHight")
       .Static<&KvUtil::CheckDropRay>("CheckDropRay")
+      .Static<&KvUtil::SetLiuHaiStat>("SetLiuHaiStat")
+      .Static<&KvUtil::ShowFPS>("ShowFPS")
+      .Static<&KvUtil::AddCanvasGroupComment>("AddCanvasGroupComment")
+      .Static<&KvUtil::WorldToScreenPoint>("WorldToScreenPoint")
+      .Static<&KvUtil::WorldToUIPoint>("WorldToUIPoint")
+      .Static<&KvUtil::Main_WorldToUIPoint>("Main_WorldToUIPoint")
+      .Static<&KvUtil::Drop_WorldToUIPoint>("Drop_WorldToUIPoint")
+      .Static<&KvUtil::CalPositionAt>("CalPositionAt")
+      .Static<&KvUtil::GMD_SetBtnPoint>("GMD_SetBtnPoint")
+      .Static<&KvUtil::ScreenPointToLocalPointInRectangle>("ScreenPointToLocalPointInRectangle")
+      .Static<&KvUtil::Vector3IntMapPos>("Vector3IntMapPos")
+      .Static<&KvUtil::GetTexture2D>("GetTexture2D")
+      .Static<&KvUtil::Texture2Sprite>("Texture2Sprite")
+      .Static<&KvUtil::Bezier>("Bezier")
+      .Static<&KvUtil::SetBezier>("SetBezier")
+      .Static<&KvUtil::GetTransRect>("GetTransRect")
+      .Static<&KvUtil::SafeSetPos>("SafeSetPos")
+      .Static<&KvUtil::u_SetChildPos>("u_SetChildPos")
+      .Static<&KvUtil::u_SetSizeDelta>("u_SetSizeDelta")
+      .Static<&KvUtil::u_SetPosTran>("u_SetPosTran")
+      .StaticProperty<&KvUtil::GetGuiCamera, &KvUtil::SetGuiCamera>("guiCamera")
+      .StaticProperty<&KvUtil::GetMainFightCanvas, &KvUtil::SetMainFightCanvas>("mainFightCanvas")
       .Static<&KvUtil::SetFightDropMask>("SetFightDropMask");
 
+  // Engine pieces the widgets stand on.
+  Class<engine::LayoutGroup>(s, "LayoutGroup")
+      .Base<engine::Component>("Component")
+      .Property<&LayoutPadding, &SetLayoutPadding>("padding")
+      .Property<&ChildAlignment, &SetChildAlignment>("childAlignment")
+      .Method<&engine::LayoutGroup::SetLayoutDirty>("SetLayoutDirty");
+  Class<engine::HorizontalOrVerticalLayoutGroup>(s, "HorizontalOrVerticalLayoutGroup")
+      .Base<engine::LayoutGroup>("LayoutGroup")
+      .Field<&engine::HorizontalOrVerticalLayoutGroup::spacing>("spacing")
+      .Field<&engine::HorizontalOrVerticalLayoutGroup::childControlWidth>("childControlWidth")
+      .Field<&engine::HorizontalOrVerticalLayoutGroup::childControlHeight>("childControlHeight");
+  Class<engine::HorizontalLayoutGroup>(s, "HorizontalLayoutGroup")
+      .Base<engine::HorizontalOrVerticalLayoutGroup>("HorizontalOrVerticalLayoutGroup");
+  Class<engine::VerticalLayoutGroup>(s, "VerticalLayoutGroup")
+      .Base<engine::HorizontalOrVerticalLayoutGroup>("HorizontalOrVerticalLayoutGroup");
+  Class<engine::GridLayoutGroup>(s, "GridLayoutGroup")
+      .Base<engine::LayoutGroup>("LayoutGroup")
+      .Field<&engine::GridLayoutGroup::cellSize>("cellSize")
+      .Field<&engine::GridLayoutGroup::spacing>("spacing")
+      .Property<&GridConstraint, &SetGridConstraint>("constraint")
+      .Field<&engine::GridLayoutGroup::constraintCount>("constraintCount");
+  Class<engine::ListCellView>(s, "ListCellView")
+      .Base<engine::Component>("Component")
+      .Field<&engine::ListCellView::cellIdentifier>("cellIdentifier")
+      .ReadOnlyField<&engine::ListCellView::dataIndex>("dataIndex")
+      .ReadOnlyField<&engine::ListCellView::cellIndex>("cellIndex");
+  Class<engine::RecyclingListView>(s, "RecyclingListView")
+      .Base<engine::Component>("Component")
+      .Field<&engine::RecyclingListView::spacing>("spacing")
+      .Method<&ReloadList>("ReloadData")
+      .Method<&engine::RecyclingListView::ClearAll>("ClearAll")
+      .Method<&engine::RecyclingListView::JumpToDataIndex>("JumpToDataIndex")
+      .Property<&ListScroll, &SetListScroll>("ScrollPosition")
+      .Property<&ListScrollSize>("ScrollSize")
+      .Property<&ListCount>("NumberOfCells")
+      .Property<&ListActive>("ActiveCellCount")
+      .Property<&ListCreated>("CreatedCellCount");
+  Class<engine::VideoPlayer>(s, "VideoPlayer")
+      .Base<engine::Component>("Component")
+      .Field<&engine::VideoPlayer::length>("length")
+      .Field<&engine::VideoPlayer::isLooping>("isLooping")
+      .Property<&VideoPlaying>("isPlaying")
+      .Property<&VideoTime>("time")
+      .Method<&engine::VideoPlayer::Play>("Play")
+      .Method<&engine::VideoPlayer::Pause>("Pause")
+      .Method<&engine::VideoPlayer::Stop>("Stop");
+
+  // The common widgets.
+  using namespace Tessel;
+  Class<GlobalTip>(s, "Tessel.GlobalTip")
+      .Base<engine::Component>("Component")
+      .Method<&GlobalTip::Types>("Types")
+      .Method<&GlobalTip::RegisterCallBack>("RegisterCallBack")
+      .Method<&GlobalTip::TriggerTick>("TriggerTick")
+      .Method<&GlobalTip::RegisterClickCB>("RegisterClickCB")
+      .Static<&GlobalTip::GetFirstCastObject>("GetFirstCastObject")
+      .Field<&GlobalTip::_waitTime>("_waitTime")
+      .Field<&GlobalTip::_isUpdate>("_isUpdate")
+      .Field<&GlobalTip::closeRect>("closeRect")
+      .Field<&GlobalTip::_equalObj>("_equalObj");
+  Class<BlackPanel>(s, "Tessel.BlackPanel").Base<engine::Component>("Component").Method<&BlackPanel::UpdateScreen>("UpdateScreen");
+  Class<Loading>(s, "Tessel.Loading")
+      .Base<engine::Component>("Component")
+      .Method<&Loading::Show>("Show")
+      .Method<&Loading::Hide>("Hide");
+  Class<EnhancedController>(s, "Tessel.EnhancedController")
+      .Base<engine::Component>("Component")
+      .Method<&EnhancedController::InitDelegate>("InitDelegate")
+      .Method<&EnhancedController::RegisterGetCount>("RegisterGetCount")
+      .Method<&EnhancedController::RegisterSetSize>("RegisterSetSize")
+      .Method<&EnhancedController::RegisterGetSize>("RegisterGetSize")
+      .Method<&EnhancedController::RegisterRefresh>("RegisterRefresh")
+      .Method<&CellCount>("GetNumberOfCells")
+      .Method<&CellSize>("GetCellViewSize")
+      .Method<&CellViewOf>("GetCellView")
+      .Method<&EnhancedController::AddNewRow>("AddNewRow")
+      .Method<&EnhancedController::ResizeScroller>("ResizeScroller")
+      .Method<&EnhancedController::GetTypes>("GetTypes")
+      .Field<&EnhancedController::_scroller>("_scroller")
+      .Field<&EnhancedController::_cellViewTemplate>("_cellViewTemplate");
+  Class<ChatCell>(s, "Tessel.ChatCell")
+      .Base<engine::ListCellView>("ListCellView")
+      .Field<&ChatCell::headOffset>("headOffset")
+      .Field<&ChatCell::nameOffset>("nameOffset")
+      .Field<&ChatCell::msgOffset>("msgOffset")
+      .Field<&ChatCell::talkOffset>("talkOffset")
+      .Field<&ChatCell::headIcon>("headIcon")
+      .Field<&ChatCell::nameRect>("nameRect")
+      .Field<&ChatCell::bgText>("bgText")
+      .Field<&ChatCell::chatText>("chatText")
+      .Field<&ChatCell::chatBG>("chatBG")
+      .Field<&ChatCell::sysText>("sysText")
+      .Field<&ChatCell::clanText>("clanText")
+      .Field<&ChatCell::medalRect>("medalRect")
+      .Method<&ChatCell::GetChatLenght>("GetChatLenght")
+      .Method<&ChatCell::ClanTextFunc>("ClanTextFunc")
+      .Method<&ChatCell::MedalRectFunc>("MedalRectFunc");
+  Class<DelayAutoLayout>(s, "Tessel.DelayAutoLayout")
+      .Base<engine::Component>("Component")
+      .Method<&DelayAutoLayout::Refresh>("Refresh")
+      .Field<&DelayAutoLayout::group>("group")
+      .Field<&DelayAutoLayout::layoutType>("layoutType");
+  Class<video>(s, "Tessel.video")
+      .Base<engine::Component>("Component")
+      .Method<&video::OnVideoStop>("OnVideoStop")
+      .Field<&video::mvideo>("mvideo");
+  Class<ShowFPS>(s, "Tessel.ShowFPS")
+      .Base<engine::Component>("Component")
+      .Field<&ShowFPS::f_UpdateInterval>("f_UpdateInterval")
+      .ReadOnlyField<&ShowFPS::f_Fps>("f_Fps");
+  Class<engine::Grid>(s, "Grid")
+      .Base<engine::Component>("Component")
+      .Field<&engine::Grid::cellSize>("cellSize")
+      .Field<&engine::Grid::cellGap>("cellGap");
   Class<engine::Tween>(s, "Tween").Base<engine::Object>("Object");
   StaticClass(s, "TweenHelper")
       .Static<&TweenHelper::MoveXYZ>("MoveXYZ")

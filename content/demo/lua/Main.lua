@@ -14,6 +14,8 @@ function Update(deltaTime, unscaledDeltaTime)
   started = started + deltaTime
   if Effects then Effects.Update(deltaTime) end
   if Match and Match.Update then Match.Update(deltaTime) end
+  -- The main panel's list scrolls by itself in the demo (20 rows a second).
+  if MainWidgets then MainWidgets.Scroll(20, unscaledDeltaTime or deltaTime) end
 end
 
 function ScriptSeconds()

@@ -13,7 +13,9 @@
 
 namespace engine {
 
-class Texture2D : public Asset {
+// Shared from itself so that a caller holding only the object (a script) can make a sprite
+// that keeps its texture.
+class Texture2D : public Asset, public std::enable_shared_from_this<Texture2D> {
  public:
   COVE_TYPE_NAME(Texture2D)
   static constexpr std::string_view kAssetType = "texture";  // its type in a bundle index

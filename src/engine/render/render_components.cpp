@@ -1,11 +1,13 @@
 #include "engine/render/render_components.h"
 
 #include "engine/content/material.h"
+#include "engine/render/grid.h"
 #include "engine/render/line.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particles.h"
 #include "engine/render/sorting_group.h"
 #include "engine/render/trail.h"
+#include "engine/render/video_player.h"
 
 namespace engine {
 
@@ -27,6 +29,11 @@ void RegisterRenderComponents(ComponentRegistry& r) {
       .Field<&TrailRenderer::startColor>("startColor")
       .Field<&TrailRenderer::endColor>("endColor")
       .Field<&TrailRenderer::emitting>("emitting");
+  r.Register<VideoPlayer>("VideoPlayer")
+      .Field<&VideoPlayer::length>("length")
+      .Field<&VideoPlayer::isLooping>("isLooping")
+      .Field<&VideoPlayer::playOnAwake>("playOnAwake");
+  r.Register<Grid>("Grid").Field<&Grid::cellSize>("cellSize").Field<&Grid::cellGap>("cellGap");
   r.Register<SortingGroup>("SortingGroup")
       .Field<&SortingGroup::sortingLayerName>("sortingLayerName")
       .Field<&SortingGroup::sortingOrder>("sortingOrder");

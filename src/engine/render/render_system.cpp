@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/render/camera.h"
+#include "engine/render/immediate_gui.h"
 #include "engine/render/projector.h"
 #include "engine/render/render_device.h"
 #include "engine/render/screen_capture.h"
@@ -135,6 +136,8 @@ class FramePass {
     // The overlays on top.
     device_.SetClip(nullptr);
     if (pass_) pass_(device_, Projector(nullptr, h), nullptr);
+    // What was drawn in immediate mode this frame, over everything.
+    ImmediateGui::Flush(device_);
     device_.SetClip(nullptr);
     device_.EndFrame();
   }

@@ -3,7 +3,8 @@
 // current engine draws at its render stage: every enabled camera in depth order (its
 // viewport, clear flags and background colour; the world-space renderers on the layers it sees,
 // back to front; then the camera pass for that camera: the UI's canvases it renders), then
-// the camera pass once more without a camera (the overlay canvases, on top).
+// the camera pass once more without a camera (the overlay canvases, on top), and last what
+// was drawn in immediate mode (engine/render/immediate_gui.h).
 //
 // Headless, frames are drawn into the screen's frame buffer; a window may take over as the
 // output. Main thread only.

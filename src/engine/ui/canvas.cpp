@@ -7,6 +7,7 @@
 #include "engine/render/camera.h"
 #include "engine/ui/canvas_renderer.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 
@@ -78,6 +79,16 @@ bool Canvas::DrawsAbove(const Canvas& a, const Canvas& b) {
     if (da != db) return da > db;
   }
   return a.sortingOrder_ > b.sortingOrder_;
+}
+
+void Canvas::ForceUpdateCanvases() {
+  LayoutGroup::RebuildDirtyGroups();
+  // A copy, as laying out may enable or disable canvases; kept between calls, since a list
+  // calls this for every cell it fills.
+  static std::vector<Canvas*> canvases;
+  canvases = ActiveCanvases();
+  for (Canvas* c : canvases)
+    if (c->isActiveAndEnabled() && c->isRootCanvas()) c->UpdateLayout();
 }
 
 void Canvas::UpdateLayout() {

@@ -49,6 +49,9 @@ class Canvas : public Component {
 
   // Enabled canvases, in the order they were enabled.
   static const std::vector<Canvas*>& ActiveCanvases();
+  // Lays out the layout groups that need it and every root canvas now, as the frame's layout
+  // stage would (for code that measures what it just filled in).
+  static void ForceUpdateCanvases();
 
   void OnEnable() override;
   void OnDisable() override;

@@ -18,6 +18,8 @@
 #include "engine/ui/graphic_raycaster.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/layout_group.h"
+#include "engine/ui/list_view.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/rect_mask_2d.h"
 #include "engine/ui/rect_transform.h"
@@ -89,6 +91,14 @@ namespace {
 using detail::RegisterGraphic;
 
 // Selectables share the usable flag and the tinted graphic.
+template <class L>
+ComponentTypeBuilder<L> RegisterLayoutGroup(const char* name) {
+  auto b = ComponentRegistry::Get().Register<L>(name);
+  b.template Property<&LayoutGroup::paddingValues, &LayoutGroup::SetPaddingValues>("padding")
+      .template Field<&LayoutGroup::childAlignment>("childAlignment");
+  return b;
+}
+
 template <class S>
 ComponentTypeBuilder<S> RegisterSelectable(const char* name) {
   auto b = ComponentRegistry::Get().Register<S>(name);
@@ -205,6 +215,23 @@ void RegisterUiComponents() {
       .Property<&InputField::text, &InputField::SetTextWithoutNotify>("text")
       .Reference<&InputField::textComponent>("textComponent")
       .Reference<&InputField::placeholder>("placeholder");
+  RegisterLayoutGroup<HorizontalLayoutGroup>("HorizontalLayoutGroup")
+      .Field<&HorizontalLayoutGroup::spacing>("spacing")
+      .Field<&HorizontalLayoutGroup::childControlWidth>("childControlWidth")
+      .Field<&HorizontalLayoutGroup::childControlHeight>("childControlHeight");
+  RegisterLayoutGroup<VerticalLayoutGroup>("VerticalLayoutGroup")
+      .Field<&VerticalLayoutGroup::spacing>("spacing")
+      .Field<&VerticalLayoutGroup::childControlWidth>("childControlWidth")
+      .Field<&VerticalLayoutGroup::childControlHeight>("childControlHeight");
+  RegisterLayoutGroup<GridLayoutGroup>("GridLayoutGroup")
+      .Field<&GridLayoutGroup::cellSize>("cellSize")
+      .Field<&GridLayoutGroup::spacing>("spacing")
+      .Field<&GridLayoutGroup::constraint>("constraint")
+      .Field<&GridLayoutGroup::constraintCount>("constraintCount");
+  r.Register<ListCellView>("ListCellView").Field<&ListCellView::cellIdentifier>("cellIdentifier");
+  r.Register<RecyclingListView>("RecyclingListView")
+      .Field<&RecyclingListView::spacing>("spacing")
+      .Reference<&RecyclingListView::container>("container");
   r.Register<ScrollRect>("ScrollRect")
       .Reference<&ScrollRect::content>("content")
       .Reference<&ScrollRect::viewport>("viewport")

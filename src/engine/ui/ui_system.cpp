@@ -7,6 +7,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/layout_group.h"
 
 namespace engine {
 
@@ -43,7 +44,11 @@ void RebuildMeshes(Transform* t) {
 }
 
 void RunLayout() {
-  auto canvases = S().canvases;  // layout may enable or disable canvases
+  LayoutGroup::RebuildDirtyGroups();
+  // A copy, as layout may enable or disable canvases; kept from frame to frame so that a
+  // steady frame allocates nothing here.
+  static std::vector<Canvas*> canvases;
+  canvases = S().canvases;
   auto alive = [](Canvas* c) { return std::find(S().canvases.begin(), S().canvases.end(), c) != S().canvases.end(); };
   for (Canvas* c : canvases)
     if (alive(c) && c->isRootCanvas()) c->UpdateLayout();

@@ -3,6 +3,7 @@
 -- login panel over it.
 require("Logic/Effects")
 require("Logic/LoginPanel")
+require("Logic/MainWidgets")
 Game = {
   ready = false,
 }
@@ -31,6 +32,7 @@ function Game.OnInitOK()
         local ok, err = pcall(function() require("Logic/Chat").Setup(Game.mainPanel) end)
         if not ok then print("Game: no chat: " .. tostring(err)) end
       end
+      MainWidgets.Setup(Game.mainPanel)
     else
       print("Game: MainPanel could not be loaded")
     end

@@ -1,0 +1,25 @@
+#pragma once
+// Lays its object's layout group out again one frame late: Refresh waits a frame, then
+// disables and enables the group (for content whose sizes settle only after a frame).
+#include <cstdint>
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+
+namespace engine {
+class LayoutGroup;
+}
+
+namespace Tessel {
+
+class DelayAutoLayout : public engine::Component {
+ public:
+  COVE_TYPE_NAME(DelayAutoLayout)
+  engine::Ref<engine::LayoutGroup> group;
+  int32_t layoutType = 0;
+
+  void Refresh(int32_t layerType);
+  void OnCreate() override;
+};
+
+}  // namespace Tessel
