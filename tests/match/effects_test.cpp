@@ -454,7 +454,7 @@ TEST_F(RoleTest, GetCurAnimPramMatchesPartOfTheClipName) {
       {"listener:GetCurAnimPram('run', 0)", 0.75f, "run_fast"},
       {"listener:GetCurAnimPram('run_fast', 0)", 0.75f, "run_fast"},
       {"listener:GetCurAnimPram('walk', 0)", -1, "run_fast"},
-      {"listener:GetCurAnimPram('run', 3)", -1, "run_fast"},  // no such layer
+      {"listener:GetCurAnimPram('run', 3)", -1, ""},  // no such layer: nothing read
   };
   for (const Case& c : cases) {
     listener->_curAnimName.clear();
@@ -462,8 +462,7 @@ TEST_F(RoleTest, GetCurAnimPramMatchesPartOfTheClipName) {
     lua_getglobal(L->L(), "pram");
     EXPECT_NEAR(lua_tonumber(L->L(), -1), c.expected, 1e-4) << c.call;
     lua_pop(L->L(), 1);
-    if (c.expected >= 0 || std::string(c.call).find(", 0)") != std::string::npos)
-      EXPECT_EQ(listener->_curAnimName, c.clipRead) << c.call;
+    EXPECT_EQ(listener->_curAnimName, c.clipRead) << c.call;
   }
   listener->m_animator = nullptr;
   EXPECT_EQ(listener->GetCurAnimPram("run", 0), -1);
