@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/content/resources.h"
+#include "engine/content/sprite.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_handlers.h"
 #include "lua/binder.h"
@@ -68,6 +70,8 @@ void ChatClick(ChatLinkText& t, float x, float y) {
 }
 Function FunLoadSprite() { return ChatLinkText::funLoadSprite; }
 void SetFunLoadSprite(Function f) { ChatLinkText::funLoadSprite = std::move(f); }
+// The link sprite text's shared, read-only loader: a picture of the package's built-in resources.
+std::shared_ptr<engine::Sprite> LoadBuiltInSprite(const std::string& name) { return engine::Resources::LoadSprite(name); }
 
 std::string PicText(PicMixText& t) { return t.text(); }
 void SetPicText(PicMixText& t, const std::string& s) { t.SetText(s); }
@@ -142,7 +146,8 @@ void RichText(State& s) {
       .Method<&LinkDown>("OnPointerDown")
       .Property<&LinkColor, &SetLinkColorField>("customLinkColor")
       .Property<&EventOf<LinkSpriteText, &LinkSpriteText::onLinkClick>>("onLinkClick")
-      .Property<&EventOf<LinkSpriteText, &LinkSpriteText::onLinkDown>>("onLinkDown");
+      .Property<&EventOf<LinkSpriteText, &LinkSpriteText::onLinkDown>>("onLinkDown")
+      .Static<&LoadBuiltInSprite>("FunLoadSprite");
 
   Class<HyperlinkText>(s, "HyperlinkText")
       .Base<engine::Component>("Component")

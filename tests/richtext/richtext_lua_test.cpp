@@ -14,6 +14,8 @@
 #include "richtext/hyperlink_text_click.h"
 #include "richtext/typewriter_effect.h"
 #include "rich_fixture.h"
+#include "support/media.h"
+#include "support/test_dirs.h"
 
 using namespace richtext;
 using richtext_test::RichFixture;
@@ -104,6 +106,25 @@ TEST_F(RichTextScripts, ScriptsRunTheTypewriters) {
   for (int i = 0; i < 4; ++i) Frame(0.5f);
   EXPECT_EQ(t->text(), "abcd");
   ASSERT_TRUE(Run("assert(not fx.isActive)"));
+}
+
+// The link sprite text's shared loader reads pictures from the package's built-in resources.
+TEST_F(RichTextScripts, FunLoadSpriteLoadsABuiltInPictureAndRefusesOthers) {
+  testing_support::TempDir dir;
+  engine.platform().packageContentPath = dir.str();
+  testing_support::WriteFile(dir.path() / "Resources/emoji/smile.png", testing_support::Png(24, 16));
+  testing_support::WriteFile(dir.path() / "Resources/emoji/broken.png", "not a picture");
+  engine::LogCapture log;
+  ASSERT_TRUE(Run(R"(
+    local s = LinkSpriteText.FunLoadSprite("emoji/smile")
+    assert(s and s.texture.width == 24 and s.texture.height == 16, "the picture as a sprite")
+    assert(LinkSpriteText.FunLoadSprite("emoji/missing") == nil)
+    assert(LinkSpriteText.FunLoadSprite("emoji/broken") == nil)
+    assert(LinkSpriteText.FunLoadSprite("../outside") == nil)
+  )"));
+  EXPECT_TRUE(log.Contains("Resources/emoji/missing.png"));
+  EXPECT_TRUE(log.Contains("Resources/emoji/broken.png"));
+  EXPECT_TRUE(log.Contains("refused the name '../outside'"));
 }
 
 }  // namespace

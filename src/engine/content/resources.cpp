@@ -7,6 +7,8 @@
 #include <zip.h>
 
 #include "engine/content/object_template.h"
+#include "engine/content/sprite.h"
+#include "engine/content/texture2d.h"
 #include "engine/core/asset.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -55,32 +57,61 @@ std::string Resources::Root() {
   return root + "Resources/";
 }
 
+namespace {
+
+// Reads "Resources/<path><extension>" from the package folder or zip into `out`; `file` names
+// it for messages. Built-in resource names come from scripts: relative names that stay in
+// Resources/ only.
+bool ReadBuiltIn(std::string_view caller, std::string_view path, std::string_view extension, std::string& out,
+                 std::string& file) {
+  if (std::string why = CheckRelativePath(path); !why.empty()) {
+    Log::Errorf("{}: refused the name '{}' ({})", caller, path, why);
+    return false;
+  }
+  const Platform& p = Engine::Get().platform();
+  file = Resources::Root() + std::string(path) + std::string(extension);
+  bool found = IsZipPackage(p) ? ReadZipEntry(p.applicationDataPath,
+                                              "assets/Resources/" + std::string(path) + std::string(extension), out)
+                               : ReadFile(file, out);
+  if (!found) Log::Errorf("{}: no built-in resource {}", caller, file);
+  return found;
+}
+
+std::string LastSegment(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return std::string(path.substr(slash == std::string_view::npos ? 0 : slash + 1));
+}
+
+}  // namespace
+
 std::shared_ptr<ObjectTemplate> Resources::Load(std::string_view path) {
   auto& store = S();
   if (auto it = store.templates.find(path); it != store.templates.end() && !it->second->IsDestroyed()) return it->second;
-  // Built-in resource names come from scripts: relative names that stay in Resources/ only.
-  if (std::string why = CheckRelativePath(path); !why.empty()) {
-    Log::Errorf("Resources.Load: refused the name '{}' ({})", path, why);
-    return nullptr;
-  }
-  const Platform& p = Engine::Get().platform();
-  std::string file = Root() + std::string(path) + ".json";
-  std::string text;
-  bool found = IsZipPackage(p) ? ReadZipEntry(p.applicationDataPath, "assets/Resources/" + std::string(path) + ".json", text)
-                               : ReadFile(file, text);
-  if (!found) {
-    Log::Errorf("Resources.Load: no built-in resource {}", file);
-    return nullptr;
-  }
+  std::string text, file;
+  if (!ReadBuiltIn("Resources.Load", path, ".json", text, file)) return nullptr;
   std::string error;
-  std::string name(path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1));
-  auto tmpl = ObjectTemplate::Parse(text, std::move(name), &error);
+  auto tmpl = ObjectTemplate::Parse(text, LastSegment(path), &error);
   if (!tmpl) {
     Log::Errorf("Resources.Load: {}: {}", file, error);
     return nullptr;
   }
   store.templates[std::string(path)] = tmpl;
   return tmpl;
+}
+
+std::shared_ptr<Sprite> Resources::LoadSprite(std::string_view path) {
+  std::string bytes, file, error;
+  if (!ReadBuiltIn("Resources.LoadSprite", path, ".png", bytes, file)) return nullptr;
+  auto texture = Texture2D::FromImageBytes(bytes, LastSegment(path), &error);
+  if (!texture) {
+    Log::Errorf("Resources.LoadSprite: {}: {}", file, error);
+    return nullptr;
+  }
+  const Rect whole(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height()));
+  auto sprite = Sprite::Create(texture, whole, {0.5f, 0.5f});
+  Keep(texture);
+  Keep(sprite);
+  return sprite;
 }
 
 void Resources::Keep(std::shared_ptr<Asset> asset) {

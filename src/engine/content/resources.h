@@ -15,12 +15,17 @@ namespace engine {
 
 class Asset;
 class ObjectTemplate;
+class Sprite;
 
 class Resources {
  public:
   // The template at `path` (no extension), loaded once and then shared. Null, with an error
   // line naming the file, when it is missing, not a template, or the path leaves the folder.
   static std::shared_ptr<ObjectTemplate> Load(std::string_view path);
+  // The picture "Resources/<path>.png" as a sprite over the whole image (pivot in the middle),
+  // kept until UnloadUnusedAssets finds nothing else holds it. Null, with an error line,
+  // when the file is missing, not a picture, or the path leaves the folder.
+  static std::shared_ptr<Sprite> LoadSprite(std::string_view path);
   // The folder (or zip entry prefix) Load reads from, for messages and tests.
   static std::string Root();
 
