@@ -8,6 +8,7 @@
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
 #include "engine/core/scene_object.h"
+#include "engine/render/animator.h"
 #include "engine/render/grid.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
@@ -76,6 +77,10 @@ glm::vec3 Bezier(const glm::vec3& start, const glm::vec3& center, const glm::vec
 void SetBezier(const glm::vec3& start, const glm::vec3& center, const glm::vec3& end, float delta,
                engine::SceneObject* object) {
   if (object) object->transform()->SetPosition(Bezier(start, center, end, delta));
+}
+
+engine::Animator* GetAnimatorInChildren(engine::Transform* t) {
+  return t ? t->sceneObject()->GetComponentInChildren<engine::Animator>(true) : nullptr;
 }
 
 glm::vec2 GetTransRect(engine::RectTransform* rect) { return rect ? rect->rect().size() : glm::vec2(0.0f); }

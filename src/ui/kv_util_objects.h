@@ -9,6 +9,7 @@
 #include <glm/vec3.hpp>
 
 namespace engine {
+class Animator;
 class Grid;
 class RectTransform;
 class SceneObject;
@@ -34,6 +35,8 @@ std::shared_ptr<engine::Sprite> Texture2Sprite(engine::Texture2D* texture, int32
 glm::vec3 Bezier(const glm::vec3& start, const glm::vec3& center, const glm::vec3& end, float delta);
 void SetBezier(const glm::vec3& start, const glm::vec3& center, const glm::vec3& end, float delta,
                engine::SceneObject* object);
+// The first animator on the object or below it, inactive objects included; null when none.
+engine::Animator* GetAnimatorInChildren(engine::Transform* t);
 // (width, height) of the rectangle.
 glm::vec2 GetTransRect(engine::RectTransform* rect);
 void SafeSetPos(engine::SceneObject* object, float x, float y, float z);

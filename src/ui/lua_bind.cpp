@@ -44,6 +44,8 @@
 #include "ui/global_tip.h"
 #include "ui/kv_util_objects.h"
 #include "ui/loading.h"
+#include "ui/qie_ping.h"
+#include "engine/render/animator.h"
 #include "ui/show_fps.h"
 #include "ui/video.h"
 #include "ui/kv_util_screen.h"
@@ -484,6 +486,7 @@ void Ui(State& s) {
       .Static<&KvUtil::Texture2Sprite>("Texture2Sprite")
       .Static<&KvUtil::Bezier>("Bezier")
       .Static<&KvUtil::SetBezier>("SetBezier")
+      .Static<&KvUtil::GetAnimatorInChildren>("GetAnimatorInChildren")
       .Static<&KvUtil::GetTransRect>("GetTransRect")
       .Static<&KvUtil::SafeSetPos>("SafeSetPos")
       .Static<&KvUtil::u_SetChildPos>("u_SetChildPos")
@@ -558,6 +561,15 @@ void Ui(State& s) {
       .Base<engine::Component>("Component")
       .Method<&Loading::Show>("Show")
       .Method<&Loading::Hide>("Hide");
+  Class<QiePing>(s, "Tessel.QiePing")
+      .Base<engine::Component>("Component")
+      .Method<&QiePing::playAnim1>("playAnim1")
+      .Method<&QiePing::playAnim2>("playAnim2")
+      .Field<&QiePing::hei>("hei")
+      .Field<&QiePing::play1>("play1")
+      .Field<&QiePing::play2>("play2")
+      .Field<&QiePing::animator>("animator")
+      .Field<&QiePing::tdelta>("tdelta");
   Class<EnhancedController>(s, "Tessel.EnhancedController")
       .Base<engine::Component>("Component")
       .Method<&EnhancedController::InitDelegate>("InitDelegate")

@@ -9,6 +9,7 @@
 #include "ui/enhanced_controller.h"
 #include "ui/global_tip.h"
 #include "ui/loading.h"
+#include "ui/qie_ping.h"
 #include "ui/show_fps.h"
 #include "ui/video.h"
 
@@ -25,6 +26,7 @@ void RegisterUiWidgets() {
       .Reference<&GlobalTip::_equalObj>("_equalObj");
   r.Register<BlackPanel>("BlackPanel");
   r.Register<Loading>("Loading");
+  r.Register<QiePing>("QiePing").Reference<&QiePing::hei>("hei");
   r.Register<EnhancedController>("EnhancedController")
       .Reference<&EnhancedController::_scroller>("_scroller")
       .Reference<&EnhancedController::_cellViewTemplate>("_cellViewTemplate");
