@@ -20,8 +20,10 @@
 #include "match/kv_render_queue.h"
 #include "match/kv_util_camera.h"
 #include "match/particle_system_speed.h"
+#include "match/role_anim_event_listener.h"
 #include "match/trail_handler.h"
 #include "match/translation_utility.h"
+#include "match/ui_role.h"
 #include "ui/kv_util_drop.h"
 
 namespace lua::bind {
@@ -183,6 +185,24 @@ void Match(State& s) {
   Class<Tessel::ParticleSystemSpeed>(s, "ParticleSystemSpeed")
       .Base<Component>("Component")
       .Method<&Tessel::ParticleSystemSpeed::SetSpeed>("SetSpeed");
+  using Tessel::RoleAnimEventListener;
+  Class<RoleAnimEventListener>(s, "RoleAnimEventListener")
+      .Base<Component>("Component")
+      .Method<&RoleAnimEventListener::RegisterMoveStart>("RegisterMoveStart")
+      .Method<&RoleAnimEventListener::RegisterMoveEnd>("RegisterMoveEnd")
+      .Method<&RoleAnimEventListener::RegisterBeHit>("RegisterBeHit")
+      .Method<&RoleAnimEventListener::RegisterAnimEnd>("RegisterAnimEnd")
+      .Method<&RoleAnimEventListener::RegisterAtkBreak>("RegisterAtkBreak")
+      .Method<&RoleAnimEventListener::OnMoveStart>("OnMoveStart")
+      .Method<&RoleAnimEventListener::OnMoveEnd>("OnMoveEnd")
+      .Method<&RoleAnimEventListener::OnAttack>("OnAttack")
+      .Method<&RoleAnimEventListener::OnAnimEnd>("OnAnimEnd")
+      .Method<&RoleAnimEventListener::OnAtkBreak>("OnAtkBreak")
+      .Method<&RoleAnimEventListener::RemoveListener>("RemoveListener")
+      .Method<&RoleAnimEventListener::GetCurAnimPram>("GetCurAnimPram");
+  Class<Tessel::UIRole>(s, "UIRole")
+      .Base<Component>("Component")
+      .Method<&Tessel::UIRole::SetDefAnim>("SetDefAnim");
   Class<Tessel::KvRenderQueueUI>(s, "KvRenderQueueUI")
       .Base<Component>("Component")
       .Field<&Tessel::KvRenderQueueUI::sortOrder>("sortOrder")

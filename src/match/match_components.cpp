@@ -6,11 +6,15 @@
 #include "match/hit_tip_contral.h"
 #include "match/kv_render_queue.h"
 #include "match/lightline.h"
+#include "match/marlo_material.h"
+#include "match/particle_and_animation.h"
 #include "match/particle_system_speed.h"
 #include "match/real_time_particle.h"
+#include "match/role_anim_event_listener.h"
 #include "match/rotat.h"
 #include "match/summoner.h"
 #include "match/trail_handler.h"
+#include "match/ui_role.h"
 #include "match/uv_animation.h"
 #include "match/waypoint_mover.h"
 
@@ -55,6 +59,17 @@ void RegisterMatchComponents() {
       .Field<&KvRenderQueueUI::runOnlyOnce>("runOnlyOnce")
       .Reference<&KvRenderQueueUI::go>("go")
       .Field<&KvRenderQueueUI::layer>("layer");
+  r.Register<RoleAnimEventListener>("RoleAnimEventListener").Reference<&RoleAnimEventListener::m_animator>("m_animator");
+  r.Register<UIRole>("UIRole")
+      .Field<&UIRole::defAnimName>("defAnimName")
+      .Reference<&UIRole::m_animator>("m_animator");
+  r.Register<ParticleAndAnimation>("ParticleAndAnimation");
+  r.Register<MarloMaterial>("MarloMaterial")
+      .Field<&MarloMaterial::life>("life")
+      .Field<&MarloMaterial::_TintColor>("_TintColor")
+      .Field<&MarloMaterial::alphaCurve>("alphaCurve")
+      .Field<&MarloMaterial::UVTile>("UVTile")
+      .Field<&MarloMaterial::UVSpeed>("UVSpeed");
 }
 
 }  // namespace Tessel

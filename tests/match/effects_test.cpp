@@ -14,6 +14,8 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
+#include "engine/render/animation.h"
+#include "engine/render/animator.h"
 #include "engine/render/line.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particles.h"
@@ -28,10 +30,14 @@
 #include "match/hit_tip_contral.h"
 #include "match/kv_render_queue.h"
 #include "match/lightline.h"
+#include "match/marlo_material.h"
+#include "match/particle_and_animation.h"
 #include "match/particle_system_speed.h"
 #include "match/real_time_particle.h"
+#include "match/role_anim_event_listener.h"
 #include "match/rotat.h"
 #include "match/trail_handler.h"
+#include "match/ui_role.h"
 #include "match/uv_animation.h"
 #include "match/waypoint_mover.h"
 #include "support/lua_text.h"
@@ -365,6 +371,149 @@ TEST_F(MatchEffectsTest, AnEmitterFliesItsPathEachTimeItIsShown) {
   o->SetActive(true);
   EXPECT_EQ(o->transform()->position(), glm::vec3(0, 0, 0));
   EXPECT_TRUE(mover->moving());
+}
+
+// ---- characters ----------------------------------------------------------------------------
+
+// A fighter whose run clip (named for a fast run) strikes a quarter of a second in.
+class RoleTest : public MatchEffectsTest {
+ protected:
+  RoleTest() {
+    fighter = Build(R"({"name": "Fighter", "components": [
+      {"type": "Animator", "clips": [
+         {"name": "idle", "loop": true, "length": 1},
+         {"name": "run_fast", "loop": true, "length": 0.5,
+          "events": [{"time": 0.25, "functionName": "OnAttack", "intParameter": 3}]}],
+       "layers": [{"name": "Base Layer", "defaultState": "idle",
+                   "states": [{"name": "idle"}, {"name": "run", "clip": "run_fast"}]}]},
+      {"type": "RoleAnimEventListener"}, {"type": "UIRole"}]})");
+    listener = fighter->GetComponent<Tessel::RoleAnimEventListener>();
+    Expose("listener", listener);
+    Expose("role", fighter->GetComponent<Tessel::UIRole>());
+  }
+  SceneObject* fighter = nullptr;
+  Tessel::RoleAnimEventListener* listener = nullptr;
+};
+
+TEST_F(RoleTest, EventsCallTheirSlotsAndEmptySlotsNothing) {
+  // OnAttack answers RegisterBeHit's callback; before one is registered it does nothing.
+  Run("listener:OnAttack(1) listener:OnMoveEnd(1)");
+  EXPECT_EQ(Calls(), "");
+  Run(R"(
+    for _, slot in ipairs({"MoveStart", "MoveEnd", "BeHit", "AnimEnd", "AtkBreak"}) do
+      listener["Register" .. slot](listener, function(i) log(slot .. i) end)
+    end)");
+  struct Case {
+    const char* call;
+    const char* heard;
+  } cases[] = {
+      {"listener:OnMoveStart(1)", "MoveStart1"}, {"listener:OnMoveEnd(2)", "MoveEnd2"},
+      {"listener:OnAttack(3)", "BeHit3"},        {"listener:OnAnimEnd(4)", "AnimEnd4"},
+      {"listener:OnAtkBreak(5)", "AtkBreak5"},   {"listener:RemoveListener() listener:OnAttack(6)", ""},
+  };
+  for (const Case& c : cases) {
+    Run(c.call);
+    EXPECT_EQ(Calls(), c.heard) << c.call;
+  }
+}
+
+TEST_F(RoleTest, AnAnimationEventReachesTheScripts) {
+  Run(R"(listener:RegisterBeHit(function(i) log("hit" .. i) end))");
+  fighter->GetComponent<Animator>()->Play("run");
+  Steps(3, 0.1f);
+  EXPECT_EQ(Calls(), "hit3");
+}
+
+TEST_F(RoleTest, ARegisteredCallbackIsReleasedWhenReplacedAndAtDestruction) {
+  // Weak keys: a function the listener no longer holds is collected.
+  Run(R"(
+    held = setmetatable({}, {__mode = "k"})
+    local function keep(tag) local f = function() log(tag) end held[f] = tag return f end
+    function heldTags() collectgarbage() collectgarbage() local t = {}
+      for _, tag in pairs(held) do t[#t + 1] = tag end table.sort(t) return table.concat(t, ",") end
+    listener:RegisterBeHit(keep("first"))
+    listener:RegisterBeHit(keep("second"))
+    listener:RegisterMoveEnd(keep("other"))
+    listedHeld = heldTags())");
+  EXPECT_EQ(Global("listedHeld"), "other,second");
+  Run("listener:OnAttack(0)");
+  EXPECT_EQ(Calls(), "second");
+  DestroyImmediate(fighter);
+  Run("listedHeld = heldTags()");
+  EXPECT_EQ(Global("listedHeld"), "");
+}
+
+TEST_F(RoleTest, GetCurAnimPramMatchesPartOfTheClipName) {
+  fighter->GetComponent<Animator>()->Play("run");
+  Steps(3, 0.125f);  // 0.375 s into a 0.5 s clip
+  struct Case {
+    const char* call;
+    float expected;
+    const char* clipRead;
+  } cases[] = {
+      {"listener:GetCurAnimPram('run', 0)", 0.75f, "run_fast"},
+      {"listener:GetCurAnimPram('run_fast', 0)", 0.75f, "run_fast"},
+      {"listener:GetCurAnimPram('walk', 0)", -1, "run_fast"},
+      {"listener:GetCurAnimPram('run', 3)", -1, ""},  // no such layer: nothing read
+  };
+  for (const Case& c : cases) {
+    listener->_curAnimName.clear();
+    Run(std::string("pram = ") + c.call);
+    lua_getglobal(L->L(), "pram");
+    EXPECT_NEAR(lua_tonumber(L->L(), -1), c.expected, 1e-4) << c.call;
+    lua_pop(L->L(), 1);
+    EXPECT_EQ(listener->_curAnimName, c.clipRead) << c.call;
+  }
+  listener->m_animator = nullptr;
+  EXPECT_EQ(listener->GetCurAnimPram("run", 0), -1);
+}
+
+TEST_F(RoleTest, AUiRolePlaysItsDefaultStateWhenShown) {
+  auto* animator = fighter->GetComponent<Animator>();
+  Run("role:SetDefAnim('run')");
+  EXPECT_EQ(animator->GetCurrentAnimatorStateInfo(0).name, "idle");  // stored, not applied
+  auto* role = fighter->GetComponent<Tessel::UIRole>();
+  role->SetEnabled(false);
+  role->SetEnabled(true);
+  EXPECT_EQ(animator->GetCurrentAnimatorStateInfo(0).name, "run");
+}
+
+// ---- effect playback -----------------------------------------------------------------------
+
+TEST_F(MatchEffectsTest, ParticleAndAnimationPlaysEverythingBelowItOnceThenLooping) {
+  SceneObject* fx = Build(R"({"components": [{"type": "ParticleSystem", "looping": true, "playOnAwake": false},
+                                             {"type": "ParticleAndAnimation"}],
+    "children": [{"name": "Off", "active": false, "components": [{"type": "ParticleSystem", "playOnAwake": false}]},
+                 {"name": "Spin", "components": [{"type": "Animation", "clip": "spin", "wrapMode": 2,
+                   "playAutomatically": false, "clips": [{"name": "spin", "length": 1}]}]}]})");
+  engine.Step(0.05f);
+  auto systems = fx->GetComponentsInChildren<ParticleSystem>(true);
+  auto* spin = fx->transform()->Find("Spin")->sceneObject()->GetComponent<Animation>();
+  ASSERT_EQ(systems.size(), 2u);
+  for (auto* p : systems) EXPECT_FALSE(p->looping);
+  EXPECT_TRUE(systems[0]->isPlaying());
+  EXPECT_EQ(spin->wrapMode, WrapMode::Once);
+  EXPECT_TRUE(spin->isPlaying());
+  fx->GetComponent<Tessel::ParticleAndAnimation>()->PlayLoop();
+  for (auto* p : systems) EXPECT_TRUE(p->looping);
+  EXPECT_EQ(spin->wrapMode, WrapMode::Loop);
+}
+
+TEST_F(MatchEffectsTest, MarloMaterialFadesScrollsAndRemovesItsEffect) {
+  SceneObject* fx = Build(R"({"components": [{"type": "MeshRenderer"},
+    {"type": "MarloMaterial", "life": 0.5, "_TintColor": [1, 0.5, 0.25, 0.8], "UVTile": [2, 3], "UVSpeed": [1, 0],
+     "alphaCurve": {"preset": "linear", "from": [0, 1], "to": [1, 0]}}]})");
+  Ref<SceneObject> alive(fx);
+  Steps(3, 0.125f);
+  auto m = fx->GetComponent<Renderer>()->material();
+  const glm::vec4 tint = m->GetColor("_TintColor");
+  const float t = static_cast<float>(Time::time());
+  EXPECT_NEAR(tint.a, (1 - t) * 0.8f, 1e-4f);
+  EXPECT_EQ(glm::vec3(tint), glm::vec3(1, 0.5f, 0.25f));
+  EXPECT_EQ(m->mainTextureScale(), glm::vec2(2, 3));
+  EXPECT_NEAR(m->mainTextureOffset().x, 0.375f, 1e-4f);
+  Steps(4, 0.125f);
+  EXPECT_FALSE(alive);  // "MarloDelete" after half a second
 }
 
 }  // namespace
