@@ -6,6 +6,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/ui/button.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/ui_event.h"
 
 namespace engine {
@@ -16,7 +17,7 @@ class Scrollbar : public Selectable, public IDragHandler, public IInitializePote
  public:
   COVE_TYPE_NAME(Scrollbar)
 
-  enum class Direction { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
+  using Direction = SliderDirection;
 
   float value() const { return value_; }
   void SetValue(float v) { Set(v, true); }
@@ -39,8 +40,8 @@ class Scrollbar : public Selectable, public IDragHandler, public IInitializePote
 
  private:
   void Set(float v, bool notify);
-  int axis() const { return direction_ == Direction::LeftToRight || direction_ == Direction::RightToLeft ? 0 : 1; }
-  bool reversed() const { return direction_ == Direction::RightToLeft || direction_ == Direction::TopToBottom; }
+  int axis() const { return DirectionAxis(direction_); }
+  bool reversed() const { return DirectionReversed(direction_); }
   bool MayDrag(const PointerEventData& data) const;
   void UpdateDrag(const PointerEventData& data);
 

@@ -53,14 +53,6 @@ float Slider::normalizedValue() const {
 
 void Slider::SetNormalizedValue(float v) { SetValue(minValue_ + (maxValue_ - minValue_) * std::clamp(v, 0.0f, 1.0f)); }
 
-int Slider::axis() const {
-  return direction_ == SliderDirection::LeftToRight || direction_ == SliderDirection::RightToLeft ? 0 : 1;
-}
-
-bool Slider::reversed() const {
-  return direction_ == SliderDirection::RightToLeft || direction_ == SliderDirection::TopToBottom;
-}
-
 void Slider::UpdateVisuals() {
   float n = normalizedValue();
   int a = axis();

@@ -15,6 +15,15 @@ class RectTransform;
 
 enum class SliderDirection { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
 
+// The rectangle axis a direction runs along (0 = x, 1 = y), and whether it runs against it:
+// shared by sliders and scrollbars.
+inline int DirectionAxis(SliderDirection d) {
+  return d == SliderDirection::LeftToRight || d == SliderDirection::RightToLeft ? 0 : 1;
+}
+inline bool DirectionReversed(SliderDirection d) {
+  return d == SliderDirection::RightToLeft || d == SliderDirection::TopToBottom;
+}
+
 class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
  public:
   COVE_TYPE_NAME(Slider)
@@ -48,8 +57,8 @@ class Slider : public Selectable, public IDragHandler, public IInitializePotenti
  private:
   void Set(float v, bool notify);
   float Clamped(float v) const;
-  int axis() const;
-  bool reversed() const;
+  int axis() const { return DirectionAxis(direction_); }
+  bool reversed() const { return DirectionReversed(direction_); }
   bool MayDrag(const PointerEventData& data) const;
   void UpdateDrag(const PointerEventData& data);
   RectTransform* DragArea() const;
