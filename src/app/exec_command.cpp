@@ -1,8 +1,10 @@
 // `cove exec SCRIPT.lua [ARGS...]`: runs a Lua file inside the shell's environment,
 // headless, on the engine's virtual clock: every bound class is there, the Lua host is
 // registered ("LuaScriptMgr") with its per-frame driver, and Engine.Step(frames, dt)
-// advances frames. The exit status is the script's (os.exit), 0 when it ends, or 1 on an
-// uncaught error (traceback on stderr). Game teams test their scripts with it.
+// advances frames. With --managers the start-up list's managers that need no server are
+// there too (panels, pools, sound, UI roots...), without the network and the update. The
+// exit status is the script's (os.exit), 0 when it ends, or 1 on an uncaught error
+// (traceback on stderr). Game teams test their scripts with it.
 #include <CLI/CLI.hpp>
 #include <lua.hpp>
 
@@ -37,7 +39,8 @@ struct ExecFlags {
   SessionOptions session;
   std::string script;
   std::vector<std::string> args;
-  std::string sdkFile;  // desktop SDK simulator configuration
+  std::string sdkFile;    // desktop SDK simulator configuration
+  bool managers = false;  // the offline start-up list, not only the Lua host
 };
 
 void Step(std::optional<int> frames, std::optional<float> dt) {
@@ -121,7 +124,10 @@ int Exec(const ExecFlags& f) {
 
   shell::AddBinder(&BindExec);
   shell::AddBinder(&qelsdk::BindSdkSimulator);
-  Tessel::AppFacade::Instance().AddManager<Tessel::LuaManager>(Tessel::ManagerName::Lua);
+  if (f.managers)
+    shell::AddOfflineStartUpParts(e, Tessel::AppFacade::Instance());  // the Lua host first
+  else
+    Tessel::AppFacade::Instance().AddManager<Tessel::LuaManager>(Tessel::ManagerName::Lua);
   shell::RemoveBinder(&BindExec);
   shell::RemoveBinder(&qelsdk::BindSdkSimulator);
   // With a simulated SDK the bridge starts as the update driver would start it.
@@ -181,6 +187,9 @@ void AddExecCommand(CLI::App& cli) {
   cmd->add_option("--log-file", flags->session.logFile, "Also append the engine log to this file");
   cmd->add_option("--audio-out", flags->session.audioOut,
                   "Record the mixed sound (null device, in step with Engine.Step) to this WAV file");
+  cmd->add_flag("--managers", flags->managers,
+                "Start the managers of the start-up list that need no server (PanelManager, ObjectPoolManager, "
+                "SoundManager, UIManager with the package's UI roots...): no network, no update");
   cmd->add_option("--sdk", flags->sdkFile, "JSON file configuring the desktop SDK simulator (SdkSimulator table)")
       ->check(CLI::ExistingFile);
   AddScreenOptions(*cmd, flags->session.platform);

@@ -21,6 +21,7 @@
 #include "engine/core/scene_object.h"
 #include "lua/binder.h"
 #include "lua/function_call.h"
+#include "lua/shared_asset.h"
 
 namespace lua::bind {
 
@@ -122,13 +123,12 @@ using Template = std::shared_ptr<engine::ObjectTemplate>;
 
 // Templates come from scripts as the handles the asset cache gave them: the bundle's shared
 // template behind the handle is what the pool keeps.
-Template Shared(engine::ObjectTemplate* t) { return t ? t->weak_from_this().lock() : nullptr; }
 SceneObjectPool* CreatePool(ObjectPoolManager& m, std::string name, int init, int max, engine::ObjectTemplate* t) {
-  return m.CreatePool(name, init, max, Shared(t));
+  return m.CreatePool(name, init, max, SharedAsset(t));
 }
 SceneObjectPool* CreatePool2(ObjectPoolManager& m, std::string name, int init, int max, engine::ObjectTemplate* t,
                              bool recycle) {
-  return m.CreatePool2(name, init, max, Shared(t), recycle);
+  return m.CreatePool2(name, init, max, SharedAsset(t), recycle);
 }
 SceneObjectPool* GetPool(ObjectPoolManager& m, std::string name) { return m.GetPool(name); }
 bool IsExist(ObjectPoolManager& m, std::string name) { return m.isExist(name); }
@@ -190,9 +190,16 @@ std::string ClipLoadState(engine::AudioClip& c) {
   }
   return "Failed";
 }
-std::string Shader(engine::Material& m) { return m.shader(); }
-float MatGetFloat(engine::Material& m, std::string n) { return m.GetFloat(n); }
-void MatSetFloat(engine::Material& m, std::string n, float v) { m.SetFloat(n, v); }
+using engine::Material;
+std::string Shader(Material& m) { return m.shader(); }
+float MatGetFloat(Material& m, std::string n) { return m.GetFloat(n); }
+void MatSetFloat(Material& m, std::string n, float v) { m.SetFloat(n, v); }
+glm::vec4 MatGetColor(Material& m, std::string n) { return m.GetColor(n); }
+void MatSetColor(Material& m, std::string n, const glm::vec4& c) { m.SetColor(n, c); }
+glm::vec4 MainColor(Material& m) { return m.color(); }
+void SetMainColor(Material& m, const glm::vec4& c) { m.SetColor(c); }
+std::shared_ptr<engine::Texture2D> MainTexture(Material& m) { return m.mainTexture(); }
+void SetMainTexture(Material& m, engine::Texture2D* t) { m.SetMainTexture(SharedAsset(t)); }
 std::string Text(engine::TextAsset& t) { return t.text(); }
 engine::SceneObject* TemplateInstantiate(engine::ObjectTemplate& t) { return t.Instantiate(); }
 engine::SceneObject* TemplateInstantiateUnder(engine::ObjectTemplate& t, engine::Transform* parent) { return t.Instantiate(parent); }
@@ -219,11 +226,17 @@ void Assets(State& s) {
       .Property<&ClipChannels>("channels")
       .Property<&ClipFrequency>("frequency")
       .Property<&ClipLoadState>("loadState");
-  Class<engine::Material>(s, "Material")
+  Class<Material>(s, "Material")
       .Base<engine::Asset>("Asset")
       .Property<&Shader>("shader")
+      .Property<&MainColor, &SetMainColor>("color")
+      .Property<&MainTexture, &SetMainTexture>("mainTexture")
+      .Property<&Material::mainTextureOffset, &Material::SetMainTextureOffset>("mainTextureOffset")
+      .Property<&Material::mainTextureScale, &Material::SetMainTextureScale>("mainTextureScale")
       .Method<&MatGetFloat>("GetFloat")
-      .Method<&MatSetFloat>("SetFloat");
+      .Method<&MatSetFloat>("SetFloat")
+      .Method<&MatGetColor>("GetColor")
+      .Method<&MatSetColor>("SetColor");
   Class<engine::TextAsset>(s, "TextAsset").Base<engine::Asset>("Asset").Property<&Text>("text").Property<&Text>("bytes");
   Class<engine::ObjectTemplate>(s, "ObjectTemplate")
       .Base<engine::Asset>("Asset")
