@@ -78,6 +78,9 @@ TEST(DoorCases, CarelessInputIsRefusedClearlyAndHarmsNothing) {
        },
        1, "asset file 'click.wav' is a folder",
        [](const TempDir& d) { EXPECT_FALSE(fs::exists(d / "out/server/files.txt")); }},
+      {"run on android with a package folder (it reads the package zip)",
+       [](const TempDir& d) { return RunArgs(d) + " --platform android"; }, 1,
+       "--platform android: --package is the package zip", nullptr},
       {"pack of a tree without its pack.json",
        [](const TempDir& d) {
          fs::create_directories(d / "content/lua");
