@@ -10,7 +10,6 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
-#include "engine/ui/ui_components.h"
 #include "framework/app_facade.h"
 #include "lua/binder.h"
 #include "lua/state.h"
@@ -84,7 +83,6 @@ const char* kControlsPanel = R"({
 })";
 
 TEST(UIControlsScripts, ScriptsReadAndSetTheControlsValues) {
-  RegisterUiComponents();
   Engine engine;
   std::string error;
   auto tmpl = ObjectTemplate::Parse(kControlsPanel, "Panel", &error);
