@@ -12,7 +12,6 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
-#include "engine/ui/ui_components.h"
 #include "framework/app_facade.h"
 #include "lua/binder.h"
 #include "lua/state.h"
@@ -129,7 +128,6 @@ const char* kControlsPanel = R"({
 })";
 
 TEST(UIControlsScripts, ScriptsReadAndSetTheControlsValues) {
-  RegisterUiComponents();
   Engine engine;
   std::string error;
   auto tmpl = ObjectTemplate::Parse(kControlsPanel, "Panel", &error);
