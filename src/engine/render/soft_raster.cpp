@@ -179,19 +179,68 @@ void SoftRaster::Fill(const PixelRect& area, uint8_t r, uint8_t g, uint8_t b) {
 
 namespace {
 
-// The rows of a quad: `columns` holds each output column's texel offset in a texture row.
+// The nearest texel to each output pixel's centre along one axis: output pixel k of a run of
+// `dst` pixels over `src` texels takes texel (2k + 1) * src / (2 * dst). Stepped pixel by
+// pixel with the quotient and remainder carried over, so a quad costs no division per row or
+// column (64-bit divisions were a large part of a small quad's cost) and the texels chosen
+// are exactly those of the division.
+class NearestTexel {
+ public:
+  NearestTexel(int first, int src, int dst)
+      : den_(2 * static_cast<int64_t>(dst)), stepQ_(2 * static_cast<int64_t>(src) / den_),
+        stepR_(2 * static_cast<int64_t>(src) % den_) {
+    const int64_t n = (2 * static_cast<int64_t>(first) + 1) * src;
+    q_ = n / den_;
+    r_ = n % den_;
+  }
+  int value() const { return static_cast<int>(q_); }
+  void Next() {
+    q_ += stepQ_;
+    r_ += stepR_;
+    if (r_ >= den_) r_ -= den_, ++q_;
+  }
+
+ private:
+  int64_t den_, stepQ_, stepR_, q_ = 0, r_ = 0;
+};
+
+// The texture rows a quad samples, top to bottom of the quad; one to one when the quad is
+// as tall as its source.
+class TexelRows {
+ public:
+  TexelRows(const RasterTexture& tex, const PixelRect& src, int first, int dst, bool flip)
+      : bottom_(tex.pixels + static_cast<size_t>(tex.height - 1) * static_cast<size_t>(tex.width) * 4),
+        stride_(static_cast<size_t>(tex.width) * 4), sy_(src.y), sh_(src.h), flip_(flip), step_(first, src.h, dst) {}
+  const uint8_t* Next() {
+    int r = step_.value();
+    step_.Next();
+    if (flip_) r = sh_ - 1 - r;
+    return bottom_ - static_cast<size_t>(sy_ + r) * stride_;
+  }
+
+ private:
+  const uint8_t* bottom_;
+  size_t stride_;
+  int sy_, sh_;
+  bool flip_;
+  NearestTexel step_;
+};
+
+// The rows of a quad: `columns` holds each output column's texel offset in a texture row
+// (only the first when the row is copied one to one: `straight`).
 struct QuadSpan {
   uint8_t* out;  // the first row's first pixel
   size_t stride;
   int rows, n;
   const int* columns;
+  bool straight;
 };
 
-template <Shade S, typename RowFn>
-void QuadRowsWith(const QuadSpan& q, RowFn row, const TintColour& c, bool straight) {
+template <Shade S>
+void QuadRowsWith(const QuadSpan& q, TexelRows& rows, const TintColour& c) {
   const uint8_t* last = nullptr;
   for (int y = 0; y < q.rows; ++y) {
-    const uint8_t* src = row(y);
+    const uint8_t* src = rows.Next();
     uint8_t* d = q.out + static_cast<size_t>(y) * q.stride;
     if constexpr (S == Shade::Copy) {
       // A stretched picture repeats texture rows: the row just copied is copied again.
@@ -201,7 +250,7 @@ void QuadRowsWith(const QuadSpan& q, RowFn row, const TintColour& c, bool straig
       }
       last = src;
     }
-    if (straight) {
+    if (q.straight) {
       if constexpr (S == Shade::Copy) std::memcpy(d, src + q.columns[0], static_cast<size_t>(q.n) * 4);
       else StraightSpan<S>(d, src + q.columns[0], q.n, c);
       continue;
@@ -226,7 +275,7 @@ void SoftRaster::DrawQuad(const RasterTexture* tex, const Quad& q) {
   const size_t stride = static_cast<size_t>(width_) * 4;
   const TintColour c = Tint(q.r, q.g, q.b, q.a);
   QuadSpan span{pixels_ + static_cast<size_t>(y0) * stride + static_cast<size_t>(x0) * 4, stride, y1 - y0, x1 - x0,
-                nullptr};
+                nullptr, false};
   if (!tex) {
     for (int y = 0; y < span.rows; ++y) {
       uint8_t* d = span.out + static_cast<size_t>(y) * stride;
@@ -238,26 +287,24 @@ void SoftRaster::DrawQuad(const RasterTexture* tex, const Quad& q) {
   const int sx = std::clamp(q.src.x, 0, tex->width), sy = std::clamp(q.src.y, 0, tex->height);
   const int sw = std::min(q.src.x + q.src.w, tex->width) - sx, sh = std::min(q.src.y + q.src.h, tex->height) - sy;
   if (sw <= 0 || sh <= 0) return;
-  // The nearest texel to each output pixel's centre.
-  columns_.resize(static_cast<size_t>(span.n));
-  for (int x = x0; x < x1; ++x) {
-    int col = static_cast<int>((2 * static_cast<int64_t>(x - dx) + 1) * sw / (2 * static_cast<int64_t>(dw)));
-    if (q.flipX) col = sw - 1 - col;
-    columns_[static_cast<size_t>(x - x0)] = (sx + col) * 4;
+  span.straight = sw == dw && !q.flipX;
+  if (span.straight) {
+    columns_.assign(1, (sx + x0 - dx) * 4);
+  } else {
+    columns_.resize(static_cast<size_t>(span.n));
+    NearestTexel col(x0 - dx, sw, dw);
+    for (int& offset : columns_) {
+      offset = (sx + (q.flipX ? sw - 1 - col.value() : col.value())) * 4;
+      col.Next();
+    }
   }
   span.columns = columns_.data();
-  const size_t texStride = static_cast<size_t>(tex->width) * 4;
-  auto row = [&](int y) {
-    int r = static_cast<int>((2 * static_cast<int64_t>(y + y0 - dy) + 1) * sh / (2 * static_cast<int64_t>(dh)));
-    if (q.flipY) r = sh - 1 - r;
-    return tex->pixels + static_cast<size_t>(tex->height - 1 - (sy + r)) * texStride;
-  };
-  const bool straight = sw == dw && !q.flipX;
+  TexelRows rows(*tex, {sx, sy, sw, sh}, y0 - dy, dh, q.flipY);
   switch (ShadeFor(tex, c)) {
-    case Shade::Copy: return QuadRowsWith<Shade::Copy>(span, row, c, straight);
-    case Shade::Plain: return QuadRowsWith<Shade::Plain>(span, row, c, straight);
-    case Shade::Ink: return QuadRowsWith<Shade::Ink>(span, row, c, straight);
-    case Shade::Tint: return QuadRowsWith<Shade::Tint>(span, row, c, straight);
+    case Shade::Copy: return QuadRowsWith<Shade::Copy>(span, rows, c);
+    case Shade::Plain: return QuadRowsWith<Shade::Plain>(span, rows, c);
+    case Shade::Ink: return QuadRowsWith<Shade::Ink>(span, rows, c);
+    case Shade::Tint: return QuadRowsWith<Shade::Tint>(span, rows, c);
   }
 }
 
