@@ -16,8 +16,8 @@
 
 #include <glm/vec4.hpp>
 
+#include "engine/render/banded_raster.h"
 #include "engine/render/draw_types.h"
-#include "engine/render/soft_raster.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -71,18 +71,24 @@ class RenderDevice {
     uint64_t revision = 0;
     bool refused = false;  // too large: logged once, never drawn
     bool opaque = false;   // every texel opaque: quads copy instead of blending
+    bool held = false;     // software: in held_, drawn by draws not yet put down
   };
   RenderDevice() = default;
   TextureSlot* Upload(const std::shared_ptr<Texture2D>& texture);
-  void DrawSoftware(const Texture2D* texture, const TextureSlot* slot, const DrawVertex* vertices, const int* indices,
-                    int indexCount);
+  void DrawSoftware(const std::shared_ptr<Texture2D>& texture, TextureSlot* slot, const DrawVertex* vertices,
+                    const int* indices, int indexCount);
   void Flush();
   void Gather(SDL_Texture* texture, const DrawVertex* vertices, const int* indices, int indexCount);
   void EnsureFrameTarget();
+  // Software: puts down the draws kept so far and lets their textures go.
+  void FinishDraws();
+  // Before a texture changes: the draws of it kept so far are put down first.
+  static void BeforeTextureChange(const Texture2D& texture);
 
   SDL_Renderer* renderer_ = nullptr;
   bool software_ = false;  // headless: the rasteriser draws into the frame buffer itself
-  SoftRaster raster_;
+  BandedRaster raster_;
+  std::vector<std::shared_ptr<Texture2D>> held_;  // textures of the kept draws, alive until put down
   const uint8_t* targetPixels_ = nullptr;
   SDL_Window* window_ = nullptr;
   SDL_Texture* frame_ = nullptr;    // window: what the frame is drawn into

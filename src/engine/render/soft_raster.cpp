@@ -74,12 +74,13 @@ Shade ShadeFor(const RasterTexture* tex, const TintColour& c) {
 TintColour Tint(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return {r, g, b, a, r | g << 8 | b << 16 | kOpaque}; }
 
 // A row of texels one to one onto pixels (glyphs, unscaled images): four pixels a step.
+// Clear texels go through the same blend (it leaves the pixel as it is) rather than being
+// skipped: in a glyph clear and inked groups alternate with no pattern a branch could learn.
 template <Shade S>
 void StraightSpan(uint8_t* d, const uint8_t* t, int n, const TintColour& c) {
   int i = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
-  const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(kOpaque));
   const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
   const auto m = static_cast<short>(c.a), b = static_cast<short>(c.b), g = static_cast<short>(c.g),
              r = static_cast<short>(c.r);
@@ -92,13 +93,24 @@ void StraightSpan(uint8_t* d, const uint8_t* t, int n, const TintColour& c) {
     s = _mm_or_si128(s, alphaLanes);
     return div255(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(dst, _mm_sub_epi16(full, a))));
   };
-  for (; i + 4 <= n; i += 4) {
-    const __m128i tex = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i * 4));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(tex, alphaBytes), zero)) == 0xFFFF) continue;  // all clear
-    auto* out = reinterpret_cast<__m128i*>(d + i * 4);
+  auto four = [&](const uint8_t* texels, uint8_t* pixels) {
+    const __m128i tex = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels));
+    auto* out = reinterpret_cast<__m128i*>(pixels);
     const __m128i dst = _mm_loadu_si128(out);
     _mm_storeu_si128(out, _mm_packus_epi16(half(_mm_unpacklo_epi8(tex, zero), _mm_unpacklo_epi8(dst, zero)),
                                            half(_mm_unpackhi_epi8(tex, zero), _mm_unpackhi_epi8(dst, zero))));
+  };
+  for (; i + 4 <= n; i += 4) four(t + i * 4, d + i * 4);
+  // The last one to three pixels through the same steps, by way of a copy of four (the
+  // texels beyond the row are clear: they leave their pixels as they are).
+  if (i < n) {
+    alignas(16) uint8_t texels[16] = {}, pixels[16] = {};
+    const size_t rest = static_cast<size_t>(n - i) * 4;
+    std::memcpy(texels, t + i * 4, rest);
+    std::memcpy(pixels, d + i * 4, rest);
+    four(texels, pixels);
+    std::memcpy(d + i * 4, pixels, rest);
+    return;
   }
 #endif
   for (; i < n; ++i) Put<S>(d + i * 4, Load(t + i * 4), c);
@@ -194,10 +206,12 @@ class NearestTexel {
     r_ = n % den_;
   }
   int value() const { return static_cast<int>(q_); }
+  // Without a branch: whether the remainder carries follows no pattern a branch could learn.
   void Next() {
-    q_ += stepQ_;
     r_ += stepR_;
-    if (r_ >= den_) r_ -= den_, ++q_;
+    const int64_t carry = r_ >= den_ ? 1 : 0;
+    r_ -= carry * den_;
+    q_ += stepQ_ + carry;
   }
 
  private:
@@ -236,6 +250,20 @@ struct QuadSpan {
   bool straight;
 };
 
+// A scaled row of an opaque texture: texels picked through the column table, four put down
+// with one store.
+void CopyGathered(uint8_t* d, const uint8_t* src, const int* columns, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  auto texel = [&](int k) { return _mm_cvtsi32_si128(static_cast<int>(Load(src + columns[k]))); };
+  for (; i + 4 <= n; i += 4) {
+    const __m128i lo = _mm_unpacklo_epi32(texel(i), texel(i + 1)), hi = _mm_unpacklo_epi32(texel(i + 2), texel(i + 3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), _mm_unpacklo_epi64(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) Store(d + i * 4, Load(src + columns[i]));
+}
+
 template <Shade S>
 void QuadRowsWith(const QuadSpan& q, TexelRows& rows, const TintColour& c) {
   const uint8_t* last = nullptr;
@@ -255,19 +283,25 @@ void QuadRowsWith(const QuadSpan& q, TexelRows& rows, const TintColour& c) {
       else StraightSpan<S>(d, src + q.columns[0], q.n, c);
       continue;
     }
-    for (int i = 0; i < q.n; ++i, d += 4) Put<S>(d, Load(src + q.columns[i]), c);
+    if constexpr (S == Shade::Copy) CopyGathered(d, src, q.columns, q.n);
+    else for (int i = 0; i < q.n; ++i, d += 4) Put<S>(d, Load(src + q.columns[i]), c);
   }
 }
 
 }  // namespace
 
-void SoftRaster::DrawQuad(const RasterTexture* tex, const Quad& q) {
-  if (q.a == 0) return;
+PixelRect SoftRaster::Pixels(const Quad& q) {
+  if (q.a == 0) return {};
   constexpr float kFar = 1e8f;  // beyond any screen: such a quad is a content fault, not drawn
-  if (!(std::fabs(q.x) < kFar && std::fabs(q.y) < kFar && q.w < kFar && q.h < kFar)) return;
+  if (!(std::fabs(q.x) < kFar && std::fabs(q.y) < kFar && q.w < kFar && q.h < kFar)) return {};
   // Whole pixels as SDL's renderer takes a rectangle: corner and size truncated.
-  const int dx = static_cast<int>(q.x), dy = static_cast<int>(q.y);
-  const int dw = static_cast<int>(q.w), dh = static_cast<int>(q.h);
+  const PixelRect r{static_cast<int>(q.x), static_cast<int>(q.y), static_cast<int>(q.w), static_cast<int>(q.h)};
+  return r.w > 0 && r.h > 0 ? r : PixelRect{};
+}
+
+void SoftRaster::DrawQuad(const RasterTexture* tex, const Quad& q) {
+  const PixelRect px = Pixels(q);
+  const int dx = px.x, dy = px.y, dw = px.w, dh = px.h;
   if (dw <= 0 || dh <= 0) return;
   const int x0 = std::max(dx, clip_.x), x1 = std::min(dx + dw, clip_.x + clip_.w);
   const int y0 = std::max(dy, clip_.y), y1 = std::min(dy + dh, clip_.y + clip_.h);
@@ -341,18 +375,26 @@ void TriangleSpan(uint8_t* d, int n, float u, float v, float du, float dv, const
 
 }  // namespace
 
+bool SoftRaster::TriangleRows(const DrawVertex& v0, const DrawVertex& v1, const DrawVertex& v2, int& top,
+                              int& bottom) {
+  if (!Finite(v0) || !Finite(v1) || !Finite(v2)) return false;
+  const float area = (v1.x - v0.x) * (v2.y - v0.y) - (v2.x - v0.x) * (v1.y - v0.y);
+  if (!(std::fabs(area) > 1e-6f)) return false;
+  if (v0.a == 0 && v1.a == 0 && v2.a == 0) return false;
+  top = static_cast<int>(std::floor(std::max(std::min({v0.y, v1.y, v2.y}), -1.0f)));
+  bottom = static_cast<int>(std::ceil(std::min(std::max({v0.y, v1.y, v2.y}), 1e8f)));
+  return top < bottom;
+}
+
 void SoftRaster::DrawTriangle(const RasterTexture* tex, const DrawVertex& v0, const DrawVertex& v1,
                               const DrawVertex& v2) {
-  if (!Finite(v0) || !Finite(v1) || !Finite(v2)) return;
+  int top = 0, bottom = 0;
+  if (!TriangleRows(v0, v1, v2, top, bottom)) return;
   const float area = (v1.x - v0.x) * (v2.y - v0.y) - (v2.x - v0.x) * (v1.y - v0.y);
-  if (!(std::fabs(area) > 1e-6f)) return;
   const bool flat = v0.r == v1.r && v0.r == v2.r && v0.g == v1.g && v0.g == v2.g && v0.b == v1.b && v0.b == v2.b &&
                     v0.a == v1.a && v0.a == v2.a;
-  if (flat && v0.a == 0) return;
   const float fx0 = std::min({v0.x, v1.x, v2.x}), fx1 = std::max({v0.x, v1.x, v2.x});
-  const float fy0 = std::min({v0.y, v1.y, v2.y}), fy1 = std::max({v0.y, v1.y, v2.y});
-  const int y0 = std::max(clip_.y, static_cast<int>(std::floor(std::max(fy0, -1.0f)))),
-            y1 = std::min(clip_.y + clip_.h, static_cast<int>(std::ceil(std::min(fy1, 1e8f))));
+  const int y0 = std::max(clip_.y, top), y1 = std::min(clip_.y + clip_.h, bottom);
   const int cx0 = std::max(clip_.x, static_cast<int>(std::floor(std::max(fx0, -1.0f)))),
             cx1 = std::min(clip_.x + clip_.w, static_cast<int>(std::ceil(std::min(fx1, 1e8f))));
   if (y0 >= y1 || cx0 >= cx1) return;
