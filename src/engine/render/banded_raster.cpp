@@ -1,6 +1,11 @@
 #include "engine/render/banded_raster.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "engine/core/log.h"
 
 namespace engine {
 
@@ -19,11 +24,86 @@ PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
   return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
 }
 
+bool TwoCores() {
+  static const bool two = std::thread::hardware_concurrency() >= 2;
+  return two;
+}
+
 bool SameTexture(const RasterTexture& a, const RasterTexture& b) {
   return a.pixels == b.pixels && a.width == b.width && a.height == b.height && a.opaque == b.opaque;
 }
 
 }  // namespace
+
+// A thread that draws the odd bands of a frame while the caller draws the even ones: started
+// once per frame, waited for before the list changes again.
+class BandedRaster::Helper {
+ public:
+  Helper() : thread_([this] { Run(); }) {}
+  ~Helper() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  Helper(const Helper&) = delete;
+  Helper& operator=(const Helper&) = delete;
+
+  void Start(const BandedRaster& owner, int top, int bottom) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      owner_ = &owner;
+      top_ = top;
+      bottom_ = bottom;
+      done_ = false;
+    }
+    wake_.notify_one();
+  }
+  // False when the bands failed (nothing drawing them can throw; this is the guard that no
+  // exception leaves the thread).
+  bool Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    finished_.wait(lock, [this] { return done_; });
+    return ok_;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || owner_ != nullptr; });
+      if (stop_) return;
+      const BandedRaster* owner = owner_;
+      const int top = top_, bottom = bottom_;
+      lock.unlock();
+      bool ok = true;
+      try {
+        raster_.SetTarget(owner->pixels_, owner->width_, owner->height_);
+        owner->PutDownBands(raster_, top, bottom, 1, 2);
+      } catch (...) {
+        ok = false;
+      }
+      lock.lock();
+      owner_ = nullptr;
+      ok_ = ok;
+      done_ = true;
+      finished_.notify_one();
+    }
+  }
+
+  SoftRaster raster_;  // its own, for its own scratch
+  std::mutex mutex_;
+  std::condition_variable wake_, finished_;
+  const BandedRaster* owner_ = nullptr;  // set: a frame to draw
+  int top_ = 0, bottom_ = 0;
+  bool done_ = true, ok_ = true, stop_ = false;
+  std::thread thread_;  // last: it starts once the rest is made
+};
+
+BandedRaster::BandedRaster() = default;
+BandedRaster::~BandedRaster() = default;
 
 void BandedRaster::SetTarget(uint8_t* pixels, int width, int height) {
   Finish();
@@ -97,15 +177,31 @@ void BandedRaster::PutDown(SoftRaster& raster, const Draw& d, int bandTop, int b
   }
 }
 
+void BandedRaster::PutDownBands(SoftRaster& raster, int top, int bottom, int first, int step) const {
+  for (int band = top + first * kBandRows; band < bottom; band += step * kBandRows) {
+    const int bandBottom = std::min(band + kBandRows, bottom);
+    for (const Draw& d : draws_)
+      if (d.top < bandBottom && d.bottom > band) PutDown(raster, d, band, bandBottom);
+  }
+}
+
 void BandedRaster::Finish() {
   if (draws_.empty()) return;
   int top = height_, bottom = 0;
   for (const Draw& d : draws_) top = std::min(top, d.top), bottom = std::max(bottom, d.bottom);
-  for (int band = top; band < bottom; band += kBandRows) {
-    const int bandBottom = std::min(band + kBandRows, bottom);
-    for (const Draw& d : draws_)
-      if (d.top < bandBottom && d.bottom > band) PutDown(raster_, d, band, bandBottom);
+  bool split = bottom - top > kBandRows && !helperFailed_ && TwoCores();
+  if (split && !helper_) {
+    try {
+      helper_ = std::make_unique<Helper>();
+    } catch (const std::exception& e) {
+      Log::Warningf("renderer: no second thread for drawing ({}); one draws the whole frame", e.what());
+      helperFailed_ = true;
+      split = false;
+    }
   }
+  if (split) helper_->Start(*this, top, bottom);
+  PutDownBands(raster_, top, bottom, 0, split ? 2 : 1);
+  if (split && !helper_->Wait()) Log::Error("renderer: the second thread failed to draw its bands of the frame");
   draws_.clear();
   clips_.clear();
   textures_.clear();

@@ -8,9 +8,14 @@
 // never from the clip, so a band is only a narrower clip, and within a band the draws keep
 // their order.
 //
+// With two cores or more, a second thread draws every other band while the caller draws the
+// rest: the bands share no pixel and the list is only read while they are drawn, so the
+// picture is the same whichever thread finishes first.
+//
 // The texture pixels given to a draw must stay as they are until Finish (the render device
 // finishes before any texture it has drawn changes).
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/render/draw_types.h"
@@ -20,6 +25,11 @@ namespace engine {
 
 class BandedRaster {
  public:
+  BandedRaster();
+  ~BandedRaster();
+  BandedRaster(const BandedRaster&) = delete;
+  BandedRaster& operator=(const BandedRaster&) = delete;
+
   // The pixels drawn into (RGBA rows from the top); what was kept for other pixels is put down first.
   void SetTarget(uint8_t* pixels, int width, int height);
   // As SoftRaster's, for the draws that follow.
@@ -52,6 +62,12 @@ class BandedRaster {
   bool InClip(int& top, int& bottom) const;
   void Keep(Kind kind, const RasterTexture* tex, int item, int top, int bottom);
   void PutDown(SoftRaster& raster, const Draw& d, int bandTop, int bandBottom) const;
+  // Bands first, first + step, ... of the rows [top, bottom).
+  void PutDownBands(SoftRaster& raster, int top, int bottom, int first, int step) const;
+
+  class Helper;  // the second thread
+  std::unique_ptr<Helper> helper_;
+  bool helperFailed_ = false;  // no thread could be made: one draws every band
 
   uint8_t* pixels_ = nullptr;
   int width_ = 0, height_ = 0;

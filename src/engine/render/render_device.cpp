@@ -92,8 +92,12 @@ void RenderDevice::BeginFrame() {
     if (frame_) SDL_SetRenderTarget(renderer_, frame_);
   }
   hasClip_ = false;
-  if (software_) raster_.SetClip(nullptr);
-  else SDL_RenderSetClipRect(renderer_, nullptr);
+  if (software_) {
+    FinishDraws();  // a frame given up half way (an error) still goes down in order
+    raster_.SetClip(nullptr);
+  } else {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+  }
   Clear({0, 0, width_, height_}, {0, 0, 0, 1});
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // The one drawing path: textured, coloured triangles with alpha blending, axis-aligned quads
 // of one colour (nearly every UI quad) taken as rectangle copies. Headless, the software
-// rasteriser draws straight into the screen's frame buffer; with a window it is SDL2's 2D
-// renderer (accelerated where it can be), fed the same quads as copies and the rest through
-// SDL_RenderGeometry, drawing into a target texture that is then shown (so the last
-// finished frame can still be read back). Both sample the nearest texel and blend the same
+// rasteriser draws into the screen's frame buffer: it keeps the frame's draws and puts them
+// down at the end of the frame, band by band (a texture changed meanwhile has its draws put
+// down first); with a window it is SDL2's 2D renderer (accelerated where it can be), fed the
+// same quads as copies and the rest through SDL_RenderGeometry, drawing into a target
+// texture that is then shown (so the last finished frame can still be read back). Both sample the nearest texel and blend the same
 // way. Textures upload on first use and again when their pixels change; they are freed once
 // their asset is gone. Coordinates are output pixels with the origin at the top-left corner;
 // texture coordinates have theirs at the top-left too.

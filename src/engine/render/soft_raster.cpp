@@ -165,6 +165,7 @@ void SoftRaster::SetTarget(uint8_t* pixels, int width, int height) {
   pixels_ = pixels;
   width_ = width;
   height_ = height;
+  columns_.reserve(static_cast<size_t>(std::max(width, 1)));  // a row's worth: drawing never allocates
   SetClip(nullptr);
 }
 
