@@ -16,7 +16,6 @@
 #include "engine/ui/list_view.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
-#include "engine/ui/ui_components.h"
 #include "lua/binder.h"
 #include "lua/state.h"
 #include "shell/shell.h"
@@ -61,7 +60,6 @@ struct ListScene {
   engine::RecyclingListView* list = nullptr;
   engine::ListCellView* cellTemplate = nullptr;
   ListScene() {
-    engine::RegisterUiComponents();
     engine::SceneObject* canvas = e.scene().Create("Canvas", std::make_unique<engine::RectTransform>());
     canvas->AddComponent<engine::Canvas>();
     auto make = [&](const char* name, engine::Transform* parent, glm::vec2 size) {
