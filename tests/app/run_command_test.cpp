@@ -224,6 +224,9 @@ TEST_F(RunCommand, RunsThatNeverStartTheScriptsEndWithTheirCause) {
                WriteFile(d.path() / "data/notes.txt", "someone's work");
                return std::string();
              }},
+        Case{"content packed with another key", package, "", "Main.lua did not run",
+             [](const TempDir&) { return std::string("env COVE_PASSWORD=abcdefgh "); },
+             "was it packed with another script-bundle key? see COVE_PASSWORD"},
         Case{"package files missing", incomplete.str(), "",
              "unpacking the package failed: lua/lua_logic.assetbundle: cannot copy "},
         Case{"the data directory read-only after unpacking", package, "", "did not run",
