@@ -1,9 +1,11 @@
 // A frame of a busy match scene, headless at 1280x720 through a perspective camera: 2,000
 // live particles (ten systems of 200, textured and fading), 20 trails circling, and 50
-// animated objects (sprites on spinning arms), all on the virtual clock. Reported: the whole
-// frame (update and render), the render step alone, and the update (the frame without the
-// render step, as the difference of the two).
+// animated fighters (an animator each, looping a clip that bobs, leans, squashes and tints
+// the body sprite and fires three events a loop to a receiver), all on the virtual clock.
+// Reported: the whole frame (update and render), the render step alone, and the update (the
+// frame without the render step, as the difference of the two).
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 #include "engine/content/texture2d.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/render/animator.h"
 #include "engine/render/camera.h"
 #include "engine/render/particles.h"
 #include "engine/render/render_system.h"
@@ -25,6 +28,29 @@ namespace {
 using namespace engine;
 
 constexpr float kDt = 1.0f / 60.0f;
+
+// The fighters' clip: a second's loop over the body, with the events a fight clip carries.
+constexpr const char* kSwing = R"({"name": "swing", "length": 1.0, "loop": true,
+  "events": [{"time": 0.1, "functionName": "OnMoveStart", "intParameter": 1},
+             {"time": 0.5, "functionName": "OnAttack", "intParameter": 1},
+             {"time": 0.9, "functionName": "OnAnimEnd", "intParameter": 1}],
+  "curves": [
+    {"path": "Body", "property": "localEulerAngles.z", "curve": {"keys": [[0, 0], [0.3, 12], [0.5, -20], [1, 0]]}},
+    {"path": "Body", "property": "localPosition.y", "curve": {"keys": [[0, 0], [0.25, 0.2], [0.5, 0], [0.75, 0.2], [1, 0]]}},
+    {"path": "Body", "property": "localScale.x", "curve": {"keys": [[0, 1], [0.5, 1.15], [1, 1]]}},
+    {"path": "Body", "property": "localScale.y", "curve": {"keys": [[0, 1], [0.5, 0.9], [1, 1]]}},
+    {"path": "Body", "property": "color.g", "curve": {"keys": [[0, 1], [0.5, 0.3], [1, 1]]}}]})";
+
+// Hears the clip's events, as a fighter's listener would.
+class EventCount : public Component {
+ public:
+  COVE_TYPE_NAME(EventCount)
+  bool OnMessage(std::string_view, const MessageArg&) override {
+    ++count;
+    return true;
+  }
+  static inline int64_t count = 0;
+};
 
 std::shared_ptr<Texture2D> Dot(int size) {
   auto t = std::make_shared<Texture2D>(size, size, "dot");
@@ -79,14 +105,19 @@ class MatchScene {
       t->SetSharedMaterial(trailMat);
     }
     auto body = Sprite::Create(Dot(64), Rect(0, 0, 64, 64), {0.5f, 0.5f});
+    AnimationClip swing;
+    AnimationClip::FromJson(nlohmann::json::parse(kSwing), swing);
     for (int i = 0; i < 50; ++i) {
-      SceneObject* arm = scene.Create("actor" + std::to_string(i));
-      arm->transform()->SetPosition({-6.0f + 0.25f * static_cast<float>(i), -1.5f + 0.05f * static_cast<float>(i % 7), 0});
-      arm->AddComponent<Tessel::rotat>()->rotatspeed = 90;
-      SceneObject* sprite = scene.Create("body");
-      sprite->transform()->SetParent(arm->transform(), false);
-      sprite->transform()->SetLocalPosition({0.3f, 0, 0});
+      SceneObject* actor = scene.Create("actor" + std::to_string(i));
+      actor->transform()->SetPosition({-6.0f + 0.25f * static_cast<float>(i), -1.5f + 0.05f * static_cast<float>(i % 7), 0});
+      SceneObject* sprite = scene.Create("Body");
+      sprite->transform()->SetParent(actor->transform(), false);
       sprite->AddComponent<SpriteRenderer>()->SetSprite(body);
+      actor->AddComponent<EventCount>();
+      auto* animator = actor->AddComponent<Animator>();
+      animator->clips = {swing};
+      animator->layers = {AnimatorLayer{"Base Layer", "swing", {AnimatorState{"swing", "", 1}}}};
+      animator->Play("swing", 0, static_cast<float>(i) / 50.0f);  // out of step with each other
     }
     for (int i = 0; i < 180; ++i) engine_.Step(kDt);  // particles and trails at full count
   }
@@ -110,8 +141,11 @@ class MatchScene {
 
 void BM_MatchFrame(benchmark::State& state) {
   MatchScene scene;
+  const int64_t events = EventCount::count;
   for (auto _ : state) scene.engine().Step(kDt);
   state.counters["particles"] = scene.LiveParticles();
+  state.counters["events/frame"] =
+      static_cast<double>(EventCount::count - events) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_MatchFrame)->Unit(benchmark::kMillisecond);
 

@@ -2,8 +2,13 @@
 
 #include <fcntl.h>
 #include <httplib.h>
+#include <netdb.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <atomic>
@@ -84,6 +89,44 @@ ByteRange ParseRange(const std::string& header, uint64_t size) {
   return {ByteRange::Kind::Part, first, last - first + 1};
 }
 
+// Only SO_REUSEADDR (a restart may bind a port still in TIME_WAIT): the library's default adds
+// SO_REUSEPORT, under which a second server binds a port that is being served and the kernel
+// splits the connections between the two, so "port in use" would never be reported.
+void ExclusivePortOptions(socket_t sock) {
+  int yes = 1;
+  ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+// Why binding host:port failed, found by trying it once more on a socket of our own (the
+// library only says that it failed).
+std::string BindFailureCause(const std::string& host, int port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(port);
+  if (int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); rc != 0) return ::gai_strerror(rc);
+  std::string cause = "unknown error";
+  for (addrinfo* a = found; a; a = a->ai_next) {
+    int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) {
+      cause = std::strerror(errno);
+      continue;
+    }
+    ExclusivePortOptions(fd);
+    const bool bound = ::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, 1) == 0;
+    if (!bound) cause = std::strerror(errno);
+    ::close(fd);
+    if (bound) {
+      cause = "the address was taken meanwhile";
+      break;
+    }
+  }
+  ::freeaddrinfo(found);
+  return cause;
+}
+
 struct Fd {
   int fd;
   std::vector<char> buffer;
@@ -161,6 +204,7 @@ int DevServer::Start() {
     throw std::runtime_error("cannot serve " + m.options.root.string() + ": not a directory");
   m.root = std::filesystem::canonical(m.options.root);
 
+  m.server.set_socket_options(ExclusivePortOptions);
   m.server.set_keep_alive_max_count(1000000);
   m.server.set_tcp_nodelay(true);
   m.server.Get(".*", [&m](const httplib::Request& req, httplib::Response& res) { m.Serve(req, res); });
@@ -177,7 +221,8 @@ int DevServer::Start() {
     m.port = m.server.bind_to_port(m.options.host, m.options.port) ? m.options.port : -1;
   }
   if (m.port <= 0)
-    throw std::runtime_error("cannot listen on " + m.options.host + ":" + std::to_string(m.options.port));
+    throw std::runtime_error("cannot listen on " + m.options.host + ":" + std::to_string(m.options.port) + ": " +
+                             BindFailureCause(m.options.host, m.options.port));
   m.server.WidenBacklog();
   m.thread = std::thread([&m] { m.server.listen_after_bind(); });
   while (!m.server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -1,8 +1,10 @@
 // `cove exec SCRIPT.lua [ARGS...]`: runs a Lua file inside the shell's environment,
 // headless, on the engine's virtual clock: every bound class is there, the Lua host is
 // registered ("LuaScriptMgr") with its per-frame driver, and Engine.Step(frames, dt)
-// advances frames. The exit status is the script's (os.exit), 0 when it ends, or 1 on an
-// uncaught error (traceback on stderr). Game teams test their scripts with it.
+// advances frames. With --managers the start-up list's managers that need no server are
+// there too (panels, pools, sound, UI roots...), without the network and the update. The
+// exit status is the script's (os.exit), 0 when it ends, or 1 on an uncaught error
+// (traceback on stderr). Game teams test their scripts with it.
 #include <CLI/CLI.hpp>
 #include <lua.hpp>
 
@@ -11,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/commands.h"
 #include "app/exec_frames_bind.h"
@@ -37,7 +41,8 @@ struct ExecFlags {
   SessionOptions session;
   std::string script;
   std::vector<std::string> args;
-  std::string sdkFile;  // desktop SDK simulator configuration
+  std::string sdkFile;    // desktop SDK simulator configuration
+  bool managers = false;  // the offline start-up list, not only the Lua host
 };
 
 void Step(std::optional<int> frames, std::optional<float> dt) {
@@ -121,7 +126,10 @@ int Exec(const ExecFlags& f) {
 
   shell::AddBinder(&BindExec);
   shell::AddBinder(&qelsdk::BindSdkSimulator);
-  Tessel::AppFacade::Instance().AddManager<Tessel::LuaManager>(Tessel::ManagerName::Lua);
+  if (f.managers)
+    shell::AddOfflineStartUpParts(e, Tessel::AppFacade::Instance());  // the Lua host first
+  else
+    Tessel::AppFacade::Instance().AddManager<Tessel::LuaManager>(Tessel::ManagerName::Lua);
   shell::RemoveBinder(&BindExec);
   shell::RemoveBinder(&qelsdk::BindSdkSimulator);
   // With a simulated SDK the bridge starts as the update driver would start it.
@@ -169,8 +177,8 @@ int Exec(const ExecFlags& f) {
 
 void AddExecCommand(CLI::App& cli) {
   auto flags = std::make_shared<ExecFlags>();
-  CLI::App* cmd = cli.add_subcommand("exec", "Run a Lua script in the shell's environment (headless, virtual clock)");
-  cmd->add_option("SCRIPT", flags->script, "The Lua file to run")->required();
+  CLI::App* cmd = cli.add_subcommand(
+      "exec", "Run a Lua script in the shell's environment (headless, virtual clock): exec [OPTIONS] SCRIPT [ARGS...]");
   cmd->add_option("--data", flags->session.platform.data, "Writable data directory (its lua/ tree is searched too)");
   cmd->add_option("--package", flags->session.platform.package, "Package content folder");
   cmd->add_option("--persistent", flags->session.platform.persistent, "Engine storage for logs");
@@ -181,14 +189,27 @@ void AddExecCommand(CLI::App& cli) {
   cmd->add_option("--log-file", flags->session.logFile, "Also append the engine log to this file");
   cmd->add_option("--audio-out", flags->session.audioOut,
                   "Record the mixed sound (null device, in step with Engine.Step) to this WAV file");
+  cmd->add_flag("--managers", flags->managers,
+                "Start the managers of the start-up list that need no server (PanelManager, ObjectPoolManager, "
+                "SoundManager, UIManager with the package's UI roots...): no network, no update");
   cmd->add_option("--sdk", flags->sdkFile, "JSON file configuring the desktop SDK simulator (SdkSimulator table)")
       ->check(CLI::ExistingFile);
   AddScreenOptions(*cmd, flags->session.platform);
-  // Everything after the script belongs to it (arg[1]..., and ...), options included.
+  // Everything from the script on belongs to it (arg[1]..., and ...), options included: the
+  // script is not a positional of its own, as the parser would still read options after one
+  // (`exec t.lua --data x` would set exec's --data); the first word that is no option ends the
+  // options, and the script is that word.
   cmd->prefix_command();
-  cmd->footer("Words after SCRIPT are the script's arguments.");
+  cmd->footer("SCRIPT: the Lua file to run. Words after it, options too, are the script's arguments.");
   cmd->callback([flags, cmd] {
-    flags->args = cmd->remaining();
+    std::vector<std::string> words = cmd->remaining();
+    if (words.empty()) {
+      std::fprintf(stderr, "cove exec: SCRIPT is required\nRun 'cove exec --help' for its options.\n");
+      ExitCode() = 2;
+      return;
+    }
+    flags->script = words.front();
+    flags->args.assign(words.begin() + 1, words.end());
     ExitCode() = Exec(*flags);
   });
 }

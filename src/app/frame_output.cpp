@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/cli_checks.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/render_system.h"
@@ -21,7 +22,7 @@ void AddFrameOutputOptions(CLI::App& run, FrameOutputFlags& f, CLI::Option* head
   if (headless) window->excludes(headless);
   auto* shot = run.add_option("--screenshot", f.screenshots, "Write the frame given by --at-frame as a PNG (repeatable)");
   auto* at = run.add_option("--at-frame", f.atFrames, "The frame (from 1) of the --screenshot before it (repeatable)")
-                 ->check(CLI::PositiveNumber);
+                 ->check(AboveZero());
   shot->needs(at);
   at->needs(shot);
   run.add_option("--screenshot-every", f.every, "K DIR: write every K-th frame as DIR/frame_NNNNNN.png")->expected(2);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/cli_checks.h"
 #include "app/commands.h"
 #include "app/dialog_prompt.h"
 #include "app/frame_output.h"
@@ -22,14 +23,8 @@ namespace app {
 
 namespace {
 
-SessionOptions WithSoundDevice() {
-  SessionOptions o;
-  o.soundDevice = true;
-  return o;
-}
-
 struct RunFlags {
-  SessionOptions session = WithSoundDevice();
+  SessionOptions session;  // its sound device: set from --null-audio
   int64_t frames = 0;
   double seconds = 0;
   bool headless = false;
@@ -39,6 +34,7 @@ struct RunFlags {
   FrameOutputFlags output;  // window, screenshots
   bool fastUpdate = false;  // the update's files several at a time (or COVE_FAST_UPDATE=1)
   bool showFps = false;     // the frame-rate display from the start
+  bool nullAudio = false;   // the null device even when a sound card is there
   std::string script;       // a Lua file that plays the game once its scripts started
   std::vector<std::string> scriptArgs;
 };
@@ -99,8 +95,11 @@ void AddRunCommand(CLI::App& cli) {
                   "Engine storage for preferences and logs (default: $XDG_DATA_HOME/cove)");
   run->add_option("--platform", flags->session.platform.platform, "windows (desktop), android, ios or webgl")
       ->capture_default_str();
-  auto* frames = run->add_option("--frames", flags->frames, "Stop after N frames")->check(CLI::PositiveNumber);
-  auto* seconds = run->add_option("--seconds", flags->seconds, "Stop after S seconds")->check(CLI::PositiveNumber);
+  auto* frames = run->add_option("--frames", flags->frames,
+                                 "Stop after N frames (without --frames or --seconds: until the game quits, the "
+                                 "window closes, or Ctrl-C)")
+                     ->check(AboveZero());
+  auto* seconds = run->add_option("--seconds", flags->seconds, "Stop after S seconds")->check(AboveZero());
   frames->excludes(seconds);
   run->add_option("--server", flags->server,
                   "Content server base URL on desktop (default: the build setting COVE_TEST_SERVER)");
@@ -111,7 +110,7 @@ void AddRunCommand(CLI::App& cli) {
   run->add_option("--log-file", flags->session.logFile, "Also append the engine log to this file");
   run->add_option("--audio-out", flags->session.audioOut,
                   "Record the mixed sound to this WAV file (with or without a sound device)");
-  run->add_flag("!--null-audio", flags->session.soundDevice,
+  run->add_flag("--null-audio", flags->nullAudio,
                 "Mix on the null device (in step with the engine clock) even when a sound card is there");
   run->add_option("--sdk", flags->sdkFile, "JSON file configuring the desktop SDK simulator")
       ->check(CLI::ExistingFile);
@@ -126,7 +125,13 @@ void AddRunCommand(CLI::App& cli) {
                   "Input.Inject*, Engine.Screenshot); the run ends when it returns")
       ->check(CLI::ExistingFile);
   run->add_option("--script-arg", flags->scriptArgs, "A value for the --script file's ... (repeatable)");
-  run->callback([flags] { ExitCode() = Run(*flags); });
+  run->footer(
+      "Exit status: 0 once the game's scripts started (Main and Game.OnInitOK ran); 1 when they did not, or the "
+      "--script failed, with the cause as the last line; 2 for wrong options.");
+  run->callback([flags] {
+    flags->session.soundDevice = !flags->nullAudio;
+    ExitCode() = Run(*flags);
+  });
 }
 
 }  // namespace app

@@ -21,6 +21,7 @@
 #include "engine/core/scene_object.h"
 #include "lua/binder.h"
 #include "lua/function_call.h"
+#include "lua/shared_asset.h"
 
 namespace lua::bind {
 
@@ -34,16 +35,55 @@ Cache* Instance() { return &Cache::Instance(); }
 engine::Component* GetAssetMgr() { return dynamic_cast<engine::Component*>(Cache::AssetMgr()); }
 void SetAssetMgr(engine::Component* c) { Cache::SetAssetMgr(dynamic_cast<KvILoadAsset*>(c)); }
 
-void LoadSceneObject(Cache& c, std::string ab, std::string res, Function f) { c.LoadSceneObject(ab, res, std::move(f)); }
-void NewLoadSceneObject(Cache& c, std::string ab, std::string res, Function f) { c.New_LoadSceneObject(ab, res, std::move(f)); }
-void SyncLoadSceneObject(Cache& c, std::string ab, std::string res, Function f) { c.SyncLoadSceneObject(ab, res, std::move(f)); }
-void QueueLoadSceneObject(Cache& c, std::string ab, std::string res, Function f) { c._LoadSceneObject(ab, res, std::move(f)); }
-void LoadAudio(Cache& c, std::string ab, std::string name, Function f) { c.LoadAudio(ab, name, std::move(f)); }
-void LoadMaterial(Cache& c, std::string ab, std::string name, Function f) { c.LoadMaterial(ab, name, std::move(f)); }
-void LoadSprite(Cache& c, std::string ab, std::string name, Function f) { c.LoadSprite(ab, name, std::move(f)); }
-void LoadFont(Cache& c, std::string ab, std::string name, Function f) { c.LoadFont(ab, name, std::move(f)); }
-void LoadDynSprite(Cache& c, std::string name, Function f) { c.LoadDynSprite(name, std::move(f)); }
-void SyncLoadDynSprite(Cache& c, std::string name, Function f) { c.SyncLoadDynSprite(name, std::move(f)); }
+// The native callback of the scripts' form is a second script function, run where the
+// native one runs (before or after `func`, per operation); nil leaves it out.
+template <class T>
+std::function<void(std::shared_ptr<T>)> Native(Function f) {
+  if (!f) return {};
+  return [f = std::move(f)](std::shared_ptr<T> x) { f.Call(x); };
+}
+using engine::ObjectTemplate;
+void LoadSceneObject(Cache& c, std::string ab, std::string res, Function f, Function cb) {
+  c.LoadSceneObject(ab, res, std::move(f), Native<ObjectTemplate>(std::move(cb)));
+}
+void NewLoadSceneObject(Cache& c, std::string ab, std::string res, Function f, Function cb) {
+  c.New_LoadSceneObject(ab, res, std::move(f), Native<ObjectTemplate>(std::move(cb)));
+}
+void SyncLoadSceneObject(Cache& c, std::string ab, std::string res, Function f, Function cb) {
+  c.SyncLoadSceneObject(ab, res, std::move(f), Native<ObjectTemplate>(std::move(cb)));
+}
+void QueueLoadSceneObject(Cache& c, std::string ab, std::string res, Function f, Function cb) {
+  c._LoadSceneObject(ab, res, std::move(f), Native<ObjectTemplate>(std::move(cb)));
+}
+void LoadAudio(Cache& c, std::string ab, std::string name, Function f, Function cb) {
+  c.LoadAudio(ab, name, std::move(f), Native<engine::AudioClip>(std::move(cb)));
+}
+void LoadMaterial(Cache& c, std::string ab, std::string name, Function f, Function cb) {
+  c.LoadMaterial(ab, name, std::move(f), Native<engine::Material>(std::move(cb)));
+}
+void LoadSprite(Cache& c, std::string ab, std::string name, Function f, Function cb) {
+  c.LoadSprite(ab, name, std::move(f), Native<engine::Sprite>(std::move(cb)));
+}
+void LoadFont(Cache& c, std::string ab, std::string name, Function f, Function cb) {
+  c.LoadFont(ab, name, std::move(f), Native<engine::Font>(std::move(cb)));
+}
+void LoadDynSprite(Cache& c, std::string name, Function f, Function cb) {
+  c.LoadDynSprite(name, std::move(f), Native<engine::Sprite>(std::move(cb)));
+}
+void SyncLoadDynSprite(Cache& c, std::string name, Function f, Function cb) {
+  c.SyncLoadDynSprite(name, std::move(f), Native<engine::Sprite>(std::move(cb)));
+}
+void SyncLoadSpriteC(Cache& c, std::string ab, std::string sp, Function cal) {
+  c.SyncLoadSpriteC(ab, sp, Native<engine::Sprite>(std::move(cal)));
+}
+void SyncLoadInstance(Cache& c, std::string ab, Function loaded) {
+  c.SyncLoadInstance(ab, Native<engine::AssetBundle>(std::move(loaded)));
+}
+std::map<std::string, std::shared_ptr<engine::AudioClip>> Clips(Cache& c) { return c.Clips; }
+// The template queue of _LoadSceneObject as records; a script may fill it (entries carry a
+// script function, no native callback).
+std::vector<LoadParam> LoadList(Cache& c) { return c.loadlist; }
+void SetLoadList(Cache& c, std::vector<LoadParam> l) { c.loadlist = std::move(l); }
 void SyncLoadSprite(Cache& c, int index, std::string ab, std::string sp, Function f) { c.SyncLoadSprite(index, ab, sp, std::move(f)); }
 void SyncLoadTexture2D(Cache& c, std::string ab, std::string sp, Function f) { c.SyncLoadTexture2D(ab, sp, std::move(f)); }
 void GetOtherWxAvatar(Cache& c, std::string path, int w, int h, Function f) { c.GetOtherWxAvatar(path, w, h, std::move(f)); }
@@ -122,13 +162,12 @@ using Template = std::shared_ptr<engine::ObjectTemplate>;
 
 // Templates come from scripts as the handles the asset cache gave them: the bundle's shared
 // template behind the handle is what the pool keeps.
-Template Shared(engine::ObjectTemplate* t) { return t ? t->weak_from_this().lock() : nullptr; }
 SceneObjectPool* CreatePool(ObjectPoolManager& m, std::string name, int init, int max, engine::ObjectTemplate* t) {
-  return m.CreatePool(name, init, max, Shared(t));
+  return m.CreatePool(name, init, max, SharedAsset(t));
 }
 SceneObjectPool* CreatePool2(ObjectPoolManager& m, std::string name, int init, int max, engine::ObjectTemplate* t,
                              bool recycle) {
-  return m.CreatePool2(name, init, max, Shared(t), recycle);
+  return m.CreatePool2(name, init, max, SharedAsset(t), recycle);
 }
 SceneObjectPool* GetPool(ObjectPoolManager& m, std::string name) { return m.GetPool(name); }
 bool IsExist(ObjectPoolManager& m, std::string name) { return m.isExist(name); }
@@ -190,9 +229,16 @@ std::string ClipLoadState(engine::AudioClip& c) {
   }
   return "Failed";
 }
-std::string Shader(engine::Material& m) { return m.shader(); }
-float MatGetFloat(engine::Material& m, std::string n) { return m.GetFloat(n); }
-void MatSetFloat(engine::Material& m, std::string n, float v) { m.SetFloat(n, v); }
+using engine::Material;
+std::string Shader(Material& m) { return m.shader(); }
+float MatGetFloat(Material& m, std::string n) { return m.GetFloat(n); }
+void MatSetFloat(Material& m, std::string n, float v) { m.SetFloat(n, v); }
+glm::vec4 MatGetColor(Material& m, std::string n) { return m.GetColor(n); }
+void MatSetColor(Material& m, std::string n, const glm::vec4& c) { m.SetColor(n, c); }
+glm::vec4 MainColor(Material& m) { return m.color(); }
+void SetMainColor(Material& m, const glm::vec4& c) { m.SetColor(c); }
+std::shared_ptr<engine::Texture2D> MainTexture(Material& m) { return m.mainTexture(); }
+void SetMainTexture(Material& m, engine::Texture2D* t) { m.SetMainTexture(SharedAsset(t)); }
 std::string Text(engine::TextAsset& t) { return t.text(); }
 engine::SceneObject* TemplateInstantiate(engine::ObjectTemplate& t) { return t.Instantiate(); }
 engine::SceneObject* TemplateInstantiateUnder(engine::ObjectTemplate& t, engine::Transform* parent) { return t.Instantiate(parent); }
@@ -219,11 +265,17 @@ void Assets(State& s) {
       .Property<&ClipChannels>("channels")
       .Property<&ClipFrequency>("frequency")
       .Property<&ClipLoadState>("loadState");
-  Class<engine::Material>(s, "Material")
+  Class<Material>(s, "Material")
       .Base<engine::Asset>("Asset")
       .Property<&Shader>("shader")
+      .Property<&MainColor, &SetMainColor>("color")
+      .Property<&MainTexture, &SetMainTexture>("mainTexture")
+      .Property<&Material::mainTextureOffset, &Material::SetMainTextureOffset>("mainTextureOffset")
+      .Property<&Material::mainTextureScale, &Material::SetMainTextureScale>("mainTextureScale")
       .Method<&MatGetFloat>("GetFloat")
-      .Method<&MatSetFloat>("SetFloat");
+      .Method<&MatSetFloat>("SetFloat")
+      .Method<&MatGetColor>("GetColor")
+      .Method<&MatSetColor>("SetColor");
   Class<engine::TextAsset>(s, "TextAsset").Base<engine::Asset>("Asset").Property<&Text>("text").Property<&Text>("bytes");
   Class<engine::ObjectTemplate>(s, "ObjectTemplate")
       .Base<engine::Asset>("Asset")
@@ -279,6 +331,11 @@ void Assets(State& s) {
       .Method<&ClosePanel>("ClosePanel")
       .Property<&PanelParent>("Parent");
 
+  Class<LoadParam>(s, "LoadParam")
+      .Constructor<>()
+      .Field<&LoadParam::abName>("abName")
+      .Field<&LoadParam::resName>("resName")
+      .Field<&LoadParam::func>("func");
   Class<Cache>(s, "KvAssetCacheMgr")
       .StaticProperty<&Instance>("Instance")
       .StaticProperty<&GetAssetMgr, &SetAssetMgr>("AssetMgr")
@@ -287,6 +344,8 @@ void Assets(State& s) {
       .Static<&UnloadAssets2>("UnloadAssets2")
       .Static<&LoadAssetBundle>("LoadAssetBundle")
       .Property<&Busy, &SetBusy>("_mload")
+      .Property<&Clips>("Clips")
+      .Property<&LoadList, &SetLoadList>("loadlist")
       .Method<&LoadSceneObject>("LoadSceneObject")
       .Method<&NewLoadSceneObject>("New_LoadSceneObject")
       .Method<&SyncLoadSceneObject>("SyncLoadSceneObject")
@@ -299,7 +358,9 @@ void Assets(State& s) {
       .Method<&SyncLoadDynSprite>("SyncLoadDynSprite")
       .Method<&SyncLoadSprite>("SyncLoadSprite")
       .Method<&SyncLoadTexture2D>("SyncLoadTexture2D")
+      .Method<&SyncLoadSpriteC>("SyncLoadSpriteC")
       .Method<&SyncLoadStream>("SyncLoadStream")
+      .Method<&SyncLoadInstance>("SyncLoadInstance")
       .Method<&GetOtherWxAvatar>("GetOtherWxAvatar")
       .Method<&LoadByIO>("LoadByIO")
       .Method<&GetFileContent>("GetFileContent")

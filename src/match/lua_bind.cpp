@@ -1,7 +1,8 @@
 // Match presentation for the scripts: the effect components the scripts drive (trail
 // points, particle speed, fixed sorting orders, hit tips), the engine's world-space
-// renderers, particle systems and materials they reach through them, the camera followers,
-// the field-of-view switch, the curve mover and KvUtil's camera group.
+// renderers and the materials they draw with (the Material class itself is the assets
+// binder's), particle systems, the camera followers, the field-of-view switch, the curve
+// mover and KvUtil's camera group.
 #include "engine/content/material.h"
 #include "engine/core/scene_object.h"
 #include "engine/render/camera.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/raw_image.h"
 #include "lua/binder.h"
+#include "lua/shared_asset.h"
 #include "match/curve_follow.h"
 #include "match/curve_move.h"
 #include "match/distance_based_fov.h"
@@ -37,11 +39,11 @@ using engine::ParticleSystem;
 using engine::Renderer;
 using engine::TrailRenderer;
 
+// Materials come from scripts as the handles their loads gave them; the renderer shares the
+// material behind the handle (nil clears it).
 std::shared_ptr<Material> OwnMaterial(Renderer& r) { return r.material(); }
-glm::vec4 MaterialGetColor(Material& m, const std::string& name) { return m.GetColor(name); }
-void MaterialSetColor(Material& m, const std::string& name, const glm::vec4& c) { m.SetColor(name, c); }
-glm::vec4 MainColor(Material& m) { return m.color(); }
-void SetMainColor(Material& m, const glm::vec4& c) { m.SetColor(c); }
+void SetOwnMaterial(Renderer& r, Material* m) { r.SetMaterial(SharedAsset(m)); }
+void SetSharedMaterial(Renderer& r, Material* m) { r.SetSharedMaterial(SharedAsset(m)); }
 
 void Play0(ParticleSystem& p) { p.Play(); }
 void Play1(ParticleSystem& p, bool children) { p.Play(children); }
@@ -136,19 +138,12 @@ void BindCameras(State& s) {
 
 void Match(State& s) {
   BindCameras(s);
-  // Material is bound by the assets subsystem too; these are the members effects use.
-  Class<Material>(s, "Material")
-      .Property<&MainColor, &SetMainColor>("color")
-      .Property<&Material::mainTextureOffset, &Material::SetMainTextureOffset>("mainTextureOffset")
-      .Property<&Material::mainTextureScale, &Material::SetMainTextureScale>("mainTextureScale")
-      .Method<&MaterialGetColor>("GetColor")
-      .Method<&MaterialSetColor>("SetColor");
   Class<Renderer>(s, "Renderer")
       .Base<Component>("Component")
       .Field<&Renderer::sortingLayerName>("sortingLayerName")
       .Field<&Renderer::sortingOrder>("sortingOrder")
-      .Property<&Renderer::sharedMaterial>("sharedMaterial")
-      .Property<&OwnMaterial>("material");
+      .Property<&Renderer::sharedMaterial, &SetSharedMaterial>("sharedMaterial")
+      .Property<&OwnMaterial, &SetOwnMaterial>("material");
   Class<engine::MeshRenderer>(s, "MeshRenderer").Base<Renderer>("Renderer");
   Class<engine::ParticleSystemRenderer>(s, "ParticleSystemRenderer").Base<Renderer>("Renderer");
   Class<TrailRenderer>(s, "TrailRenderer")

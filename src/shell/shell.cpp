@@ -15,8 +15,6 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/physics/physics_components.h"
-#include "engine/ui/ui_components.h"
 #include "framework/app_facade.h"
 #include "framework/channel_source.h"
 #include "framework/lua_manager.h"
@@ -97,31 +95,23 @@ std::vector<Binder>& Extra() {
   return binders;
 }
 
-}  // namespace
-
-void Install() {
-  Tessel::ShellParts& parts = Tessel::InstalledShell();
-  parts.startUp = Tessel::CommandTypeOf<Tessel::StartUpCommand>();
-  parts.bindScripts = &BindAll;
-  static qelsdk::SdkChannelSource sdkChannel;
-  KvUtil::SetChannelSource(&sdkChannel);
-  RegisterComponentTypes();
-}
-
-void AddStartUpParts(Tessel::AppFacade& facade) {
+// The start-up list; `online` false leaves out the parts that need a server or run the update.
+void AddParts(Tessel::AppFacade& facade, bool online) {
   using namespace Tessel;
-  // The loading screen's notifications reach the update driver's UI through the app view.
-  if (auto* e = engine::Engine::Current())
-    if (engine::SceneObject* generator = e->scene().Find("GlobalGenerator")) generator->AddComponent<AppView>();
-  facade.RegisterCommand(NotiConst::DISPATCH_MESSAGE, CommandTypeOf<SocketCommand>());
+  if (online) {
+    // The loading screen's notifications reach the update driver's UI through the app view.
+    if (auto* e = engine::Engine::Current())
+      if (engine::SceneObject* generator = e->scene().Find("GlobalGenerator")) generator->AddComponent<AppView>();
+    facade.RegisterCommand(NotiConst::DISPATCH_MESSAGE, CommandTypeOf<SocketCommand>());
+  }
 
   // Managers, registered under their names, in this order.
   AddManager<LuaManager>(facade, ManagerName::Lua);
   AddManager<SoundManager>(facade, ManagerName::Sound);
-  AddManager<NetworkManager>(facade, ManagerName::Network);
+  if (online) AddManager<NetworkManager>(facade, ManagerName::Network);
   AddManager<qelsdk::SDKManager>(facade, ManagerName::SDK);
   AddManager<ResourceManager>(facade, ManagerName::Resource);
-  AddManager<ThreadManager>(facade, ManagerName::Thread);
+  if (online) AddManager<ThreadManager>(facade, ManagerName::Thread);
   AddManager<ObjectPoolManager>(facade, ManagerName::ObjectPool);
   AddManager<KvAssetbundleLoad>(facade, ManagerName::Assets);
   AddManager<UIManager>(facade, ManagerName::UI);
@@ -136,15 +126,45 @@ void AddStartUpParts(Tessel::AppFacade& facade) {
     };
 
   // Plain components, in this order.
-  AddPlain<AutoDownloadAssetBundle>(facade);
-  AddPlain<AppView>(facade);
+  if (online) {
+    AddPlain<AutoDownloadAssetBundle>(facade);
+    AddPlain<AppView>(facade);
+  }
   AddPlain<KvInputMgr>(facade);
   AddPlain<KvTimerManager>(facade);
   AddPlain<SceneManager>(facade);
 
   // The update driver comes last: its creation starts the update.
-  AddManager<GameManager>(facade, ManagerName::Game);
+  if (online) AddManager<GameManager>(facade, ManagerName::Game);
   engine::Log::Info("StartUp: done");
+}
+
+// The root canvas and the event system, from the package's built-in templates; the UI
+// manager finds them by their tags ("Canvas", "EventSystem").
+void BuildUiRoots() {
+  for (const char* name : {"Canvas", "EventSystem"}) {
+    if (auto t = engine::Resources::Load(name)) t->Instantiate();
+    else engine::Log::Errorf("Start scene: no built-in \"{}\" template in the package", name);
+  }
+}
+
+}  // namespace
+
+void Install() {
+  Tessel::ShellParts& parts = Tessel::InstalledShell();
+  parts.startUp = Tessel::CommandTypeOf<Tessel::StartUpCommand>();
+  parts.bindScripts = &BindAll;
+  static qelsdk::SdkChannelSource sdkChannel;
+  KvUtil::SetChannelSource(&sdkChannel);
+  RegisterComponentTypes();
+}
+
+void AddStartUpParts(Tessel::AppFacade& facade) { AddParts(facade, true); }
+
+void AddOfflineStartUpParts(engine::Engine& engine, Tessel::AppFacade& facade) {
+  if (!engine.scene().FindWithTag("Canvas")) BuildUiRoots();
+  AddParts(facade, false);
+  if (auto* ui = facade.GetManager<Tessel::UIManager>(Tessel::ManagerName::UI)) ui->Init();
 }
 
 void BindAll(lua::State& state) {
@@ -161,8 +181,6 @@ void AddBinder(Binder binder) {
 void RemoveBinder(Binder binder) { std::erase(Extra(), binder); }
 
 void RegisterComponentTypes() {
-  engine::RegisterUiComponents();
-  engine::RegisterPhysicsComponents();
   RegisterSchedulingComponents();
   Tessel::RegisterMatchCameraComponents();
   richtext::RegisterRichTextComponents();
@@ -181,12 +199,7 @@ void RegisterComponentTypes() {
 
 void BuildStartScene(engine::Engine& engine) {
   engine::Scene& scene = engine.scene();
-  // The UI root and the event system come from the package's built-in templates; the UI
-  // manager finds them by their tags ("Canvas", "EventSystem").
-  for (const char* name : {"Canvas", "EventSystem"}) {
-    if (auto t = engine::Resources::Load(name)) t->Instantiate();
-    else engine::Log::Errorf("Start scene: no built-in \"{}\" template in the package", name);
-  }
+  BuildUiRoots();
   engine::SceneObject* gm = scene.Create("GameManager");
   scene.DontDestroyOnLoad(gm);
   if (Tessel::ShowFPS::shownFromStart) gm->AddComponent<Tessel::ShowFPS>();

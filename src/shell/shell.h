@@ -15,6 +15,12 @@ void Install();
 
 // The start-up list: every manager and shell component added to "GameManager", in order.
 void AddStartUpParts(Tessel::AppFacade& facade);
+// The same list without what needs a content server or runs the update (the network, the
+// download threads, the background downloads, the loading screen's view, the update driver),
+// for scripts run on their own (`cove exec --managers`). The UI roots come from the package's
+// built-in templates and the UI manager initialises at once, as the loading screen does at a
+// real start; without those templates the UI manager logs why it has no layer roots.
+void AddOfflineStartUpParts(engine::Engine& engine, Tessel::AppFacade& facade);
 
 // Binds every class the scripts can use: the engine types, then each subsystem's
 // src/<subsystem>/lua_bind.cpp, then the extra binders below.

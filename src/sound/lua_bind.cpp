@@ -12,6 +12,7 @@
 #include "engine/audio/audio_system.h"
 #include "lua/binder.h"
 #include "lua/function_call.h"
+#include "lua/shared_asset.h"
 #include "sound/sound_manager.h"
 
 namespace lua::bind {
@@ -37,20 +38,15 @@ void LoadAudioClip(SoundManager& m, std::string name, std::string bundle, Functi
 std::string KeyEffectVolume() { return SoundManager::keyEffectVolume; }
 void SetKeyEffectVolume(std::string key) { SoundManager::keyEffectVolume = std::move(key); }
 
-// Scripts hold assets weakly; the engine side shares them again from the object.
-template <class T>
-std::shared_ptr<T> Shared(T* asset) {
-  return asset ? asset->weak_from_this().lock() : nullptr;
-}
 std::shared_ptr<AudioClip> SourceClip(AudioSource& s) { return s.clip(); }
-void SetSourceClip(AudioSource& s, AudioClip* c) { s.SetClip(Shared(c)); }
+void SetSourceClip(AudioSource& s, AudioClip* c) { s.SetClip(SharedAsset(c)); }
 std::shared_ptr<AudioMixerGroup> SourceGroup(AudioSource& s) { return s.outputAudioMixerGroup(); }
-void SetSourceGroup(AudioSource& s, AudioMixerGroup* g) { s.SetOutputAudioMixerGroup(Shared(g)); }
+void SetSourceGroup(AudioSource& s, AudioMixerGroup* g) { s.SetOutputAudioMixerGroup(SharedAsset(g)); }
 void PlayAtPoint(AudioClip* clip, glm::vec3 position, float volume) {
-  engine::PlayClipAtPoint(Shared(clip), position, volume);
+  engine::PlayClipAtPoint(SharedAsset(clip), position, volume);
 }
 std::shared_ptr<AudioMixer> Mixer(SoundManager& m) { return m.audioMixer; }
-void SetMixer(SoundManager& m, AudioMixer* mixer) { m.audioMixer = Shared(mixer); }
+void SetMixer(SoundManager& m, AudioMixer* mixer) { m.audioMixer = SharedAsset(mixer); }
 
 // nil when the mixer does not expose the name.
 std::optional<float> MixerGet(AudioMixer& m, std::string name) {

@@ -159,6 +159,21 @@ TEST_F(DevServerTest, ServesFilesOnlyAndNeverOutsideTheTree) {
   EXPECT_THROW(app::DevServer({.root = dir / "nope"}).Start(), std::runtime_error);
 }
 
+// A second server on a port that is served fails with the system's reason, instead of
+// sharing the port and answering half of the first one's requests.
+TEST_F(DevServerTest, APortInUseIsRefusedWithItsCause) {
+  app::DevServer first({.root = dir / "server", .accessLog = false});
+  const int port = first.Start();
+  app::DevServer second({.root = dir / "server", .port = port, .accessLog = false});
+  try {
+    second.Start();
+    ADD_FAILURE() << "a second server started on port " << port;
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "cannot listen on 127.0.0.1:" + std::to_string(port) + ": Address already in use");
+  }
+  EXPECT_EQ(Fetch(first.BaseUrl() + "version.txt"), "1001|1000");
+}
+
 TEST_F(DevServerTest, AnswersHeadAndByteRanges) {
   WriteFile(dir / "server/digits.txt", "0123456789");
   app::DevServer server({.root = dir / "server", .accessLog = false});

@@ -78,6 +78,25 @@ TEST(DoorCases, CarelessInputIsRefusedClearlyAndHarmsNothing) {
        },
        1, "asset file 'click.wav' is a folder",
        [](const TempDir& d) { EXPECT_FALSE(fs::exists(d / "out/server/files.txt")); }},
+      {"run on android with a package folder (it reads the package zip)",
+       [](const TempDir& d) { return RunArgs(d) + " --platform android"; }, 1,
+       "--platform android: --package is the package zip", nullptr},
+      {"pack of a tree without its pack.json",
+       [](const TempDir& d) {
+         fs::create_directories(d / "content/lua");
+         return "pack " + d / "content" + " " + d / "out";
+       },
+       1, "pack.json: cannot read: No such file or directory", nullptr},
+      // Wrong words end with status 2 and name the command that refused them.
+      {"an unknown command", [](const TempDir&) { return std::string("bogus"); }, 2, "cove: unknown command 'bogus'",
+       nullptr},
+      {"a frame count that is not above 0", [](const TempDir&) { return std::string("run --frames -3"); }, 2,
+       "cove run: --frames: must be a number above 0, not '-3'", nullptr},
+      {"an unknown option of a nested command", [](const TempDir& d) { return "pack scripts " + d / "" + " out --bogus"; }, 2,
+       "cove pack scripts: The following argument was not expected: --bogus", nullptr},
+      {"exec without a script", [](const TempDir&) { return std::string("exec --log-level off"); }, 2,
+       "cove exec: SCRIPT is required", nullptr},
+      {"no command at all", [](const TempDir&) { return std::string(); }, 2, "cove: give a command", nullptr},
   };
   for (const DoorCase& c : cases) {
     SCOPED_TRACE(c.name);

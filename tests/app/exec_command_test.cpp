@@ -27,8 +27,9 @@ TEST(ExecCommandTest, RunsAScriptThatStepsFramesAndReturnsItsStatus) {
   )");
   WriteFile(dir / "steps.lua", R"(
     local check = require "helpers.check"
-    local want = tonumber(arg[1])
-    check.eq(select('#', ...), 2, "varargs")
+    local want = tonumber(arg[3])
+    check.eq(select('#', ...), 3, "varargs")
+    check.eq(arg[1] .. " " .. arg[2], "--data --help", "options after the script are its own")
     local obj = SceneObject.New("mover")
     ticks = 0
     function Update(dt) ticks = ticks + 1 end   -- called by the host's per-frame driver
@@ -48,7 +49,7 @@ TEST(ExecCommandTest, RunsAScriptThatStepsFramesAndReturnsItsStatus) {
     check.eq(Util.CallMethod("helpers", "nothing"), nil, "missing function")
     os.exit(want)
   )");
-  ExecResult r = Exec(dir, "steps.lua", "7 extra");
+  ExecResult r = Exec(dir, "steps.lua", "--data --help 7");
   EXPECT_EQ(r.status, 7) << r.err;
   EXPECT_EQ(r.err, "");
 
@@ -71,6 +72,42 @@ TEST(ExecCommandTest, UncaughtErrorsExitWithOneAndATraceback) {
   EXPECT_NE(r.err.find("bad argument #1 to 'Engine.Step'"), std::string::npos) << r.err;
 
   EXPECT_EQ(Exec(dir, "missing.lua").status, 1);
+}
+
+TEST(ExecCommandTest, WithManagersAScriptMakesPanelsAndPoolsWithoutAServer) {
+  const std::string package = std::string(COVE_BINARY_DIR) + "/demo/v1000/package";
+  TempDir dir;
+  WriteFile(dir / "bare.lua", "os.exit(LuaHelper.GetPoolManager() == nil and LuaHelper.GetPanelManager() == nil and 3 or 4)");
+  EXPECT_EQ(testing_support::RunCoveExec(dir, "bare.lua", "--package " + package).status, 3)
+      << "without the flag only the Lua host starts";
+
+  WriteFile(dir / "managers.lua", R"(
+    local function check(ok, what) if not ok then error(what, 2) end end
+    check(LuaHelper.GetSoundManager() and LuaHelper.GetUIManager() and LuaHelper.GetResManager(), "managers")
+    check(LuaHelper.GetNetManager() == nil, "no network")
+    local pools, panels = LuaHelper.GetPoolManager(), LuaHelper.GetPanelManager()
+    local panel, burst, font, sprite
+    -- As the game does before its first panel: the panel's font and pictures open first.
+    Engine.Step(2)
+    KvAssetCacheMgr.Instance:LoadFont("font_main", "msyh", function(f) font = f end)
+    KvAssetCacheMgr.Instance:LoadSprite("tex_common", "button", function(s) sprite = s end)
+    for _ = 1, 120 do
+      if font and sprite then break end
+      Engine.Step(1)
+    end
+    panels:CreatePanel("Login", function(p) panel = p end)
+    pools:LuaGetPool("fx_burst", "Burst", 2, 8, function(b) burst = b end)
+    for _ = 1, 120 do
+      if panel and burst then break end
+      Engine.Step(1)
+    end
+    check(panel and panel.transform.parent.sceneObject.name == "UINormalRoot", "the login panel under the normal layer root")
+    check(burst and burst.activeSelf and #pools:GetPool("fx_burst").availableObjStack == 1, "a burst from its pool")
+    os.exit(5)
+  )");
+  ExecResult r = testing_support::RunCoveExec(dir, "managers.lua", "--managers --package " + package);
+  EXPECT_EQ(r.status, 5) << r.out << r.err;
+  EXPECT_EQ(r.err, "") << "an offline start has nothing to warn about";
 }
 
 }  // namespace

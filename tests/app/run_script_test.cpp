@@ -62,20 +62,24 @@ TEST(RunScript, TheDemoMatchIsRecordedFrameByFrame) {
   ExecResult r = testing_support::RunCove(d, RunWithScript(d, script, "--script-arg " + d.path().string()));
   const std::string all = r.out + r.err;
   ASSERT_EQ(r.status, 0) << all;
-  for (const char* line : {"Match: scene MatchScene shown on the main panel", "Match: HeroB hit", "Match: HeroA hit",
-                           "demo-play: 60 frames of the match"})
+  // The strikes land from the attack clips' events (the clip is still playing when the hit is
+  // told), and the camera's view widens and narrows as the fighters part and meet.
+  for (const char* line : {"Match: scene MatchScene shown on the main panel", "Match: HeroA sets off (0)",
+                           "Match: HeroB hit (1) by HeroA's attack clip at 0.", "Match: HeroB stops (2)",
+                           "Match: HeroA hit (1) by HeroB's attack clip at 0.", "demo-play: the view widens to 60",
+                           "demo-play: the view narrows to 50", "demo-play: 60 frames of the match"})
     EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
-  // The match camera's picture on the main panel: the sky above the fighters, and frames that
-  // move (the ring spins, the banner scrolls).
+  // The match camera's picture on the main panel, below the world channel: the sky above the
+  // fighters, and frames that move (the fighters, the ring, the banner).
   const fs::path a = d.path() / "match_001.png", b = d.path() / "match_002.png";
   ASSERT_TRUE(fs::exists(a) && fs::exists(b) && fs::exists(d.path() / "match_060.png")) << all;
   engine::RgbaImage first = ReadPng(a), second = ReadPng(b);
-  const size_t sky = (760 * static_cast<size_t>(first.width) + 60) * 4;
+  const size_t sky = (840 * static_cast<size_t>(first.width) + 60) * 4;
   EXPECT_GT(first.rgba[sky + 2], first.rgba[sky] + 40);
   auto view = [](const engine::RgbaImage& im) {
     std::vector<uint8_t> rows;
-    for (int y = 725; y < 995; ++y)
-      rows.insert(rows.end(), im.rgba.begin() + (y * im.width + 29) * 4, im.rgba.begin() + (y * im.width + 509) * 4);
+    for (int y = 815; y < 1060; ++y)
+      rows.insert(rows.end(), im.rgba.begin() + (y * im.width + 46) * 4, im.rgba.begin() + (y * im.width + 494) * 4);
     return rows;
   };
   EXPECT_NE(view(first), view(second));

@@ -40,15 +40,18 @@ class ObjectPoolTest : public ManagersFixture {
 };
 
 TEST_F(ObjectPoolTest, APoolGrowsPastItsSizeAndHandsOutTheLastReturnedFirst) {
+  // A moved, scaled manager object: the pool root still sits at its origin at scale one.
+  Run("mgr.transform.localScale = Vector3.New(2, 2, 2); mgr.transform.localPosition = Vector3.New(5, 0, 0)");
   Run("p = mgr:CreatePool('hits', 2, 4, hit)\n"
       "same = mgr:CreatePool('hits', 9, 9, nil)");
   EXPECT_EQ(Eval("p == same and mgr:Cnt() == 1 and mgr:isExist('hits') and p.poolSize"), "2");
   EXPECT_EQ(Eval("#p.availableObjStack"), "2");
-  // The copies wait, inactive, under "ObjectPool" on the manager's object.
-  engine::Transform* root = pools->PoolRootObject();
-  EXPECT_EQ(root->sceneObject()->GetName(), "ObjectPool");
-  EXPECT_EQ(root->parent(), gm->transform());
-  EXPECT_EQ(root->childCount(), 2);
+  // The copies wait, inactive, under "ObjectPool" on the manager's object; the scripts see
+  // that node as PoolRootObject, the same one on every use.
+  Run("root = mgr.PoolRootObject");
+  EXPECT_EQ(Eval("root.sceneObject.name .. ':' .. root.childCount"), "ObjectPool:2");
+  EXPECT_EQ(Eval("root.parent == mgr.transform and mgr.PoolRootObject == root"), "true");
+  EXPECT_EQ(Eval("root.localScale == Vector3.one and root.localPosition == Vector3.zero"), "true");
   EXPECT_EQ(Eval("p.availableObjStack[1].activeSelf"), "false");
   EXPECT_EQ(Eval("p.availableObjStack[1]:GetComponent('ResName')"), "nil") << "CreatePool marks nothing";
 

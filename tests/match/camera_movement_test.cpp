@@ -9,7 +9,6 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
-#include "engine/ui/ui_components.h"
 #include "lua/binder.h"
 #include "lua/state.h"
 #include "match/curve_follow.h"
@@ -59,7 +58,6 @@ const char* kMatch = R"({
 class MatchCameraTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterUiComponents();
     RegisterMatchCameraComponents();
     std::string error;
     tmpl_ = ObjectTemplate::Parse(kMatch, "Match", &error);

@@ -35,7 +35,14 @@ std::string Lower(std::string s) {
   return s;
 }
 
-bool ReadBytes(const fs::path& p, std::string& out) { return engine::ReadFile(p.string(), out); }
+// The file's bytes, or false with the system's reason in `why` ("Permission denied").
+bool ReadBytes(const fs::path& p, std::string& out, std::string& why) {
+  std::string error;
+  if (engine::ReadFile(p.string(), out, &error)) return true;
+  const std::string prefix = "cannot read " + p.string() + ": ";
+  why = error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
+  return false;
+}
 
 // Names of bundles and folders: letters, digits, '_', '-', '.'; no path of their own.
 bool PlainName(const std::string& s) {
@@ -61,10 +68,14 @@ struct FileOut {
 bool ListFiles(const fs::path& dir, std::vector<std::string>& out, std::string& error) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return true;
-  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+  fs::path failed = dir;  // the folder the iterator could not open: the one it was entering
+  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end;) {
     if (it->is_regular_file(ec)) out.push_back(it->path().lexically_relative(dir).generic_string());
+    failed = it->is_directory(ec) ? it->path() : dir;
+    it.increment(ec);
+  }
   if (ec) {
-    error = "cannot read " + dir.string() + ": " + ec.message();
+    error = "cannot read " + failed.string() + ": " + ec.message();
     return false;
   }
   std::sort(out.begin(), out.end());
@@ -128,9 +139,9 @@ struct BundleOut {
 
 bool PackBundle(const fs::path& dir, const PackContentOptions& options, BundleOut& out, std::string& error) {
   fs::path descFile = dir / "bundle.json";
-  std::string text;
-  if (!ReadBytes(descFile, text)) {
-    error = descFile.string() + ": cannot read the pack description";
+  std::string text, cause;
+  if (!ReadBytes(descFile, text, cause)) {
+    error = descFile.string() + ": cannot read the pack description: " + cause;
     return false;
   }
   ordered_json desc = ordered_json::parse(text, nullptr, false);
@@ -182,7 +193,8 @@ bool PackBundle(const fs::path& dir, const PackContentOptions& options, BundleOu
     std::string bytes;
     std::error_code ec;
     if (fs::is_directory(source, ec)) return fail("asset file '" + file + "' is a folder: " + source.string());
-    if (!ReadBytes(source, bytes)) return fail("cannot read asset file " + source.string());
+    if (std::string why; !ReadBytes(source, bytes, why))
+      return fail("cannot read asset file " + source.string() + ": " + why);
     ordered_json data = ordered_json::object();
     for (auto it = a.begin(); it != a.end(); ++it)
       if (it.key() != "name" && it.key() != "type" && it.key() != "file") data[it.key()] = *it;
@@ -221,9 +233,9 @@ struct PackSettings {
 
 bool ReadPackJson(const fs::path& src, PackContentReport& report, PackSettings& settings, std::string& error) {
   fs::path packFile = src / "pack.json";
-  std::string text;
-  if (!ReadBytes(packFile, text)) {
-    error = packFile.string() + ": cannot read (a content tree needs its pack.json)";
+  std::string text, why;
+  if (!ReadBytes(packFile, text, why)) {
+    error = packFile.string() + ": cannot read: " + why + " (a content tree needs its pack.json)";
     return false;
   }
   ordered_json pack = ordered_json::parse(text, nullptr, false);
@@ -273,8 +285,8 @@ bool AddScripts(const fs::path& src, const fs::path& pkg, const PackContentOptio
   if (!ListFiles(pkg / "lua", luaFiles, error)) return false;
   for (const std::string& f : luaFiles) {
     FileOut fo{"lua/" + f, {}, {}};
-    if (!ReadBytes(pkg / "lua" / f, fo.bytes)) {
-      error = "cannot read back " + (pkg / "lua" / f).string();
+    if (std::string why; !ReadBytes(pkg / "lua" / f, fo.bytes, why)) {
+      error = "cannot read back " + (pkg / "lua" / f).string() + ": " + why;
       return false;
     }
     files.push_back(std::move(fo));
@@ -344,8 +356,8 @@ bool AddPictures(const fs::path& src, std::vector<FileOut>& files, std::string& 
   if (!ListFiles(src / "vrn_res", pictures, error)) return false;
   for (const std::string& p : pictures) {
     FileOut fo{"vrn_res/" + p, {}, {}};
-    if (!ReadBytes(src / "vrn_res" / p, fo.bytes)) {
-      error = "cannot read " + (src / "vrn_res" / p).string();
+    if (std::string why; !ReadBytes(src / "vrn_res" / p, fo.bytes, why)) {
+      error = "cannot read " + (src / "vrn_res" / p).string() + ": " + why;
       return false;
     }
     files.push_back(std::move(fo));
@@ -386,8 +398,8 @@ bool WritePackage(const fs::path& src, const fs::path& pkg, const std::vector<Fi
   if (!ListFiles(src / "Resources", resources, error)) return false;
   for (const std::string& r : resources) {
     std::string bytes, why;
-    if (!ReadBytes(src / "Resources" / r, bytes)) {
-      error = "cannot read " + (src / "Resources" / r).string();
+    if (!ReadBytes(src / "Resources" / r, bytes, why)) {
+      error = "cannot read " + (src / "Resources" / r).string() + ": " + why;
       return false;
     }
     // Built-in templates are the shell's own; a bad one is reported but still copied, so

@@ -43,12 +43,15 @@ bool PackScripts(const fs::path& src, const fs::path& out, const std::string& ke
   // Sorted, so the index order (and the bytes) do not depend on the directory order.
   std::map<std::string, std::map<std::string, Script>> bundles;  // bundle -> lower asset -> script
   std::vector<fs::path> files;
+  fs::path failed = src;  // the folder the iterator could not open: the one it was entering
   for (fs::recursive_directory_iterator it(src, fs::directory_options::follow_directory_symlink, ec), end;
-       !ec && it != end; it.increment(ec)) {
+       !ec && it != end;) {
     if (it->is_regular_file(ec) && it->path().extension() == ".lua") files.push_back(it->path());
+    failed = it->is_directory(ec) ? it->path() : src;
+    it.increment(ec);
   }
   if (ec) {
-    error = "cannot read " + src.string() + ": " + ec.message();
+    error = "cannot read " + failed.string() + ": " + ec.message();
     return false;
   }
   for (const fs::path& file : files) {

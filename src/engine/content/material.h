@@ -20,7 +20,7 @@ namespace engine {
 
 class Texture2D;
 
-class Material : public Asset {
+class Material : public Asset, public std::enable_shared_from_this<Material> {
  public:
   COVE_TYPE_NAME(Material)
   static constexpr std::string_view kAssetType = "material";  // its type in a bundle index

@@ -46,10 +46,6 @@ void Scrollbar::OnEnable() {
   UpdateVisuals();
 }
 
-bool Scrollbar::MayDrag(const PointerEventData& data) const {
-  return isActiveAndEnabled() && IsInteractable() && data.button == InputButton::Left;
-}
-
 // The handle's centre follows the pointer (less where on the handle it was taken), within
 // the track that its length leaves free.
 void Scrollbar::UpdateDrag(const PointerEventData& data) {
@@ -69,21 +65,13 @@ void Scrollbar::UpdateDrag(const PointerEventData& data) {
 }
 
 void Scrollbar::OnPointerDown(PointerEventData& data) {
-  if (!MayDrag(data)) return;
+  if (!MayDragHandle(*this, data)) return;
   Selectable::OnPointerDown(data);
-  grab_ = glm::vec2(0.0f);
-  RectTransform* handle = handleRect.Get();
-  if (handle && RectTransformUtility::RectangleContainsScreenPoint(*handle, data.position, data.pressEventCamera)) {
-    glm::vec2 onHandle;
-    if (RectTransformUtility::ScreenPointToLocalPointInRectangle(*handle, data.position, data.pressEventCamera, onHandle))
-      grab_ = onHandle - handle->rect().center();
-    return;
-  }
-  UpdateDrag(data);
+  if (!GrabHandle(handleRect.Get(), data, grab_)) UpdateDrag(data);
 }
 
 void Scrollbar::OnDrag(PointerEventData& data) {
-  if (MayDrag(data)) UpdateDrag(data);
+  if (MayDragHandle(*this, data)) UpdateDrag(data);
 }
 
 void Scrollbar::OnInitializePotentialDrag(PointerEventData& data) { data.useDragThreshold = false; }

@@ -42,7 +42,6 @@ class Scrollbar : public Selectable, public IDragHandler, public IInitializePote
   void Set(float v, bool notify);
   int axis() const { return DirectionAxis(direction_); }
   bool reversed() const { return DirectionReversed(direction_); }
-  bool MayDrag(const PointerEventData& data) const;
   void UpdateDrag(const PointerEventData& data);
 
   float value_ = 0.0f;

@@ -82,8 +82,18 @@ RectTransform* Slider::DragArea() const {
   return dynamic_cast<RectTransform*>(t);
 }
 
-bool Slider::MayDrag(const PointerEventData& data) const {
-  return isActiveAndEnabled() && IsInteractable() && data.button == InputButton::Left;
+bool MayDragHandle(const Selectable& control, const PointerEventData& data) {
+  return control.isActiveAndEnabled() && control.IsInteractable() && data.button == InputButton::Left;
+}
+
+bool GrabHandle(const RectTransform* handle, const PointerEventData& data, glm::vec2& grab) {
+  grab = glm::vec2(0.0f);
+  if (!handle || !RectTransformUtility::RectangleContainsScreenPoint(*handle, data.position, data.pressEventCamera))
+    return false;
+  glm::vec2 onHandle;
+  if (RectTransformUtility::ScreenPointToLocalPointInRectangle(*handle, data.position, data.pressEventCamera, onHandle))
+    grab = onHandle - handle->rect().center();
+  return true;
 }
 
 void Slider::UpdateDrag(const PointerEventData& data) {
@@ -101,22 +111,13 @@ void Slider::UpdateDrag(const PointerEventData& data) {
 }
 
 void Slider::OnPointerDown(PointerEventData& data) {
-  if (!MayDrag(data)) return;
+  if (!MayDragHandle(*this, data)) return;
   Selectable::OnPointerDown(data);
-  offset_ = glm::vec2(0.0f);
-  RectTransform* handle = handleRect.Get();
-  if (handle && RectTransformUtility::RectangleContainsScreenPoint(*handle, data.position, data.pressEventCamera)) {
-    // Grabbing the handle keeps where on it the pointer took it: no jump.
-    glm::vec2 onHandle;
-    if (RectTransformUtility::ScreenPointToLocalPointInRectangle(*handle, data.position, data.pressEventCamera, onHandle))
-      offset_ = onHandle - handle->rect().center();
-    return;
-  }
-  UpdateDrag(data);
+  if (!GrabHandle(handleRect.Get(), data, offset_)) UpdateDrag(data);
 }
 
 void Slider::OnDrag(PointerEventData& data) {
-  if (MayDrag(data)) UpdateDrag(data);
+  if (MayDragHandle(*this, data)) UpdateDrag(data);
 }
 
 void Slider::OnInitializePotentialDrag(PointerEventData& data) { data.useDragThreshold = false; }

@@ -24,6 +24,14 @@ inline bool DirectionReversed(SliderDirection d) {
   return d == SliderDirection::RightToLeft || d == SliderDirection::TopToBottom;
 }
 
+// Also shared by both: a pointer drags the control only while it is live and interactable,
+// and only with the left button.
+bool MayDragHandle(const Selectable& control, const PointerEventData& data);
+// A press on the handle takes it where the pointer is: `grab` becomes that point's offset from
+// the handle's centre, which dragging keeps (true). A press beside it gives a zero `grab` and
+// false: the handle jumps to the pointer.
+bool GrabHandle(const RectTransform* handle, const PointerEventData& data, glm::vec2& grab);
+
 class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
  public:
   COVE_TYPE_NAME(Slider)
@@ -59,7 +67,6 @@ class Slider : public Selectable, public IDragHandler, public IInitializePotenti
   float Clamped(float v) const;
   int axis() const { return DirectionAxis(direction_); }
   bool reversed() const { return DirectionReversed(direction_); }
-  bool MayDrag(const PointerEventData& data) const;
   void UpdateDrag(const PointerEventData& data);
   RectTransform* DragArea() const;
 

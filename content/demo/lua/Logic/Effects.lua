@@ -8,7 +8,8 @@ Effects = {
   returned = false,
 }
 
-local spots = { { -320, 520 }, { 320, 520 }, { -320, -520 }, { 320, -520 } }
+-- Beside the titles, the character and the button: clear of the world channel and the match view.
+local spots = { { -340, 190 }, { 320, 560 }, { -340, 30 }, { 200, 80 } }
 
 function Effects.Start(parent)
   Effects.parent = parent

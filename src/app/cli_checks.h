@@ -1,0 +1,11 @@
+#pragma once
+// Checks shared by the subcommands' options, with messages a user can act on.
+#include <CLI/CLI.hpp>
+
+namespace app {
+
+// A number above 0 ("--frames: must be a number above 0, not '-3'"); the option's own type
+// still decides whether a fraction is allowed.
+CLI::Validator AboveZero();
+
+}  // namespace app
