@@ -151,6 +151,35 @@ TEST_F(SdkLua, ClassAndObjectChecks) {
   EXPECT_EQ(Eval("return KvUtil.IsObjectNull(probe)"), "true");
 }
 
+// The configuration, device-shape, frame-rate and log-file group as a script uses it.
+TEST_F(SdkLua, ConfigDeviceFrameRateAndLogFileFromScripts) {
+  SdkSimulatorConfig cfg;
+  cfg.channelName = "qel_abc";
+  cfg.config["payKey"] = "pk";
+  cfg.updateUrl = "http://127.0.0.1:9/cdn/";
+  Boot("android", cfg);
+  eng->platform().deviceModel = "iPhone10,3";
+  struct Case {
+    const char* code;
+    const char* want;
+  } cases[] = {
+      {"return KvUtil.GetQelSdkCfg('payKey')", "pk"},
+      {"return KvUtil.GetUpdateUrl()", "http://127.0.0.1:9/cdn/"},
+      {"return KvUtil.CurrentDeviceModel()", "iPhone10,3"},
+      {"return KvUtil.Flag_ExternScreen()", "true"},
+      {"return KvUtil.isFirstStart()", "true"},
+      {"Util.SetString('FirstStart', '1') return KvUtil.isFirstStart()", "false"},
+      {"KvUtil.SetFrameRate(false) return 1", "1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.code), c.want) << c.code;
+  EXPECT_EQ(eng->targetFrameRate(), 30);
+  EXPECT_EQ(Eval("KvUtil.SetFrameRate(true) return 1"), "1");
+  EXPECT_EQ(eng->targetFrameRate(), 60);
+
+  EXPECT_EQ(Eval("KvUtil.WriteLog() KvUtil.WriteInfo('one') KvUtil.WriteInfo('二') return 1"), "1");
+  EXPECT_EQ(testing_support::ReadFile(dir.path() / "persistent" / "GameLog" / "gamelog.txt"), "one\n二\n");
+}
+
 TEST_F(SdkLua, PrivateChatFromScripts) {
   Boot("windows");
   EXPECT_EQ(Eval("KvUtil.SavePrivateChat(7, 2, 3, '你好') return KvUtil.ReadPrivateChat(7, 2, 3)"), "你好");
