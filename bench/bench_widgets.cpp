@@ -101,8 +101,11 @@ void Report(benchmark::State& state, ListScene& s, long long warmAllocations) {
   // Seconds a frame (the time shown is for a whole pass of 60 frames).
   state.counters["frame"] =
       benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  // What the scrolling adds to the allocations of a frame that scrolls nothing.
-  state.counters["list allocs/frame"] = static_cast<double>(warmAllocations - s.Idle()) / kFrames;
+  // A frame that scrolls nothing (the engine's own share, none once warm), and what the
+  // scrolling adds to it.
+  const long long idle = s.Idle();
+  state.counters["idle allocs/frame"] = static_cast<double>(idle) / kFrames;
+  state.counters["list allocs/frame"] = static_cast<double>(warmAllocations - idle) / kFrames;
   state.counters["cell views"] = s.list->CreatedCellCount();
 }
 
