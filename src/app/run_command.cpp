@@ -120,11 +120,11 @@ void AddRunCommand(CLI::App& cli) {
   run->add_flag("--fast-update", flags->fastUpdate,
                 "Fetch the update's files up to 8 at a time (same notices and order; also COVE_FAST_UPDATE=1)");
   run->add_flag("--show-fps", flags->showFps, "Draw the frame rate in the top-left corner (as KvUtil.ShowFPS(true))");
-  run->add_option("--script", flags->script,
-                  "A Lua file that plays the game once its scripts started (coroutine.yield(n) waits n frames; "
-                  "Input.Inject*, Engine.Screenshot); the run ends when it returns")
-      ->check(CLI::ExistingFile);
-  run->add_option("--script-arg", flags->scriptArgs, "A value for the --script file's ... (repeatable)");
+  auto* script = run->add_option("--script", flags->script,
+                                 "A Lua file that plays the game once its scripts started (coroutine.yield(n) waits "
+                                 "n frames; Input.Inject*, Engine.Screenshot); the run ends when it returns")
+                     ->check(CLI::ExistingFile);
+  run->add_option("--script-arg", flags->scriptArgs, "A value for the --script file's ... (repeatable)")->needs(script);
   run->footer(
       "Exit status: 0 once the game's scripts started (Main and Game.OnInitOK ran); 1 when they did not, or the "
       "--script failed, with the cause as the last line; 2 for wrong options.");

@@ -81,6 +81,18 @@ TEST(DoorCases, CarelessInputIsRefusedClearlyAndHarmsNothing) {
       {"run on android with a package folder (it reads the package zip)",
        [](const TempDir& d) { return RunArgs(d) + " --platform android"; }, 1,
        "--platform android: --package is the package zip", nullptr},
+      {"pack into a folder whose server/ is someone's work",
+       [](const TempDir& d) {
+         WriteFile(d / "out/server/notes.txt", "someone's work");
+         return "pack " + std::string(COVE_SOURCE_DIR) + "/content/demo " + d / "out";
+       },
+       1, "refusing to replace",
+       [](const TempDir& d) {
+         EXPECT_TRUE(fs::is_regular_file(d / "out/server/notes.txt"));
+         EXPECT_FALSE(fs::exists(d / "out/package"));
+       }},
+      {"a --script-arg without a --script", [](const TempDir&) { return std::string("run --script-arg x"); }, 2,
+       "--script-arg requires --script", nullptr},
       {"pack of a tree without its pack.json",
        [](const TempDir& d) {
          fs::create_directories(d / "content/lua");

@@ -9,9 +9,13 @@
 #include "framework/lua_manager.h"
 #include "framework/manager_name.h"
 #include "lua/state.h"
+#include "lua/binder.h"
 #include "richtext/chat_link_text.h"
+#include "richtext/createwriter_effect.h"
 #include "richtext/hyperlink_text.h"
 #include "richtext/hyperlink_text_click.h"
+#include "richtext/link_sprite_text.h"
+#include "richtext/pic_mix_text.h"
 #include "richtext/typewriter_effect.h"
 #include "rich_fixture.h"
 #include "support/media.h"
@@ -37,6 +41,13 @@ class RichTextScripts : public RichFixture {
     std::string s = lua_isstring(lua->L(), -1) ? lua_tostring(lua->L(), -1) : "<none>";
     lua_pop(lua->L(), 1);
     return s;
+  }
+  // The pointer event data a script holds (as a pointer binding receives it), as a global.
+  void SetEventData(const char* name, glm::vec2 p) {
+    engine::PointerEventData data;
+    data.position = data.pressPosition = p;
+    lua::Push(lua->L(), data);
+    lua_setglobal(lua->L(), name);
   }
   void SetPoint(const char* name, glm::vec2 p) {
     lua_pushnumber(lua->L(), p.x);
@@ -105,7 +116,24 @@ TEST_F(RichTextScripts, ScriptsRunTheTypewriters) {
   )"));
   for (int i = 0; i < 4; ++i) Frame(0.5f);
   EXPECT_EQ(t->text(), "abcd");
-  ASSERT_TRUE(Run("assert(not fx.isActive)"));
+  ASSERT_TRUE(Run("assert(not fx.isActive) fx:StartEffect() fx:Stop() assert(not fx.isActive)"));
+  EXPECT_EQ(t->text(), "abcd") << "stopping shows the whole text";
+
+  t->sceneObject()->AddComponent<CreatewriterEffect>();
+  ASSERT_TRUE(Run(R"(
+    cw = SceneObject.Find("Canvas/Title"):GetComponent("CreatewriterEffect")
+    cw.allTime = 2
+    cw:StartEffect()
+    assert(cw.isActive and cw.charsPerSecond == 0.5, "two seconds over four characters")
+  )"));
+  Frame(0.5f);
+  Frame(0.5f);
+  ASSERT_TRUE(Run("shown, elapsed = cw.currentPos, cw.timer"));
+  EXPECT_EQ(Global("shown"), "2");
+  EXPECT_EQ(Global("elapsed"), "1.0");
+  EXPECT_EQ(t->text(), "ab");
+  ASSERT_TRUE(Run("cw:Stop() assert(not cw.isActive)"));
+  EXPECT_EQ(t->text(), "abcd");
 }
 
 // The link sprite text's shared loader reads pictures from the package's built-in resources.
@@ -125,6 +153,69 @@ TEST_F(RichTextScripts, FunLoadSpriteLoadsABuiltInPictureAndRefusesOthers) {
   EXPECT_TRUE(log.Contains("Resources/emoji/missing.png"));
   EXPECT_TRUE(log.Contains("Resources/emoji/broken.png"));
   EXPECT_TRUE(log.Contains("refused the name '../outside'"));
+}
+
+TEST_F(RichTextScripts, ScriptsDriveALinkLineWithPointsOrEventData) {
+  LinkSpriteText* t = MakeText<LinkSpriteText>({600, 100});
+  t->sceneObject()->SetName("Link");
+  ASSERT_TRUE(Run(R"(
+    link = SceneObject.Find("Canvas/Link"):GetComponent("LinkSpriteText")
+    link.text = "<a link=one>first</a> and <a link=two>second</a>"
+    heard = ""
+    link.onLinkClick:AddListener(function(v) heard = heard .. "click " .. v .. ";" end)
+    link.onLinkDown:AddListener(function(v) heard = heard .. "down " .. v .. ";" end)
+    link:SetLinkColor("red")
+    assert(link.customLinkColor == "red")
+    assert(link.text == "<color=blue>first</color> and <color=blue>second</color>", "shown at the next rebuild")
+    link:SetVerticesDirty()
+    shown = link.text
+  )"));
+  EXPECT_EQ(Global("shown"), "<color=red>first</color> and <color=red>second</color>");
+  Frame();
+  SetPoint("two", CentreOf(*t, t->_mLinkInfos[1].StartIndex));
+  ASSERT_TRUE(Run("link:OnPointerDown(twox, twoy) link:OnPointerClick(twox, twoy)"));
+  SetEventData("press", CentreOf(*t, t->_mLinkInfos[0].StartIndex));
+  ASSERT_TRUE(Run(R"(
+    link:OnPointerDown(press)
+    link:OnPointerClick(press)
+    link.onLinkDown:Invoke("by hand")
+    link.customLinkColor = "green"
+  )"));
+  EXPECT_EQ(Global("heard"), "down two;click two;down one;click one;down by hand;");
+  EXPECT_EQ(t->customLinkColor, "green");
+}
+
+TEST_F(RichTextScripts, ScriptsRebuildAChatLineAndAPictureLine) {
+  ChatLinkText* chat = MakeText<ChatLinkText>({600, 100});
+  chat->sceneObject()->SetName("Chat");
+  PicMixText* pic = MakeText<PicMixText>({400, 200});
+  pic->sceneObject()->SetName("Pic");
+  ASSERT_TRUE(Run(R"(
+    chat = SceneObject.Find("Canvas/Chat"):GetComponent("ChatLinkText")
+    chat.text = "see <a href=shop>the shop</a>"
+    heard = ""
+    local function hear(v) heard = heard .. v .. ";" end
+    chat.onHrefClick:AddListener(hear)
+    chat.onHrefClick:Invoke("direct")
+    chat.onHrefClick:RemoveListener(hear)
+    chat.onHrefClick:Invoke("nobody")
+    chat.onHrefClick:AddListener(hear)
+    chat:SetVerticesDirty()
+    pic = SceneObject.Find("Canvas/Pic"):GetComponent("PicMixText")
+    pic.text = "hi <quad name=emoji_3 size=30 width=1 />"
+    pic:SetVerticesDirty()
+    picText = pic.text
+  )"));
+  EXPECT_EQ(Global("heard"), "direct;");
+  EXPECT_EQ(Global("picText"), "hi <quad name=emoji_3 size=30 width=1 />");
+  Frame();
+  Frame();
+  EXPECT_EQ(loads, std::vector<std::string>{"tex_emoji/emoji_3"});
+  ASSERT_EQ(pic->transform()->childCount(), 1);
+  ASSERT_FALSE(chat->m_HrefInfos.empty());
+  SetEventData("tap", CentreOf(*chat, chat->m_HrefInfos[0].startIndex + 1));
+  ASSERT_TRUE(Run("chat:OnPointerClick(tap)"));
+  EXPECT_EQ(Global("heard"), "direct;shop;");
 }
 
 }  // namespace
