@@ -287,8 +287,12 @@ void Assets(State& s) {
       .Method<&BundleNames>("GetAllAssetNames")
       .Method<&BundleContains>("Contains")
       .Method<&BundleUnload>("Unload");
-  Class<KvAssetbundleLoad>(s, "KvAssetbundleLoad").Base<engine::Component>("Component");
-  Class<KvLoadResources>(s, "KvLoadResources").Base<engine::Component>("Component");
+  Class<KvAssetbundleLoad>(s, "KvAssetbundleLoad")
+      .Base<engine::Component>("Component")
+      .StaticProperty<&KvAssetbundleLoad::Instance>("Instance");
+  Class<KvLoadResources>(s, "KvLoadResources")
+      .Base<engine::Component>("Component")
+      .StaticProperty<&KvLoadResources::Instance>("Instance");
   Class<SceneObjectPool>(s, "Tessel.SceneObjectPool")
       .Base<engine::Object>("Object")
       .Method<&NextAvailable>("NextAvailableObject")
