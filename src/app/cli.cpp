@@ -44,11 +44,11 @@ int RunCli(int argc, char** argv) {
   CLI::App cli{"cove: client shell for Lua-scripted games"};
   cli.set_version_flag("--version", std::string("cove ") + engine::AppVersion());
   cli.require_subcommand(0, 1);
-  cli.footer("Run 'cove COMMAND --help' for the options of a command.");
   AddRunCommand(cli);
   AddServeCommand(cli);
   AddPackCommand(cli);
   AddExecCommand(cli);
+  cli.footer("Run 'cove COMMAND --help' for the options of a command.");  // after them: they would inherit it
   if (argc > 1 && argv[1][0] != '-' && !IsCommand(cli, argv[1])) {
     std::fprintf(stderr, "cove: unknown command '%s' (run, serve, pack, exec; see cove --help)\n", argv[1]);
     return kUsageStatus;
