@@ -11,7 +11,6 @@
 #include "engine/core/scene_object.h"
 #include "engine/render/animator.h"
 #include "engine/render/curve.h"
-#include "engine/ui/ui_components.h"
 
 namespace {
 
@@ -55,7 +54,6 @@ const char* kAnimated = R"({
 })";
 
 void BM_FiftyAnimatorsFrame(benchmark::State& state) {
-  RegisterUiComponents();
   Engine engine;
   std::string error;
   auto tmpl = ObjectTemplate::Parse(kAnimated, "Actor", &error);

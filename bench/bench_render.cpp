@@ -1,7 +1,9 @@
 // The renderer's frame on the headless software path at 1280x720: 200 images (a third
 // sliced, a third filled) and 2,000 glyphs of mixed Chinese and Latin text, beside the same
 // frame with nothing drawn (the engine's own frame and the screen clear), and text layout of
-// 10,000 Chinese characters with wrapping over a cold and a warm glyph atlas.
+// 10,000 Chinese characters with wrapping over a cold and a warm glyph atlas, and a line of
+// nothing but '<' (10,000 and 100,000 of them) laid out and typed in: both grow with the
+// line's length, not its square.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "engine/content/texture2d.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/tween/text_typing.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -159,6 +162,27 @@ void BM_Layout_10kChinese_Warm(benchmark::State& state) {
   state.counters["lines"] = g.lineCount();
 }
 BENCHMARK(BM_Layout_10kChinese_Warm)->Unit(benchmark::kMillisecond);
+
+// A hostile chat line: every '<' opens a tag that never closes.
+void BM_Layout_OpenAngleLine(benchmark::State& state) {
+  const std::string text(static_cast<size_t>(state.range(0)), '<');
+  auto font = NewFont();
+  TextGenerator g;
+  for (auto _ : state) {
+    g.Populate(text, Wrapped(font));
+    benchmark::DoNotOptimize(g.quadCount());
+  }
+}
+BENCHMARK(BM_Layout_OpenAngleLine)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_Typing_OpenAngleLine(benchmark::State& state) {
+  const std::string text(static_cast<size_t>(state.range(0)), '<');
+  for (auto _ : state) {
+    TextTyping typing(text, true);
+    benchmark::DoNotOptimize(typing.typedLength());
+  }
+}
+BENCHMARK(BM_Typing_OpenAngleLine)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -16,7 +16,6 @@
 #include "engine/ui/list_view.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
-#include "engine/ui/ui_components.h"
 #include "lua/binder.h"
 #include "lua/state.h"
 #include "shell/shell.h"
@@ -61,7 +60,6 @@ struct ListScene {
   engine::RecyclingListView* list = nullptr;
   engine::ListCellView* cellTemplate = nullptr;
   ListScene() {
-    engine::RegisterUiComponents();
     engine::SceneObject* canvas = e.scene().Create("Canvas", std::make_unique<engine::RectTransform>());
     canvas->AddComponent<engine::Canvas>();
     auto make = [&](const char* name, engine::Transform* parent, glm::vec2 size) {
@@ -103,8 +101,11 @@ void Report(benchmark::State& state, ListScene& s, long long warmAllocations) {
   // Seconds a frame (the time shown is for a whole pass of 60 frames).
   state.counters["frame"] =
       benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  // What the scrolling adds to the allocations of a frame that scrolls nothing.
-  state.counters["list allocs/frame"] = static_cast<double>(warmAllocations - s.Idle()) / kFrames;
+  // A frame that scrolls nothing (the engine's own share, none once warm), and what the
+  // scrolling adds to it.
+  const long long idle = s.Idle();
+  state.counters["idle allocs/frame"] = static_cast<double>(idle) / kFrames;
+  state.counters["list allocs/frame"] = static_cast<double>(warmAllocations - idle) / kFrames;
   state.counters["cell views"] = s.list->CreatedCellCount();
 }
 

@@ -49,6 +49,9 @@ engine::Platform MakePlatform(const PlatformFlags& f) {
     if (!std::filesystem::exists(pkg)) throw std::invalid_argument("package not found: " + pkg);
     if (p.name == "android") {
       // The package is one zip file; its content is read through jar:file:// URLs.
+      if (std::filesystem::is_directory(pkg))
+        throw std::invalid_argument("--platform android: --package is the package zip (its content below assets/), "
+                                    "not a folder: " + pkg);
       p.applicationDataPath = pkg;
       p.packageContentPath = pkg;
     } else {

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/commands.h"
 #include "app/exec_frames_bind.h"
@@ -168,8 +170,8 @@ int Exec(const ExecFlags& f) {
 
 void AddExecCommand(CLI::App& cli) {
   auto flags = std::make_shared<ExecFlags>();
-  CLI::App* cmd = cli.add_subcommand("exec", "Run a Lua script in the shell's environment (headless, virtual clock)");
-  cmd->add_option("SCRIPT", flags->script, "The Lua file to run")->required();
+  CLI::App* cmd = cli.add_subcommand(
+      "exec", "Run a Lua script in the shell's environment (headless, virtual clock): exec [OPTIONS] SCRIPT [ARGS...]");
   cmd->add_option("--data", flags->session.platform.data, "Writable data directory (its lua/ tree is searched too)");
   cmd->add_option("--package", flags->session.platform.package, "Package content folder");
   cmd->add_option("--persistent", flags->session.platform.persistent, "Engine storage for logs");
@@ -186,11 +188,21 @@ void AddExecCommand(CLI::App& cli) {
   cmd->add_option("--sdk", flags->sdkFile, "JSON file configuring the desktop SDK simulator (SdkSimulator table)")
       ->check(CLI::ExistingFile);
   AddScreenOptions(*cmd, flags->session.platform);
-  // Everything after the script belongs to it (arg[1]..., and ...), options included.
+  // Everything from the script on belongs to it (arg[1]..., and ...), options included: the
+  // script is not a positional of its own, as the parser would still read options after one
+  // (`exec t.lua --data x` would set exec's --data); the first word that is no option ends the
+  // options, and the script is that word.
   cmd->prefix_command();
-  cmd->footer("Words after SCRIPT are the script's arguments.");
+  cmd->footer("SCRIPT: the Lua file to run. Words after it, options too, are the script's arguments.");
   cmd->callback([flags, cmd] {
-    flags->args = cmd->remaining();
+    std::vector<std::string> words = cmd->remaining();
+    if (words.empty()) {
+      std::fprintf(stderr, "cove exec: SCRIPT is required\nRun 'cove exec --help' for its options.\n");
+      ExitCode() = 2;
+      return;
+    }
+    flags->script = words.front();
+    flags->args.assign(words.begin() + 1, words.end());
     ExitCode() = Exec(*flags);
   });
 }

@@ -138,11 +138,11 @@ void AddRunCommand(CLI::App& cli) {
   run->add_flag("--fast-update", flags->fastUpdate,
                 "Fetch the update's files up to 8 at a time (same notices and order; also COVE_FAST_UPDATE=1)");
   run->add_flag("--show-fps", flags->showFps, "Draw the frame rate in the top-left corner (as KvUtil.ShowFPS(true))");
-  run->add_option("--script", flags->script,
-                  "A Lua file that plays the game once its scripts started (coroutine.yield(n) waits n frames; "
-                  "Input.Inject*, Engine.Screenshot); the run ends when it returns")
-      ->check(CLI::ExistingFile);
-  run->add_option("--script-arg", flags->scriptArgs, "A value for the --script file's ... (repeatable)");
+  auto* script = run->add_option("--script", flags->script,
+                                 "A Lua file that plays the game once its scripts started (coroutine.yield(n) waits "
+                                 "n frames; Input.Inject*, Engine.Screenshot); the run ends when it returns")
+                     ->check(CLI::ExistingFile);
+  run->add_option("--script-arg", flags->scriptArgs, "A value for the --script file's ... (repeatable)")->needs(script);
   auto* fixedStep = run->add_flag("--fixed-step,!--no-fixed-step", flags->fixedStep,
                                   "Each frame advances game time by exactly 1/frame rate, not by the time since the "
                                   "last frame, so frame N is the same moment on every run; frames stay paced to the "

@@ -75,7 +75,7 @@ void RunScript::Resume() {
     given = static_cast<int>(args.size());
   }
   int results = 0;
-  const int status = lua_resume(co, L, given, &results);
+  const int status = lua::State::Resume(co, L, given, &results);  // Ctrl-C reaches a script stuck in a loop
   if (status == LUA_YIELD) {
     waitFrames_ = results > 0 && lua_isinteger(co, -results) ? static_cast<int>(lua_tointeger(co, -results)) : 1;
     if (waitFrames_ < 1) waitFrames_ = 1;

@@ -35,16 +35,55 @@ Cache* Instance() { return &Cache::Instance(); }
 engine::Component* GetAssetMgr() { return dynamic_cast<engine::Component*>(Cache::AssetMgr()); }
 void SetAssetMgr(engine::Component* c) { Cache::SetAssetMgr(dynamic_cast<KvILoadAsset*>(c)); }
 
-void LoadSceneObject(Cache& c, std::string ab, std::string res, Function f) { c.LoadSceneObject(ab, res, std::move(f)); }
-void NewLoadSceneObject(Cache& c, std::string ab, std::string res, Function f) { c.New_LoadSceneObject(ab, res, std::move(f)); }
-void SyncLoadSceneObject(Cache& c, std::string ab, std::string res, Function f) { c.SyncLoadSceneObject(ab, res, std::move(f)); }
-void QueueLoadSceneObject(Cache& c, std::string ab, std::string res, Function f) { c._LoadSceneObject(ab, res, std::move(f)); }
-void LoadAudio(Cache& c, std::string ab, std::string name, Function f) { c.LoadAudio(ab, name, std::move(f)); }
-void LoadMaterial(Cache& c, std::string ab, std::string name, Function f) { c.LoadMaterial(ab, name, std::move(f)); }
-void LoadSprite(Cache& c, std::string ab, std::string name, Function f) { c.LoadSprite(ab, name, std::move(f)); }
-void LoadFont(Cache& c, std::string ab, std::string name, Function f) { c.LoadFont(ab, name, std::move(f)); }
-void LoadDynSprite(Cache& c, std::string name, Function f) { c.LoadDynSprite(name, std::move(f)); }
-void SyncLoadDynSprite(Cache& c, std::string name, Function f) { c.SyncLoadDynSprite(name, std::move(f)); }
+// The native callback of the scripts' form is a second script function, run where the
+// native one runs (before or after `func`, per operation); nil leaves it out.
+template <class T>
+std::function<void(std::shared_ptr<T>)> Native(Function f) {
+  if (!f) return {};
+  return [f = std::move(f)](std::shared_ptr<T> x) { f.Call(x); };
+}
+using engine::ObjectTemplate;
+void LoadSceneObject(Cache& c, std::string ab, std::string res, Function f, Function cb) {
+  c.LoadSceneObject(ab, res, std::move(f), Native<ObjectTemplate>(std::move(cb)));
+}
+void NewLoadSceneObject(Cache& c, std::string ab, std::string res, Function f, Function cb) {
+  c.New_LoadSceneObject(ab, res, std::move(f), Native<ObjectTemplate>(std::move(cb)));
+}
+void SyncLoadSceneObject(Cache& c, std::string ab, std::string res, Function f, Function cb) {
+  c.SyncLoadSceneObject(ab, res, std::move(f), Native<ObjectTemplate>(std::move(cb)));
+}
+void QueueLoadSceneObject(Cache& c, std::string ab, std::string res, Function f, Function cb) {
+  c._LoadSceneObject(ab, res, std::move(f), Native<ObjectTemplate>(std::move(cb)));
+}
+void LoadAudio(Cache& c, std::string ab, std::string name, Function f, Function cb) {
+  c.LoadAudio(ab, name, std::move(f), Native<engine::AudioClip>(std::move(cb)));
+}
+void LoadMaterial(Cache& c, std::string ab, std::string name, Function f, Function cb) {
+  c.LoadMaterial(ab, name, std::move(f), Native<engine::Material>(std::move(cb)));
+}
+void LoadSprite(Cache& c, std::string ab, std::string name, Function f, Function cb) {
+  c.LoadSprite(ab, name, std::move(f), Native<engine::Sprite>(std::move(cb)));
+}
+void LoadFont(Cache& c, std::string ab, std::string name, Function f, Function cb) {
+  c.LoadFont(ab, name, std::move(f), Native<engine::Font>(std::move(cb)));
+}
+void LoadDynSprite(Cache& c, std::string name, Function f, Function cb) {
+  c.LoadDynSprite(name, std::move(f), Native<engine::Sprite>(std::move(cb)));
+}
+void SyncLoadDynSprite(Cache& c, std::string name, Function f, Function cb) {
+  c.SyncLoadDynSprite(name, std::move(f), Native<engine::Sprite>(std::move(cb)));
+}
+void SyncLoadSpriteC(Cache& c, std::string ab, std::string sp, Function cal) {
+  c.SyncLoadSpriteC(ab, sp, Native<engine::Sprite>(std::move(cal)));
+}
+void SyncLoadInstance(Cache& c, std::string ab, Function loaded) {
+  c.SyncLoadInstance(ab, Native<engine::AssetBundle>(std::move(loaded)));
+}
+std::map<std::string, std::shared_ptr<engine::AudioClip>> Clips(Cache& c) { return c.Clips; }
+// The template queue of _LoadSceneObject as records; a script may fill it (entries carry a
+// script function, no native callback).
+std::vector<LoadParam> LoadList(Cache& c) { return c.loadlist; }
+void SetLoadList(Cache& c, std::vector<LoadParam> l) { c.loadlist = std::move(l); }
 void SyncLoadSprite(Cache& c, int index, std::string ab, std::string sp, Function f) { c.SyncLoadSprite(index, ab, sp, std::move(f)); }
 void SyncLoadTexture2D(Cache& c, std::string ab, std::string sp, Function f) { c.SyncLoadTexture2D(ab, sp, std::move(f)); }
 void GetOtherWxAvatar(Cache& c, std::string path, int w, int h, Function f) { c.GetOtherWxAvatar(path, w, h, std::move(f)); }
@@ -292,6 +331,11 @@ void Assets(State& s) {
       .Method<&ClosePanel>("ClosePanel")
       .Property<&PanelParent>("Parent");
 
+  Class<LoadParam>(s, "LoadParam")
+      .Constructor<>()
+      .Field<&LoadParam::abName>("abName")
+      .Field<&LoadParam::resName>("resName")
+      .Field<&LoadParam::func>("func");
   Class<Cache>(s, "KvAssetCacheMgr")
       .StaticProperty<&Instance>("Instance")
       .StaticProperty<&GetAssetMgr, &SetAssetMgr>("AssetMgr")
@@ -300,6 +344,8 @@ void Assets(State& s) {
       .Static<&UnloadAssets2>("UnloadAssets2")
       .Static<&LoadAssetBundle>("LoadAssetBundle")
       .Property<&Busy, &SetBusy>("_mload")
+      .Property<&Clips>("Clips")
+      .Property<&LoadList, &SetLoadList>("loadlist")
       .Method<&LoadSceneObject>("LoadSceneObject")
       .Method<&NewLoadSceneObject>("New_LoadSceneObject")
       .Method<&SyncLoadSceneObject>("SyncLoadSceneObject")
@@ -312,7 +358,9 @@ void Assets(State& s) {
       .Method<&SyncLoadDynSprite>("SyncLoadDynSprite")
       .Method<&SyncLoadSprite>("SyncLoadSprite")
       .Method<&SyncLoadTexture2D>("SyncLoadTexture2D")
+      .Method<&SyncLoadSpriteC>("SyncLoadSpriteC")
       .Method<&SyncLoadStream>("SyncLoadStream")
+      .Method<&SyncLoadInstance>("SyncLoadInstance")
       .Method<&GetOtherWxAvatar>("GetOtherWxAvatar")
       .Method<&LoadByIO>("LoadByIO")
       .Method<&GetFileContent>("GetFileContent")

@@ -87,7 +87,11 @@ void LuaManager::OpenScriptBundles() {
     }
     auto bundle = engine::AssetBundle::LoadFromFile(unpacked, &error);
     if (!bundle) {
-      engine::Log::Errorf("LuaManager: skipped broken script bundle {}: {}", file, error);
+      // Unscrambled with a key other than the packer's, a sound bundle reads as noise.
+      engine::Log::Errorf(
+          "LuaManager: skipped broken script bundle {}: {} (was it packed with another script-bundle key? see "
+          "COVE_PASSWORD)",
+          file, error);
       continue;
     }
     searcher_.AddBundle(Lower(name), std::move(bundle));

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "lua/class_info.h"
+#include "lua/coroutines.h"
 
 extern "C" {
 int luaopen_lpeg(lua_State* L);
@@ -107,22 +108,43 @@ void LogScriptError(std::string_view what, std::string_view message) {
 
 namespace {
 
-// The state a stop request interrupts: the newest one alive (the game's host).
+// The Lua thread a stop request interrupts: the newest state alive (the game's host), or the
+// coroutine it is running.
 std::atomic<lua_State*> g_interruptible{nullptr};
+// A request that no script has met yet: a coroutine resumed meanwhile takes it over.
+std::atomic<bool> g_interruptPending{false};
 
 void InterruptHook(lua_State* L, lua_Debug*) {
   lua_sethook(L, nullptr, 0, 0);  // once: the scripts' clean-up may run afterwards
+  g_interruptPending.store(false);
   luaL_error(L, "interrupted: the program was asked to stop");
 }
+
+void HookForInterrupt(lua_State* L) { lua_sethook(L, InterruptHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1); }
 
 }  // namespace
 
 void State::RequestInterrupt() {
-  if (lua_State* L = g_interruptible.load()) lua_sethook(L, InterruptHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1);
+  // Pending first, then the thread: a resume that swaps the thread in between sees the flag.
+  g_interruptPending.store(true);
+  if (lua_State* L = g_interruptible.load()) HookForInterrupt(L);
 }
 
 void State::CancelInterrupt() {
+  g_interruptPending.store(false);
   if (lua_State* L = g_interruptible.load()) lua_sethook(L, nullptr, 0, 0);
+}
+
+int State::Resume(lua_State* co, lua_State* from, int nargs, int* nresults) {
+  lua_State* outer = g_interruptible.exchange(co);
+  if (g_interruptPending.load()) HookForInterrupt(co);
+  const int status = lua_resume(co, from, nargs, nresults);
+  g_interruptible.store(outer);
+  if (lua_gethook(co) == InterruptHook) lua_sethook(co, nullptr, 0, 0);  // not left to fire at its next resume
+  // A request the coroutine did not meet (it yielded or ended first) goes to the thread
+  // that resumed it.
+  if (outer && g_interruptPending.load()) HookForInterrupt(outer);
+  return status;
 }
 
 State::State() : core_(std::make_shared<StateCore>()), serial_(g_nextSerial.fetch_add(1)) {
@@ -137,6 +159,7 @@ State::State() : core_(std::make_shared<StateCore>()), serial_(g_nextSerial.fetc
   OpenNative(L_, "cjson", luaopen_cjson);
   OpenNative(L_, "cjson.safe", luaopen_cjson_safe);
   lua_register(L_, "print", Print);
+  OpenInterruptibleCoroutines(L_);
 
   // Scripts come from the host's roots only: keep the preload searcher, replace the path
   // searchers (Lua and C files anywhere on package.path/cpath) with ours.

@@ -45,6 +45,10 @@ class State {
   static void RequestInterrupt();
   // Takes back a request that no script met (main thread, between frames).
   static void CancelInterrupt();
+  // lua_resume that a stop request reaches: a hook belongs to one Lua thread, so one set on
+  // the main thread never stops a coroutine stuck in a loop. While `co` runs it is the thread
+  // a request hooks. The scripts' coroutine.resume and coroutine.wrap go through it too.
+  static int Resume(lua_State* co, lua_State* from, int nargs, int* nresults);
   static State* From(lua_State* L) { return *static_cast<State**>(lua_getextraspace(L)); }
   const std::shared_ptr<StateCore>& core() const { return core_; }
   uint64_t serial() const { return serial_; }

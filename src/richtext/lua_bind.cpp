@@ -68,6 +68,11 @@ void ChatClick(ChatLinkText& t, float x, float y) {
   auto d = TapAt(t, x, y);
   t.OnPointerClick(d);
 }
+// The event data as the event system handed it to a script (a pointer binding's argument).
+void ChatClickData(ChatLinkText& t, const engine::PointerEventData& data) {
+  engine::PointerEventData d = data;
+  t.OnPointerClick(d);
+}
 Function FunLoadSprite() { return ChatLinkText::funLoadSprite; }
 void SetFunLoadSprite(Function f) { ChatLinkText::funLoadSprite = std::move(f); }
 // The link sprite text's shared, read-only loader: a picture of the package's built-in resources.
@@ -89,6 +94,14 @@ void LinkClick(LinkSpriteText& t, float x, float y) {
 }
 void LinkDown(LinkSpriteText& t, float x, float y) {
   auto d = TapAt(t, x, y);
+  t.OnPointerDown(d);
+}
+void LinkClickData(LinkSpriteText& t, const engine::PointerEventData& data) {
+  engine::PointerEventData d = data;
+  t.OnPointerClick(d);
+}
+void LinkDownData(LinkSpriteText& t, const engine::PointerEventData& data) {
+  engine::PointerEventData d = data;
   t.OnPointerDown(d);
 }
 
@@ -127,6 +140,7 @@ void RichText(State& s) {
       .Property<&ChatText, &SetChatText>("text")
       .Method<&ChatDirty>("SetVerticesDirty")
       .Method<&ChatClick>("OnPointerClick")
+      .Method<&ChatClickData>("OnPointerClick")
       .Property<&EventOf<ChatLinkText, &ChatLinkText::m_OnHrefClick>>("onHrefClick")
       .Property<&EventOf<ChatLinkText, &ChatLinkText::m_OnImageClick>>("onImageClick")
       .StaticProperty<&FunLoadSprite, &SetFunLoadSprite>("funLoadSprite");
@@ -143,7 +157,9 @@ void RichText(State& s) {
       .Method<&SetLinkColor>("SetLinkColor")
       .Method<&LinkDirty>("SetVerticesDirty")
       .Method<&LinkClick>("OnPointerClick")
+      .Method<&LinkClickData>("OnPointerClick")
       .Method<&LinkDown>("OnPointerDown")
+      .Method<&LinkDownData>("OnPointerDown")
       .Property<&LinkColor, &SetLinkColorField>("customLinkColor")
       .Property<&EventOf<LinkSpriteText, &LinkSpriteText::onLinkClick>>("onLinkClick")
       .Property<&EventOf<LinkSpriteText, &LinkSpriteText::onLinkDown>>("onLinkDown")

@@ -17,10 +17,10 @@ namespace richtext {
 
 void RegisterRichTextComponents() {
   auto& r = engine::ComponentRegistry::Get();
-  engine::RegisterText<ChatLinkText>("ChatLinkText");
-  engine::RegisterText<PicMixText>("PicMixText");
-  engine::RegisterText<LinkSpriteText>("LinkSpriteText").Field<&LinkSpriteText::customLinkColor>("customLinkColor");
-  engine::RegisterText<HyperlinkText>("HyperlinkText");
+  engine::RegisterText<ChatLinkText>(r, "ChatLinkText");
+  engine::RegisterText<PicMixText>(r, "PicMixText");
+  engine::RegisterText<LinkSpriteText>(r, "LinkSpriteText").Field<&LinkSpriteText::customLinkColor>("customLinkColor");
+  engine::RegisterText<HyperlinkText>(r, "HyperlinkText");
   r.Register<ChatHrefClick>("ChatHrefClick");
   r.Register<HyperlinkTextClick>("HyperlinkTextClick");
   r.Register<TextSpacing>("TextSpacing").Field<&TextSpacing::spacing_x>("spacing_x");

@@ -15,8 +15,6 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/physics/physics_components.h"
-#include "engine/ui/ui_components.h"
 #include "framework/app_facade.h"
 #include "framework/channel_source.h"
 #include "framework/lua_manager.h"
@@ -183,8 +181,6 @@ void AddBinder(Binder binder) {
 void RemoveBinder(Binder binder) { std::erase(Extra(), binder); }
 
 void RegisterComponentTypes() {
-  engine::RegisterUiComponents();
-  engine::RegisterPhysicsComponents();
   RegisterSchedulingComponents();
   Tessel::RegisterMatchCameraComponents();
   richtext::RegisterRichTextComponents();

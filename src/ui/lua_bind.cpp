@@ -303,6 +303,11 @@ float CellSize(Tessel::EnhancedController& c, engine::RecyclingListView* l, int 
 engine::ListCellView* CellViewOf(Tessel::EnhancedController& c, engine::RecyclingListView* l, int d, int i) {
   return l ? c.GetCellView(*l, d, i) : nullptr;
 }
+// The component's type name, also asked of the class itself (GlobalTip.Types()).
+template <class T>
+std::string TypeNameOf() {
+  return std::string(T::kTypeName);
+}
 }  // namespace
 
 void Ui(State& s) {
@@ -548,6 +553,7 @@ void Ui(State& s) {
   Class<GlobalTip>(s, "Tessel.GlobalTip")
       .Base<engine::Component>("Component")
       .Method<&GlobalTip::Types>("Types")
+      .Static<&TypeNameOf<GlobalTip>>("Types")
       .Method<&GlobalTip::RegisterCallBack>("RegisterCallBack")
       .Method<&GlobalTip::TriggerTick>("TriggerTick")
       .Method<&GlobalTip::RegisterClickCB>("RegisterClickCB")
@@ -583,6 +589,7 @@ void Ui(State& s) {
       .Method<&EnhancedController::AddNewRow>("AddNewRow")
       .Method<&EnhancedController::ResizeScroller>("ResizeScroller")
       .Method<&EnhancedController::GetTypes>("GetTypes")
+      .Static<&TypeNameOf<EnhancedController>>("GetTypes")
       .Field<&EnhancedController::_scroller>("_scroller")
       .Field<&EnhancedController::_cellViewTemplate>("_cellViewTemplate");
   Class<ChatCell>(s, "Tessel.ChatCell")

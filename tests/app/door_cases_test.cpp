@@ -78,6 +78,21 @@ TEST(DoorCases, CarelessInputIsRefusedClearlyAndHarmsNothing) {
        },
        1, "asset file 'click.wav' is a folder",
        [](const TempDir& d) { EXPECT_FALSE(fs::exists(d / "out/server/files.txt")); }},
+      {"run on android with a package folder (it reads the package zip)",
+       [](const TempDir& d) { return RunArgs(d) + " --platform android"; }, 1,
+       "--platform android: --package is the package zip", nullptr},
+      {"pack into a folder whose server/ is someone's work",
+       [](const TempDir& d) {
+         WriteFile(d / "out/server/notes.txt", "someone's work");
+         return "pack " + std::string(COVE_SOURCE_DIR) + "/content/demo " + d / "out";
+       },
+       1, "refusing to replace",
+       [](const TempDir& d) {
+         EXPECT_TRUE(fs::is_regular_file(d / "out/server/notes.txt"));
+         EXPECT_FALSE(fs::exists(d / "out/package"));
+       }},
+      {"a --script-arg without a --script", [](const TempDir&) { return std::string("run --script-arg x"); }, 2,
+       "--script-arg requires --script", nullptr},
       {"pack of a tree without its pack.json",
        [](const TempDir& d) {
          fs::create_directories(d / "content/lua");
@@ -91,6 +106,8 @@ TEST(DoorCases, CarelessInputIsRefusedClearlyAndHarmsNothing) {
        "cove run: --frames: must be a number above 0, not '-3'", nullptr},
       {"an unknown option of a nested command", [](const TempDir& d) { return "pack scripts " + d / "" + " out --bogus"; }, 2,
        "cove pack scripts: The following argument was not expected: --bogus", nullptr},
+      {"exec without a script", [](const TempDir&) { return std::string("exec --log-level off"); }, 2,
+       "cove exec: SCRIPT is required", nullptr},
       {"no command at all", [](const TempDir&) { return std::string(); }, 2, "cove: give a command", nullptr},
   };
   for (const DoorCase& c : cases) {

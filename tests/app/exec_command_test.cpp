@@ -27,8 +27,9 @@ TEST(ExecCommandTest, RunsAScriptThatStepsFramesAndReturnsItsStatus) {
   )");
   WriteFile(dir / "steps.lua", R"(
     local check = require "helpers.check"
-    local want = tonumber(arg[1])
-    check.eq(select('#', ...), 2, "varargs")
+    local want = tonumber(arg[3])
+    check.eq(select('#', ...), 3, "varargs")
+    check.eq(arg[1] .. " " .. arg[2], "--data --help", "options after the script are its own")
     local obj = SceneObject.New("mover")
     ticks = 0
     function Update(dt) ticks = ticks + 1 end   -- called by the host's per-frame driver
@@ -48,7 +49,7 @@ TEST(ExecCommandTest, RunsAScriptThatStepsFramesAndReturnsItsStatus) {
     check.eq(Util.CallMethod("helpers", "nothing"), nil, "missing function")
     os.exit(want)
   )");
-  ExecResult r = Exec(dir, "steps.lua", "7 extra");
+  ExecResult r = Exec(dir, "steps.lua", "--data --help 7");
   EXPECT_EQ(r.status, 7) << r.err;
   EXPECT_EQ(r.err, "");
 

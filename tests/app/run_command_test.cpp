@@ -170,6 +170,18 @@ TEST_F(RunCommand, AnInterruptEndsARunningGameCleanly) {
   EXPECT_NE(run.All().find("~GameManager was destroyed"), std::string::npos) << "the quit hooks ran";
 }
 
+// A --script stuck in a loop (it runs as a coroutine) is stopped by the first request, and
+// the run ends with its failure.
+TEST_F(RunCommand, AnInterruptStopsARunScriptStuckInALoop) {
+  WriteFile(dir / "stuck.lua", "print('play: looping') while true do end\n");
+  Cove run(dir, RunArgs(dir, (kDemo / "v1000/package").string(), "http://127.0.0.1:1/", "info") + " --script " +
+                    dir / "stuck.lua");
+  ASSERT_TRUE(run.WaitForOutput("play: looping")) << run.All();
+  run.Signal(SIGTERM);
+  EXPECT_EQ(run.Wait(20), 1) << run.All();
+  EXPECT_NE(run.Err().find("cove run: the run script failed: interrupted"), std::string::npos) << run.All();
+}
+
 void SetWritable(const fs::path& root, bool writable) {
   const auto write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
   const auto how = writable ? fs::perm_options::add : fs::perm_options::remove;
@@ -212,6 +224,9 @@ TEST_F(RunCommand, RunsThatNeverStartTheScriptsEndWithTheirCause) {
                WriteFile(d.path() / "data/notes.txt", "someone's work");
                return std::string();
              }},
+        Case{"content packed with another key", package, "", "Main.lua did not run",
+             [](const TempDir&) { return std::string("env COVE_PASSWORD=abcdefgh "); },
+             "was it packed with another script-bundle key? see COVE_PASSWORD"},
         Case{"package files missing", incomplete.str(), "",
              "unpacking the package failed: lua/lua_logic.assetbundle: cannot copy "},
         Case{"the data directory read-only after unpacking", package, "", "did not run",
@@ -266,15 +281,22 @@ TEST_F(RunCommand, TheRetryDialogIsPrintedAndAnsweredByYes) {
 
 // An interrupt stops a script stuck in a loop with a Lua error, and the run quits cleanly;
 // a second one, when the script swallows the first, ends the process at once.
+// The loop may sit in a coroutine: a hook set on the main thread alone never reaches it.
 TEST(StopRequests, InterruptStopsAStuckScriptThenASecondOneQuits) {
   TempDir dir;
-  WriteFile(dir / "stuck.lua", "io.write('looping\\n') io.stdout:flush() while true do end\n");
-  {
+  for (const char* stuck : {
+           "while true do end",
+           "coroutine.wrap(function() while true do end end)()",
+           "local ok, e = coroutine.resume(coroutine.create(function() while true do end end)) error(e, 0)",
+           "local co = coroutine.wrap(function() coroutine.yield() while true do end end) co() co()",
+       }) {
+    SCOPED_TRACE(stuck);
+    WriteFile(dir / "stuck.lua", std::string("io.write('looping\\n') io.stdout:flush() ") + stuck + "\n");
     Cove exec(dir, "exec --data '" + dir / "data" + "' " + dir / "stuck.lua");
     ASSERT_TRUE(exec.WaitForOutput("looping"));
     exec.Signal(SIGINT);
     EXPECT_EQ(exec.Wait(20), 1) << exec.All();
-    EXPECT_NE(exec.Err().find("interrupted"), std::string::npos) << exec.Err();
+    EXPECT_NE(exec.Err().find("interrupted: the program was asked to stop"), std::string::npos) << exec.Err();
   }
   WriteFile(dir / "stubborn.lua",
             "io.write('looping\\n') io.stdout:flush() while true do pcall(function() while true do end end) end\n");

@@ -2,6 +2,7 @@
 // sounds, bundle-handle loads, the template queue and the script-facing class.
 #include <lua.hpp>
 
+#include "assets/kv_load_resources.h"
 #include "bundle_fixture.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/content/asset_bundle.h"
@@ -11,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/text.h"
+#include "lua/binder.h"
 #include "lua/stack.h"
 #include "lua/state.h"
 #include "shell/shell.h"
@@ -171,6 +173,95 @@ TEST_F(AssetCache, ScriptsDriveTheCacheAndTheStandAloneBundleOpen) {
   engine::LogCapture log;
   gm->GetComponent<KvAssetbundleLoad>()->StartRoutine(KvAssetCacheMgr::LoadAssetBundle("gone", {}));
   EXPECT_TRUE(log.Has(engine::LogLevel::Error, "资源路径不存在:" + package.str() + "/gone.assetbundle"));
+}
+
+// Every load a script can ask for, with the native callback given as a second script
+// function where the operation has one: each result arrives, in the operation's order.
+TEST_F(AssetCache, ScriptsReachEveryLoadAndBothCallbacks) {
+  testing_support::WriteFile(data.path() / "note.txt", "hello");
+  testing_support::WriteFile(data.path() / "avatar.png", Png(3, 3));
+  ASSERT_TRUE(state.DoString("cache = KvAssetCacheMgr.Instance\n"
+                             "function S(tag) return function(x) Note(tag .. ':' .. (x and x.name or 'nil')) end end\n"
+                             "dir = '" + data.str() + "/'",
+                             "=setup"));
+  struct Case {
+    const char* code;
+    V want;
+  } cases[] = {
+      {"cache:LoadSceneObject('ui_main', 'MainPanel', S('s'), S('n'))", {"n:MainPanel", "s:MainPanel"}},
+      {"cache:New_LoadSceneObject('UI_MAIN', 'MainPanel', S('s'), S('n'))", {"n:MainPanel", "s:MainPanel"}},
+      {"cache:SyncLoadSceneObject('ui_main', 'MainPanel', S('s'), S('n'))", {"n:MainPanel", "s:MainPanel"}},
+      {"cache:_LoadSceneObject('ui_main', 'MainPanel', S('s'), S('n'))", {"s:MainPanel", "n:MainPanel"}},
+      {"cache:LoadAudio('ui_main', 'click', S('s'), S('n'))", {"s:click", "n:click"}},
+      {"cache:LoadAudio('audio_skill', 'hit', S('s'), S('n'))", {"s:hit", "n:hit"}},
+      {"cache:LoadMaterial('ui_main', 'gray', S('s'), S('n'))", {"s:gray", "n:gray"}},
+      {"cache:LoadSprite('ui_main', 'star', S('s'), S('n'))", {"s:star", "n:star"}},
+      {"cache:LoadDynSprite('star_01', S('s'), S('n'))", {"s:star_01", "n:star_01"}},
+      {"cache:SyncLoadDynSprite('STAR_01', S('s'), S('n'))", {"s:star_01", "n:star_01"}},
+      {"cache:SyncLoadSprite(0, 'ui_main', 'star', S('s'))", {"s:star"}},
+      {"cache:SyncLoadTexture2D('ui_main', 'star', S('t'))", {"t:star"}},
+      {"cache:SyncLoadSpriteC('dyn_star_01', 'star_01', S('c'))", {"c:star_01"}},
+      {"cache:SyncLoadInstance('ui_main', S('b'))", {"b:ui_main.assetbundle"}},
+      {"cache:LoadByIO('missing.png', S('io'))", {"io:nil"}},
+      {"cache:GetFileContent(dir .. 'note.txt', function(t) Note('text:' .. t) end)", {"text:hello"}},
+      {"cache:GetFileContent(dir .. 'none.txt', function(t) Note('text:' .. t) end)", {"text:"}},
+      {"cache:LoadTexture2D('file://' .. dir .. 'avatar.png', 3, 3, function(s) Note('tex:' .. s.texture.width) end)",
+       {"tex:3"}},
+      {"cache:LoadTexture2D('file://' .. dir .. 'none.png', 3, 3, S('tex'))", {"tex:nil"}},
+      {"cache:GetOtherWxAvatar('file://' .. dir .. 'avatar.png', 3, 3, function(s) Note('wx:' .. s.texture.width) end)",
+       {"wx:3"}},
+      {"cache:getFileFromStreamingAssets('nothing.png', function() Note('streamed') end)", {"streamed"}},
+      {"cache:PreLoadAudio() Note(cache:GetClip('hit').name) Note(tostring(cache:GetClip('boom')))\n"
+       "local n = 0 for name, clip in pairs(cache.Clips) do n = n + 1 end Note('clips:' .. n) cache:Collect()",
+       {"hit", "nil", "clips:2"}},
+  };
+  for (const Case& c : cases) {
+    notes.clear();
+    ASSERT_TRUE(state.DoString(c.code, "=case")) << c.code;
+    StepUntil([&] { return notes.size() >= c.want.size(); });
+    EXPECT_EQ(notes, c.want) << c.code;
+  }
+
+  // An avatar that does not arrive calls nothing.
+  notes.clear();
+  ASSERT_TRUE(state.DoString("cache:GetOtherWxAvatar('file://' .. dir .. 'none.png', 3, 3, S('wx'))"));
+  Frames(10);
+  EXPECT_TRUE(notes.empty());
+
+  // Unloads release one count each.
+  const int open = Count("ui_main.assetbundle");
+  ASSERT_GE(open, 3);
+  ASSERT_TRUE(state.DoString("KvAssetCacheMgr.UnloadAssets('ui_main') KvAssetCacheMgr.UnloadAssets2('ui_main', false)"));
+  EXPECT_EQ(Count("ui_main.assetbundle"), open - 2);
+
+  // A queue filled by a script: each completed load takes the next entry until none is left.
+  notes.clear();
+  ASSERT_TRUE(state.DoString(R"(
+    local first, second = LoadParam.New(), LoadParam.New()
+    first.abName, first.resName = "ui_main", "MainPanel"
+    second.abName, second.resName, second.func = "ui_main", "MainPanel", S("queued")
+    cache.loadlist = {first, second}
+    cache._mload = true
+    cache:_LoadSceneObject("ui_main", "MainPanel", S("head"))
+  )", "=queue"));
+  StepUntil([&] { return notes.size() >= 2 && !cache->_mload; });
+  EXPECT_EQ(notes, (V{"head:MainPanel", "queued:MainPanel"}));
+  ASSERT_TRUE(state.DoString("assert(#cache.loadlist == 0 and cache._mload == false)"));
+
+  // With the loader that has no bundles as the current one, no load calls back.
+  lua::Push(state.L(), static_cast<engine::Component*>(gm->AddComponent<KvLoadResources>()));
+  lua_setglobal(state.L(), "plain");
+  notes.clear();
+  ASSERT_TRUE(state.DoString(R"(
+    local bundles = KvAssetCacheMgr.AssetMgr
+    KvAssetCacheMgr.AssetMgr = plain
+    cache:LoadSprite("ui_main", "star", S("s"), S("n"))
+    cache:SyncLoadSceneObject("ui_main", "MainPanel", S("s"), S("n"))
+    KvAssetCacheMgr.AssetMgr = bundles
+  )", "=swap"));
+  Frames(5);
+  EXPECT_TRUE(notes.empty());
+  EXPECT_EQ(KvAssetCacheMgr::AssetMgr(), loader_);
 }
 
 TEST_F(AssetCache, TextWidthAddsTheAdvancesOfTheTextFont) {

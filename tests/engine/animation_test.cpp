@@ -15,7 +15,6 @@
 #include "engine/render/camera.h"
 #include "engine/render/curve.h"
 #include "engine/render/sprite_renderer.h"
-#include "engine/ui/ui_components.h"
 
 using namespace engine;
 using nlohmann::json;
@@ -148,7 +147,6 @@ const char* kFighter = R"({
 class AnimatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterUiComponents();
     std::string error;
     tmpl_ = ObjectTemplate::Parse(kFighter, "Fighter", &error);
     ASSERT_TRUE(tmpl_) << error;
@@ -265,7 +263,6 @@ const char* kSpinner = R"({
 })";
 
 TEST(LegacyAnimation, WrapModesOnceStopsAndLoopRepeats) {
-  RegisterUiComponents();
   struct Case {
     WrapMode mode;
     float seconds;
@@ -315,7 +312,6 @@ TEST(DelayedInvoke, CallsTheMethodByNameOrLogsItsAbsence) {
 }
 
 TEST(CameraFieldOfView, OutOfRangeValuesAreClampedAndProjectionStaysFinite) {
-  RegisterUiComponents();
   Engine engine;
   LogCapture log;
   SceneObject* o = engine.scene().Create("Cam");

@@ -12,7 +12,6 @@
 #include "engine/ui/list_view.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
-#include "engine/ui/ui_components.h"
 
 using namespace engine;
 
@@ -21,7 +20,6 @@ namespace {
 class UiTree : public ::testing::Test {
  protected:
   UiTree() {
-    RegisterUiComponents();
     canvas_ = engine_.scene().Create("Canvas", std::make_unique<RectTransform>());
     canvas_->AddComponent<Canvas>();
   }

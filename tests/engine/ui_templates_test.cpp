@@ -14,7 +14,6 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
-#include "engine/ui/ui_components.h"
 
 using namespace engine;
 
@@ -38,7 +37,6 @@ const char* kPanel = R"({
 })";
 
 TEST(UiTemplates, FieldsLoadFromTemplatesAndSurviveCopies) {
-  RegisterUiComponents();
   Engine engine;
   std::string error;
   auto tmpl = ObjectTemplate::Parse(kPanel, "Panel", &error);
@@ -79,7 +77,6 @@ TEST(UiTemplates, FieldsLoadFromTemplatesAndSurviveCopies) {
 }
 
 TEST(UiTemplates, UnknownFieldsOfUiTypesAreRefusedWhenRead) {
-  RegisterUiComponents();
   std::string error;
   EXPECT_FALSE(ObjectTemplate::Parse(R"({"components":[{"type":"Image","fillAmont":1}]})", "typo", &error));
   EXPECT_NE(error.find("fillAmont"), std::string::npos) << error;
@@ -110,7 +107,6 @@ const char* kControls = R"({
 })";
 
 TEST(UiTemplates, ControlsLoadTheirReferencesAndCopiesPointIntoTheCopy) {
-  RegisterUiComponents();
   Engine engine;
   std::string error;
   auto tmpl = ObjectTemplate::Parse(kControls, "Login", &error);
@@ -152,7 +148,6 @@ TEST(UiTemplates, ControlsLoadTheirReferencesAndCopiesPointIntoTheCopy) {
 }
 
 TEST(UiTemplates, AReferenceToAMissingObjectIsReportedAndLeftEmpty) {
-  RegisterUiComponents();
   Engine engine;
   std::string error;
   auto tmpl = ObjectTemplate::Parse(

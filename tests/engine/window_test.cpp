@@ -158,6 +158,27 @@ TEST(WindowTest, OpensDrawsTakesAClickAndQuitsWhenClosed) {
   unsetenv("DISPLAY");
 }
 
+// A phone screen taller than the display (640x480 here) opens scaled down to fit, in its
+// proportions, and the screen follows the window.
+TEST(WindowTest, AScreenLargerThanTheDisplayOpensScaledDownToFit) {
+  [[maybe_unused]] LibrariesOfTheWindow notLeaks;
+  VirtualDisplay display;
+  if (!display.ok()) GTEST_SKIP() << "no Xvfb at " << kXvfb;
+  setenv("DISPLAY", display.name().c_str(), 1);
+  EngineOptions o;
+  o.platform.screenWidth = 1080;
+  o.platform.screenHeight = 2160;
+  Engine engine(o);
+  auto window = Window::Open(engine, "cove fit");
+  EXPECT_LE(window->height(), 480);
+  EXPECT_GT(window->height(), 300) << "scaled to the display, not further";
+  EXPECT_NEAR(static_cast<double>(window->width()) / window->height(), 0.5, 0.01);
+  EXPECT_EQ(engine.platform().screenWidth, window->width());
+  EXPECT_EQ(engine.platform().screenHeight, window->height());
+  window.reset();
+  unsetenv("DISPLAY");
+}
+
 // Keys pressed in the window reach the input layer by their names; letters come as text.
 TEST(WindowTest, KeysAndTextReachTheInputLayer) {
   [[maybe_unused]] LibrariesOfTheWindow notLeaks;

@@ -205,6 +205,65 @@ TEST_F(LuaHost, ScriptsSeeTheFrameworkClasses) {
   EXPECT_EQ(Eval("gone"), "1");
 }
 
+// Every constant and setting of AppConst, every Util service and every ByteBuffer encoding
+// as a script reaches it; settings written by a script are the ones the shell reads.
+TEST_F(LuaHost, ScriptsReachEveryConstantUtilityAndEncoding) {
+  Host();
+  testing_support::WriteFile(fs::path(Util::DataPath()) / "version.txt", "1007|1000");
+  testing_support::WriteFile(fs::path(Util::DataPath()) / "buildversion.txt", "b-42");
+  struct Case {
+    std::string expr, want;
+  } cases[] = {
+      {"AppConst.OuterMode", "true"},
+      {"AppConst.TemplateLoad or AppConst.DebugMode or AppConst.PrintLog or AppConst.OutWebMode", "false"},
+      {"AppConst.ExampleMode or AppConst.UpdateMode or AppConst.LuaByteMode", "false"},
+      {"AppConst.IsEncrypt or AppConst.IsEncryptNet", "false"},
+      {"AppConst.LuaBundleMode", "true"},
+      {"AppConst.TimerInterval .. ',' .. AppConst.GameFrameRate", "1,60"},
+      {"AppConst.LogName .. '|' .. AppConst.FrameName .. '|' .. AppConst.LuaTempDir", "tmq||LuaTemp/"},
+      {"AppConst.AppPrefix .. AppConst.AssetDirname", "cove_game_StreamingAssets"},
+      {"AppConst.password", AppConst::password},
+      {"AppConst.FrameworkRoot", AppConst::FrameworkRoot()},
+      {"(function() AppConst.SocketPort = 8080; AppConst.SocketAddress = 'h'; AppConst.IsUpdate = false\n"
+       "  return AppConst.SocketPort .. AppConst.SocketAddress .. tostring(AppConst.IsUpdate) end)()",
+       "8080hfalse"},
+      {"Util.AppContentPath()", Util::AppContentPath()},
+      {"Util.getAppVersion()", Util::getAppVersion()},
+      {"Util.getVersion() .. ' ' .. Util.getBuildVersion()", "1007|1000 b-42"},
+      {"Util.CheckEnvironment()", "true"},
+      {"type(Util.Now()) == 'number' and Util.Now() >= 0", "true"},
+      {"(function() Util.SetString('k', 'v'); local a = Util.GetString('k'); Util.RemoveData('k')\n"
+       "  return a .. '[' .. Util.GetString('k') .. ']' end)()",
+       "v[]"},
+      {"(function() Util.SetGCModle(false); local off = Util.isAutoGC; Util.ClearMemory(); Util.isAutoGC = true\n"
+       "  return tostring(off) .. tostring(Util.isAutoGC) end)()",
+       "falsetrue"},
+      // Every encoding written by a script reads back in a script, and the raw bytes are
+      // the documented ones (little-endian integers, big-endian floats, counted strings).
+      {"(function() local w = ByteBuffer.New(nil)\n"
+       "  w:WriteByte(200); w:WriteShort(65535); w:WriteInt(-2); w:WriteLong(-(1 << 40)); w:WriteFloat(1.0)\n"
+       "  w:WriteDouble(-0.5); w:WriteString('ab'); w:WriteBytes('\\0x'); w:WriteBuffer('yz'); w:Flush()\n"
+       "  local s = w:ToBytes(); w:Close()\n"
+       "  local r = ByteBuffer.New(s)\n"
+       "  local out = {#s, r:ReadByte(), r:ReadShort(), r:ReadInt(), r:ReadLong(), r:ReadFloat(), r:ReadDouble(),\n"
+       "               r:ReadString(), #r:ReadBytes(), r:ReadBuffer()}\n"
+       "  return table.concat(out, ' ') end)()",
+       "43 200 65535 -2 -1099511627776 1.0 -0.5 ab 2 yz"},
+      {"(function() local w = ByteBuffer.New(); w:WriteDouble(1.0); w:WriteFloat(-2.0)\n"
+       "  return (w:ToBytes():gsub('.', function(c) return string.format('%02x', c:byte()) end)) end)()",
+       "3ff0000000000000c0000000"},
+      {"select(2, pcall(function() local r = ByteBuffer.New('\\1'); r:ReadByte(); return r:ReadByte() end)) ~= nil",
+       "true"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.expr), c.want) << c.expr;
+  EXPECT_EQ(AppConst::SocketPort, 8080);
+  EXPECT_EQ(AppConst::SocketAddress, "h");
+  EXPECT_FALSE(AppConst::IsUpdate) << "the update driver reads what the script wrote";
+  AppConst::IsUpdate = true;
+  AppConst::SocketPort = 0;
+  AppConst::SocketAddress.clear();
+}
+
 // What scripts hand in is checked, not cut: a path ends at no zero byte, and an integer
 // that does not fit the parameter is refused (a truncated one would write another value).
 TEST_F(LuaHost, PathsWithZeroBytesAndIntegersOutOfRangeAreLuaErrors) {

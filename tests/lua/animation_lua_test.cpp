@@ -6,7 +6,6 @@
 
 #include "engine/content/object_template.h"
 #include "engine/core/engine.h"
-#include "engine/ui/ui_components.h"
 #include "lua/binder.h"
 #include "lua/state.h"
 #include "shell/shell.h"
@@ -27,7 +26,6 @@ const char* kActor = R"({
 })";
 
 TEST(AnimationScripts, PlayStatesReadTheirTimeAndRunLegacyClips) {
-  engine::RegisterUiComponents();
   engine::Engine engine;
   std::string error;
   auto tmpl = engine::ObjectTemplate::Parse(kActor, "Actor", &error);

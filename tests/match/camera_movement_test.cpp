@@ -9,7 +9,6 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
-#include "engine/ui/ui_components.h"
 #include "lua/binder.h"
 #include "lua/state.h"
 #include "match/curve_follow.h"
@@ -59,7 +58,6 @@ const char* kMatch = R"({
 class MatchCameraTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterUiComponents();
     RegisterMatchCameraComponents();
     std::string error;
     tmpl_ = ObjectTemplate::Parse(kMatch, "Match", &error);
@@ -302,6 +300,62 @@ TEST(MatchFollowers, ParallaxAndEasedFollowRepeatTheirTargetAndBillboardsFaceThe
   const glm::vec3 want = cam->transform()->rotation() * glm::vec3(0, 0, -1);
   const glm::vec3 got = tip->transform()->forward();
   EXPECT_NEAR(glm::dot(want, got), 1.0f, 1e-4f);
+}
+
+// What the scripts read and tune on the followers, the view switch and the movers themselves
+// (the KvUtil group above reaches them through its slots).
+TEST_F(MatchCameraTest, ScriptsTuneTheComponentsThemselves) {
+  ASSERT_TRUE(Lua(R"(
+    assert(follow.targetA == match:Find("Stage/A") and follow.targetB == match:Find("Stage/B"), "targets")
+    assert(follow.followSpeed == 5 and math.abs(follow.moveVal - 0.05) < 1e-6 and follow.minSpeed == 5, "defaults")
+    assert(follow.maxBackSpeed == 40 and follow.maxSpeed == 40)
+    follow.moveVal = 0.5
+    follow:SetSpeed(2, true)
+    assert(follow.followSpeed == 4, "|dis| / moveVal")
+    follow.curve = AnimationCurve.Linear(0, 0, 1, 1)
+    assert(follow.curve:Evaluate(0.25) == 0.25)
+    follow.targetB = match:Find("Stage/A")
+    follow:Init(true)
+
+    assert(fov.objectA == match:Find("Stage/A") and fov.minDistance == 3.5 and fov.smoothTime == 0.5)
+    assert(fov.minFOV == 50 and fov.maxFOV == 60 and fov.curve:Evaluate(1) == 1)
+    fov:Init(30, 45, true, false)
+    assert(fov.minFOV == 30 and fov.maxFOV == 45)
+    fov:SetFollowFlag(true)
+    fov:SetAnimEnable(true)
+    fov:InitOfv()
+    fov.minDistance = 100
+    fov.objectB = nil
+
+    assert(a.HeroType == 1 and b.HeroType == 2 and #a.move_curves == 4 and #b.move_curves == 1, "from the template")
+    assert(a.move_curves[1]:Evaluate(0.5) == 0.5)
+    b.HeroType = 1
+    b.move_curves = { AnimationCurve.Linear(0, 0, 1, 1), AnimationCurve.Constant(0, 1, 1) }
+    assert(#b.move_curves == 2)
+
+    local main = SceneObject.Find("MainCam"):AddComponent("CurveMainFollow")
+    assert(main.moveVal == 5 and main.followSpeed == 5)
+    main:RefSpeed(3)
+    main:Init()
+    assert(main.followSpeed == 15)
+    main.targetA = match:Find("Stage/A")
+    main.minSpeed, main.maxBackSpeed, main.maxSpeed = 1, 2, 3
+    main.curve = AnimationCurve.Linear(0, 0, 1, 1)
+  )"));
+  auto* dbFov = Find("FightCam")->sceneObject()->GetComponent<DistanceBasedFOV>();
+  EXPECT_TRUE(dbFov->isUpdate);
+  EXPECT_TRUE(dbFov->anim->enabled());
+  EXPECT_FLOAT_EQ(FightCam()->fieldOfView, 50) << "InitOfv";
+  EXPECT_EQ(dbFov->objectB.Get(), nullptr);
+  // Both targets are A now: the camera centres on A alone.
+  Find("Stage/A")->SetLocalPosition({3, 0, 0});
+  engine_.Step(kDt);
+  EXPECT_FLOAT_EQ(Find("FightCam")->position().x, 3);
+  // The mover takes the curves the script gave: a step to the +x side along the linear one.
+  ASSERT_TRUE(Lua("b:StartMove(0, 2, 1)"));
+  const float from = X("Stage/B");
+  engine_.StepFrames(4, kDt);
+  EXPECT_NEAR(X("Stage/B"), from + 1, 1e-4f) << "half-way along the script's curve, towards +x";
 }
 
 }  // namespace

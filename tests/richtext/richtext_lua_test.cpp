@@ -9,9 +9,13 @@
 #include "framework/lua_manager.h"
 #include "framework/manager_name.h"
 #include "lua/state.h"
+#include "lua/binder.h"
 #include "richtext/chat_link_text.h"
+#include "richtext/createwriter_effect.h"
 #include "richtext/hyperlink_text.h"
 #include "richtext/hyperlink_text_click.h"
+#include "richtext/link_sprite_text.h"
+#include "richtext/pic_mix_text.h"
 #include "richtext/typewriter_effect.h"
 #include "rich_fixture.h"
 #include "support/media.h"
@@ -125,6 +129,106 @@ TEST_F(RichTextScripts, FunLoadSpriteLoadsABuiltInPictureAndRefusesOthers) {
   EXPECT_TRUE(log.Contains("Resources/emoji/missing.png"));
   EXPECT_TRUE(log.Contains("Resources/emoji/broken.png"));
   EXPECT_TRUE(log.Contains("refused the name '../outside'"));
+}
+
+TEST_F(RichTextScripts, ScriptsDriveALinkLineWithPointsOrEventData) {
+  LinkSpriteText* t = MakeText<LinkSpriteText>({600, 100});
+  t->sceneObject()->SetName("Link");
+  ASSERT_TRUE(Run(R"(
+    link = SceneObject.Find("Canvas/Link"):GetComponent("LinkSpriteText")
+    link.text = "<a link=one>first</a> and <a link=two>second</a>"
+    heard = ""
+    link.onLinkClick:AddListener(function(v) heard = heard .. "click " .. v .. ";" end)
+    link.onLinkDown:AddListener(function(v) heard = heard .. "down " .. v .. ";" end)
+    link:SetLinkColor("red")
+    assert(link.customLinkColor == "red")
+    assert(link.text == "<color=blue>first</color> and <color=blue>second</color>", "shown at the next rebuild")
+    link:SetVerticesDirty()
+    shown = link.text
+  )"));
+  EXPECT_EQ(Global("shown"), "<color=red>first</color> and <color=red>second</color>");
+  Frame();
+  SetPoint("two", CentreOf(*t, t->_mLinkInfos[1].StartIndex));
+  ASSERT_TRUE(Run("link:OnPointerDown(twox, twoy) link:OnPointerClick(twox, twoy)"));
+  // The event data as a pointer binding receives it from the event system.
+  engine::PointerEventData data;
+  data.position = data.pressPosition = CentreOf(*t, t->_mLinkInfos[0].StartIndex);
+  lua::Push(lua->L(), data);
+  lua_setglobal(lua->L(), "press");
+  ASSERT_TRUE(Run(R"(
+    link:OnPointerDown(press)
+    link:OnPointerClick(press)
+    link.onLinkDown:Invoke("by hand")
+    link.customLinkColor = "green"
+  )"));
+  EXPECT_EQ(Global("heard"), "down two;click two;down one;click one;down by hand;");
+  EXPECT_EQ(t->customLinkColor, "green");
+}
+
+TEST_F(RichTextScripts, ScriptsRebuildAChatLineAndAPictureLine) {
+  ChatLinkText* chat = MakeText<ChatLinkText>({600, 100});
+  chat->sceneObject()->SetName("Chat");
+  PicMixText* pic = MakeText<PicMixText>({400, 200});
+  pic->sceneObject()->SetName("Pic");
+  ASSERT_TRUE(Run(R"(
+    chat = SceneObject.Find("Canvas/Chat"):GetComponent("ChatLinkText")
+    chat.text = "see <a href=shop>the shop</a>"
+    heard = ""
+    local function hear(v) heard = heard .. v .. ";" end
+    chat.onHrefClick:AddListener(hear)
+    chat.onHrefClick:Invoke("direct")
+    chat.onHrefClick:RemoveListener(hear)
+    chat.onHrefClick:Invoke("nobody")
+    chat.onHrefClick:AddListener(hear)
+    chat:SetVerticesDirty()
+    pic = SceneObject.Find("Canvas/Pic"):GetComponent("PicMixText")
+    pic.text = "hi <quad name=emoji_3 size=30 width=1 />"
+    pic:SetVerticesDirty()
+    picText = pic.text
+  )"));
+  EXPECT_EQ(Global("heard"), "direct;");
+  EXPECT_EQ(Global("picText"), "hi <quad name=emoji_3 size=30 width=1 />");
+  Frame();
+  Frame();
+  EXPECT_EQ(loads, std::vector<std::string>{"tex_emoji/emoji_3"});
+  ASSERT_EQ(pic->transform()->childCount(), 1);
+  ASSERT_FALSE(chat->m_HrefInfos.empty());
+  engine::PointerEventData data;
+  data.position = data.pressPosition = CentreOf(*chat, chat->m_HrefInfos[0].startIndex + 1);
+  lua::Push(lua->L(), data);
+  lua_setglobal(lua->L(), "tap");
+  ASSERT_TRUE(Run("chat:OnPointerClick(tap)"));
+  EXPECT_EQ(Global("heard"), "direct;shop;");
+}
+
+TEST_F(RichTextScripts, ScriptsPaceAndStopTheCreatewriter) {
+  engine::Text* t = MakeText<engine::Text>({400, 100});
+  t->sceneObject()->SetName("Story");
+  t->SetText("abcd");
+  t->sceneObject()->AddComponent<CreatewriterEffect>();
+  ASSERT_TRUE(Run(R"(
+    fx = SceneObject.Find("Canvas/Story"):GetComponent("CreatewriterEffect")
+    fx.allTime = 2
+    fx:StartEffect()
+    assert(fx.isActive and fx.charsPerSecond == 0.5, "two seconds over four characters")
+  )"));
+  Frame(0.5f);
+  Frame(0.5f);
+  ASSERT_TRUE(Run("shown, elapsed = fx.currentPos, fx.timer"));
+  EXPECT_EQ(Global("shown"), "2");
+  EXPECT_EQ(Global("elapsed"), "1.0");
+  EXPECT_EQ(t->text(), "ab");
+  ASSERT_TRUE(Run("fx:Stop() assert(not fx.isActive)"));
+  EXPECT_EQ(t->text(), "abcd") << "stopping shows the whole text";
+
+  t->sceneObject()->AddComponent<TypewriterEffect>();
+  ASSERT_TRUE(Run(R"(
+    tw = SceneObject.Find("Canvas/Story"):GetComponent("TypewriterEffect")
+    tw:StartEffect()
+    tw:Stop()
+    assert(not tw.isActive)
+  )"));
+  EXPECT_EQ(t->text(), "abcd");
 }
 
 }  // namespace

@@ -227,6 +227,19 @@ TEST(TimerManager, ScriptsSubscribeAndMarkRecords) {
   EXPECT_EQ(Global("stopped"), "true");
   EXPECT_EQ(Global("marked"), "true");
   EXPECT_EQ(ticker->calls, 2) << "a stop cleared from the script, the removal mark taken back";
+
+  ASSERT_TRUE(state.DoString(R"(
+    assert(info.className == "Ticker" and info.target == ticker, "the record")
+    info.className = "Renamed"
+    tm:StopTimer()
+  )", "=stop"));
+  engine.StepFrames(30, 0.125f);
+  EXPECT_EQ(ticker->calls, 2) << "stopped";
+  ASSERT_TRUE(state.DoString("tm:StartTimer(0.5) interval = tm.Interval renamed = info.className", "=start"));
+  engine.StepFrames(10, 0.125f);  // 1.25 s: at once, after 0.5 s and after 1 s
+  EXPECT_EQ(ticker->calls, 5);
+  EXPECT_EQ(Global("interval"), "0.5");
+  EXPECT_EQ(Global("renamed"), "Renamed");
   engine::ComponentRegistry::Get().Remove("Ticker");
 }
 

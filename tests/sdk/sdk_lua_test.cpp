@@ -95,7 +95,10 @@ TEST_F(SdkLua, AppPathJoinsTheApplicationDataFolder) {
 }
 
 TEST_F(SdkLua, ManagerInstanceMethods) {
-  Boot("android");
+  SdkSimulatorConfig cfg;
+  cfg.hasMetaData = true;
+  cfg.metaStrings["appKey"] = "k1";
+  Boot("android", cfg);
   auto* mgr = eng->scene().Create("GameManager")->AddComponent<SDKManager>();
   lua_State* L = state->L();
   lua::Push(L, mgr);
@@ -103,6 +106,8 @@ TEST_F(SdkLua, ManagerInstanceMethods) {
   EXPECT_EQ(Eval("return mgr:GetMetaInt('SubChannel')"), "0");
   EXPECT_EQ(Eval("return type(mgr:GetMetaInt('SubChannel'))"), "string");
   EXPECT_EQ(Eval("return mgr.isProcessing"), "false");
+  EXPECT_EQ(Eval("return mgr:GetMetaString('appKey')"), "k1");
+  EXPECT_EQ(Eval("mgr:Share() return mgr.isProcessing"), "true") << "a share under way";
 }
 
 TEST_F(SdkLua, StackTraceNamesTheScriptFrames) {
@@ -146,10 +151,86 @@ TEST_F(SdkLua, ClassAndObjectChecks) {
   EXPECT_EQ(Eval("return KvUtil.IsObjectNull(probe)"), "true");
 }
 
+// The configuration, device-shape, frame-rate and log-file group as a script uses it.
+TEST_F(SdkLua, ConfigDeviceFrameRateAndLogFileFromScripts) {
+  SdkSimulatorConfig cfg;
+  cfg.channelName = "qel_abc";
+  cfg.config["payKey"] = "pk";
+  cfg.updateUrl = "http://127.0.0.1:9/cdn/";
+  Boot("android", cfg);
+  eng->platform().deviceModel = "iPhone10,3";
+  struct Case {
+    const char* code;
+    const char* want;
+  } cases[] = {
+      {"return KvUtil.GetQelSdkCfg('payKey')", "pk"},
+      {"return KvUtil.GetUpdateUrl()", "http://127.0.0.1:9/cdn/"},
+      {"return KvUtil.CurrentDeviceModel()", "iPhone10,3"},
+      {"return KvUtil.Flag_ExternScreen()", "true"},
+      {"return KvUtil.isFirstStart()", "true"},
+      {"Util.SetString('FirstStart', '1') return KvUtil.isFirstStart()", "false"},
+      {"KvUtil.SetFrameRate(false) return 1", "1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.code), c.want) << c.code;
+  EXPECT_EQ(eng->targetFrameRate(), 30);
+  EXPECT_EQ(Eval("KvUtil.SetFrameRate(true) return 1"), "1");
+  EXPECT_EQ(eng->targetFrameRate(), 60);
+
+  EXPECT_EQ(Eval("KvUtil.WriteLog() KvUtil.WriteInfo('one') KvUtil.WriteInfo('二') return 1"), "1");
+  EXPECT_EQ(testing_support::ReadFile(dir.path() / "persistent" / "GameLog" / "gamelog.txt"), "one\n二\n");
+}
+
 TEST_F(SdkLua, PrivateChatFromScripts) {
   Boot("windows");
   EXPECT_EQ(Eval("KvUtil.SavePrivateChat(7, 2, 3, '你好') return KvUtil.ReadPrivateChat(7, 2, 3)"), "你好");
   EXPECT_EQ(testing_support::ReadFile(dir.path() / "data" / "privatechat_7_2" / "siliao_3"), "\xC4\xE3\xBA\xC3");
+}
+
+// Each static front call as a script makes it, on a phone with an SDK channel: what reaches
+// the SDK (and the scripts' own exit panel when the SDK has no exit flow).
+TEST_F(SdkLua, TheFrontsCallsFromScriptsReachTheSdk) {
+  SdkSimulatorConfig cfg;
+  cfg.channelName = "qel_cfzl";
+  cfg.notch = true;
+  cfg.deviceId = "860000000000001";
+  cfg.exitMessage.reset();
+  Boot("android", cfg);
+  struct Case {
+    const char* script;  // its result, if any, goes to the global r
+    std::vector<std::string> sent;
+    std::string result;
+  } cases[] = {
+      {"SDKManager.InitSdk()", {"initThirdSdk()"}, ""},
+      {"SDKManager.Logout()", {"GameToPlatformLogout()"}, ""},
+      {"SDKManager.Exit()", {"getChannelName()", "ExitGame()"}, ""},
+      {"SDKManager.analyzeLogin('acc', true)", {R"(AnalyzeAction("register", "acc"))", R"(AnalyzeAction("login", "acc"))"}, ""},
+      {"SDKManager.analyzePay('o1', '6', false) SDKManager.analyzePay('o1', '6', true)", {R"(AnalyzeAction("pay", "6"))"}, ""},
+      {"SDKManager.analyzeLevelUp('12', '340')",
+       {R"(DealMessage(5, "12"))", R"(DealMessage(7, "340"))", R"(AnalyzeAction("levelup", "12"))"}, ""},
+      {"SDKManager.analyzeOther('a', 'b')", {R"(AnalyzeAction("a", "b"))"}, ""},
+      {"SDKManager.analyzeShuShu('shushu', 'event_end_loading_ui')", {R"(AnalyzeAction("shushu", "event_end_loading_ui"))"}, ""},
+      {"r = SDKManager.androidIsLiuHai()", {"IsAdapterScreen()"}, "true"},
+      {"r = SDKManager.GetPhoneIMEI()", {"getPhoneIMEI()"}, "860000000000001"},
+  };
+  for (const Case& c : cases) {
+    sim->ClearCalls();
+    EXPECT_EQ(Eval(std::string("r = nil ") + c.script + " return tostring(r)"), c.result.empty() ? "nil" : c.result)
+        << c.script;
+    std::vector<std::string> sent;
+    for (auto& call : sim->calls()) sent.push_back(call.ToString());
+    EXPECT_EQ(sent, c.sent) << c.script;
+  }
+  EXPECT_TRUE(lua.empty()) << "the SDK's exit flow answers, not the scripts' panel";
+}
+
+TEST_F(SdkLua, WithoutAChannelExitShowsTheScriptsPanelAndExitGameQuits) {
+  Boot("android");
+  EXPECT_EQ(Eval("SDKManager.Exit() return 'ok'"), "ok");
+  ASSERT_EQ(LuaNames(), std::vector<std::string>{"PlatformSdk.ExitPanel"});
+  EXPECT_TRUE(sim->CallsOf("ExitGame").empty());
+  EXPECT_FALSE(eng->quitRequested());
+  EXPECT_EQ(Eval("SDKManager.ExitGame() return 'ok'"), "ok");
+  EXPECT_TRUE(eng->quitRequested());
 }
 
 }  // namespace

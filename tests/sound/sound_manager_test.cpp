@@ -129,6 +129,9 @@ TEST_F(Sound, MusicAskedForWhileOffPlaysWhenMusicIsTurnedOn) {
   Lua("sm:PlayBacksound('x', false)");
   EXPECT_FALSE(sm->audio->isPlaying());
   EXPECT_FALSE(sm->curStat);
+  Lua("sm:PlayPreBacksound()");  // the piece played before, again
+  EXPECT_TRUE(sm->audio->isPlaying());
+  EXPECT_EQ(Clip(sm->audio), "x");
 }
 
 TEST_F(Sound, RotatingChannelsTakeTurnsAndTheFourthCutsTheOldest) {
@@ -207,6 +210,8 @@ TEST_F(Sound, EffectsAndBattleSoundsFollowTheirSwitches) {
       {"sm:PlayBattleSound('a', 3)", "a"},        // a skill sound on a rotating channel
       {"sm:PlayBattleSound('click', 1)", "click"},
       {"sm:PlayOneShot('b', 'audio_skill')", "b"},
+      {"assert(sm:CanPlaySoundEffect()); sm:PlaySpeak('open')", "open"},
+      {"sm:RefreshVolume(0, 2); assert(not sm:CanPlaySoundEffect()); sm:PlaySpeak('open')", ""},
   };
   for (const Case& c : cases) {
     sm->sounds.clear();

@@ -13,6 +13,7 @@
 #include "framework/app_facade.h"
 #include "framework/lua_manager.h"
 #include "framework/manager_name.h"
+#include "lua/binder.h"
 #include "lua/state.h"
 #include "support/lua_text.h"
 #include "ui/kv_input_mgr.h"
@@ -176,8 +177,15 @@ TEST_F(KvInputMgrTest, ScriptsReadThePointerAndTheScreenAndSetTheChooseTime) {
   )lua"));
   EXPECT_EQ(testing_support::GlobalText(host->state()->L(), "pointer"), "123.0,45.0,0.0");
   EXPECT_EQ(testing_support::GlobalText(host->state()->L(), "screen"), "800x600");
-  gm->AddComponent<Tessel::UIManager>()->BattleStart(true);
+  lua::Push(host->state()->L(), gm->AddComponent<Tessel::UIManager>());
+  lua_setglobal(host->state()->L(), "ui");
+  ASSERT_TRUE(host->state()->DoString(R"lua(
+    ui:BattleStart(true)
+    KvUtil.CheckDropRay(Vector3.New(400, 300, 0))  -- the drop test itself, without a tap
+    KvUtil.CheckDropRay(Vector3.New(5, 5, 0))      -- nothing under that point
+  )lua"));
   EXPECT_TRUE(input->bChooseTime);
+  EXPECT_EQ(Drops(), "Item_7");
   input->SetStoredObject(gm);
   EXPECT_EQ(input->StoredObject(), gm);
   input->ReleaseStoredObject();

@@ -414,4 +414,45 @@ TEST_F(LuaBehaviourDragTest, AnItemDroppedOnATargetReachesItsDropFunctionsButNot
   EXPECT_EQ(Taken(), "end");
 }
 
+TEST_F(LuaBehaviourDragTest, ScriptsSetTheFunctionsOnTheDragAndDropComponentsThemselves) {
+  Run(R"(
+    it = Obj("List/Grid/Row/Item")
+    lb:AddBeginDrag(it, function() log("old") end)
+    drag = it:GetComponent("DragBehaviour")
+    drag:SetBeginDrag(function(go) log("begin:" .. go.name) end)
+    drag:SetDrag(function(go) log("drag:" .. go.name) end)
+    drag:SetEndDrag(function(go) log("end:" .. go.name) end)
+    drag:SetGO(Obj("Ok"))
+    drag:SetGO(nil)                       -- ignored: Ok stays the object passed
+    drag:SetMask(true, Obj("List"):GetComponent("ScrollRect"))
+    assert(drag.needPanDing and drag.canvas == nil)
+  )");
+  const float before = ContentX();
+  Drag(item, {{-40, 5}, {-30, 0}});
+  EXPECT_EQ(Taken(), "begin:Ok end:Ok") << "a sideways gesture in the grid scrolls the list";
+  EXPECT_LT(ContentX(), before);
+  Find("List")->GetComponent<ScrollRect>()->SetHorizontalNormalizedPosition(0);
+  Frame();
+
+  Run(R"(
+    drag:SetMask(false, nil)
+    drag:SetCanvas("Panel")
+    assert(not drag.needPanDing and drag.canvas ~= nil)
+    drag:SetGO(it)
+    lb:AddDrop(Obj("Target"), function() log("old drop") end)
+    Obj("Target"):GetComponent("DropBehaviour"):SetDrop(function(go) log("drop:" .. go.name) end)
+  )");
+  Drag(item, {{100, -50}, {350, 0}});
+  EXPECT_EQ(Taken(), "begin:Item drag:Item drag:Item drop:Target end:Item");
+}
+
+TEST_F(LuaBehaviourTest, CallMethodCallsTheModuleNamedAfterItsObject) {
+  Run(R"(
+    Panel = { Sum = function(a, b) return a + b, "done" end }
+    local r = lb:CallMethod("Sum", {2, 3})
+    assert(r[1] == 5 and r[2] == "done", "results as a list")
+    assert(lb:CallMethod("Missing") == nil, "no such function")
+  )");
+}
+
 }  // namespace

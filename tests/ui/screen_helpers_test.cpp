@@ -13,6 +13,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/immediate_gui.h"
 #include "engine/render/screen_capture.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
 #include "lua/binder.h"
@@ -168,6 +169,67 @@ TEST(KvUtilGeometry, ScriptsReachTheHelpers) {
   EXPECT_FALSE(group->interactable || group->blocksRaycasts);
   EXPECT_EQ(KvUtil::canvasCamera.Get(), gui->GetComponent<Camera>()) << "the shared slot took the UI camera";
   KvUtil::canvasCamera = nullptr;
+}
+
+// Every camera stands at the same place, so a point goes to the screen and back onto a canvas
+// unchanged: each conversion gives the point relative to the canvas it picks (by tag or slot).
+TEST(KvUtilGeometry, ScriptsMapWorldPointsIntoTheirCanvases) {
+  Engine e(Screen(800, 600));
+  lua::State lua;
+  shell::BindAll(lua);
+  auto camera = [&](const char* name) {
+    SceneObject* o = e.scene().Create(name);
+    o->transform()->SetPosition({0, 0, -10});
+    o->AddComponent<Camera>();
+    return o;
+  };
+  camera("GUICamera")->SetTag("GuiCamera");
+  camera("FightCam");
+  camera("MainCam");
+  auto canvas = [&](const char* name, glm::vec3 at) {
+    SceneObject* o = e.scene().Create(name, std::make_unique<RectTransform>());
+    o->SetTag(name);
+    o->AddComponent<Canvas>()->SetRenderMode(RenderMode::WorldSpace);
+    static_cast<RectTransform*>(o->transform())->SetSizeDelta({10, 10});
+    o->transform()->SetPosition(at);
+    return o;
+  };
+  SceneObject* ui = canvas("Canvas", {0, 0, 0});
+  canvas("Respawn", {1, 0, 0});
+  canvas("BattleCanvas", {0, 2, 0});
+  SceneObject* hero = e.scene().Create("Hero");
+  hero->transform()->SetPosition({2, 1, 0});
+  e.scene().Create("root", std::make_unique<Transform>(), hero->transform())->transform()->SetLocalPosition({0, 0.5f, 0});
+  e.scene().Create("From", std::make_unique<RectTransform>(), ui->transform())->transform()->SetPosition({3, -1, 0});
+  e.scene().Create("Moved", std::make_unique<RectTransform>(), ui->transform());
+  ASSERT_TRUE(lua.DoString(R"(
+    local function near(v, x, y, what)
+      assert(math.abs(v.x - x) < 1e-3 and math.abs(v.y - y) < 1e-3, what .. ": " .. v.x .. ", " .. v.y)
+    end
+    KvUtil.FightCam = SceneObject.Find("FightCam"):GetComponent("Camera")
+    KvUtil.MainFightCam = SceneObject.Find("MainCam"):GetComponent("Camera")
+    local hero = SceneObject.Find("Hero").transform
+    local s = KvUtil.WorldToScreenPoint(Vector3.New(0, 0, 0))
+    near(s, 400, 300, "screen centre")
+    assert(s.z == 0)
+    near(KvUtil.WorldToUIPoint(hero), 1, 1, "in the canvas tagged Respawn")
+    near(KvUtil.Main_WorldToUIPoint(hero), 2, -1, "in the canvas tagged BattleCanvas")
+    near(KvUtil.Drop_WorldToUIPoint(hero), 2, 1.5, "its child root, in the UI canvas")
+    near(KvUtil.Drop_WorldToUIPoint(SceneObject.Find("FightCam").transform), 0, 0, "no child root")
+    local from = SceneObject.Find("Canvas/From").transform
+    near(KvUtil.CalPositionAt(from, nil), 3, -1, "in the UI canvas")
+    near(KvUtil.CalPositionAt(from, SceneObject.Find("Respawn").transform), 2, -1, "in the given rectangle")
+    local moved = SceneObject.Find("Canvas/Moved").transform
+    KvUtil.GMD_SetBtnPoint(from, moved, SceneObject.Find("FightCam").transform)
+    near(moved.localPosition, 3, -1, "moved over the target")
+  )"));
+  KvUtil::FightCam = nullptr;
+  KvUtil::MainFightCam = nullptr;
+  KvUtil::canvasCamera = nullptr;
+  KvUtil::curCanvas = nullptr;
+  KvUtil::uiCanvasRect = nullptr;
+  KvUtil::mainFightCanvas = nullptr;
+  KvUtil::guiCamera = nullptr;
 }
 
 }  // namespace

@@ -58,12 +58,14 @@ TEST_F(TweenHelperScripts, NumberRisesToItsEndAndCallsNothingMore) {
       if last and v < last then rising = false end
       seen, last = seen + 1, v
     end)
+    TweenHelper.NumberEase(10, 20, 1, 3, function(v) eased = v end)
   )");
   Seconds(0.5f);
   EXPECT_EQ(Global("rising"), "true");
   EXPECT_EQ(Global("seen"), "30");
   Seconds(1.0f);
   EXPECT_EQ(Global("last"), "100.0");
+  EXPECT_EQ(Global("eased"), "20.0");
   EXPECT_EQ(Global("seen"), "60") << "one call a step, none after the end";
 }
 
@@ -109,6 +111,8 @@ TEST_F(TweenHelperScripts, MovesScalesAndSizesEndOnTheirTargetsAndCallBackOnce) 
     TweenHelper.Move(panel, 50, -50, 2, 0.5, f, true)     -- from (50, -50) back to (10, 20)
     TweenHelper.Size(label, 300, 40, 1, 0.5, f)
     TweenHelper.Scale(picture, 2, 3, 0, 0.5, f)
+    TweenHelper.ScaleXYZ(panel, 2, 2, 2, 0, 0.5, f)
+    TweenHelper.Pause(label)                              -- does nothing: the size still runs
     TweenHelper.Scale2(label.transform, 0.5, 0.5, 0.5, 0, 0.5, function(...) plainArgs = select('#', ...) end)
     TweenHelper.Move2(picture, 7, 8, 0, 0.5, function(...) move2Args = select('#', ...) end)
     TweenHelper.MoveXYZ(label, 1, 2, 3, 0, 0.5)
@@ -125,7 +129,8 @@ TEST_F(TweenHelperScripts, MovesScalesAndSizesEndOnTheirTargetsAndCallBackOnce) 
   EXPECT_EQ(Rect(picture_)->anchoredPosition(), glm::vec2(7, 8));
   EXPECT_NEAR(glm::distance(label_->transform()->position(), glm::vec3(1, 2, 3)), 0.0f, 1e-5f);
   Run("names = table.concat(got, ',')");
-  EXPECT_EQ(Global("names"), "panel,label,picture");
+  EXPECT_EQ(Global("names"), "panel,label,picture,panel");
+  EXPECT_EQ(panel_->transform()->localScale(), glm::vec3(2));
   EXPECT_EQ(Global("plainArgs"), "0");
   EXPECT_EQ(Global("move2Args"), "0");
 }

@@ -4,13 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "assets/object_pool_manager.h"
 #include "engine/content/object_template.h"
 #include "engine/content/resources.h"
 #include "engine/core/engine.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
-#include "engine/ui/ui_components.h"
 #include "framework/app_facade.h"
 #include "lua/binder.h"
 #include "lua/state.h"
@@ -63,6 +64,49 @@ TEST(UIManagerScripts, LayerRootsCamerasAndPreLoadFromLua) {
   state.PushPath("called");
   EXPECT_EQ(lua_tointeger(state.L(), -1), 1);
   lua_pop(state.L(), 1);
+
+  // The slots nothing in the shell fills: a click effect and the tower with its camera.
+  SceneObject* effect = engine.scene().Create("ClickEffect", std::make_unique<RectTransform>(), mgr->getRoot());
+  mgr->m_clickEff = effect;
+  SceneObject* tower = engine.scene().Create("Tower");
+  engine.scene().Create("Camera", std::make_unique<Transform>(), tower->transform());
+  mgr->mTower = tower;
+  Tessel::AppFacade::Instance().AddManager<Tessel::ObjectPoolManager>("ObjectPoolManager");
+  lua::Push(state.L(), effect);
+  lua_setglobal(state.L(), "effect");
+  ASSERT_TRUE(state.DoString(R"(
+    local root = mgr:getRoot()
+    assert(root == mgr.UICanvas.transform and root.sceneObject.name == "Canvas", "root")
+    assert(mgr:getSubRoot("UIPopupRoot").parent == root, "layer roots under the root")
+    local events = mgr.UIEvent
+    assert(events ~= nil and events.sceneObject.tag == "EventSystem", "event system")
+    mgr:IgnoreEvent(false)
+    assert(not events.enabled, "input off")
+    mgr:IgnoreEvent(true)
+    assert(events.enabled, "input on")
+    mgr.UIEvent = nil
+    assert(mgr.UIEvent == nil)
+    mgr:IgnoreEvent(false)                 -- without an event system: nothing
+    mgr.UIEvent = events
+    mgr.ModelRoot = root
+    assert(mgr.ModelRoot == root, "model root")
+    mgr.ListComplete = {3, 4}
+    assert(#mgr.ListComplete == 2 and mgr.ListComplete[2] == 4)
+    mgr:Clear()
+    assert(#mgr.ListComplete == 0, "cleared")
+    local cam = mgr.UICamera
+    assert(mgr.WorldCamera == nil and mgr.ClanCamera == nil, "set by the scripts only")
+    mgr.WorldCamera = cam
+    mgr.ClanCamera = cam
+    assert(mgr.WorldCamera == cam and mgr.ClanCamera == cam)
+    assert(mgr.towerCamera.sceneObject.name == "Camera", "tower camera")
+    assert(mgr.Pool ~= nil and mgr.Pool == LuaHelper.GetPoolManager(), "the pool manager")
+    effect:SetActive(false)
+    mgr:SetClickEffect(Vector3.New(540, 1170, 0))
+    assert(effect.activeSelf and effect.transform.localPosition.z == 0, "replayed at the touch")
+    mgr:BattleStart(true)                  -- without an input manager: nothing
+  )"));
+  EXPECT_NEAR(effect->transform()->position().x, mgr->UICamera()->ScreenToWorldPoint({540, 1170, 0}).x, 1e-3f);
   Resources::Clear();
   Tessel::AppFacade::Shutdown();
 }
@@ -84,7 +128,6 @@ const char* kControlsPanel = R"({
 })";
 
 TEST(UIControlsScripts, ScriptsReadAndSetTheControlsValues) {
-  RegisterUiComponents();
   Engine engine;
   std::string error;
   auto tmpl = ObjectTemplate::Parse(kControlsPanel, "Panel", &error);

@@ -19,6 +19,7 @@
 #include "engine/ui/list_view.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
+#include "engine/ui/text.h"
 #include "lua/binder.h"
 #include "lua/state.h"
 #include "shell/shell.h"
@@ -114,6 +115,27 @@ TEST_F(Widgets, ATouchOutsideTheTipCallsItsClickFunction) {
   EXPECT_NE(Value("clicks"), "0") << "on empty space";
   Run("local hit = Tessel.GlobalTip.GetFirstCastObject(Vector2.New(540, 960)); hitName = hit and hit.name");
   EXPECT_EQ(Value("hitName"), "Tip");
+  Run(R"(
+    assert(tip._equalObj == tip.sceneObject, "its own object, taken on the first frame")
+    assert(tip._waitTime == 5 and not tip._isUpdate and tip.closeRect == nil, "defaults")
+    assert(tip:Types() == "GlobalTip" and GlobalTip.Types() == "GlobalTip", "its type")
+    tip._isUpdate = true
+    assert(tip._isUpdate)
+    tip._waitTime = 0.5
+    tip:TriggerTick(true)                  -- restarts the countdown from the new wait
+    tip.closeRect = SceneObject.Find("Canvas/Other").transform
+    tip._equalObj = nil
+    ticks = 0
+    tip:RegisterCallBack(function() ticks = ticks + 1 end)
+  )");
+  engine_.Step(kStep);
+  EXPECT_EQ(Value("ticks"), "0");
+  engine_.Step(kStep);
+  EXPECT_EQ(Value("ticks"), "1") << "the wait the script set";
+  EXPECT_EQ(tip->closeRect.Get(), other);
+  Run("clicks = 0");
+  Tap({540, 960});
+  EXPECT_NE(Value("clicks"), "0") << "the tip is no longer its own object";
 }
 
 TEST_F(Widgets, TheBlackFrameKeepsItsNotchInset) {
@@ -174,6 +196,17 @@ TEST_F(ScriptList, ScriptsFeedTheListAndResizeKeepsItsSize) {
   EXPECT_EQ(list_->ScrollPosition(), 0.0f);
   EXPECT_EQ(list_->activeCells().front()->dataIndex, 0);
   EXPECT_LE(list_->CreatedCellCount(), 15) << "the rows of the 1440-unit reload, reused since";
+  Run(R"(
+    assert(ctl._scroller == list and ctl._cellViewTemplate.sceneObject.name == "Row", "its list and template")
+    assert(ctl:GetTypes() == "EnhancedController" and EnhancedController.GetTypes() == "EnhancedController")
+    refreshed = {}
+    local cell = ctl:GetCellView(list, 42, 0)
+    assert(cell ~= nil and cell.sceneObject.name == "row42" and refreshed[1] == 42, "a cell refreshed for that row")
+    assert(ctl:GetCellView(nil, 1, 0) == nil, "no list")
+    ctl._scroller = nil
+    assert(ctl._scroller == nil)
+    ctl._scroller = list
+  )");
 }
 
 TEST_F(ScriptList, ACountThatFailsOrIsNegativeGivesAnEmptyList) {
@@ -223,6 +256,24 @@ TEST_F(Widgets, ShowFpsCountsFramesAndDrawsTheRateInRed) {
   EXPECT_GT(red, 50) << "the rate is drawn in red";
   Run("KvUtil.ShowFPS(false)");
   EXPECT_FALSE(fps->enabled());
+}
+
+TEST_F(Widgets, ScriptsFillAChatCellAndReadItsLength) {
+  RectTransform* row = MakeRect("Chat", {600, 100});
+  auto* cell = row->sceneObject()->AddComponent<Tessel::ChatCell>();
+  MakeRect("Bg", {500, 80}, row)->sceneObject()->AddComponent<Text>()->SetText("你好, ab");
+  Global("cell", cell);
+  Run(R"(
+    assert(cell:GetChatLenght() == 0, "no text rectangle yet")
+    cell.bgText = SceneObject.Find("Canvas/Chat/Bg").transform
+    cell.headOffset = Vector2.New(4, -2)
+    length = cell:GetChatLenght()
+    cell:ClanTextFunc()
+    cell:MedalRectFunc()
+    assert(cell.headOffset.x == 4 and cell.bgText.sceneObject.name == "Bg")
+  )");
+  EXPECT_EQ(Value("length"), "6") << "characters, not bytes";
+  EXPECT_EQ(cell->headOffset, glm::vec2(4, -2));
 }
 
 }  // namespace

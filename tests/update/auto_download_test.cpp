@@ -159,6 +159,34 @@ TEST_F(AutoDownload, GroupKeysAndCountsFromTheScripts) {
   )")) << "see the log";
 }
 
+// The settings and the records as the scripts read and write them.
+TEST_F(AutoDownload, SettingsAndRecordsFromTheScripts) {
+  auto* d = Create();
+  ASSERT_TRUE(Lua(R"(
+    assert(dl.TimeOut == 20 and dl.MaxErrorCount == 3, "defaults")
+    dl.TimeOut = 7; dl.MaxErrorCount = 9
+    assert(dl.TimeOut == 7 and dl.MaxErrorCount == 9)
+    assert(dl.IsDownloading == false and dl.isDownloading == false)
+    dl:SetMaxDownLoad(2); assert(dl.MaxDownLoadNum == 2)
+    dl:SetDownLoadSpeed(true); assert(dl.MaxDownLoadNum == 12)
+    dl:SetDownLoadSpeed(false); assert(dl.MaxDownLoadNum == 5)
+    dl:InitUpDateUrl("1001")
+    failed = 0
+    dl:RegisterFailCallBack(function() failed = failed + 1 end)
+    dl:PushDownLoadData("role_3.assetbundle", "0123456789abcdef0123456789abcdef", 4)
+    assert(dl.DataQueue[1].MD5 == "0123456789abcdef0123456789abcdef")
+    assert(not dl:IsFinishLoad("fightRole_3") and dl:IsFinishLoad("fightRole_4"))
+    local g = pre_bundleData.New()
+    g.totalNum = 2; g.finishdownloadNum = 1
+    assert(not g:IsFinish())
+    g.finishdownloadNum = 2
+    assert(g:IsFinish())
+  )")) << "see the log";
+  EXPECT_EQ(d->TimeOut, 7);
+  EXPECT_EQ(d->MaxErrorCount, 9);
+  EXPECT_EQ(d->MaxDownLoadNum, 5);
+}
+
 TEST_F(AutoDownload, OneNewTransferPerFrameUpToTheLimit) {
   auto* d = Create();
   std::string manifest;

@@ -6,7 +6,9 @@
 #include "engine/core/engine.h"
 #include "framework/app_facade.h"
 #include "sdk/qel_sdk_imp.h"
+#include "lua/state.h"
 #include "support/loading_screen.h"
+#include "support/lua_text.h"
 #include "support/test_dirs.h"
 #include "update/ui_loading.h"
 
@@ -65,6 +67,59 @@ TEST_F(Loading, DialogsAndFinishTexts) {
   ui->UpdateFinish("");
   EXPECT_EQ(ui->PercentText(), "100.00%");
   EXPECT_THROW(ui->UpdateStart("garbage"), std::exception) << "a malformed body is an error to the sender";
+}
+
+// A script reaches every handler of the screen with the texts the notifications carry.
+TEST_F(Loading, ScriptsCallEveryNotificationHandler) {
+  ASSERT_NE(ui, nullptr);
+  lua::State state;
+  shell::BindAll(state);
+  auto Run = [&](const std::string& code) {
+    ASSERT_TRUE(state.DoString("local l = UILoading.Instance\n" + code, "=loading")) << code;
+  };
+  engine::SceneObject* progress = ui->transform()->Find("progress")->sceneObject();
+  Run("l:HideProgress(false)");
+  EXPECT_FALSE(progress->activeSelf());
+  Run("l:HideProgress(true)");
+  EXPECT_TRUE(progress->activeSelf());
+
+  struct Case {
+    const char* code;
+    const char* status;
+    const char* percent;  // nullptr: not looked at
+  } cases[] = {
+      {"l:OnExtractStart('正在解包文件:>files.txt')", "开始释放资源，该过程不会消耗流量，请玩家耐心等待！", nullptr},
+      {"l:OnExtractProgress('3,8')", "正在释放资源，该过程不会消耗流量，请玩家耐心等待！", "37.50%"},
+      {"l:OnExtractFinish('解包完成!!!')", "资源释放完毕！", nullptr},
+      {"l:UpdateCheck('')", "正在检查更新！", nullptr},
+      {"l:UpdateStart('3|2048000') l:UpdateProgress('512.5|/d/a.bin|1.2 Mb/s') l:UpdateDownload('/d/a.bin')",
+       "正在更新...512kb/2000kb,下载速度1.2 Mb/s", "25.60%"},
+      {"l:UpdateFinish('NOT')", "检查更新完毕，准备进入游戏。", ""},
+  };
+  for (const Case& c : cases) {
+    Run(c.code);
+    engine.Step(0.016f);
+    EXPECT_EQ(ui->StatusText(), c.status) << c.code;
+    if (c.percent) {
+      EXPECT_EQ(ui->PercentText(), c.percent) << c.code;
+    }
+  }
+
+  Run("l:UpdateAsk('12.3456')");
+  EXPECT_EQ(ui->DialogText(), "需要更新12.35MB数据才可以进入游戏，请确认下载。");
+  EXPECT_TRUE(ui->ConfirmShown());
+  Run("l:UpdateFailure('Timed out')");
+  EXPECT_EQ(ui->DialogText(), "连接服务器失败，请检查当前网络状态。（2）");
+  EXPECT_TRUE(ui->RetryShown());
+  EXPECT_FALSE(ui->ConfirmShown());
+  Run("ok = pcall(l.UpdateStart, l, 'garbage')");
+  EXPECT_EQ(testing_support::GlobalText(state.L(), "ok"), "false") << "a malformed text fails in the script";
+
+  Run("l:Hide()");
+  engine.Step(0.016f);
+  EXPECT_FALSE(UILoading::HasInstance());
+  Run("gone = UILoading.Instance == nil");
+  EXPECT_EQ(testing_support::GlobalText(state.L(), "gone"), "true");
 }
 
 TEST_F(Loading, TinyDownloadDoesNotDivideByZero) {

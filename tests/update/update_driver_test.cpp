@@ -486,7 +486,8 @@ TEST_F(UpdateDriver, ReviewBuildSkipsTheUpdateAndHidesTheBar) {
 
 TEST_F(UpdateDriver, MoreThanTenMegabytesAsksFirst) {
   // The sizes in the manifest decide; the files themselves stay small.
-  for (int64_t extra : {0, 1}) {
+  // 2: the confirmation comes from a script (a game's own dialog) instead of the button.
+  for (int64_t extra : {0, 1, 2}) {
     SCOPED_TRACE(extra);
     std::string manifest = ReadFile(dir.path() / "v1001/server/1000/files.txt");
     std::string big = "vrn_res/big.bin|d41d8cd98f00b204e9800998ecf8427e|" +
@@ -501,10 +502,16 @@ TEST_F(UpdateDriver, MoreThanTenMegabytesAsksFirst) {
     fs::remove_all(dir.path() / "data");
     Start();
     ASSERT_TRUE(StepUntil([&] { return seen->HasName("UpdateAsk") || seen->HasName("UpdateStart"); }));
-    EXPECT_EQ(seen->HasName("UpdateAsk"), extra == 1);
-    if (extra == 1) {
+    EXPECT_EQ(seen->HasName("UpdateAsk"), extra > 0);
+    if (extra > 0) {
       EXPECT_TRUE(UILoading::Instance()->ConfirmShown());
-      UILoading::Instance()->PressConfirm();
+      if (extra == 1) {
+        UILoading::Instance()->PressConfirm();
+      } else {
+        auto* lua = AppFacade::Instance().GetManager<LuaManager>("LuaScriptMgr");
+        ASSERT_NE(lua, nullptr);
+        ASSERT_TRUE(lua->state()->DoString("SceneObject.Find('GameManager'):GetComponent('GameManager'):GotoUpdate()"));
+      }
       ASSERT_TRUE(StepUntil([&] { return seen->HasName("UpdateStart"); }));
     }
   }
@@ -737,6 +744,24 @@ TEST_F(UpdateDriver, UnstorableVersionOffersTheRetry) {
   ASSERT_TRUE(UILoading::HasInstance());
   EXPECT_TRUE(UILoading::Instance()->RetryShown());
   EXPECT_EQ(UILoading::Instance()->DialogText(), "连接服务器失败，请检查当前网络状态。（3）");
+}
+
+// A script can run the update chain again from its start and the Lua start again.
+TEST_F(UpdateDriver, ScriptsReenterTheUpdateChainAndTheLuaStart) {
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  auto* lua = AppFacade::Instance().GetManager<LuaManager>("LuaScriptMgr");
+  ASSERT_NE(lua, nullptr);
+  auto Finishes = [&] {
+    return std::count_if(seen->got.begin(), seen->got.end(), [](auto& e) { return e.first == "UpdateFinish"; });
+  };
+  const auto finishes = Finishes();
+  ASSERT_TRUE(lua->state()->DoString("gm = SceneObject.Find('GameManager'):GetComponent('GameManager') gm:CheckExtractResource()"));
+  ASSERT_TRUE(StepUntil([&] { return Finishes() > finishes; }));
+  EXPECT_EQ(seen->got.back(), (std::pair<std::string, std::string>("UpdateFinish", "NOT"))) << "already current";
+  EXPECT_EQ(capture.Count("OnInitOK v"), 1u);
+  ASSERT_TRUE(lua->state()->DoString("gm:OnResourceInited()"));
+  EXPECT_EQ(capture.Count("OnInitOK v"), 2u) << "the Lua start ran again, within the call";
 }
 
 // The scripts finish the start as a game does: module loading and asset progress on the

@@ -273,6 +273,22 @@ bool OutputOutsideSource(const fs::path& src, const fs::path& out, std::string& 
   return true;
 }
 
+// OUT/package and OUT/server are replaced whole: only when they are earlier output (both
+// trees always hold a version.txt) or empty, never a folder of someone's work that happens
+// to carry the name (OUT given as a home or project folder).
+bool OutputReplaceable(const fs::path& out, std::string& error) {
+  for (const char* part : {"package", "server"}) {
+    const fs::path target = out / part;
+    std::error_code ec;
+    if (!fs::exists(target, ec) || fs::exists(target / "version.txt", ec)) continue;
+    if (fs::is_directory(target, ec) && fs::is_empty(target, ec)) continue;
+    error = "refusing to replace " + target.string() +
+            ": it is not a tree cove pack wrote (no version.txt); move it away or give another OUT";
+    return false;
+  }
+  return true;
+}
+
 // The scripts, packed into the package's lua/ folder, then read back as manifest files.
 bool AddScripts(const fs::path& src, const fs::path& pkg, const PackContentOptions& options, PackContentReport& report,
                 std::vector<FileOut>& files, std::string& error) {
@@ -448,7 +464,9 @@ bool PackContent(const fs::path& src, const fs::path& out, const PackContentOpti
                  std::string& error) {
   report = {};
   PackSettings settings;
-  if (!ReadPackJson(src, report, settings, error) || !OutputOutsideSource(src, out, error)) return false;
+  if (!ReadPackJson(src, report, settings, error) || !OutputOutsideSource(src, out, error) ||
+      !OutputReplaceable(out, error))
+    return false;
 
   // Everything is built in a temporary folder and moved into place at the end.
   std::error_code ec;

@@ -31,18 +31,18 @@ std::shared_ptr<Texture2D> Texture2D::FromImageBytes(std::string_view bytes, std
 bool Texture2D::LoadImage(std::string_view bytes) {
   auto decoded = FromImageBytes(bytes, {}, nullptr);
   if (!decoded) return false;
+  Changing();
   width_ = decoded->width_;
   height_ = decoded->height_;
   pixels_ = std::move(decoded->pixels_);
-  ++revision_;
   return true;
 }
 
 void Texture2D::Resize(int width, int height) {
+  Changing();
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
-  ++revision_;
 }
 
 glm::vec4 Texture2D::GetPixel(int x, int y) const {
@@ -55,12 +55,12 @@ glm::vec4 Texture2D::GetPixel(int x, int y) const {
 
 void Texture2D::SetPixel(int x, int y, const glm::vec4& c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  Changing();
   uint8_t* p = pixels_.data() + (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
   p[0] = ToByte(c.r);
   p[1] = ToByte(c.g);
   p[2] = ToByte(c.b);
   p[3] = ToByte(c.a);
-  ++revision_;
 }
 
 std::string Texture2D::EncodeToPNG() const {

@@ -30,7 +30,7 @@ class Texture2D : public Asset, public std::enable_shared_from_this<Texture2D> {
   const std::vector<uint8_t>& pixels() const { return pixels_; }
   // Writers through this reference change the picture: the renderer uploads it again.
   std::vector<uint8_t>& mutablePixels() {
-    ++revision_;
+    Changing();
     return pixels_;
   }
   // Grows with every change of size or pixels; the renderer re-uploads when it moves.
@@ -45,7 +45,19 @@ class Texture2D : public Asset, public std::enable_shared_from_this<Texture2D> {
   void SetPixel(int x, int y, const glm::vec4& color);
   std::string EncodeToPNG() const;
 
+  // Called on the main thread before any change of a texture's size or pixels: the software
+  // renderer keeps a frame's draws and puts them down together, and a texture drawn earlier
+  // in the frame must still show the picture it had when it was drawn. Null: none.
+  using ChangeHook = void (*)(const Texture2D&);
+  static void SetChangeHook(ChangeHook hook) { changeHook_ = hook; }
+
  private:
+  void Changing() {
+    if (changeHook_) changeHook_(*this);
+    ++revision_;
+  }
+
+  static inline ChangeHook changeHook_ = nullptr;
   int width_ = 0;
   int height_ = 0;
   std::vector<uint8_t> pixels_;

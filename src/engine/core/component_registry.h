@@ -204,7 +204,8 @@ ComponentTypeBuilder<T> ComponentRegistry::Register(std::string name) {
   return ComponentTypeBuilder<T>(stored);
 }
 
-// The component types every registry starts with beyond Transform (the audio components).
+// The component types every registry starts with beyond Transform: those of every engine
+// folder (audio, render, animation, physics, UI).
 // Declared here, defined at the top of the engine (engine/built_in_components.cpp), which may
 // name every engine folder: the registry in core cannot include the folders above it.
 void RegisterBuiltInComponents(ComponentRegistry& registry);

@@ -1,11 +1,12 @@
 #include "engine/physics/mouse_events.h"
 
-#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/guarded.h"
 #include "engine/core/input.h"
+#include "engine/core/stable_sort.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 
@@ -18,6 +19,7 @@ struct State {
   int hook = 0;
   Ref<Collider> over;
   Ref<Collider> pressed;
+  std::vector<Camera*> cameras, scratch;  // kept with their capacity: asked every frame
 };
 
 State& S() {
@@ -38,8 +40,9 @@ void Send(Collider* c, F&& call) {
 
 Collider* UnderMouse() {
   glm::vec3 mouse = Input::mousePosition();
-  std::vector<Camera*> cams = Camera::allCameras();
-  std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth > b->depth; });
+  std::vector<Camera*>& cams = S().cameras;
+  cams.assign(Camera::allCameras().begin(), Camera::allCameras().end());
+  StableSort(cams, S().scratch, [](Camera* a, Camera* b) { return a->depth > b->depth; });
   for (Camera* cam : cams) {
     if (!cam->isActiveAndEnabled() || !cam->pixelRect().Contains({mouse.x, mouse.y})) continue;
     RaycastHit hit;

@@ -5,8 +5,7 @@
 
 namespace engine {
 
-void RegisterPhysicsComponents() {
-  auto& r = ComponentRegistry::Get();
+void RegisterPhysicsComponents(ComponentRegistry& r) {
   r.Register<BoxCollider>("BoxCollider")
       .Field<&Collider::center>("center")
       .Field<&Collider::isTrigger>("isTrigger")

@@ -1,5 +1,7 @@
 #pragma once
-// Registers the collider types for object templates and copies.
+// The collider types ("BoxCollider", "SphereCollider") of object templates and copies: part
+// of the engine's built-in types (built_in_components.cpp).
 namespace engine {
-void RegisterPhysicsComponents();
-}
+class ComponentRegistry;
+void RegisterPhysicsComponents(ComponentRegistry& registry);
+}  // namespace engine

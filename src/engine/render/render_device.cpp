@@ -16,6 +16,10 @@ static_assert(sizeof(DrawVertex) == sizeof(SDL_Vertex), "DrawVertex must match S
 
 namespace {
 
+// The software devices of this thread holding draws not yet put down. Per thread, so that a
+// texture changed on another thread (a loader's) never reaches into them.
+thread_local std::vector<RenderDevice*> keepingDevices;
+
 // Renderers that report no limit still get one: a texture this large is a content fault.
 constexpr int kTextureSizeCap = 8192;
 
@@ -38,6 +42,7 @@ std::unique_ptr<RenderDevice> RenderDevice::CreateSoftware(FrameBuffer& target, 
   d->height_ = target.height;
   d->maxTextureSize_ = kTextureSizeCap;
   d->raster_.SetTarget(target.rgba.data(), target.width, target.height);
+  Texture2D::SetChangeHook(&RenderDevice::BeforeTextureChange);
   return d;
 }
 
@@ -56,6 +61,7 @@ std::unique_ptr<RenderDevice> RenderDevice::CreateForWindow(SDL_Window* window, 
 }
 
 RenderDevice::~RenderDevice() {
+  std::erase(keepingDevices, this);  // what it kept is dropped with it
   for (auto& [key, slot] : textures_)
     if (slot.texture) SDL_DestroyTexture(slot.texture);
   if (frame_) SDL_DestroyTexture(frame_);
@@ -86,8 +92,12 @@ void RenderDevice::BeginFrame() {
     if (frame_) SDL_SetRenderTarget(renderer_, frame_);
   }
   hasClip_ = false;
-  if (software_) raster_.SetClip(nullptr);
-  else SDL_RenderSetClipRect(renderer_, nullptr);
+  if (software_) {
+    FinishDraws();  // a frame given up half way (an error) still goes down in order
+    raster_.SetClip(nullptr);
+  } else {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+  }
   Clear({0, 0, width_, height_}, {0, 0, 0, 1});
 }
 
@@ -275,7 +285,7 @@ void RenderDevice::Draw(const std::shared_ptr<Texture2D>& texture, const DrawVer
   }
   for (int i = 0; i < indexCount; ++i)
     if (indices[i] < 0 || indices[i] >= vertexCount) return;  // a broken mesh never reads past its vertices
-  if (software_) return DrawSoftware(slot ? texture.get() : nullptr, slot, vertices, indices, indexCount);
+  if (software_) return DrawSoftware(slot ? texture : nullptr, slot, vertices, indices, indexCount);
   SDL_Texture* t = slot ? slot->texture : nullptr;
   int tw = 1, th = 1;
   if (t) SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
@@ -307,8 +317,32 @@ void RenderDevice::Draw(const std::shared_ptr<Texture2D>& texture, const DrawVer
   if (i < indexCount) Gather(t, vertices, indices + i, indexCount - i);
 }
 
-void RenderDevice::DrawSoftware(const Texture2D* texture, const TextureSlot* slot, const DrawVertex* vertices,
-                                const int* indices, int indexCount) {
+void RenderDevice::FinishDraws() {
+  raster_.Finish();
+  for (const auto& tex : held_) {
+    auto it = textures_.find(tex.get());
+    if (it != textures_.end()) it->second.held = false;
+  }
+  held_.clear();
+  std::erase(keepingDevices, this);
+}
+
+void RenderDevice::BeforeTextureChange(const Texture2D& texture) {
+  auto devices = keepingDevices;  // finishing takes a device off the list
+  for (RenderDevice* d : devices) {
+    auto it = d->textures_.find(&texture);
+    if (it != d->textures_.end() && it->second.held) d->FinishDraws();
+  }
+}
+
+void RenderDevice::DrawSoftware(const std::shared_ptr<Texture2D>& texture, TextureSlot* slot,
+                                const DrawVertex* vertices, const int* indices, int indexCount) {
+  if (std::find(keepingDevices.begin(), keepingDevices.end(), this) == keepingDevices.end())
+    keepingDevices.push_back(this);
+  if (texture && !slot->held) {
+    held_.push_back(texture);
+    slot->held = true;
+  }
   RasterTexture tex;
   if (texture) tex = {texture->pixels().data(), texture->width(), texture->height(), slot->opaque};
   const RasterTexture* t = texture ? &tex : nullptr;
@@ -355,7 +389,7 @@ void RenderDevice::Flush() {
 }
 
 void RenderDevice::EndFrame() {
-  if (software_) return;  // every draw already is in the frame buffer
+  if (software_) return FinishDraws();
   Flush();
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);
@@ -364,7 +398,10 @@ void RenderDevice::EndFrame() {
 }
 
 bool RenderDevice::ReadPixels(FrameBuffer& out) {
-  if (software_) return true;  // the frame buffer is the picture
+  if (software_) {  // the frame buffer is the picture
+    FinishDraws();
+    return true;
+  }
   if (!frame_) return false;
   out.Resize(width_, height_);
   SDL_SetRenderTarget(renderer_, frame_);

@@ -1,10 +1,11 @@
 #pragma once
 // The one drawing path: textured, coloured triangles with alpha blending, axis-aligned quads
 // of one colour (nearly every UI quad) taken as rectangle copies. Headless, the software
-// rasteriser draws straight into the screen's frame buffer; with a window it is SDL2's 2D
-// renderer (accelerated where it can be), fed the same quads as copies and the rest through
-// SDL_RenderGeometry, drawing into a target texture that is then shown (so the last
-// finished frame can still be read back). Both sample the nearest texel and blend the same
+// rasteriser draws into the screen's frame buffer: it keeps the frame's draws and puts them
+// down at the end of the frame, band by band (a texture changed meanwhile has its draws put
+// down first); with a window it is SDL2's 2D renderer (accelerated where it can be), fed the
+// same quads as copies and the rest through SDL_RenderGeometry, drawing into a target
+// texture that is then shown (so the last finished frame can still be read back). Both sample the nearest texel and blend the same
 // way. Textures upload on first use and again when their pixels change; they are freed once
 // their asset is gone. Coordinates are output pixels with the origin at the top-left corner;
 // texture coordinates have theirs at the top-left too.
@@ -16,8 +17,8 @@
 
 #include <glm/vec4.hpp>
 
+#include "engine/render/banded_raster.h"
 #include "engine/render/draw_types.h"
-#include "engine/render/soft_raster.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -71,18 +72,24 @@ class RenderDevice {
     uint64_t revision = 0;
     bool refused = false;  // too large: logged once, never drawn
     bool opaque = false;   // every texel opaque: quads copy instead of blending
+    bool held = false;     // software: in held_, drawn by draws not yet put down
   };
   RenderDevice() = default;
   TextureSlot* Upload(const std::shared_ptr<Texture2D>& texture);
-  void DrawSoftware(const Texture2D* texture, const TextureSlot* slot, const DrawVertex* vertices, const int* indices,
-                    int indexCount);
+  void DrawSoftware(const std::shared_ptr<Texture2D>& texture, TextureSlot* slot, const DrawVertex* vertices,
+                    const int* indices, int indexCount);
   void Flush();
   void Gather(SDL_Texture* texture, const DrawVertex* vertices, const int* indices, int indexCount);
   void EnsureFrameTarget();
+  // Software: puts down the draws kept so far and lets their textures go.
+  void FinishDraws();
+  // Before a texture changes: the draws of it kept so far are put down first.
+  static void BeforeTextureChange(const Texture2D& texture);
 
   SDL_Renderer* renderer_ = nullptr;
   bool software_ = false;  // headless: the rasteriser draws into the frame buffer itself
-  SoftRaster raster_;
+  BandedRaster raster_;
+  std::vector<std::shared_ptr<Texture2D>> held_;  // textures of the kept draws, alive until put down
   const uint8_t* targetPixels_ = nullptr;
   SDL_Window* window_ = nullptr;
   SDL_Texture* frame_ = nullptr;    // window: what the frame is drawn into

@@ -9,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/stable_sort.h"
 #include "engine/render/camera.h"
 #include "engine/render/immediate_gui.h"
 #include "engine/render/projector.h"
@@ -25,6 +26,15 @@ namespace {
 struct Listener {
   int id;
   std::function<void(int64_t)> fn;
+};
+
+// A renderer in a camera's drawing order.
+struct DrawEntry {
+  Renderer* r;
+  int layer, order;  // the group's when the renderer is in a sorting group
+  int group;         // keeps a group's renderers together (0: none)
+  int ownLayer, ownOrder;
+  float distance;
 };
 
 struct State {
@@ -47,6 +57,9 @@ struct State {
     bool used = false;
   };
   std::vector<std::unique_ptr<TargetDevice>> targets;
+  // The frame's sorted lists, kept with their capacity so a warm frame allocates nothing.
+  std::vector<Camera*> cameras, cameraScratch;
+  std::vector<DrawEntry> draws, drawScratch;
 };
 
 State& S() {
@@ -110,8 +123,9 @@ class FramePass {
   FramePass(RenderDevice& d, RenderSystem::CameraPass pass) : device_(d), pass_(pass) {}
 
   void Run() {
-    std::vector<Camera*> cameras = Camera::allCameras();
-    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    std::vector<Camera*>& cameras = S().cameras;
+    cameras.assign(Camera::allCameras().begin(), Camera::allCameras().end());
+    StableSort(cameras, S().cameraScratch, [](Camera* a, Camera* b) { return a->depth < b->depth; });
     // Cameras that draw into textures go first, so the screen's cameras show this frame's pictures.
     for (auto& t : S().targets) t->used = false;
     for (Camera* cam : cameras)
@@ -166,18 +180,12 @@ class FramePass {
   }
 
   static void DrawRenderers(RenderDevice& device, const Camera& cam, const Projector& p, const PixelRect& viewport) {
-    struct Entry {
-      Renderer* r;
-      int layer, order;     // the group's when the renderer is in a sorting group
-      int group;            // keeps a group's renderers together (0: none)
-      int ownLayer, ownOrder;
-      float distance;
-    };
-    std::vector<Entry> list;
+    std::vector<DrawEntry>& list = S().draws;
+    list.clear();
     const glm::vec3 camPos = cam.transform()->position(), fwd = cam.transform()->forward();
     for (Renderer* r : Renderer::All()) {
       if (!r->isActiveAndEnabled() || !cam.SeesLayer(r->sceneObject()->layer())) continue;
-      Entry e{r, SortingLayers::IndexOf(r->sortingLayerName), r->sortingOrder, 0, 0, 0,
+      DrawEntry e{r, SortingLayers::IndexOf(r->sortingLayerName), r->sortingOrder, 0, 0, 0,
               glm::dot(r->transform()->position() - camPos, fwd)};
       e.ownLayer = e.layer;
       e.ownOrder = e.order;
@@ -188,7 +196,7 @@ class FramePass {
       }
       list.push_back(e);
     }
-    std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) {
+    StableSort(list, S().drawScratch, [](const DrawEntry& a, const DrawEntry& b) {
       if (a.layer != b.layer) return a.layer < b.layer;
       if (a.order != b.order) return a.order < b.order;
       if (a.group != b.group) return a.group < b.group;
@@ -198,7 +206,7 @@ class FramePass {
     });
     device.SetClip(&viewport);
     RenderContext context(device, p, cam);
-    for (const Entry& e : list) e.r->Render(context);
+    for (const DrawEntry& e : list) e.r->Render(context);
   }
 
   RenderDevice& device_;

@@ -74,12 +74,13 @@ Shade ShadeFor(const RasterTexture* tex, const TintColour& c) {
 TintColour Tint(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return {r, g, b, a, r | g << 8 | b << 16 | kOpaque}; }
 
 // A row of texels one to one onto pixels (glyphs, unscaled images): four pixels a step.
+// Clear texels go through the same blend (it leaves the pixel as it is) rather than being
+// skipped: in a glyph clear and inked groups alternate with no pattern a branch could learn.
 template <Shade S>
 void StraightSpan(uint8_t* d, const uint8_t* t, int n, const TintColour& c) {
   int i = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
-  const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(kOpaque));
   const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
   const auto m = static_cast<short>(c.a), b = static_cast<short>(c.b), g = static_cast<short>(c.g),
              r = static_cast<short>(c.r);
@@ -92,13 +93,24 @@ void StraightSpan(uint8_t* d, const uint8_t* t, int n, const TintColour& c) {
     s = _mm_or_si128(s, alphaLanes);
     return div255(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(dst, _mm_sub_epi16(full, a))));
   };
-  for (; i + 4 <= n; i += 4) {
-    const __m128i tex = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i * 4));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(tex, alphaBytes), zero)) == 0xFFFF) continue;  // all clear
-    auto* out = reinterpret_cast<__m128i*>(d + i * 4);
+  auto four = [&](const uint8_t* texels, uint8_t* pixels) {
+    const __m128i tex = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels));
+    auto* out = reinterpret_cast<__m128i*>(pixels);
     const __m128i dst = _mm_loadu_si128(out);
     _mm_storeu_si128(out, _mm_packus_epi16(half(_mm_unpacklo_epi8(tex, zero), _mm_unpacklo_epi8(dst, zero)),
                                            half(_mm_unpackhi_epi8(tex, zero), _mm_unpackhi_epi8(dst, zero))));
+  };
+  for (; i + 4 <= n; i += 4) four(t + i * 4, d + i * 4);
+  // The last one to three pixels through the same steps, by way of a copy of four (the
+  // texels beyond the row are clear: they leave their pixels as they are).
+  if (i < n) {
+    alignas(16) uint8_t texels[16] = {}, pixels[16] = {};
+    const size_t rest = static_cast<size_t>(n - i) * 4;
+    std::memcpy(texels, t + i * 4, rest);
+    std::memcpy(pixels, d + i * 4, rest);
+    four(texels, pixels);
+    std::memcpy(d + i * 4, pixels, rest);
+    return;
   }
 #endif
   for (; i < n; ++i) Put<S>(d + i * 4, Load(t + i * 4), c);
@@ -153,6 +165,7 @@ void SoftRaster::SetTarget(uint8_t* pixels, int width, int height) {
   pixels_ = pixels;
   width_ = width;
   height_ = height;
+  columns_.reserve(static_cast<size_t>(std::max(width, 1)));  // a row's worth: drawing never allocates
   SetClip(nullptr);
 }
 
@@ -179,19 +192,84 @@ void SoftRaster::Fill(const PixelRect& area, uint8_t r, uint8_t g, uint8_t b) {
 
 namespace {
 
-// The rows of a quad: `columns` holds each output column's texel offset in a texture row.
+// The nearest texel to each output pixel's centre along one axis: output pixel k of a run of
+// `dst` pixels over `src` texels takes texel (2k + 1) * src / (2 * dst). Stepped pixel by
+// pixel with the quotient and remainder carried over, so a quad costs no division per row or
+// column (64-bit divisions were a large part of a small quad's cost) and the texels chosen
+// are exactly those of the division.
+class NearestTexel {
+ public:
+  NearestTexel(int first, int src, int dst)
+      : den_(2 * static_cast<int64_t>(dst)), stepQ_(2 * static_cast<int64_t>(src) / den_),
+        stepR_(2 * static_cast<int64_t>(src) % den_) {
+    const int64_t n = (2 * static_cast<int64_t>(first) + 1) * src;
+    q_ = n / den_;
+    r_ = n % den_;
+  }
+  int value() const { return static_cast<int>(q_); }
+  // Without a branch: whether the remainder carries follows no pattern a branch could learn.
+  void Next() {
+    r_ += stepR_;
+    const int64_t carry = r_ >= den_ ? 1 : 0;
+    r_ -= carry * den_;
+    q_ += stepQ_ + carry;
+  }
+
+ private:
+  int64_t den_, stepQ_, stepR_, q_ = 0, r_ = 0;
+};
+
+// The texture rows a quad samples, top to bottom of the quad; one to one when the quad is
+// as tall as its source.
+class TexelRows {
+ public:
+  TexelRows(const RasterTexture& tex, const PixelRect& src, int first, int dst, bool flip)
+      : bottom_(tex.pixels + static_cast<size_t>(tex.height - 1) * static_cast<size_t>(tex.width) * 4),
+        stride_(static_cast<size_t>(tex.width) * 4), sy_(src.y), sh_(src.h), flip_(flip), step_(first, src.h, dst) {}
+  const uint8_t* Next() {
+    int r = step_.value();
+    step_.Next();
+    if (flip_) r = sh_ - 1 - r;
+    return bottom_ - static_cast<size_t>(sy_ + r) * stride_;
+  }
+
+ private:
+  const uint8_t* bottom_;
+  size_t stride_;
+  int sy_, sh_;
+  bool flip_;
+  NearestTexel step_;
+};
+
+// The rows of a quad: `columns` holds each output column's texel offset in a texture row
+// (only the first when the row is copied one to one: `straight`).
 struct QuadSpan {
   uint8_t* out;  // the first row's first pixel
   size_t stride;
   int rows, n;
   const int* columns;
+  bool straight;
 };
 
-template <Shade S, typename RowFn>
-void QuadRowsWith(const QuadSpan& q, RowFn row, const TintColour& c, bool straight) {
+// A scaled row of an opaque texture: texels picked through the column table, four put down
+// with one store.
+void CopyGathered(uint8_t* d, const uint8_t* src, const int* columns, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  auto texel = [&](int k) { return _mm_cvtsi32_si128(static_cast<int>(Load(src + columns[k]))); };
+  for (; i + 4 <= n; i += 4) {
+    const __m128i lo = _mm_unpacklo_epi32(texel(i), texel(i + 1)), hi = _mm_unpacklo_epi32(texel(i + 2), texel(i + 3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), _mm_unpacklo_epi64(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) Store(d + i * 4, Load(src + columns[i]));
+}
+
+template <Shade S>
+void QuadRowsWith(const QuadSpan& q, TexelRows& rows, const TintColour& c) {
   const uint8_t* last = nullptr;
   for (int y = 0; y < q.rows; ++y) {
-    const uint8_t* src = row(y);
+    const uint8_t* src = rows.Next();
     uint8_t* d = q.out + static_cast<size_t>(y) * q.stride;
     if constexpr (S == Shade::Copy) {
       // A stretched picture repeats texture rows: the row just copied is copied again.
@@ -201,24 +279,30 @@ void QuadRowsWith(const QuadSpan& q, RowFn row, const TintColour& c, bool straig
       }
       last = src;
     }
-    if (straight) {
+    if (q.straight) {
       if constexpr (S == Shade::Copy) std::memcpy(d, src + q.columns[0], static_cast<size_t>(q.n) * 4);
       else StraightSpan<S>(d, src + q.columns[0], q.n, c);
       continue;
     }
-    for (int i = 0; i < q.n; ++i, d += 4) Put<S>(d, Load(src + q.columns[i]), c);
+    if constexpr (S == Shade::Copy) CopyGathered(d, src, q.columns, q.n);
+    else for (int i = 0; i < q.n; ++i, d += 4) Put<S>(d, Load(src + q.columns[i]), c);
   }
 }
 
 }  // namespace
 
-void SoftRaster::DrawQuad(const RasterTexture* tex, const Quad& q) {
-  if (q.a == 0) return;
+PixelRect SoftRaster::Pixels(const Quad& q) {
+  if (q.a == 0) return {};
   constexpr float kFar = 1e8f;  // beyond any screen: such a quad is a content fault, not drawn
-  if (!(std::fabs(q.x) < kFar && std::fabs(q.y) < kFar && q.w < kFar && q.h < kFar)) return;
+  if (!(std::fabs(q.x) < kFar && std::fabs(q.y) < kFar && q.w < kFar && q.h < kFar)) return {};
   // Whole pixels as SDL's renderer takes a rectangle: corner and size truncated.
-  const int dx = static_cast<int>(q.x), dy = static_cast<int>(q.y);
-  const int dw = static_cast<int>(q.w), dh = static_cast<int>(q.h);
+  const PixelRect r{static_cast<int>(q.x), static_cast<int>(q.y), static_cast<int>(q.w), static_cast<int>(q.h)};
+  return r.w > 0 && r.h > 0 ? r : PixelRect{};
+}
+
+void SoftRaster::DrawQuad(const RasterTexture* tex, const Quad& q) {
+  const PixelRect px = Pixels(q);
+  const int dx = px.x, dy = px.y, dw = px.w, dh = px.h;
   if (dw <= 0 || dh <= 0) return;
   const int x0 = std::max(dx, clip_.x), x1 = std::min(dx + dw, clip_.x + clip_.w);
   const int y0 = std::max(dy, clip_.y), y1 = std::min(dy + dh, clip_.y + clip_.h);
@@ -226,7 +310,7 @@ void SoftRaster::DrawQuad(const RasterTexture* tex, const Quad& q) {
   const size_t stride = static_cast<size_t>(width_) * 4;
   const TintColour c = Tint(q.r, q.g, q.b, q.a);
   QuadSpan span{pixels_ + static_cast<size_t>(y0) * stride + static_cast<size_t>(x0) * 4, stride, y1 - y0, x1 - x0,
-                nullptr};
+                nullptr, false};
   if (!tex) {
     for (int y = 0; y < span.rows; ++y) {
       uint8_t* d = span.out + static_cast<size_t>(y) * stride;
@@ -238,26 +322,24 @@ void SoftRaster::DrawQuad(const RasterTexture* tex, const Quad& q) {
   const int sx = std::clamp(q.src.x, 0, tex->width), sy = std::clamp(q.src.y, 0, tex->height);
   const int sw = std::min(q.src.x + q.src.w, tex->width) - sx, sh = std::min(q.src.y + q.src.h, tex->height) - sy;
   if (sw <= 0 || sh <= 0) return;
-  // The nearest texel to each output pixel's centre.
-  columns_.resize(static_cast<size_t>(span.n));
-  for (int x = x0; x < x1; ++x) {
-    int col = static_cast<int>((2 * static_cast<int64_t>(x - dx) + 1) * sw / (2 * static_cast<int64_t>(dw)));
-    if (q.flipX) col = sw - 1 - col;
-    columns_[static_cast<size_t>(x - x0)] = (sx + col) * 4;
+  span.straight = sw == dw && !q.flipX;
+  if (span.straight) {
+    columns_.assign(1, (sx + x0 - dx) * 4);
+  } else {
+    columns_.resize(static_cast<size_t>(span.n));
+    NearestTexel col(x0 - dx, sw, dw);
+    for (int& offset : columns_) {
+      offset = (sx + (q.flipX ? sw - 1 - col.value() : col.value())) * 4;
+      col.Next();
+    }
   }
   span.columns = columns_.data();
-  const size_t texStride = static_cast<size_t>(tex->width) * 4;
-  auto row = [&](int y) {
-    int r = static_cast<int>((2 * static_cast<int64_t>(y + y0 - dy) + 1) * sh / (2 * static_cast<int64_t>(dh)));
-    if (q.flipY) r = sh - 1 - r;
-    return tex->pixels + static_cast<size_t>(tex->height - 1 - (sy + r)) * texStride;
-  };
-  const bool straight = sw == dw && !q.flipX;
+  TexelRows rows(*tex, {sx, sy, sw, sh}, y0 - dy, dh, q.flipY);
   switch (ShadeFor(tex, c)) {
-    case Shade::Copy: return QuadRowsWith<Shade::Copy>(span, row, c, straight);
-    case Shade::Plain: return QuadRowsWith<Shade::Plain>(span, row, c, straight);
-    case Shade::Ink: return QuadRowsWith<Shade::Ink>(span, row, c, straight);
-    case Shade::Tint: return QuadRowsWith<Shade::Tint>(span, row, c, straight);
+    case Shade::Copy: return QuadRowsWith<Shade::Copy>(span, rows, c);
+    case Shade::Plain: return QuadRowsWith<Shade::Plain>(span, rows, c);
+    case Shade::Ink: return QuadRowsWith<Shade::Ink>(span, rows, c);
+    case Shade::Tint: return QuadRowsWith<Shade::Tint>(span, rows, c);
   }
 }
 
@@ -294,18 +376,26 @@ void TriangleSpan(uint8_t* d, int n, float u, float v, float du, float dv, const
 
 }  // namespace
 
+bool SoftRaster::TriangleRows(const DrawVertex& v0, const DrawVertex& v1, const DrawVertex& v2, int& top,
+                              int& bottom) {
+  if (!Finite(v0) || !Finite(v1) || !Finite(v2)) return false;
+  const float area = (v1.x - v0.x) * (v2.y - v0.y) - (v2.x - v0.x) * (v1.y - v0.y);
+  if (!(std::fabs(area) > 1e-6f)) return false;
+  if (v0.a == 0 && v1.a == 0 && v2.a == 0) return false;
+  top = static_cast<int>(std::floor(std::max(std::min({v0.y, v1.y, v2.y}), -1.0f)));
+  bottom = static_cast<int>(std::ceil(std::min(std::max({v0.y, v1.y, v2.y}), 1e8f)));
+  return top < bottom;
+}
+
 void SoftRaster::DrawTriangle(const RasterTexture* tex, const DrawVertex& v0, const DrawVertex& v1,
                               const DrawVertex& v2) {
-  if (!Finite(v0) || !Finite(v1) || !Finite(v2)) return;
+  int top = 0, bottom = 0;
+  if (!TriangleRows(v0, v1, v2, top, bottom)) return;
   const float area = (v1.x - v0.x) * (v2.y - v0.y) - (v2.x - v0.x) * (v1.y - v0.y);
-  if (!(std::fabs(area) > 1e-6f)) return;
   const bool flat = v0.r == v1.r && v0.r == v2.r && v0.g == v1.g && v0.g == v2.g && v0.b == v1.b && v0.b == v2.b &&
                     v0.a == v1.a && v0.a == v2.a;
-  if (flat && v0.a == 0) return;
   const float fx0 = std::min({v0.x, v1.x, v2.x}), fx1 = std::max({v0.x, v1.x, v2.x});
-  const float fy0 = std::min({v0.y, v1.y, v2.y}), fy1 = std::max({v0.y, v1.y, v2.y});
-  const int y0 = std::max(clip_.y, static_cast<int>(std::floor(std::max(fy0, -1.0f)))),
-            y1 = std::min(clip_.y + clip_.h, static_cast<int>(std::ceil(std::min(fy1, 1e8f))));
+  const int y0 = std::max(clip_.y, top), y1 = std::min(clip_.y + clip_.h, bottom);
   const int cx0 = std::max(clip_.x, static_cast<int>(std::floor(std::max(fx0, -1.0f)))),
             cx1 = std::min(clip_.x + clip_.w, static_cast<int>(std::ceil(std::min(fx1, 1e8f))));
   if (y0 >= y1 || cx0 >= cx1) return;

@@ -35,8 +35,12 @@ class SoftRaster {
     uint8_t r = 255, g = 255, b = 255, a = 255;
   };
   void DrawQuad(const RasterTexture* tex, const Quad& q);
+  // The whole pixels a quad covers before any clip (empty: it draws nothing).
+  static PixelRect Pixels(const Quad& q);
   // One triangle; texture coordinates from the texture's top-left corner (0..1).
   void DrawTriangle(const RasterTexture* tex, const DrawVertex& v0, const DrawVertex& v1, const DrawVertex& v2);
+  // The rows [top, bottom) a triangle may touch before any clip; false when it draws nothing.
+  static bool TriangleRows(const DrawVertex& v0, const DrawVertex& v1, const DrawVertex& v2, int& top, int& bottom);
 
  private:
   uint8_t* pixels_ = nullptr;

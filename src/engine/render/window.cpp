@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -44,6 +45,20 @@ bool MapKey(SDL_Keycode k, KeyCode& out) {
   }
 }
 
+// A phone's screen (2160 pixels tall by default) is taller than most desktops, and a window
+// larger than the display opens with its middle shown only: it opens scaled down to the
+// display's usable area instead, in the screen's proportions (the screen then follows the
+// window, as it does on a resize). Some room is left for the window's frame.
+void FitToDisplay(int& w, int& h) {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+  constexpr double kRoom = 0.9;
+  const double scale = std::min({1.0, kRoom * usable.w / w, kRoom * usable.h / h});
+  if (scale >= 1.0) return;
+  w = std::max(1, static_cast<int>(w * scale));
+  h = std::max(1, static_cast<int>(h * scale));
+}
+
 }  // namespace
 
 Window::Window(Engine& engine) : engine_(engine) {}
@@ -62,8 +77,11 @@ std::unique_ptr<Window> Window::Open(Engine& engine, const std::string& title) {
                              "); run with --headless instead");
   w->videoStarted_ = true;
   const Platform& p = engine.platform();
-  w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(p.screenWidth, 1),
-                                std::max(p.screenHeight, 1), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  const int screenW = std::max(p.screenWidth, 1), screenH = std::max(p.screenHeight, 1);
+  int width = screenW, height = screenH;
+  FitToDisplay(width, height);
+  w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!w->window_) throw std::runtime_error(std::string("SDL could not open a window: ") + SDL_GetError());
   std::string error;
   w->device_ = RenderDevice::CreateForWindow(w->window_, &error);
@@ -74,7 +92,11 @@ std::unique_ptr<Window> Window::Open(Engine& engine, const std::string& title) {
   SDL_StartTextInput();
   Window* self = w.get();
   w->hook_ = engine.AddStageHook(Stage::Input, [self] { self->Pump(); });
-  Log::Infof("window: {}x{} pixels", w->width(), w->height());
+  if (width != screenW || height != screenH)
+    Log::Infof("window: {}x{} pixels (the {}x{} screen scaled down to fit the display)", w->width(), w->height(),
+               screenW, screenH);
+  else
+    Log::Infof("window: {}x{} pixels", w->width(), w->height());
   return w;
 }
 

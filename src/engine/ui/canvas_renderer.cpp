@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/scene_object.h"
+#include "engine/core/stable_sort.h"
 #include "engine/render/projector.h"
 #include "engine/render/render_device.h"
 #include "engine/render/render_system.h"
@@ -98,7 +99,9 @@ class CanvasPass {
 };
 
 void Draw(RenderDevice& device, const Projector& p, const PixelRect* viewport) {
-  std::vector<Canvas*> canvases;
+  // Kept with their capacity: a warm frame allocates nothing.
+  static std::vector<Canvas*> canvases, scratch;
+  canvases.clear();
   for (Canvas* c : UiSystem::Canvases()) {
     if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
     const bool overlay = c->renderMode() == RenderMode::ScreenSpaceOverlay ||
@@ -106,8 +109,7 @@ void Draw(RenderDevice& device, const Projector& p, const PixelRect* viewport) {
     if (p.camera ? (!overlay && c->worldCamera() == p.camera && p.camera->SeesLayer(c->sceneObject()->layer())) : overlay)
       canvases.push_back(c);
   }
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
+  StableSort(canvases, scratch, [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
   CanvasPass pass(device, p);
   std::optional<PixelRect> clip;
   if (viewport) clip = *viewport;

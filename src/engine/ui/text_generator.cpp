@@ -145,6 +145,12 @@ Tag ReadTag(std::u32string_view body) {
   return t;
 }
 
+// The '>' that closes a tag opened by the '<' at cps[i], or npos. It is looked for only a
+// tag's length ahead: a line of many '<' must not scan to its end for each.
+size_t TagEnd(std::u32string_view cps, size_t i) {
+  return cps.substr(0, std::min(cps.size(), i + kMaxTagLength + 1)).find(U'>', i + 1);
+}
+
 }  // namespace
 
 std::shared_ptr<Texture2D> TextGenerator::texture() const {
@@ -153,8 +159,8 @@ std::shared_ptr<Texture2D> TextGenerator::texture() const {
 
 size_t TextGenerator::MarkupLength(std::u32string_view cps, size_t i) {
   if (i >= cps.size() || cps[i] != U'<') return 0;
-  size_t close = cps.find(U'>', i + 1);
-  if (close == std::u32string_view::npos || close - i > kMaxTagLength) return 0;
+  const size_t close = TagEnd(cps, i);
+  if (close == std::u32string_view::npos) return 0;
   return ReadTag(cps.substr(i + 1, close - i - 1)).type == Tag::None ? 0 : close - i + 1;
 }
 
@@ -169,8 +175,7 @@ void TextGenerator::Parse(std::string_view text, const TextGenerationSettings& s
     Item& it = items_[i];
     it.ch = c;
     if (s.richText && c == '<') {
-      // Only a tag's length ahead: a line of many '<' must not scan to its end for each.
-      size_t close = std::u32string_view(cps).substr(0, std::min(cps.size(), i + kMaxTagLength + 1)).find(U'>', i + 1);
+      const size_t close = TagEnd(cps, i);
       if (close != std::u32string::npos) {
         Tag t = ReadTag(std::u32string_view(cps).substr(i + 1, close - i - 1));
         if (t.type != Tag::None) {

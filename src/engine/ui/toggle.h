@@ -9,6 +9,7 @@
 
 namespace engine {
 
+class ComponentRegistry;
 class ToggleGroup;
 
 class Toggle : public Selectable, public IPointerClickHandler {
@@ -30,7 +31,7 @@ class Toggle : public Selectable, public IPointerClickHandler {
   void OnDisable() override;
 
  private:
-  friend void RegisterUiComponents();  // loads the group without registering twice
+  friend void RegisterUiComponents(ComponentRegistry&);  // loads the group without registering twice
   void Set(bool on, bool notify);
   void ShowGraphic();
   bool isOn_ = false;

@@ -4,7 +4,6 @@
 #include "engine/content/font.h"
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
-#include "engine/render/animation_components.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_components.h"
 #include "engine/render/sprite_renderer.h"
@@ -92,16 +91,16 @@ using detail::RegisterGraphic;
 
 // Selectables share the usable flag and the tinted graphic.
 template <class L>
-ComponentTypeBuilder<L> RegisterLayoutGroup(const char* name) {
-  auto b = ComponentRegistry::Get().Register<L>(name);
+ComponentTypeBuilder<L> RegisterLayoutGroup(ComponentRegistry& registry, const char* name) {
+  auto b = registry.Register<L>(name);
   b.template Property<&LayoutGroup::paddingValues, &LayoutGroup::SetPaddingValues>("padding")
       .template Field<&LayoutGroup::childAlignment>("childAlignment");
   return b;
 }
 
 template <class S>
-ComponentTypeBuilder<S> RegisterSelectable(const char* name) {
-  auto b = ComponentRegistry::Get().Register<S>(name);
+ComponentTypeBuilder<S> RegisterSelectable(ComponentRegistry& registry, const char* name) {
+  auto b = registry.Register<S>(name);
   b.template Property<&Selectable::interactable, &Selectable::SetInteractable>("interactable")
       .template Reference<&Selectable::targetGraphic>("targetGraphic")
       .template Field<&Selectable::transition>("transition")
@@ -111,10 +110,7 @@ ComponentTypeBuilder<S> RegisterSelectable(const char* name) {
 
 }  // namespace
 
-void RegisterUiComponents() {
-  auto& r = ComponentRegistry::Get();
-  if (r.Contains("RectTransform") && r.Contains("Canvas")) return;
-
+void RegisterUiComponents(ComponentRegistry& r) {
   // Anchors and pivot load before the size and anchored position (which they keep), whatever
   // the order of the keys.
   r.Register<RectTransform>("RectTransform")
@@ -139,8 +135,6 @@ void RegisterUiComponents() {
       .Field<&Camera::backgroundColor>("backgroundColor")
       .Field<&Camera::targetTexture>("targetTexture");
 
-  RegisterAnimationComponents(r);
-
   r.Register<Canvas>("Canvas")
       .Property<&Canvas::renderMode, &Canvas::SetRenderMode>("renderMode")
       .Property<&Canvas::planeDistance, &Canvas::SetPlaneDistance>("planeDistance")
@@ -163,7 +157,7 @@ void RegisterUiComponents() {
 
   r.Register<EventSystem>("EventSystem").Field<&EventSystem::pixelDragThreshold>("pixelDragThreshold");
 
-  RegisterGraphic<Image>("Image")
+  RegisterGraphic<Image>(r, "Image")
       .Property<&Image::sprite, &Image::SetSprite>("sprite")
       // "type" names the component type in a template; the image kind needs another key.
       .Property<&Image::type, &Image::SetType>("imageType")
@@ -173,7 +167,7 @@ void RegisterUiComponents() {
       .Field<&Image::fillClockwise>("fillClockwise")
       .Field<&Image::preserveAspect>("preserveAspect");
 
-  RegisterGraphic<RawImage>("RawImage")
+  RegisterGraphic<RawImage>(r, "RawImage")
       .Property<&RawImage::texture, &RawImage::SetTexture>("texture")
       .Property<&RawImage::uvRect, &RawImage::SetUvRect>("uvRect");
 
@@ -185,7 +179,7 @@ void RegisterUiComponents() {
       .Field<&SpriteRenderer::flipX>("flipX")
       .Field<&SpriteRenderer::flipY>("flipY");
 
-  RegisterText<Text>("Text");
+  RegisterText<Text>(r, "Text");
 
   r.Register<GraphicRaycaster>("GraphicRaycaster")
       .Field<&GraphicRaycaster::ignoreReversedGraphics>("ignoreReversedGraphics");
@@ -193,14 +187,14 @@ void RegisterUiComponents() {
       .Property<&EventTrigger::persistentTriggers, &EventTrigger::SetPersistentTriggers>("triggers");
 
   // Values load without telling listeners: nothing listens yet, and a copy is not a change.
-  RegisterSelectable<Button>("Button");
-  RegisterSelectable<Toggle>("Toggle")
+  RegisterSelectable<Button>(r, "Button");
+  RegisterSelectable<Toggle>(r, "Toggle")
       .Property<&Toggle::isOn, &Toggle::SetIsOnWithoutNotify>("isOn")
       .Reference<&Toggle::graphic>("graphic")
       .Reference<&Toggle::group_>("group");
   r.Register<ToggleGroup>("ToggleGroup").Field<&ToggleGroup::allowSwitchOff>("allowSwitchOff");
   // Limits load before the value (keys load in name order), so the value is not cut short.
-  RegisterSelectable<Slider>("Slider")
+  RegisterSelectable<Slider>(r, "Slider")
       .Property<&Slider::minValue, &Slider::SetMinValue>("minValue")
       .Property<&Slider::maxValue, &Slider::SetMaxValue>("maxValue")
       .Property<&Slider::wholeNumbers, &Slider::SetWholeNumbers>("wholeNumbers")
@@ -208,22 +202,22 @@ void RegisterUiComponents() {
       .Property<&Slider::direction, &Slider::SetDirection>("direction")
       .Reference<&Slider::fillRect>("fillRect")
       .Reference<&Slider::handleRect>("handleRect");
-  RegisterSelectable<InputField>("InputField")
+  RegisterSelectable<InputField>(r, "InputField")
       .Property<&InputField::characterLimit, &InputField::SetCharacterLimit>("characterLimit")
       .Property<&InputField::contentType, &InputField::SetContentType>("contentType")
       .Property<&InputField::lineType, &InputField::SetLineType>("lineType")
       .Property<&InputField::text, &InputField::SetTextWithoutNotify>("text")
       .Reference<&InputField::textComponent>("textComponent")
       .Reference<&InputField::placeholder>("placeholder");
-  RegisterLayoutGroup<HorizontalLayoutGroup>("HorizontalLayoutGroup")
+  RegisterLayoutGroup<HorizontalLayoutGroup>(r, "HorizontalLayoutGroup")
       .Field<&HorizontalLayoutGroup::spacing>("spacing")
       .Field<&HorizontalLayoutGroup::childControlWidth>("childControlWidth")
       .Field<&HorizontalLayoutGroup::childControlHeight>("childControlHeight");
-  RegisterLayoutGroup<VerticalLayoutGroup>("VerticalLayoutGroup")
+  RegisterLayoutGroup<VerticalLayoutGroup>(r, "VerticalLayoutGroup")
       .Field<&VerticalLayoutGroup::spacing>("spacing")
       .Field<&VerticalLayoutGroup::childControlWidth>("childControlWidth")
       .Field<&VerticalLayoutGroup::childControlHeight>("childControlHeight");
-  RegisterLayoutGroup<GridLayoutGroup>("GridLayoutGroup")
+  RegisterLayoutGroup<GridLayoutGroup>(r, "GridLayoutGroup")
       .Field<&GridLayoutGroup::cellSize>("cellSize")
       .Field<&GridLayoutGroup::spacing>("spacing")
       .Field<&GridLayoutGroup::constraint>("constraint")
@@ -244,7 +238,7 @@ void RegisterUiComponents() {
       .Field<&ScrollRect::scrollSensitivity>("scrollSensitivity")
       .Reference<&ScrollRect::horizontalScrollbar>("horizontalScrollbar")
       .Reference<&ScrollRect::verticalScrollbar>("verticalScrollbar");
-  RegisterSelectable<Scrollbar>("Scrollbar")
+  RegisterSelectable<Scrollbar>(r, "Scrollbar")
       .Property<&Scrollbar::direction, &Scrollbar::SetDirection>("direction")
       .Property<&Scrollbar::size, &Scrollbar::SetSize>("size")
       .Property<&Scrollbar::value, &Scrollbar::SetValueWithoutNotify>("value")

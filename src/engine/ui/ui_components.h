@@ -1,19 +1,19 @@
 #pragma once
-// Makes the UI component types known to object templates and copies (RectTransform, Canvas,
-// CanvasScaler, CanvasGroup, EventSystem, Image, RawImage, Text, Button, Camera).
-// Idempotent; call before reading templates that use them.
+// The UI component types of object templates and copies (RectTransform, Canvas, CanvasScaler,
+// CanvasGroup, EventSystem, Image, RawImage, Text, Button, Camera …): part of the engine's
+// built-in types, registered once with the registry (built_in_components.cpp).
 #include "engine/content/font.h"
 #include "engine/core/component_registry.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
 
 namespace engine {
-void RegisterUiComponents();
+void RegisterUiComponents(ComponentRegistry& registry);
 
 namespace detail {
 template <class G>
-ComponentTypeBuilder<G> RegisterGraphic(const char* name) {
-  auto b = ComponentRegistry::Get().Register<G>(name);
+ComponentTypeBuilder<G> RegisterGraphic(ComponentRegistry& registry, const char* name) {
+  auto b = registry.Register<G>(name);
   b.template Property<&Graphic::color, &Graphic::SetColor>("color").template Field<&Graphic::raycastTarget>(
       "raycastTarget");
   return b;
@@ -23,8 +23,8 @@ ComponentTypeBuilder<G> RegisterGraphic(const char* name) {
 // A text type with every field of a text (components derived from Text register through it,
 // so a template names them with the same fields).
 template <class T>
-ComponentTypeBuilder<T> RegisterText(const char* name) {
-  auto b = detail::RegisterGraphic<T>(name);
+ComponentTypeBuilder<T> RegisterText(ComponentRegistry& registry, const char* name) {
+  auto b = detail::RegisterGraphic<T>(registry, name);
   b.template Property<&Text::text, &Text::SetText>("text")
       .template Property<&Text::font, &Text::SetFont>("font")
       .template Property<&Text::fontSize, &Text::SetFontSize>("fontSize")
