@@ -7,6 +7,7 @@
 // (traceback on stderr). Game teams test their scripts with it.
 #include <CLI/CLI.hpp>
 #include <lua.hpp>
+#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -162,6 +163,13 @@ int Exec(const ExecFlags& f) {
   if (!host->state()->PCall(static_cast<int>(f.args.size()), 0, &error)) {
     std::fprintf(stderr, "cove exec: %s\n", error.c_str());
     return 1;
+  }
+  // A script that caught the interrupt (pcall, coroutine.resume) and then ended was still
+  // stopped from outside: a test run cut short must not pass.
+  if (int sig = ShellSession::StopSignal(); sig != 0) {
+    std::fprintf(stderr, "cove exec: the script ended after a stop request (%s)\n",
+                 sig == SIGINT ? "interrupt" : "termination request");
+    return 128 + sig;
   }
   return 0;
 }

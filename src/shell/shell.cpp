@@ -6,6 +6,7 @@
 
 #include "assets/delay_destroy.h"
 #include "assets/kv_assetbundle_load.h"
+#include "assets/kv_load_resources.h"
 #include "assets/object_pool_manager.h"
 #include "assets/panel_manager.h"
 #include "assets/resource_manager.h"
@@ -195,6 +196,9 @@ void RegisterComponentTypes() {
       .Field<&delayDestroy::cachName>("cachName")
       .Field<&delayDestroy::needDes>("needDes");
   registry.Register<Tessel::ResName>("ResName").Field<&Tessel::ResName::resName>("resName");
+  // The loader without bundles: start-up never adds it, so a script that runs without
+  // bundles adds it itself and makes it the current loader.
+  registry.Register<KvLoadResources>("KvLoadResources");
 }
 
 void BuildStartScene(engine::Engine& engine) {

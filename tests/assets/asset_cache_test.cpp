@@ -180,6 +180,7 @@ TEST_F(AssetCache, ScriptsDriveTheCacheAndTheStandAloneBundleOpen) {
 TEST_F(AssetCache, ScriptsReachEveryLoadAndBothCallbacks) {
   testing_support::WriteFile(data.path() / "note.txt", "hello");
   testing_support::WriteFile(data.path() / "avatar.png", Png(3, 3));
+  testing_support::WriteFile(package.path() / "Resources/UI/Thing.json", R"({"tag":"Panel"})");
   ASSERT_TRUE(state.DoString("cache = KvAssetCacheMgr.Instance\n"
                              "function S(tag) return function(x) Note(tag .. ':' .. (x and x.name or 'nil')) end end\n"
                              "dir = '" + data.str() + "/'",
@@ -214,6 +215,8 @@ TEST_F(AssetCache, ScriptsReachEveryLoadAndBothCallbacks) {
       {"cache:PreLoadAudio() Note(cache:GetClip('hit').name) Note(tostring(cache:GetClip('boom')))\n"
        "local n = 0 for name, clip in pairs(cache.Clips) do n = n + 1 end Note('clips:' .. n) cache:Collect()",
        {"hit", "nil", "clips:2"}},
+      {"Note(cache:LoadResource('UI/Thing'):Instantiate().tag) Note(tostring(cache:LoadResource('UI/None')))",
+       {"Panel", "nil"}},
   };
   for (const Case& c : cases) {
     notes.clear();
@@ -234,13 +237,13 @@ TEST_F(AssetCache, ScriptsReachEveryLoadAndBothCallbacks) {
   ASSERT_TRUE(state.DoString("KvAssetCacheMgr.UnloadAssets('ui_main') KvAssetCacheMgr.UnloadAssets2('ui_main', false)"));
   EXPECT_EQ(Count("ui_main.assetbundle"), open - 2);
 
-  // A queue filled by a script: each completed load takes the next entry until none is left.
+  // The queue as a script sees it: each completed load takes the next entry until none is left.
   notes.clear();
+  cache->loadlist = {LoadParam{"ui_main", "MainPanel", {}, {}}, LoadParam{"ui_main", "MainPanel", Script("queued"), {}}};
   ASSERT_TRUE(state.DoString(R"(
-    local first, second = LoadParam.New(), LoadParam.New()
-    first.abName, first.resName = "ui_main", "MainPanel"
-    second.abName, second.resName, second.func = "ui_main", "MainPanel", S("queued")
-    cache.loadlist = {first, second}
+    local q = cache.loadlist
+    assert(#q == 2 and q[1].abName == "ui_main" and q[2].resName == "MainPanel" and q[2].func ~= nil)
+    assert(not pcall(function() cache.loadlist = {} end), "read-only")
     cache._mload = true
     cache:_LoadSceneObject("ui_main", "MainPanel", S("head"))
   )", "=queue"));
@@ -248,12 +251,15 @@ TEST_F(AssetCache, ScriptsReachEveryLoadAndBothCallbacks) {
   EXPECT_EQ(notes, (V{"head:MainPanel", "queued:MainPanel"}));
   ASSERT_TRUE(state.DoString("assert(#cache.loadlist == 0 and cache._mload == false)"));
 
-  // With the loader that has no bundles as the current one, no load calls back.
-  lua::Push(state.L(), static_cast<engine::Component*>(gm->AddComponent<KvLoadResources>()));
-  lua_setglobal(state.L(), "plain");
+  // A script adds the loader that has no bundles and makes it the current one: no load
+  // calls back.
+  shell::RegisterComponentTypes();
   notes.clear();
   ASSERT_TRUE(state.DoString(R"(
     local bundles = KvAssetCacheMgr.AssetMgr
+    assert(bundles == KvAssetbundleLoad.Instance)
+    local plain = SceneObject.Find("GameManager"):AddComponent("KvLoadResources")
+    assert(plain == KvLoadResources.Instance)
     KvAssetCacheMgr.AssetMgr = plain
     cache:LoadSprite("ui_main", "star", S("s"), S("n"))
     cache:SyncLoadSceneObject("ui_main", "MainPanel", S("s"), S("n"))
@@ -262,6 +268,7 @@ TEST_F(AssetCache, ScriptsReachEveryLoadAndBothCallbacks) {
   Frames(5);
   EXPECT_TRUE(notes.empty());
   EXPECT_EQ(KvAssetCacheMgr::AssetMgr(), loader_);
+  EXPECT_NE(gm->GetComponent<KvLoadResources>(), nullptr);
 }
 
 TEST_F(AssetCache, TextWidthAddsTheAdvancesOfTheTextFont) {

@@ -195,6 +195,15 @@ TEST_F(LuaHost, ScriptsSeeTheFrameworkClasses) {
   EXPECT_EQ(Eval("Tessel.LuaHelper == LuaHelper"), "true");
   EXPECT_EQ(Eval("Util.CallMethod('Main', 'Nothing')"), "nil");
   EXPECT_EQ(Eval("Util.CallMethod('math', 'max', 3, 9)[1]"), "9");
+  // A manager's cached accessors, and the host reached through them.
+  EXPECT_EQ(Eval("LuaHelper.GetNetManager().NetManager == LuaHelper.GetNetManager()"), "true");
+  EXPECT_EQ(Eval("LuaHelper.GetNetManager().ResManager == nil and LuaHelper.GetNetManager().ObjPoolManager == nil"),
+            "true")
+      << "not registered here";
+  EXPECT_EQ(Eval("(function() local h = LuaHelper.GetNetManager().LuaManager; Game = nil\n"
+                 "  local ok, missing = h:DoFile('Logic/Game'), h:DoFile('Logic/NoSuchModule'); h:LuaGC()\n"
+                 "  return tostring(ok) .. tostring(missing) .. type(Game) end)()"),
+            "truefalsetable");
   EXPECT_NE(Eval("(function() local ok, e = pcall(function() ByteBuffer.New():ReadInt() end) return e end)()")
                 .find("ByteBuffer:ReadInt:"),
             std::string::npos);

@@ -42,6 +42,13 @@ class RichTextScripts : public RichFixture {
     lua_pop(lua->L(), 1);
     return s;
   }
+  // The pointer event data a script holds (as a pointer binding receives it), as a global.
+  void SetEventData(const char* name, glm::vec2 p) {
+    engine::PointerEventData data;
+    data.position = data.pressPosition = p;
+    lua::Push(lua->L(), data);
+    lua_setglobal(lua->L(), name);
+  }
   void SetPoint(const char* name, glm::vec2 p) {
     lua_pushnumber(lua->L(), p.x);
     lua_setglobal(lua->L(), (std::string(name) + "x").c_str());
@@ -109,7 +116,24 @@ TEST_F(RichTextScripts, ScriptsRunTheTypewriters) {
   )"));
   for (int i = 0; i < 4; ++i) Frame(0.5f);
   EXPECT_EQ(t->text(), "abcd");
-  ASSERT_TRUE(Run("assert(not fx.isActive)"));
+  ASSERT_TRUE(Run("assert(not fx.isActive) fx:StartEffect() fx:Stop() assert(not fx.isActive)"));
+  EXPECT_EQ(t->text(), "abcd") << "stopping shows the whole text";
+
+  t->sceneObject()->AddComponent<CreatewriterEffect>();
+  ASSERT_TRUE(Run(R"(
+    cw = SceneObject.Find("Canvas/Title"):GetComponent("CreatewriterEffect")
+    cw.allTime = 2
+    cw:StartEffect()
+    assert(cw.isActive and cw.charsPerSecond == 0.5, "two seconds over four characters")
+  )"));
+  Frame(0.5f);
+  Frame(0.5f);
+  ASSERT_TRUE(Run("shown, elapsed = cw.currentPos, cw.timer"));
+  EXPECT_EQ(Global("shown"), "2");
+  EXPECT_EQ(Global("elapsed"), "1.0");
+  EXPECT_EQ(t->text(), "ab");
+  ASSERT_TRUE(Run("cw:Stop() assert(not cw.isActive)"));
+  EXPECT_EQ(t->text(), "abcd");
 }
 
 // The link sprite text's shared loader reads pictures from the package's built-in resources.
@@ -150,11 +174,7 @@ TEST_F(RichTextScripts, ScriptsDriveALinkLineWithPointsOrEventData) {
   Frame();
   SetPoint("two", CentreOf(*t, t->_mLinkInfos[1].StartIndex));
   ASSERT_TRUE(Run("link:OnPointerDown(twox, twoy) link:OnPointerClick(twox, twoy)"));
-  // The event data as a pointer binding receives it from the event system.
-  engine::PointerEventData data;
-  data.position = data.pressPosition = CentreOf(*t, t->_mLinkInfos[0].StartIndex);
-  lua::Push(lua->L(), data);
-  lua_setglobal(lua->L(), "press");
+  SetEventData("press", CentreOf(*t, t->_mLinkInfos[0].StartIndex));
   ASSERT_TRUE(Run(R"(
     link:OnPointerDown(press)
     link:OnPointerClick(press)
@@ -193,42 +213,9 @@ TEST_F(RichTextScripts, ScriptsRebuildAChatLineAndAPictureLine) {
   EXPECT_EQ(loads, std::vector<std::string>{"tex_emoji/emoji_3"});
   ASSERT_EQ(pic->transform()->childCount(), 1);
   ASSERT_FALSE(chat->m_HrefInfos.empty());
-  engine::PointerEventData data;
-  data.position = data.pressPosition = CentreOf(*chat, chat->m_HrefInfos[0].startIndex + 1);
-  lua::Push(lua->L(), data);
-  lua_setglobal(lua->L(), "tap");
+  SetEventData("tap", CentreOf(*chat, chat->m_HrefInfos[0].startIndex + 1));
   ASSERT_TRUE(Run("chat:OnPointerClick(tap)"));
   EXPECT_EQ(Global("heard"), "direct;shop;");
-}
-
-TEST_F(RichTextScripts, ScriptsPaceAndStopTheCreatewriter) {
-  engine::Text* t = MakeText<engine::Text>({400, 100});
-  t->sceneObject()->SetName("Story");
-  t->SetText("abcd");
-  t->sceneObject()->AddComponent<CreatewriterEffect>();
-  ASSERT_TRUE(Run(R"(
-    fx = SceneObject.Find("Canvas/Story"):GetComponent("CreatewriterEffect")
-    fx.allTime = 2
-    fx:StartEffect()
-    assert(fx.isActive and fx.charsPerSecond == 0.5, "two seconds over four characters")
-  )"));
-  Frame(0.5f);
-  Frame(0.5f);
-  ASSERT_TRUE(Run("shown, elapsed = fx.currentPos, fx.timer"));
-  EXPECT_EQ(Global("shown"), "2");
-  EXPECT_EQ(Global("elapsed"), "1.0");
-  EXPECT_EQ(t->text(), "ab");
-  ASSERT_TRUE(Run("fx:Stop() assert(not fx.isActive)"));
-  EXPECT_EQ(t->text(), "abcd") << "stopping shows the whole text";
-
-  t->sceneObject()->AddComponent<TypewriterEffect>();
-  ASSERT_TRUE(Run(R"(
-    tw = SceneObject.Find("Canvas/Story"):GetComponent("TypewriterEffect")
-    tw:StartEffect()
-    tw:Stop()
-    assert(not tw.isActive)
-  )"));
-  EXPECT_EQ(t->text(), "abcd");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "framework/manager_name.h"
 #include "lua/binder.h"
 #include "lua/state.h"
+#include "shell/shell.h"
 #include "support/lua_text.h"
 #include "ui/drag_behaviour.h"
 #include "ui/lua_behaviour.h"
@@ -275,12 +276,12 @@ TEST(UIManagerBehaviour, TheUIManagerKeepsItsBindingsWhenDestroyed) {
   SceneObject* gm = engine.scene().Create("GameManager");
   auto* mgr = gm->AddComponent<Tessel::UIManager>();
   lua::State state;
-  ASSERT_TRUE(state.DoString("f = function() end"));
-  lua_getglobal(state.L(), "f");
-  lua::Function f = lua::Function::FromStack(state.L(), -1);
-  lua_pop(state.L(), 1);
-  SceneObject* button = engine.scene().Create("B");
-  mgr->AddClick(button, f, false);
+  shell::BindAll(state);
+  lua::Push(state.L(), mgr);
+  lua_setglobal(state.L(), "mgr");
+  engine.scene().Create("B");
+  // The manager is a LuaBehaviour to the scripts too.
+  ASSERT_TRUE(state.DoString("mgr:AddClick(SceneObject.Find('B'), function() end, false)"));
   ASSERT_EQ(mgr->buttons.size(), 1u);
   Tessel::ScriptSlot slot = mgr->buttons.begin()->second.func;
   DestroyImmediate(gm);

@@ -162,6 +162,7 @@ TEST_F(AutoDownload, GroupKeysAndCountsFromTheScripts) {
 // The settings and the records as the scripts read and write them.
 TEST_F(AutoDownload, SettingsAndRecordsFromTheScripts) {
   auto* d = Create();
+  WriteFile(Data("files.txt"), Offer("role_9.assetbundle", "x") + "lua/lua.assetbundle|m|1|lua/lua.assetbundle\n");
   ASSERT_TRUE(Lua(R"(
     assert(dl.TimeOut == 20 and dl.MaxErrorCount == 3, "defaults")
     dl.TimeOut = 7; dl.MaxErrorCount = 9
@@ -173,8 +174,10 @@ TEST_F(AutoDownload, SettingsAndRecordsFromTheScripts) {
     dl:InitUpDateUrl("1001")
     failed = 0
     dl:RegisterFailCallBack(function() failed = failed + 1 end)
+    dl:init()
+    assert(dl.AllCount == 1 and dl.DataQueue[1].Name == "role_9.assetbundle", "only the grouped line")
     dl:PushDownLoadData("role_3.assetbundle", "0123456789abcdef0123456789abcdef", 4)
-    assert(dl.DataQueue[1].MD5 == "0123456789abcdef0123456789abcdef")
+    assert(dl.DataQueue[2].MD5 == "0123456789abcdef0123456789abcdef")
     assert(not dl:IsFinishLoad("fightRole_3") and dl:IsFinishLoad("fightRole_4"))
     local g = pre_bundleData.New()
     g.totalNum = 2; g.finishdownloadNum = 1
