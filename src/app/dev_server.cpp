@@ -157,7 +157,9 @@ struct DevServer::Impl {
     std::error_code ec;
     std::filesystem::path file = std::filesystem::weakly_canonical(root / rel, ec);
     if (ec || !Inside(root, file)) return refuse(403, "forbidden\n");
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: opening a FIFO in the tree would wait for a writer, holding the worker
+    // (and Stop) for good. Reads of a regular file are not affected.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       if (fd >= 0) ::close(fd);

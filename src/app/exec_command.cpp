@@ -7,6 +7,7 @@
 // (traceback on stderr). Game teams test their scripts with it.
 #include <CLI/CLI.hpp>
 #include <lua.hpp>
+#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,10 +51,6 @@ void Step(std::optional<int> frames, std::optional<float> dt) {
   if (n < 0) throw std::invalid_argument("frames must not be negative");
   engine::Engine::Get().StepFrames(n, dt.value_or(1.0f / 60.0f));
 }
-int64_t FrameCount() { return engine::Engine::Get().time().frameCount; }
-double GameTime() { return engine::Engine::Get().time().time; }
-double UnscaledTime() { return engine::Engine::Get().time().unscaledTime; }
-float DeltaTime() { return engine::Engine::Get().time().deltaTime; }
 void SendFocus(bool focus) { engine::Engine::Get().SendFocus(focus); }
 void SendPause(bool pause) { engine::Engine::Get().SendPause(pause); }
 
@@ -71,15 +68,12 @@ int Exit(lua_State* L) {
 }
 
 void BindExec(lua::State& s) {
-  lua::StaticClass(s, "Engine")
-      .Static<&Step>("Step")
+  lua::StaticClass engineTable(s, "Engine");
+  engineTable.Static<&Step>("Step")
       .Static<&Screenshot>("Screenshot")
       .Static<&SendFocus>("SendFocus")
-      .Static<&SendPause>("SendPause")
-      .StaticProperty<&FrameCount>("frameCount")
-      .StaticProperty<&GameTime>("time")
-      .StaticProperty<&UnscaledTime>("unscaledTime")
-      .StaticProperty<&DeltaTime>("deltaTime");
+      .Static<&SendPause>("SendPause");
+  BindFrameClock(engineTable);
   BindExecInput(s);
   lua_State* L = s.L();
   lua_getglobal(L, "os");
@@ -169,6 +163,13 @@ int Exec(const ExecFlags& f) {
   if (!host->state()->PCall(static_cast<int>(f.args.size()), 0, &error)) {
     std::fprintf(stderr, "cove exec: %s\n", error.c_str());
     return 1;
+  }
+  // A script that caught the interrupt (pcall, coroutine.resume) and then ended was still
+  // stopped from outside: a test run cut short must not pass.
+  if (int sig = ShellSession::StopSignal(); sig != 0) {
+    std::fprintf(stderr, "cove exec: the script ended after a stop request (%s)\n",
+                 sig == SIGINT ? "interrupt" : "termination request");
+    return 128 + sig;
   }
   return 0;
 }

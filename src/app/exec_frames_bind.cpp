@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "engine/core/engine.h"
 #include "engine/core/input_feed.h"
 #include "engine/render/screen_capture.h"
 #include "lua/binder.h"
@@ -30,8 +31,19 @@ void Wheel(float dx, float dy) { engine::InputFeed::Wheel({dx, dy}); }
 bool GetKey(const std::string& name) { return engine::Input::GetKey(KeyNamed(name)); }
 int TouchCount() { return engine::Input::touchCount(); }
 std::string InputString() { return engine::Input::inputString(); }
+int64_t FrameCount() { return engine::Engine::Get().time().frameCount; }
+double GameTime() { return engine::Engine::Get().time().time; }
+double UnscaledTime() { return engine::Engine::Get().time().unscaledTime; }
+float DeltaTime() { return engine::Engine::Get().time().deltaTime; }
 
 }  // namespace
+
+void BindFrameClock(lua::StaticClass& engineTable) {
+  engineTable.StaticProperty<&FrameCount>("frameCount")
+      .StaticProperty<&GameTime>("time")
+      .StaticProperty<&UnscaledTime>("unscaledTime")
+      .StaticProperty<&DeltaTime>("deltaTime");
+}
 
 void Screenshot(const std::string& path) {
   std::string error;

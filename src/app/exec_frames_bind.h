@@ -11,14 +11,22 @@
 // Points are screen pixels from the lower-left corner; key names are "Escape", "Return",
 // "Space" and "Backspace". Each is seen by the next Engine.Step, where Input.GetKey(name),
 // Input.touchCount and Input.inputString tell what the frame saw.
+//
+// The frame's clock, read-only: Engine.frameCount, Engine.time (game time), Engine.unscaledTime
+// and Engine.deltaTime (the frame's game-time step).
 #include <string>
 
-namespace lua { class State; }
+namespace lua {
+class State;
+class StaticClass;
+}  // namespace lua
 
 namespace app {
 
 // Throws std::runtime_error with the reason when the PNG cannot be written.
 void Screenshot(const std::string& path);
 void BindExecInput(lua::State& s);
+// Adds the frame's clock to the Engine table being bound.
+void BindFrameClock(lua::StaticClass& engineTable);
 
 }  // namespace app

@@ -37,7 +37,21 @@ struct RunFlags {
   bool nullAudio = false;   // the null device even when a sound card is there
   std::string script;       // a Lua file that plays the game once its scripts started
   std::vector<std::string> scriptArgs;
+  bool fixedStep = false;   // --fixed-step / --no-fixed-step, when one was given
+  bool fixedStepGiven = false;
 };
+
+// A recording (a --script play, --screenshot, --screenshot-every) must show the same moment
+// at the same frame on every run, so headless it steps game time by exactly one frame's worth
+// unless told otherwise. A window stays on the wall clock: someone watching it expects the
+// game to keep up with their own time. Either way the frames stay paced to the frame rate
+// (see engine::Engine::Run), so the update's downloads, timeouts and watchdog, which run
+// before the scripts start and measure real time, behave as in any other run.
+bool UseFixedStep(const RunFlags& f) {
+  if (f.fixedStepGiven) return f.fixedStep;
+  const FrameOutputFlags& o = f.output;
+  return !o.window && (!f.script.empty() || !o.screenshots.empty() || !o.every.empty());
+}
 
 bool FastUpdateSetting(bool flag) {
   const char* env = std::getenv("COVE_FAST_UPDATE");
@@ -67,6 +81,10 @@ int Run(const RunFlags& f) {
       driver->args = f.scriptArgs;
     }
     FrameOutput output(e, f.output);
+    if (UseFixedStep(f)) {
+      e.SetFixedStep(true);
+      engine::Log::Infof("cove: a fixed time step: each frame advances game time by 1/{} s", e.targetFrameRate());
+    }
     int64_t frames = e.Run(f.frames, f.seconds);
     engine::Log::Infof("cove: stopped after {} frames ({:.2f} s)", frames, e.time().realtimeSinceStartup);
     s.FinishAudio();
@@ -125,11 +143,17 @@ void AddRunCommand(CLI::App& cli) {
                                  "n frames; Input.Inject*, Engine.Screenshot); the run ends when it returns")
                      ->check(CLI::ExistingFile);
   run->add_option("--script-arg", flags->scriptArgs, "A value for the --script file's ... (repeatable)")->needs(script);
+  auto* fixedStep = run->add_flag("--fixed-step,!--no-fixed-step", flags->fixedStep,
+                                  "Each frame advances game time by exactly 1/frame rate, not by the time since the "
+                                  "last frame, so frame N is the same moment on every run; frames stay paced to the "
+                                  "frame rate. The default with --script, --screenshot or --screenshot-every unless "
+                                  "--window; --no-fixed-step turns it off");
   run->footer(
       "Exit status: 0 once the game's scripts started (Main and Game.OnInitOK ran); 1 when they did not, or the "
       "--script failed, with the cause as the last line; 2 for wrong options.");
-  run->callback([flags] {
+  run->callback([flags, fixedStep] {
     flags->session.soundDevice = !flags->nullAudio;
+    flags->fixedStepGiven = fixedStep->count() > 0;
     ExitCode() = Run(*flags);
   });
 }

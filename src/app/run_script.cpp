@@ -23,7 +23,9 @@ std::string& Failure() {
 int64_t FrameCount() { return engine::Engine::Get().time().frameCount; }
 
 void BindRunScriptApi(lua::State& s) {
-  lua::StaticClass(s, "Engine").Static<&Screenshot>("Screenshot").StaticProperty<&FrameCount>("frameCount");
+  lua::StaticClass engineTable(s, "Engine");
+  engineTable.Static<&Screenshot>("Screenshot");
+  BindFrameClock(engineTable);
   BindExecInput(s);
 }
 

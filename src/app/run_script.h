@@ -3,7 +3,8 @@
 // game's own Lua host once the game's scripts have started (Game.OnInitOK ran). The file runs
 // as a coroutine resumed once a frame (its `...` are the --script-arg values): `coroutine.yield(n)` waits n frames (1 when n is left
 // out). Besides the game's classes it has the Input table of `cove exec` (Input.InjectTouch*,
-// InjectKeyDown/Up, InjectText, InjectWheel) and Engine.Screenshot(path) / Engine.frameCount.
+// InjectKeyDown/Up, InjectText, InjectWheel), Engine.Screenshot(path) and the frame's clock
+// (Engine.frameCount, time, unscaledTime, deltaTime).
 // When the file returns the run ends; an error in it ends the run too, with status 1 and the
 // traceback (`cove run: the run script failed: ...`).
 #include <string>

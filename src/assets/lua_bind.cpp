@@ -80,10 +80,10 @@ void SyncLoadInstance(Cache& c, std::string ab, Function loaded) {
   c.SyncLoadInstance(ab, Native<engine::AssetBundle>(std::move(loaded)));
 }
 std::map<std::string, std::shared_ptr<engine::AudioClip>> Clips(Cache& c) { return c.Clips; }
-// The template queue of _LoadSceneObject as records; a script may fill it (entries carry a
-// script function, no native callback).
+// The template queue of _LoadSceneObject as records, read-only: each completed load starts
+// the next entry within the same call when its bundle is open, so a list a script could
+// fill without bound would nest as deep as it is long.
 std::vector<LoadParam> LoadList(Cache& c) { return c.loadlist; }
-void SetLoadList(Cache& c, std::vector<LoadParam> l) { c.loadlist = std::move(l); }
 void SyncLoadSprite(Cache& c, int index, std::string ab, std::string sp, Function f) { c.SyncLoadSprite(index, ab, sp, std::move(f)); }
 void SyncLoadTexture2D(Cache& c, std::string ab, std::string sp, Function f) { c.SyncLoadTexture2D(ab, sp, std::move(f)); }
 void GetOtherWxAvatar(Cache& c, std::string path, int w, int h, Function f) { c.GetOtherWxAvatar(path, w, h, std::move(f)); }
@@ -336,7 +336,6 @@ void Assets(State& s) {
       .Property<&PanelParent>("Parent");
 
   Class<LoadParam>(s, "LoadParam")
-      .Constructor<>()
       .Field<&LoadParam::abName>("abName")
       .Field<&LoadParam::resName>("resName")
       .Field<&LoadParam::func>("func");
@@ -349,7 +348,7 @@ void Assets(State& s) {
       .Static<&LoadAssetBundle>("LoadAssetBundle")
       .Property<&Busy, &SetBusy>("_mload")
       .Property<&Clips>("Clips")
-      .Property<&LoadList, &SetLoadList>("loadlist")
+      .Property<&LoadList>("loadlist")
       .Method<&LoadSceneObject>("LoadSceneObject")
       .Method<&NewLoadSceneObject>("New_LoadSceneObject")
       .Method<&SyncLoadSceneObject>("SyncLoadSceneObject")

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,6 +117,7 @@ class DevServerTest : public ::testing::Test {
     WriteFile(dir / "server/1000/lua/lua.assetbundle", "abc");
     WriteFile(dir / "secret.txt", "outside the tree");
     std::filesystem::create_symlink(dir / "secret.txt", dir / "server/link.txt");
+    ::mkfifo((dir / "server/pipe").c_str(), 0600);  // opening it for reading would wait for a writer
   }
   TempDir dir;
 };
@@ -147,6 +149,7 @@ TEST_F(DevServerTest, ServesFilesOnlyAndNeverOutsideTheTree) {
            {"GET", "/%2e%2e/secret.txt", "HTTP/1.1 403 Forbidden"},
            {"GET", "/..%5csecret.txt", "HTTP/1.1 403 Forbidden"},
            {"GET", "/link.txt", "HTTP/1.1 403 Forbidden"},
+           {"GET", "/pipe", "HTTP/1.1 404 Not Found"},
        }) {
     EXPECT_EQ(RawStatusLine(port, c.method, c.path), c.status) << c.method << " " << c.path;
   }

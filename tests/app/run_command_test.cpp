@@ -284,19 +284,27 @@ TEST_F(RunCommand, TheRetryDialogIsPrintedAndAnsweredByYes) {
 // The loop may sit in a coroutine: a hook set on the main thread alone never reaches it.
 TEST(StopRequests, InterruptStopsAStuckScriptThenASecondOneQuits) {
   TempDir dir;
-  for (const char* stuck : {
-           "while true do end",
-           "coroutine.wrap(function() while true do end end)()",
-           "local ok, e = coroutine.resume(coroutine.create(function() while true do end end)) error(e, 0)",
-           "local co = coroutine.wrap(function() coroutine.yield() while true do end end) co() co()",
-       }) {
-    SCOPED_TRACE(stuck);
-    WriteFile(dir / "stuck.lua", std::string("io.write('looping\\n') io.stdout:flush() ") + stuck + "\n");
+  const struct {
+    const char* stuck;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"while true do end", 1, "interrupted: the program was asked to stop"},
+      {"coroutine.wrap(function() while true do end end)()", 1, "interrupted: the program was asked to stop"},
+      {"local co = coroutine.wrap(function() coroutine.yield() while true do end end) co() co()", 1,
+       "interrupted: the program was asked to stop"},
+      // Caught, and the script ends on its own: still not a success.
+      {"print(coroutine.resume(coroutine.create(function() while true do end end)))", 128 + SIGINT,
+       "the script ended after a stop request (interrupt)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stuck);
+    WriteFile(dir / "stuck.lua", std::string("io.write('looping\\n') io.stdout:flush() ") + c.stuck + "\n");
     Cove exec(dir, "exec --data '" + dir / "data" + "' " + dir / "stuck.lua");
     ASSERT_TRUE(exec.WaitForOutput("looping"));
     exec.Signal(SIGINT);
-    EXPECT_EQ(exec.Wait(20), 1) << exec.All();
-    EXPECT_NE(exec.Err().find("interrupted: the program was asked to stop"), std::string::npos) << exec.Err();
+    EXPECT_EQ(exec.Wait(20), c.status) << exec.All();
+    EXPECT_NE(exec.All().find(c.says), std::string::npos) << exec.All();
   }
   WriteFile(dir / "stubborn.lua",
             "io.write('looping\\n') io.stdout:flush() while true do pcall(function() while true do end end) end\n");

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/io/files.h"
 #include "engine/io/image.h"
@@ -62,13 +64,25 @@ TEST(RunScript, TheDemoMatchIsRecordedFrameByFrame) {
   ExecResult r = testing_support::RunCove(d, RunWithScript(d, script, "--script-arg " + d.path().string()));
   const std::string all = r.out + r.err;
   ASSERT_EQ(r.status, 0) << all;
-  // The strikes land from the attack clips' events (the clip is still playing when the hit is
-  // told), and the camera's view widens and narrows as the fighters part and meet.
   for (const char* line : {"Match: scene MatchScene shown on the main panel", "Match: HeroA sets off (0)",
-                           "Match: HeroB hit (1) by HeroA's attack clip at 0.", "Match: HeroB stops (2)",
-                           "Match: HeroA hit (1) by HeroB's attack clip at 0.", "demo-play: the view widens to 60",
-                           "demo-play: the view narrows to 50", "demo-play: 60 frames of the match"})
+                           "Match: HeroB stops (2)", "demo-play: 60 frames of the match"})
     EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
+  // The strikes land from the attack clips' events (the clip is still playing when the hit is
+  // told), and the camera's view widens and narrows as the fighters part and meet. On the
+  // fixed time step (the default with --script) the 300 frames are the same 5 s of the match
+  // on every run, so when and where each of these happens is exact.
+  std::vector<std::string> story;
+  std::istringstream lines(all);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("demo-play: the view") != std::string::npos || line.find(" hit (1) by ") != std::string::npos)
+      story.push_back(line.substr(line.find("] ") + 2));
+  EXPECT_EQ(story, (std::vector<std::string>{"demo-play: the view widens to 60 with the fighters 5.0 apart",
+                                             "demo-play: the view narrows to 50 with the fighters 2.0 apart",
+                                             "Match: HeroB hit (1) by HeroA's attack clip at 0.38",
+                                             "demo-play: the view widens to 60 with the fighters 3.2 apart",
+                                             "demo-play: the view narrows to 50 with the fighters 1.9 apart",
+                                             "Match: HeroA hit (1) by HeroB's attack clip at 0.38"}))
+      << all;
   // The match camera's picture on the main panel, below the world channel: the sky above the
   // fighters, and frames that move (the fighters, the ring, the banner).
   const fs::path a = d.path() / "match_001.png", b = d.path() / "match_002.png";

@@ -237,13 +237,13 @@ TEST_F(AssetCache, ScriptsReachEveryLoadAndBothCallbacks) {
   ASSERT_TRUE(state.DoString("KvAssetCacheMgr.UnloadAssets('ui_main') KvAssetCacheMgr.UnloadAssets2('ui_main', false)"));
   EXPECT_EQ(Count("ui_main.assetbundle"), open - 2);
 
-  // A queue filled by a script: each completed load takes the next entry until none is left.
+  // The queue as a script sees it: each completed load takes the next entry until none is left.
   notes.clear();
+  cache->loadlist = {LoadParam{"ui_main", "MainPanel", {}, {}}, LoadParam{"ui_main", "MainPanel", Script("queued"), {}}};
   ASSERT_TRUE(state.DoString(R"(
-    local first, second = LoadParam.New(), LoadParam.New()
-    first.abName, first.resName = "ui_main", "MainPanel"
-    second.abName, second.resName, second.func = "ui_main", "MainPanel", S("queued")
-    cache.loadlist = {first, second}
+    local q = cache.loadlist
+    assert(#q == 2 and q[1].abName == "ui_main" and q[2].resName == "MainPanel" and q[2].func ~= nil)
+    assert(not pcall(function() cache.loadlist = {} end), "read-only")
     cache._mload = true
     cache:_LoadSceneObject("ui_main", "MainPanel", S("head"))
   )", "=queue"));

@@ -1,7 +1,9 @@
 // Preferences, the main-thread queue, time and the log.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -73,6 +75,24 @@ TEST(Engine, RealClockRunsPacedFrames) {
   engine.SetTargetFrameRate(200);
   EXPECT_EQ(engine.Run(5), 5);
   EXPECT_GT(Time::realtimeSinceStartup(), 0.0);
+}
+
+// A slow frame shows in real time but not in the game's; a new frame rate sets the next step.
+TEST(Engine, FixedStepAdvancesGameTimeByOneFrameWhateverTheFrameTook) {
+  Engine engine;
+  engine.SetTargetFrameRate(200);
+  engine.SetFixedStep(true);
+  std::vector<float> steps;
+  engine.AddStageHook(Stage::Update, [&] {
+    steps.push_back(Time::unscaledDeltaTime());
+    if (Time::frameCount() == 2) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    if (Time::frameCount() == 3) engine.SetTargetFrameRate(100);
+  });
+  EXPECT_EQ(engine.Run(5), 5);
+  const float a = 1.0f / 200, b = 1.0f / 100;
+  EXPECT_EQ(steps, (std::vector<float>{a, a, a, b, b}));
+  EXPECT_DOUBLE_EQ(Time::unscaledTime(), 3.0 * a + 2.0 * b);
+  EXPECT_GE(Time::realtimeSinceStartup(), 0.03) << "real time stays the wall clock";
 }
 
 TEST(Log, CaptureSeesLevelsAndTexts) {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_source.h"
 #include "engine/content/texture2d.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
@@ -18,8 +20,11 @@
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
+#include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
@@ -46,8 +51,8 @@ using namespace engine;
 namespace {
 
 // Every pass of a frame: two cameras of different depths (one also drawing into a texture),
-// a sprite, a collider under the mouse's rays, an overlay canvas with an image and a text,
-// and a canvas drawn by a camera.
+// a sprite, a collider under the mouse's rays, an overlay canvas with an image, a text and a
+// column of buttons, a canvas drawn by a camera, the event system and a silent sound source.
 TEST(IdleFrame, AWarmFrameAllocatesNothing) {
 #if !COVE_COUNTS_ALLOCATIONS
   GTEST_SKIP() << "allocations are not counted under the sanitizers";
@@ -70,7 +75,13 @@ TEST(IdleFrame, AWarmFrameAllocatesNothing) {
   canvas->SetRenderMode(RenderMode::ScreenSpaceCamera);
   canvas->SetWorldCamera(back);
   scene.Create("Image", std::make_unique<RectTransform>(), world->transform())->AddComponent<Image>();
-
+  SceneObject* column = scene.Create("Column", std::make_unique<RectTransform>(), overlay->transform());
+  column->AddComponent<VerticalLayoutGroup>();
+  for (int i = 0; i < 3; ++i)
+    scene.Create("Button", std::make_unique<RectTransform>(), column->transform())->AddComponent<Button>();
+  scene.Create("EventSystem")->AddComponent<EventSystem>();
+  scene.Create("Ears")->AddComponent<AudioListener>();
+  scene.Create("Speaker")->AddComponent<AudioSource>();
   e.StepFrames(5, 1.0f / 60);  // warm: every buffer at its size
   const long long before = g_allocations.load();
   e.StepFrames(60, 1.0f / 60);

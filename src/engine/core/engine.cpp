@@ -253,9 +253,11 @@ int64_t Engine::Run(int64_t maxFrames, double maxSeconds) {
   int64_t frames = 0;
   while (!quitRequested_) {
     const auto frameStart = clock::now();
-    double dt = std::chrono::duration<double>(frameStart - last).count();
-    if (frames == 0) dt = 1.0 / options_.targetFrameRate;
-    dt = std::min(dt, 1.0 / 3.0);  // a stall (debugger, swap) must not jump game time far
+    double dt = 1.0 / options_.targetFrameRate;
+    if (frames > 0 && !options_.fixedStep) {
+      dt = std::chrono::duration<double>(frameStart - last).count();
+      dt = std::min(dt, 1.0 / 3.0);  // a stall (debugger, swap) must not jump game time far
+    }
     last = frameStart;
     // Step() advances real time by dt; set it to the wall clock instead.
     time_.realtimeSinceStartup = baseReal + std::chrono::duration<double>(frameStart - start).count() - dt;

@@ -30,6 +30,9 @@ struct EngineOptions {
   // Preferences file; empty means persistentDataPath + "/prefs.sqlite". ":memory:" for tests.
   std::string prefsPath = ":memory:";
   int targetFrameRate = 60;
+  // Real clock: each frame advances game and unscaled time by exactly 1 / targetFrameRate
+  // instead of the wall-clock time since the previous frame (see Run).
+  bool fixedStep = false;
 };
 
 class Engine {
@@ -49,6 +52,12 @@ class Engine {
   void StepFrames(int frames, float dt);
   // Real clock: runs frames paced to the target frame rate until Quit, `maxFrames` frames
   // or `maxSeconds` of real time (0 = no limit). Returns the number of frames run.
+  // A frame's step is the wall-clock time since the previous one, or with fixedStep exactly
+  // 1 / targetFrameRate (the rate at that frame), so frame N shows the same moment of the
+  // game on every run however loaded the machine is. Pacing is the same either way: the
+  // loop still sleeps to the frame rate and realtimeSinceStartup stays the wall clock, so
+  // what measures real time (transfers, the update's watchdog, the frame-rate display)
+  // keeps its meaning; a frame slower than its step only slows the game down.
   int64_t Run(int64_t maxFrames = 0, double maxSeconds = 0);
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
@@ -61,6 +70,8 @@ class Engine {
   RoutineScheduler& routines() { return routines_; }
   int targetFrameRate() const { return options_.targetFrameRate; }
   void SetTargetFrameRate(int fps) { options_.targetFrameRate = fps > 0 ? fps : 60; }
+  bool fixedStep() const { return options_.fixedStep; }
+  void SetFixedStep(bool on) { options_.fixedStep = on; }
 
   // Engine systems hook into the frame at a stage; returns an id for RemoveStageHook.
   int AddStageHook(Stage stage, std::function<void()> fn);
