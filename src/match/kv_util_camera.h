@@ -2,8 +2,10 @@
 // The camera group of KvUtil: the match's camera registry and the set-up operations through
 // which the scripts wire the match cameras and movers. Each slot counts as set while the
 // object it holds exists; InitFight and InitMainFight refuse to overwrite a live one. The
-// main match camera slot (MainFightCam) is the drop group's (ui/kv_util_drop.h), which reads it.
+// main match camera slot (MainFightCam) is the drop group's (ui/kv_util_drop.h), which reads it;
+// FightCam and mainFightCanvas are the conversions' slots (ui/kv_util_slots.h).
 #include "engine/core/object.h"
+#include "ui/kv_util_slots.h"
 
 namespace engine {
 class Camera;
@@ -21,12 +23,10 @@ class TranslationUtility;
 namespace KvUtil {
 
 inline engine::Ref<engine::Camera> battleCamera;
-inline engine::Ref<engine::Camera> FightCam;
 inline engine::Ref<Tessel::TranslationUtility> utility;
 inline engine::Ref<Tessel::CurveFollow> curveFlollow;
 inline engine::Ref<Tessel::DistanceBasedFOV> dbFov;
 inline engine::Ref<engine::RawImage> rawImage;
-inline engine::Ref<engine::Canvas> mainFightCanvas;
 inline float rawSize = 0;
 inline float rawWidth = 0;
 inline float rawheight = 0;

@@ -118,7 +118,6 @@ void BindCameras(State& s) {
       .StaticField<&KvUtil::curveFlollow>("curveFlollow")
       .StaticField<&KvUtil::dbFov>("dbFov")
       .StaticField<&KvUtil::rawImage>("rawImage")
-      .StaticField<&KvUtil::mainFightCanvas>("mainFightCanvas")
       .StaticField<&KvUtil::rawSize>("rawSize")
       .StaticField<&KvUtil::rawWidth>("rawWidth")
       .StaticField<&KvUtil::rawheight>("rawheight")

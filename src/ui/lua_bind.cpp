@@ -27,6 +27,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "lua/value.h"
+#include "assets/object_pool_manager.h"
 #include "framework/base.h"
 #include "lua/binder.h"
 #include "ui/drag_behaviour.h"
@@ -179,7 +180,7 @@ void SetClanCamera(UIManager& m, Camera* c) { m.SetClanCamera(c); }
 engine::EventSystem* UIEvent(UIManager& m) { return m.UIEvent.Get(); }
 void SetUIEvent(UIManager& m, engine::EventSystem* e) { m.UIEvent = e; }
 engine::Transform* TowerCamera(UIManager& m) { return m.towerCamera(); }
-engine::Component* Pool(UIManager& m) { return m.Pool(); }
+Tessel::ObjectPoolManager* Pool(UIManager& m) { return m.Pool(); }
 
 // The behaviours' operations take a missing or destroyed object, or a missing function, and
 // do nothing (the operation's own checks), so these wrappers take nil for both.

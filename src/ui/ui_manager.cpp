@@ -13,6 +13,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 #include "framework/kv_util_channel.h"
+#include "assets/object_pool_manager.h"
 #include "framework/manager_name.h"
 #include "ui/kv_input_mgr.h"
 
@@ -187,8 +188,8 @@ engine::Transform* UIManager::towerCamera() const {
   return mTower ? mTower->transform()->Find("Camera") : nullptr;
 }
 
-engine::Component* UIManager::Pool() {
-  if (!mgrPool) mgrPool = facade().GetManager<engine::Component>(ManagerName::ObjectPool);
+ObjectPoolManager* UIManager::Pool() {
+  if (!mgrPool) mgrPool = facade().GetManager<ObjectPoolManager>(ManagerName::ObjectPool);
   return mgrPool.Get();
 }
 

@@ -25,6 +25,8 @@ class Transform;
 
 namespace Tessel {
 
+class ObjectPoolManager;
+
 // Also a LuaBehaviour: the scripts bind clicks, drags and value changes through it, and those
 // bindings live as long as the program (its destruction releases nothing).
 class UIManager : public LuaBehaviour {
@@ -45,8 +47,7 @@ class UIManager : public LuaBehaviour {
   engine::Ref<engine::EventSystem> UIEvent;
   engine::Ref<engine::Canvas> UICanvas;
   glm::vec3 curPos{0.0f};
-  // TODO(ui): engine::Ref<ObjectPoolManager> once the pools are in.
-  engine::Ref<engine::Component> mgrPool;
+  engine::Ref<ObjectPoolManager> mgrPool;  // filled on first use of Pool()
   std::vector<std::string> BtList;
   std::vector<int32_t> ListComplete;
 
@@ -74,7 +75,7 @@ class UIManager : public LuaBehaviour {
   void SetClanCamera(engine::Camera* c);
   // The child named "Camera" of mTower.
   engine::Transform* towerCamera() const;
-  engine::Component* Pool();
+  ObjectPoolManager* Pool();
 
   // Sets the layer of the object and of every descendant.
   static void changeChildLayer(engine::Transform* t, int layer);
