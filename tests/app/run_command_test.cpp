@@ -17,6 +17,7 @@
 #include "engine/content/texture2d.h"
 #include "support/cove_exec.h"
 #include "support/loopback_server.h"
+#include "support/slow_build.h"
 #include "support/test_dirs.h"
 
 namespace fs = std::filesystem;
@@ -50,9 +51,10 @@ class Cove {
       waitpid(pid_, nullptr, 0);
     }
   }
-  // The exit status, or -1 when it has not ended within the time (-2: killed by a signal).
+  // The exit status, or -1 when it has not ended within the time, longer in a slow build (-2:
+  // killed by a signal).
   int Wait(double seconds = 60) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * testing_support::kSlowBuild);
     while (status_ < 0 && std::chrono::steady_clock::now() < end) {
       int st = 0;
       if (waitpid(pid_, &st, WNOHANG) == pid_) status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -2;
@@ -61,7 +63,7 @@ class Cove {
     return status_;
   }
   bool WaitForOutput(const std::string& text, double seconds = 30) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * testing_support::kSlowBuild);
     while (std::chrono::steady_clock::now() < end) {
       if (All().find(text) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -120,10 +122,12 @@ class DemoServer {
   testing_support::LoopbackServer server_;  // last, so it stops first
 };
 
+// A half-size phone screen: these runs are about starting and updating, and a frame of a
+// quarter of the pixels costs a quarter of the drawing (much of a run under the sanitizers).
 std::string RunArgs(const TempDir& dir, const std::string& package, const std::string& server,
                     const std::string& level = "warning") {
   return "run --package '" + package + "' --data '" + dir / "data" + "' --persistent '" + dir / "persistent" +
-         "' --server " + server + " --log-level " + level;
+         "' --server " + server + " --log-level " + level + " --screen 540x1080";
 }
 
 class RunCommand : public ::testing::Test {
@@ -138,7 +142,7 @@ class RunCommand : public ::testing::Test {
 TEST_F(RunCommand, TheDemoStartsAndHidesItsLoadingScreen) {
   DemoServer server;
   Cove run(dir, RunArgs(dir, (kDemo / "v1000/package").string(), server.Url(), "info") +
-                    " --frames 240 --screen 540x1080 --screenshot " + dir / "loading.png" + " --at-frame 8" +
+                    " --frames 240 --screenshot " + dir / "loading.png" + " --at-frame 8" +
                     " --screenshot " + dir / "panel.png" + " --at-frame 240");
   EXPECT_EQ(run.Wait(), 0) << run.All();
   EXPECT_NE(run.All().find("Game: loading screen hidden"), std::string::npos) << run.All();
