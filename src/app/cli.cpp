@@ -44,11 +44,11 @@ int RunCli(int argc, char** argv) {
   CLI::App cli{"cove: client shell for Lua-scripted games"};
   cli.set_version_flag("--version", std::string("cove ") + engine::AppVersion());
   cli.require_subcommand(0, 1);
-  cli.footer("Run 'cove COMMAND --help' for the options of a command.");
   AddRunCommand(cli);
   AddServeCommand(cli);
   AddPackCommand(cli);
   AddExecCommand(cli);
+  cli.footer("Run 'cove COMMAND --help' for the options of a command.");  // after them: they would inherit it
   if (argc > 1 && argv[1][0] != '-' && !IsCommand(cli, argv[1])) {
     std::fprintf(stderr, "cove: unknown command '%s' (run, serve, pack, exec; see cove --help)\n", argv[1]);
     return kUsageStatus;
@@ -61,7 +61,7 @@ int RunCli(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\nRun '%s --help' for its options.\n", who.c_str(), e.what(), who.c_str());
     return kUsageStatus;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "cove: error: %s\n", e.what());
+    std::fprintf(stderr, "%s: %s\n", CommandPath(cli).c_str(), e.what());
     return 1;
   }
   if (cli.get_subcommands().empty()) {

@@ -47,6 +47,7 @@ FrameOutput::FrameOutput(engine::Engine& engine, const FrameOutputFlags& flags) 
     fs::create_directories(everyDir_, ec);
     if (ec) throw std::runtime_error("--screenshot-every: cannot make the folder " + everyDir_ + ": " + ec.message());
   }
+  written_.assign(flags_.screenshots.size(), false);
   if (flags_.window) window_ = engine::Window::Open(engine, "cove");
   if (!flags_.screenshots.empty() || every_ > 0)
     listener_ = engine::RenderSystem::AddFrameListener([this](int64_t frame) { OnFrame(frame); });
@@ -57,14 +58,28 @@ FrameOutput::~FrameOutput() {
 }
 
 void FrameOutput::OnFrame(int64_t frame) {
-  auto save = [frame](const std::string& path) {
+  auto save = [this, frame](const std::string& path) {
     std::string error;
-    if (engine::SaveScreenPng(path, &error)) engine::Log::Infof("screenshot: frame {} written to {}", frame, path);
-    else engine::Log::Errorf("screenshot: frame {} not written to {}: {}", frame, path, error);
+    if (engine::SaveScreenPng(path, &error)) {
+      engine::Log::Infof("screenshot: frame {} written to {}", frame, path);
+      return true;
+    }
+    engine::Log::Errorf("screenshot: frame {} not written to {}: {}", frame, path, error);
+    if (failed_.empty()) failed_ = fmt::format("frame {} not written to {}: {}", frame, path, error);
+    return false;
   };
   for (size_t i = 0; i < flags_.atFrames.size(); ++i)
-    if (flags_.atFrames[i] == frame) save(flags_.screenshots[i]);
+    if (flags_.atFrames[i] == frame && save(flags_.screenshots[i])) written_[i] = true;
   if (every_ > 0 && frame % every_ == 0) save((fs::path(everyDir_) / fmt::format("frame_{:06}.png", frame)).string());
+}
+
+std::string FrameOutput::Missing(int64_t frames) const {
+  if (!failed_.empty()) return "screenshot: " + failed_;
+  for (size_t i = 0; i < written_.size(); ++i)
+    if (!written_[i] && flags_.atFrames[i] > frames)
+      return fmt::format("--screenshot {}: frame {} not reached (the run stopped after {} frames)", flags_.screenshots[i],
+                         flags_.atFrames[i], frames);
+  return {};
 }
 
 }  // namespace app

@@ -37,10 +37,16 @@ class FrameOutput {
   FrameOutput(const FrameOutput&) = delete;
   FrameOutput& operator=(const FrameOutput&) = delete;
 
+  // Once the frames have ended: what was asked for and not written (a frame the run did not
+  // reach, a file that could not be written), in one line; empty when every picture is there.
+  std::string Missing(int64_t frames) const;
+
  private:
   void OnFrame(int64_t frame);
 
   FrameOutputFlags flags_;
+  std::vector<bool> written_;  // per --screenshot
+  std::string failed_;         // the first picture that could not be written
   int64_t every_ = 0;
   std::string everyDir_;
   std::unique_ptr<engine::Window> window_;

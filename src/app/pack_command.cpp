@@ -73,6 +73,9 @@ void AddPackContent(CLI::App& pack) {
 void AddPackCommand(CLI::App& cli) {
   CLI::App* pack = cli.add_subcommand("pack", "Pack content: the whole content tree (SRC OUT), or script bundles only");
   pack->require_subcommand(0, 1);
+  pack->footer(
+      "Scripts are scrambled with the key of COVE_PASSWORD (8 lowercase letters), else the build's default; the "
+      "shell must run with the same key.");
   AddPackScripts(*pack);
   AddPackContent(*pack);
 }

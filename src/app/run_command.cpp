@@ -67,6 +67,7 @@ int Run(const RunFlags& f) {
   Tessel::ShowFPS::shownFromStart = f.showFps;
   if (!f.script.empty()) RunScript::InstallBindings();
   StartOutcome outcome;
+  std::string missing;  // pictures asked for and not written
   {
     ShellSession s(f.session);
     engine::Engine& e = s.engine();
@@ -89,11 +90,16 @@ int Run(const RunFlags& f) {
     engine::Log::Infof("cove: stopped after {} frames ({:.2f} s)", frames, e.time().realtimeSinceStartup);
     s.FinishAudio();
     outcome = s.Outcome();
+    missing = output.Missing(frames);
   }
-  if (outcome.started && RunScript::failure().empty()) return 0;
+  if (outcome.started && RunScript::failure().empty() && missing.empty()) return 0;
   std::fflush(stdout);
-  if (outcome.started) {
+  if (outcome.started && !RunScript::failure().empty()) {
     std::fprintf(stderr, "cove run: the run script failed: %s\n", RunScript::failure().c_str());
+    return 1;
+  }
+  if (outcome.started) {
+    std::fprintf(stderr, "cove run: %s\n", missing.c_str());
     return 1;
   }
   std::fprintf(stderr, "cove run: the game's scripts did not start: %s\n", outcome.cause.c_str());
@@ -149,8 +155,8 @@ void AddRunCommand(CLI::App& cli) {
                                   "frame rate. The default with --script, --screenshot or --screenshot-every unless "
                                   "--window; --no-fixed-step turns it off");
   run->footer(
-      "Exit status: 0 once the game's scripts started (Main and Game.OnInitOK ran); 1 when they did not, or the "
-      "--script failed, with the cause as the last line; 2 for wrong options.");
+      "Exit status: 0 once the game's scripts started (Main and Game.OnInitOK ran); 1 when they did not, the "
+      "--script failed or a --screenshot was not written, with the cause as the last line; 2 for wrong options.");
   run->callback([flags, fixedStep] {
     flags->session.soundDevice = !flags->nullAudio;
     flags->fixedStepGiven = fixedStep->count() > 0;

@@ -98,8 +98,13 @@ SdkSimulatorConfig SdkSimulatorConfig::FromJson(const json& j) {
 
 SdkSimulatorConfig SdkSimulatorConfig::FromText(const std::string& jsonText) {
   // Member order matters for the login message, which is sent as written.
-  nlohmann::ordered_json oj = nlohmann::ordered_json::parse(jsonText, nullptr, false);
-  if (oj.is_discarded()) throw std::invalid_argument("SDK simulator configuration: not valid JSON");
+  nlohmann::ordered_json oj;
+  try {
+    oj = nlohmann::ordered_json::parse(jsonText);
+  } catch (const nlohmann::ordered_json::parse_error& e) {
+    // The library's text names the line and column of a hand-written file's slip.
+    throw std::invalid_argument(std::string("SDK simulator configuration: not valid JSON (") + e.what() + ")");
+  }
   SdkSimulatorConfig c = FromJson(json::parse(jsonText));
   if (auto it = oj.find("login"); it != oj.end() && it->is_object()) c.loginSuccess = it->dump();
   return c;

@@ -263,6 +263,23 @@ TEST_F(WebRequestTest, HttpErrorStatusAndRefusedConnection) {
   EXPECT_FALSE(refused->Error().empty());
 }
 
+// A server announcing a terabyte and sending a few bytes: the body's room is not taken on
+// its word (that threw bad_alloc on the transfer thread and ended the process).
+TEST_F(WebRequestTest, AnAnnouncedLengthIsNotTakenOnTrust) {
+  LoopbackServer srv;
+  srv.server().Get("/version.txt", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(size_t{1} << 40, "text/plain", [](size_t offset, size_t, httplib::DataSink& sink) {
+      return offset == 0 && sink.write("1001|1000", 9);
+    });
+  });
+  srv.Start();
+  auto req = WebRequest::Get(srv.Url("/version.txt"));
+  req->Send();
+  ASSERT_TRUE(PumpUntilDone(req));
+  EXPECT_EQ(req->GetResult(), WebRequest::Result::ConnectionError) << req->Error();
+  EXPECT_FALSE(req->Error().empty());
+}
+
 TEST_F(WebRequestTest, StalledServerTimesOutAndAbortEndsATransfer) {
   LoopbackServer srv;
   std::atomic<bool> release{false};

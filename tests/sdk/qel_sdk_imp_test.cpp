@@ -172,6 +172,12 @@ TEST(SdkSimulatorConfig, ReadsEveryMemberAndRejectsWrongTypes) {
                           "[1]", "{"})
     EXPECT_THROW(SdkSimulatorConfig::FromText(bad), std::invalid_argument) << bad;
   EXPECT_THROW(SdkSimulatorConfig::FromFile("/nonexistent/sdk.json"), std::runtime_error);
+  try {
+    SdkSimulatorConfig::FromText("{\n  \"channelName\": test\n}");
+    ADD_FAILURE() << "accepted";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("line 2, column"), std::string::npos) << "where the slip is: " << e.what();
+  }
 }
 
 }  // namespace

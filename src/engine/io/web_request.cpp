@@ -29,6 +29,7 @@ namespace {
 
 constexpr long kBufferSize = 256 * 1024;
 constexpr size_t kJarChunk = 256 * 1024;
+constexpr curl_off_t kMaxReserve = 64 << 20;  // what a body may reserve on its announced length
 std::atomic<uint64_t> g_tempCounter{0};
 
 std::string PercentDecode(std::string_view s) {
@@ -448,10 +449,20 @@ class WebTransferThread {
     return size * n;
   }
 
+  // A body kept in memory grows with what the server sends: one too large for memory ends
+  // the request with an error instead of an exception on the transfer thread.
   static size_t OnWrite(char* data, size_t size, size_t n, void* user) {
     auto* t = static_cast<Transfer*>(user);
+    try {
+      return Take(t, data, size * n);
+    } catch (const std::exception& e) {  // bad_alloc, length_error
+      t->sink.writeError = std::string("cannot keep the response in memory: ") + e.what();
+      return CURL_WRITEFUNC_ERROR;
+    }
+  }
+
+  static size_t Take(Transfer* t, char* data, size_t bytes) {
     t->Touch();
-    size_t bytes = size * n;
     WebRequest& r = *t->req;
     if (!t->sizeKnown) {
       t->sizeKnown = true;
@@ -461,7 +472,9 @@ class WebTransferThread {
       curl_off_t len = -1;
       if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &len) == CURLE_OK && len >= 0) {
         WebRequestAccess::SetTotal(r, len);
-        if (!r.ToFile() && !t->httpError) WebRequestAccess::Body(r).reserve(static_cast<size_t>(len));
+        // The announced length is only the server's word: room for at most kMaxReserve on it.
+        if (!r.ToFile() && !t->httpError)
+          WebRequestAccess::Body(r).reserve(static_cast<size_t>(std::min<curl_off_t>(len, kMaxReserve)));
       }
     }
     // An error page is kept for a memory request and never written into a target file.
