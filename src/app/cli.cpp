@@ -61,7 +61,7 @@ int RunCli(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\nRun '%s --help' for its options.\n", who.c_str(), e.what(), who.c_str());
     return kUsageStatus;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "cove: error: %s\n", e.what());
+    std::fprintf(stderr, "%s: %s\n", CommandPath(cli).c_str(), e.what());
     return 1;
   }
   if (cli.get_subcommands().empty()) {

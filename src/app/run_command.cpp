@@ -37,7 +37,8 @@ struct RunFlags {
   bool nullAudio = false;   // the null device even when a sound card is there
   std::string script;       // a Lua file that plays the game once its scripts started
   std::vector<std::string> scriptArgs;
-  bool fixedStep = false;   // --fixed-step / --no-fixed-step, when one was given
+  bool fixedStep = false;   // --fixed-step
+  bool realStep = false;    // --no-fixed-step
   bool fixedStepGiven = false;
 };
 
@@ -149,17 +150,22 @@ void AddRunCommand(CLI::App& cli) {
                                  "n frames; Input.Inject*, Engine.Screenshot); the run ends when it returns")
                      ->check(CLI::ExistingFile);
   run->add_option("--script-arg", flags->scriptArgs, "A value for the --script file's ... (repeatable)")->needs(script);
-  auto* fixedStep = run->add_flag("--fixed-step,!--no-fixed-step", flags->fixedStep,
+  // Two plain flags rather than one with a negated name, whose help line reads "{false}".
+  auto* fixedStep = run->add_flag("--fixed-step", flags->fixedStep,
                                   "Each frame advances game time by exactly 1/frame rate, not by the time since the "
                                   "last frame, so frame N is the same moment on every run; frames stay paced to the "
                                   "frame rate. The default with --script, --screenshot or --screenshot-every unless "
-                                  "--window; --no-fixed-step turns it off");
+                                  "--window");
+  auto* realStep = run->add_flag("--no-fixed-step", flags->realStep,
+                                 "Each frame advances game time by the time since the last frame, even with --script "
+                                 "or a --screenshot")
+                       ->excludes(fixedStep);
   run->footer(
       "Exit status: 0 once the game's scripts started (Main and Game.OnInitOK ran); 1 when they did not, the "
       "--script failed or a --screenshot was not written, with the cause as the last line; 2 for wrong options.");
-  run->callback([flags, fixedStep] {
+  run->callback([flags, fixedStep, realStep] {
     flags->session.soundDevice = !flags->nullAudio;
-    flags->fixedStepGiven = fixedStep->count() > 0;
+    flags->fixedStepGiven = fixedStep->count() > 0 || realStep->count() > 0;
     ExitCode() = Run(*flags);
   });
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Moves and jumps of a match player along authored curves, in local coordinates. A move eases
 // from where the player stands to a target point along one curve of `move_curves`; a jump
-// eases x along entry 3 and y along entry 2 (a y curve that starts and ends at 0 makes the
-// arc). When the time is up the player stays on the target point until EndMove.
+// eases x along entry 3 and y along entry 2. When the time is up the player is put on the
+// target point (endX, endY) and stays there until EndMove, so a y curve that comes back to 0
+// would snap to endY at the end: an arc is two jumps, up to the peak and down to the ground
+// (as the demo's jump clip does with its two move events).
 #include <cstdint>
 #include <vector>
 

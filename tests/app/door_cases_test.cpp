@@ -63,6 +63,9 @@ TEST(DoorCases, CarelessInputIsRefusedClearlyAndHarmsNothing) {
          EXPECT_FALSE(fs::exists(d / "data/lua/stale.lua"));
          EXPECT_TRUE(fs::is_regular_file(d / "data/.cove-data"));
        }},
+      {"run on a package folder that does not exist",
+       [](const TempDir& d) { return "run --package " + d / "nowhere" + " --data " + d / "data" + " --frames 5"; }, 1,
+       "cove run: package not found: ", nullptr},
       {"run with a screenshot of a frame it never reaches",
        [](const TempDir& d) { return RunArgs(d) + " --screenshot " + d / "late.png" + " --at-frame 500"; }, 1,
        "late.png: frame 500 not reached (the run stopped after 30 frames)", nullptr},

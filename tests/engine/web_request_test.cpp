@@ -280,6 +280,46 @@ TEST_F(WebRequestTest, AnAnnouncedLengthIsNotTakenOnTrust) {
   EXPECT_FALSE(req->Error().empty());
 }
 
+// What a server sends into memory is bounded (a server streaming without end would fill it);
+// the same body downloaded into a file is not, and an error page keeps only its head.
+TEST_F(WebRequestTest, AMemoryBodyIsBounded) {
+  const std::string big = Pattern(3 << 20);
+  LoopbackServer srv;
+  srv.server().Get("/big", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/octet-stream", [&](size_t offset, httplib::DataSink& sink) {
+      if (offset >= big.size()) {
+        sink.done();
+        return true;
+      }
+      return sink.write(big.data() + offset, std::min<size_t>(64 << 10, big.size() - offset));
+    });
+  });
+  srv.server().Get("/error", [&](const httplib::Request&, httplib::Response& res) {
+    res.status = 500;
+    res.set_content(big, "text/plain");
+  });
+  srv.Start();
+
+  auto mem = WebRequest::Get(srv.Url("/big"));
+  mem->SetMaxMemoryBody(1 << 20);
+  mem->Send();
+  auto file = WebRequest::Download(srv.Url("/big"), dir / "big.bin");
+  file->SetMaxMemoryBody(1 << 20);
+  file->Send();
+  auto page = WebRequest::Get(srv.Url("/error"));
+  page->Send();
+  ASSERT_TRUE(PumpUntilDone(mem));
+  ASSERT_TRUE(PumpUntilDone(file));
+  ASSERT_TRUE(PumpUntilDone(page));
+  EXPECT_EQ(mem->GetResult(), WebRequest::Result::DataError);
+  EXPECT_EQ(mem->Error(), "the response is larger than 1048576 bytes, the most kept in memory");
+  EXPECT_TRUE(mem->Text().empty());
+  EXPECT_EQ(file->GetResult(), WebRequest::Result::Success) << file->Error();
+  EXPECT_EQ(ReadFile(dir / "big.bin"), big);
+  EXPECT_EQ(page->ResponseCode(), 500);
+  EXPECT_EQ(page->Text(), big.substr(0, 64 << 10));
+}
+
 TEST_F(WebRequestTest, StalledServerTimesOutAndAbortEndsATransfer) {
   LoopbackServer srv;
   std::atomic<bool> release{false};

@@ -1,4 +1,6 @@
 // `cove pack SRC OUT` on the demo's content and on broken trees.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -130,6 +132,16 @@ TEST(PackContent, BrokenTreesFailNamingTheFileAndLeaveTheOldOutput) {
     std::string error;
     EXPECT_FALSE(Pack(src.path(), out.path(), error)) << c.bundleJson;
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.bundleJson << " -> " << error;
+  }
+  {
+    // A pipe named as an asset would block the packer for ever.
+    TempDir src;
+    WriteFile(src.path() / "pack.json", R"({"version": 3, "gameVersion": "7"})");
+    WriteFile(src.path() / "bundles/b1/bundle.json", R"({"assets":[{"name":"x","type":"text","file":"pipe"}]})");
+    ASSERT_EQ(::mkfifo((src.path() / "bundles/b1/pipe").c_str(), 0600), 0);
+    std::string error;
+    EXPECT_FALSE(Pack(src.path(), out.path(), error));
+    EXPECT_NE(error.find("pipe: not a regular file"), std::string::npos) << error;
   }
   EXPECT_FALSE(fs::exists(out.path() / "package")) << "no tree from a failed pack";
   EXPECT_FALSE(fs::exists(out.path() / ".pack-tmp")) << "and nothing half-built left behind";

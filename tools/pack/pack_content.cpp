@@ -37,6 +37,13 @@ std::string Lower(std::string s) {
 
 // The file's bytes, or false with the system's reason in `why` ("Permission denied").
 bool ReadBytes(const fs::path& p, std::string& out, std::string& why) {
+  std::error_code ec;
+  const fs::file_type type = fs::status(p, ec).type();
+  // A pipe or a device named as content would block the packer or never end.
+  if (!ec && type != fs::file_type::regular && type != fs::file_type::directory && type != fs::file_type::not_found) {
+    why = "not a regular file";
+    return false;
+  }
   std::string error;
   if (engine::ReadFile(p.string(), out, &error)) return true;
   const std::string prefix = "cannot read " + p.string() + ": ";

@@ -30,6 +30,7 @@ namespace {
 constexpr long kBufferSize = 256 * 1024;
 constexpr size_t kJarChunk = 256 * 1024;
 constexpr curl_off_t kMaxReserve = 64 << 20;  // what a body may reserve on its announced length
+constexpr size_t kMaxErrorPage = 64 << 10;     // what is kept of an error page
 std::atomic<uint64_t> g_tempCounter{0};
 
 std::string PercentDecode(std::string_view s) {
@@ -86,6 +87,7 @@ struct WebRequestAccess {
   static double Timeout(const WebRequest& r) { return r.timeout_; }
   static double ConnectTimeout(const WebRequest& r) { return r.connectTimeout_; }
   static double StallTimeout(const WebRequest& r) { return r.stallTimeout_; }
+  static uint64_t MaxMemoryBody(const WebRequest& r) { return r.maxMemoryBody_; }
   static SteadyClock& Clock(const WebRequest& r) { return *r.clock_; }
   static void ReportProgress(WebRequest& r);
   static void Finish(WebRequest& r, WebRequest::Result result, std::string error, long code, bool deliver);
@@ -361,6 +363,7 @@ class WebTransferThread {
     std::string statusLine;
     bool sizeKnown = false;
     bool httpError = false;
+    uint64_t memoryLimit = UINT64_MAX;  // the most body bytes kept in memory
     SteadyClock::Duration lastActivity{};  // on the request's clock
     bool stalled = false;
     void Touch() { lastActivity = WebRequestAccess::Clock(*req).Now(); }
@@ -477,10 +480,17 @@ class WebTransferThread {
           WebRequestAccess::Body(r).reserve(static_cast<size_t>(std::min<curl_off_t>(len, kMaxReserve)));
       }
     }
-    // An error page is kept for a memory request and never written into a target file.
+    // An error page is kept for a memory request (its head only: it is read for a message)
+    // and never written into a target file.
     if (t->httpError) {
-      if (!r.ToFile()) WebRequestAccess::Body(r).append(data, bytes);
+      std::string& page = WebRequestAccess::Body(r);
+      if (!r.ToFile() && page.size() < kMaxErrorPage) page.append(data, std::min(bytes, kMaxErrorPage - page.size()));
       return bytes;
+    }
+    if (!r.ToFile() && WebRequestAccess::Body(r).size() + bytes > t->memoryLimit) {
+      std::string().swap(WebRequestAccess::Body(r));  // the request fails: give the memory back now
+      t->sink.writeError = fmt::format("the response is larger than {} bytes, the most kept in memory", t->memoryLimit);
+      return CURL_WRITEFUNC_ERROR;
     }
     if (!t->sink.Write(data, bytes, WebRequestAccess::Body(r))) return CURL_WRITEFUNC_ERROR;
     WebRequestAccess::AddReceived(r, bytes);
@@ -516,6 +526,8 @@ class WebTransferThread {
     t->req = std::move(req);
     t->easy = easy;
     t->sink.req = t->req.get();
+    // Only what a server sends is bounded: a local file read into memory is as large as it is.
+    if (!StartsWith(t->req->Url(), "file:")) t->memoryLimit = WebRequestAccess::MaxMemoryBody(*t->req);
     if (WebRequestAccess::HashBody(*t->req)) t->sink.hash = std::make_shared<BodyHasher::Job>();
     t->Touch();
     WebRequest& r = *t->req;

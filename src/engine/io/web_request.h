@@ -71,6 +71,11 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     if (clock) clock_ = std::move(clock);
   }
   void SetDelivery(Delivery d) { delivery_ = d; }
+  // The most bytes of an http(s) body kept in memory (kMaxMemoryBody by default); a longer
+  // body fails the request with a DataError instead of filling the memory. Local files
+  // (file://, jar:) and downloads into a file have no such limit.
+  void SetMaxMemoryBody(uint64_t bytes) { maxMemoryBody_ = bytes; }
+  static constexpr uint64_t kMaxMemoryBody = uint64_t{256} << 20;
   // For a download into a file: take the MD5 of the body while it arrives, on a thread
   // beside the transfer thread, and keep it with the finished file (Md5Records), so that
   // verifying it reads nothing again. The digest is also Md5().
@@ -137,6 +142,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   std::shared_ptr<SteadyClock> clock_ = SteadyClock::Real();
   Delivery delivery_ = Delivery::MainThread;
   bool hashBody_ = false;
+  uint64_t maxMemoryBody_ = kMaxMemoryBody;
   std::string expectedMd5_;
   ProgressFn onProgress_;
   CompleteFn onComplete_;
