@@ -2,7 +2,9 @@ if(COVE_ASAN AND COVE_TSAN)
   message(FATAL_ERROR "COVE_ASAN and COVE_TSAN cannot be combined")
 endif()
 if(COVE_ASAN)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  # Undefined behaviour ends the process: otherwise a report inside a passing test, or in a
+  # cove child process a test runs, goes by unseen.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(COVE_TSAN)

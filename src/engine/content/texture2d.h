@@ -1,6 +1,7 @@
 #pragma once
 // A picture in memory: 32-bit RGBA pixels, rows from the bottom up as a renderer samples
 // them (pixel (0, 0) is the lower-left corner).
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,15 +50,17 @@ class Texture2D : public Asset, public std::enable_shared_from_this<Texture2D> {
   // renderer keeps a frame's draws and puts them down together, and a texture drawn earlier
   // in the frame must still show the picture it had when it was drawn. Null: none.
   using ChangeHook = void (*)(const Texture2D&);
-  static void SetChangeHook(ChangeHook hook) { changeHook_ = hook; }
+  static void SetChangeHook(ChangeHook hook) { changeHook_.store(hook, std::memory_order_relaxed); }
 
  private:
   void Changing() {
-    if (changeHook_) changeHook_(*this);
+    if (ChangeHook hook = changeHook_.load(std::memory_order_relaxed)) hook(*this);
     ++revision_;
   }
 
-  static inline ChangeHook changeHook_ = nullptr;
+  // Atomic: a device may be made while a loader thread makes textures (the hook itself
+  // only acts on the thread whose device drew the texture).
+  static inline std::atomic<ChangeHook> changeHook_{nullptr};
   int width_ = 0;
   int height_ = 0;
   std::vector<uint8_t> pixels_;
