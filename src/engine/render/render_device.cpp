@@ -328,8 +328,10 @@ void RenderDevice::FinishDraws() {
 }
 
 void RenderDevice::BeforeTextureChange(const Texture2D& texture) {
-  auto devices = keepingDevices;  // finishing takes a device off the list
-  for (RenderDevice* d : devices) {
+  // From the back, without a copy (this runs for every SetPixel): finishing takes that
+  // device off the list, which moves only the entries already seen.
+  for (size_t i = keepingDevices.size(); i-- > 0;) {
+    RenderDevice* d = keepingDevices[i];
     auto it = d->textures_.find(&texture);
     if (it != d->textures_.end() && it->second.held) d->FinishDraws();
   }

@@ -21,12 +21,7 @@ function Match.Start()
       local pools = LuaHelper.GetPoolManager()
       pools:CreatePool("MatchScene", 1, 1, scene)
       -- The scene holder takes it from the pool and hands it to PlayerManager.Init.
-      local holder = SceneManager and SceneManager.Instance
-      if holder then
-        holder:LoadSecne("MatchScene")
-      else
-        PlayerManager.Init(pools:GetPool("MatchScene"):NextAvailableObject())
-      end
+      SceneManager.Instance:LoadSecne("MatchScene")
     end)
   end)
 end
