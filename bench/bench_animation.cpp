@@ -17,8 +17,8 @@ namespace {
 using namespace engine;
 
 AnimationCurve SixKeys(WrapMode post) {
-  AnimationCurve c({{0, 0, 0, 2}, {0.2f, 0.5f, 1, 1}, {0.4f, 0.3f, -1, -1}, {0.6f, 0.9f, 0, 0}, {0.8f, 0.4f, 2, 2},
-                    {1, 1, 0, 0}});
+  AnimationCurve c(
+      {{0, 0, 0, 2}, {0.2f, 0.5f, 1, 1}, {0.4f, 0.3f, -1, -1}, {0.6f, 0.9f, 0, 0}, {0.8f, 0.4f, 2, 2}, {1, 1, 0, 0}});
   c.postWrapMode = post;
   return c;
 }
@@ -33,8 +33,8 @@ void Evaluate(benchmark::State& state, WrapMode post, float span) {
     benchmark::DoNotOptimize(sum);
   }
   // Seconds per evaluation (printed with its unit prefix: "12n" is 12 ns).
-  state.counters["per_eval"] = benchmark::Counter(
-      kEvaluations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_eval"] =
+      benchmark::Counter(kEvaluations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_Curve6KeysMillion(benchmark::State& state) { Evaluate(state, WrapMode::ClampForever, 1.0f); }

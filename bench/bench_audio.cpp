@@ -67,7 +67,8 @@ void Mix(benchmark::State& state, float pitch) {
     benchmark::DoNotOptimize(out.data());
   }
   if (core.playingVoices() != kSources) state.SkipWithError("voices ended");
-  state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["x_realtime"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_Mix32Sources(benchmark::State& state) { Mix(state, 1.0f); }
@@ -85,7 +86,8 @@ void BM_RawSum32Buffers(benchmark::State& state) {
     std::vector<float> s(2 * static_cast<size_t>(c->frames()));
     for (int i = 0; i < c->frames(); ++i)
       for (int ch = 0; ch < 2; ++ch)
-        s[static_cast<size_t>(2 * i + ch)] = c->samples[static_cast<size_t>(i * c->channels + (c->channels == 2 ? ch : 0))];
+        s[static_cast<size_t>(2 * i + ch)] =
+            c->samples[static_cast<size_t>(i * c->channels + (c->channels == 2 ? ch : 0))];
     stereo.push_back(std::move(s));
   }
   std::vector<float> out(2 * kBlock);
@@ -101,7 +103,8 @@ void BM_RawSum32Buffers(benchmark::State& state) {
       benchmark::DoNotOptimize(out.data());
     }
   }
-  state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["x_realtime"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RawSum32Buffers)->Unit(benchmark::kMillisecond);
 
@@ -141,7 +144,9 @@ SF_VIRTUAL_IO MemoryIo() {
   io.get_filelen = [](void* u) { return static_cast<sf_count_t>(static_cast<Memory*>(u)->bytes->size()); };
   io.seek = [](sf_count_t off, int whence, void* u) {
     auto* m = static_cast<Memory*>(u);
-    m->pos = whence == SEEK_SET ? off : whence == SEEK_CUR ? m->pos + off : static_cast<sf_count_t>(m->bytes->size()) + off;
+    m->pos = whence == SEEK_SET   ? off
+             : whence == SEEK_CUR ? m->pos + off
+                                  : static_cast<sf_count_t>(m->bytes->size()) + off;
     return m->pos;
   };
   io.read = [](void* p, sf_count_t n, void* u) {

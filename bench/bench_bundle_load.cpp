@@ -53,8 +53,13 @@ std::string Picture(int w, int h, uint32_t seed) {
 }
 
 std::string Wav(int frames) {
-  auto u32 = [](std::string& s, uint32_t v) { for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF); };
-  auto u16 = [](std::string& s, uint16_t v) { s += static_cast<char>(v & 0xFF); s += static_cast<char>(v >> 8); };
+  auto u32 = [](std::string& s, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  auto u16 = [](std::string& s, uint16_t v) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>(v >> 8);
+  };
   std::string s = "RIFF";
   u32(s, 36 + static_cast<uint32_t>(frames * 2));
   s += "WAVEfmt ";
@@ -80,11 +85,14 @@ struct Fixture {
   Fixture() {
     fs::remove_all(dir);
     fs::create_directories(dir / "plain");
-    bundles["ui_a.assetbundle"] = {{"PanelA", "text", std::string(6000, 'a')}, {"icon_a", "sprite", Picture(128, 128, 1)}};
+    bundles["ui_a.assetbundle"] = {{"PanelA", "text", std::string(6000, 'a')},
+                                   {"icon_a", "sprite", Picture(128, 128, 1)}};
     bundles["ui_b.assetbundle"] = {{"click", "audio", Wav(11025)}, {"icon_b", "sprite", Picture(256, 128, 2)}};
-    bundles["tex_c.assetbundle"] = {{"atlas", "sprite", Picture(512, 512, 3)}, {"notes", "text", std::string(20000, 'c')}};
-    std::map<std::string, std::vector<std::string>> deps{
-        {"ui_a.assetbundle", {"ui_b.assetbundle"}}, {"ui_b.assetbundle", {"tex_c.assetbundle"}}, {"tex_c.assetbundle", {}}};
+    bundles["tex_c.assetbundle"] = {{"atlas", "sprite", Picture(512, 512, 3)},
+                                    {"notes", "text", std::string(20000, 'c')}};
+    std::map<std::string, std::vector<std::string>> deps{{"ui_a.assetbundle", {"ui_b.assetbundle"}},
+                                                         {"ui_b.assetbundle", {"tex_c.assetbundle"}},
+                                                         {"tex_c.assetbundle", {}}};
     for (auto& [name, files] : bundles) {
       engine::ArchiveWriter w;
       json index = {{"assets", json::array()}};
@@ -100,7 +108,8 @@ struct Fixture {
       w.Add("index.json", index.dump());
       w.WriteFile((dir / name).string());
     }
-    auto m = engine::AssetBundleManifest::Build({"ui_a.assetbundle", "ui_b.assetbundle", "tex_c.assetbundle"}, deps, {}, nullptr);
+    auto m = engine::AssetBundleManifest::Build({"ui_a.assetbundle", "ui_b.assetbundle", "tex_c.assetbundle"}, deps, {},
+                                                nullptr);
     engine::ArchiveWriter w;
     w.Add("index.json", R"({"assets":[{"name":"AssetBundleManifest","type":"manifest","path":"m.json"}]})");
     w.Add("m.json", m->ToJson());

@@ -39,8 +39,8 @@ constexpr size_t kBigSize = 256u << 20;
 constexpr int kSmallCount = 2000;
 constexpr size_t kSmallSize = 4096;
 
-fs::path g_root;     // served tree: big.bin, small/NNNN.bin
-fs::path g_out;      // download targets
+fs::path g_root;                        // served tree: big.bin, small/NNNN.bin
+fs::path g_out;                         // download targets
 std::map<std::string, double> g_rates;  // "<what>/<server>" -> MB/s or files/s
 std::mutex g_ratesMutex;
 
@@ -179,8 +179,8 @@ void BM_CurlSmallFiles(benchmark::State& state, std::string server, std::string 
     for (int i = 0; i < kSmallCount; ++i)
       cfg << "url = \"" << base << SmallName(i) << "\"\noutput = \"" << (g_out / SmallName(i)).string() << "\"\n";
   }
-  std::string cmd = "curl -sSf --no-progress-meter " + std::string(parallel ? "--parallel --parallel-max 5 " : "") + "-K '" +
-                    list.string() + "'";
+  std::string cmd = "curl -sSf --no-progress-meter " + std::string(parallel ? "--parallel --parallel-max 5 " : "") +
+                    "-K '" + list.string() + "'";
   double seconds = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
@@ -198,25 +198,35 @@ void BM_CurlSmallFiles(benchmark::State& state, std::string server, std::string 
 
 void Register(const std::string& server, const std::string& base) {
   benchmark::RegisterBenchmark(("TmqWebClient_256MB/" + server).c_str(), BM_TmqWebClientBigFile, server, base)
-      ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(5);
   benchmark::RegisterBenchmark(("curl_256MB/" + server).c_str(), BM_CurlBigFile, server, base)
-      ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(5);
   benchmark::RegisterBenchmark(("TmqWebClient_2000x4KB/" + server).c_str(), BM_TmqWebClientSmallFiles, server, base)
-      ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(3);
   benchmark::RegisterBenchmark(("curl_2000x4KB/" + server).c_str(), BM_CurlSmallFiles, server, base, false)
-      ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(3);
   benchmark::RegisterBenchmark(("curl_2000x4KB_5parallel/" + server).c_str(), BM_CurlSmallFiles, server, base, true)
-      ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(3);
 }
 
 void PrintSummary(const std::vector<std::string>& servers) {
-  std::printf("\n%-8s %14s %14s %7s   %14s %14s %14s %7s\n", "server", "256MB tmq", "256MB curl", "ratio",
-              "4KB tmq", "4KB curl", "4KB curl x5", "ratio");
+  std::printf("\n%-8s %14s %14s %7s   %14s %14s %14s %7s\n", "server", "256MB tmq", "256MB curl", "ratio", "4KB tmq",
+              "4KB curl", "4KB curl x5", "ratio");
   for (const std::string& s : servers) {
     double bt = g_rates["big/tmq/" + s], bc = g_rates["big/curl/" + s];
     double st = g_rates["small/tmq/" + s], sc = g_rates["small/curl/" + s], s5 = g_rates["small/curl5/" + s];
-    std::printf("%-8s %9.0f MB/s %9.0f MB/s %6.2fx   %6.0f files/s %6.0f files/s %6.0f files/s %6.2fx\n", s.c_str(),
-                bt, bc, bc > 0 ? bt / bc : 0.0, st, sc, s5, sc > 0 ? st / sc : 0.0);
+    std::printf("%-8s %9.0f MB/s %9.0f MB/s %6.2fx   %6.0f files/s %6.0f files/s %6.0f files/s %6.2fx\n", s.c_str(), bt,
+                bc, bc > 0 ? bt / bc : 0.0, st, sc, s5, sc > 0 ? st / sc : 0.0);
   }
   std::printf("goal: single-file throughput at least 0.9x curl's\n");
 }
@@ -231,8 +241,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   fs::path tmp = tmpl;
-  fs::permissions(tmp, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                           fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(tmp, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                           fs::perms::others_exec);
   g_root = tmp / "server";
   g_out = tmp / "out";
   std::fprintf(stderr, "generating %zu MB and %d x %zu B in %s\n", kBigSize >> 20, kSmallCount, kSmallSize,

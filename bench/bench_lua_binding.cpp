@@ -74,7 +74,10 @@ struct Fixture {
     shell::BindAll(state);
     lua_State* L = state.L();
     lua::StaticClass(state, "Bench").Static<&Add>("Add");
-    lua::Class<Mover>(state, "Mover").Base<engine::Object>("Object").Method<&Mover::Tick>("Tick").Field<&Mover::hits>("hits");
+    lua::Class<Mover>(state, "Mover")
+        .Base<engine::Object>("Object")
+        .Method<&Mover::Tick>("Tick")
+        .Field<&Mover::hits>("hits");
     lua::Class<Counter>(state, "Counter").Method<&Counter::Tick>("Tick");
     lua::Push(L, &mover);
     lua_setglobal(L, "mover");
@@ -136,8 +139,8 @@ void RunLoop(benchmark::State& st, const char* body) {
     lua_pop(s.L(), 1);
   }
   luaL_unref(s.L(), LUA_REGISTRYINDEX, fn);
-  st.counters["ns/call"] =
-      benchmark::Counter(static_cast<double>(st.iterations()) * kCalls, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  st.counters["ns/call"] = benchmark::Counter(static_cast<double>(st.iterations()) * kCalls,
+                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_StaticTwoNumbers_Bound(benchmark::State& st) { RunLoop(st, "x = Bench.Add(i, 2.5)"); }

@@ -109,7 +109,8 @@ class MatchScene {
     AnimationClip::FromJson(nlohmann::json::parse(kSwing), swing);
     for (int i = 0; i < 50; ++i) {
       SceneObject* actor = scene.Create("actor" + std::to_string(i));
-      actor->transform()->SetPosition({-6.0f + 0.25f * static_cast<float>(i), -1.5f + 0.05f * static_cast<float>(i % 7), 0});
+      actor->transform()->SetPosition(
+          {-6.0f + 0.25f * static_cast<float>(i), -1.5f + 0.05f * static_cast<float>(i % 7), 0});
       SceneObject* sprite = scene.Create("Body");
       sprite->transform()->SetParent(actor->transform(), false);
       sprite->AddComponent<SpriteRenderer>()->SetSprite(body);

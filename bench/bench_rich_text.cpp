@@ -27,14 +27,16 @@ namespace {
 std::shared_ptr<engine::Font> TheFont() {
   static auto font = [] {
     std::ifstream in("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", std::ios::binary);
-    auto bytes = std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    auto bytes =
+        std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return engine::Font::FromBytes(bytes, "msyh", 24, nullptr);
   }();
   return font;
 }
 
 std::string LineText(int i, int version) {
-  return "玩家" + std::to_string(i) + "：去 <a href=shop_" + std::to_string(version) + ">商店看看</a> 或者 <a href=guild>加入公会</a> " +
+  return "玩家" + std::to_string(i) + "：去 <a href=shop_" + std::to_string(version) +
+         ">商店看看</a> 或者 <a href=guild>加入公会</a> " +
          "[quad name=emoji_01 size=24 width=1 id=1][-] 拿到 <quad name=Gear_sword size=24 width=1 id=1/> 第" +
          std::to_string(version) + "次";
 }
@@ -49,7 +51,8 @@ std::string LineOutput(int i, int version) {
 
 template <class T, std::string (*Line)(int, int) = LineText>
 void ChatList(benchmark::State& state) {
-  auto sprite = engine::Sprite::Create(std::make_shared<engine::Texture2D>(4, 4, "s"), engine::Rect(0, 0, 4, 4), {0.5f, 0.5f});
+  auto sprite =
+      engine::Sprite::Create(std::make_shared<engine::Texture2D>(4, 4, "s"), engine::Rect(0, 0, 4, 4), {0.5f, 0.5f});
   richtext::SetSpriteLoader([sprite](const std::string&, const std::string&, auto done) { done(sprite); });
   engine::EngineOptions o;
   o.platform.screenWidth = 1080;
@@ -59,7 +62,8 @@ void ChatList(benchmark::State& state) {
   canvas->AddComponent<engine::Canvas>();
   std::vector<T*> lines;
   for (int i = 0; i < 200; ++i) {
-    engine::SceneObject* line = engine.scene().Create("Line", std::make_unique<engine::RectTransform>(), canvas->transform());
+    engine::SceneObject* line =
+        engine.scene().Create("Line", std::make_unique<engine::RectTransform>(), canvas->transform());
     auto* rt = static_cast<engine::RectTransform*>(line->transform());
     rt->SetSizeDelta({1000, 80});
     rt->SetAnchoredPosition({0, 1000.0f - static_cast<float>(i) * 10});

@@ -98,7 +98,8 @@ Scenario MakeScenario(const fs::path& base, const std::string& name, int count, 
   }
   manifest.Save(s.root / "server/1000/files.txt");
   fs::create_directories(s.root / "package/lua");
-  fs::copy(fs::path(COVE_SOURCE_DIR) / "content/demo/Resources", s.root / "package/Resources", fs::copy_options::recursive);
+  fs::copy(fs::path(COVE_SOURCE_DIR) / "content/demo/Resources", s.root / "package/Resources",
+           fs::copy_options::recursive);
   Tessel::WriteFileAtomic(s.root / "server/version.txt", "1001|1000");
   for (auto [file, text] : {std::pair{"files.txt", ""}, {"version.txt", "1000|1000"}, {"buildversion.txt", "bench"}})
     Tessel::WriteFileAtomic(s.root / "package" / file, text);
@@ -106,7 +107,7 @@ Scenario MakeScenario(const fs::path& base, const std::string& name, int count, 
 }
 
 struct Result {
-  double seconds = 0;     // the whole run: the start scene's checks, then the download
+  double seconds = 0;      // the whole run: the start scene's checks, then the download
   double downloading = 0;  // from the update's start (its first transfer) to its end
   int64_t frames = 0;
   std::string how;
@@ -160,8 +161,8 @@ double RunCurl(const Scenario& s, const std::string& base) {
   {
     std::ofstream out(cfg);
     for (auto& p : s.paths)
-      out << "url = \"" << base << "1000/" << p << "\"\noutput = \"" << (s.root / "curl" / fs::path(p).filename()).string()
-          << "\"\n";
+      out << "url = \"" << base << "1000/" << p << "\"\noutput = \""
+          << (s.root / "curl" / fs::path(p).filename()).string() << "\"\n";
   }
   return Seconds("curl -sSf --no-progress-meter -K '" + cfg.string() + "'");
 }
@@ -171,11 +172,12 @@ double RunCurl(const Scenario& s, const std::string& base) {
 void Report(const Scenario& s, const std::string& server, const char* mode, const Result& r, const char* tool,
             double toolSeconds) {
   const double mb = static_cast<double>(s.bytes) / 1048576.0;
-  std::printf("%-9s %-6s %-13s %6.2f s download (%6.2f s run, %4lld frames, %5.2f frames/file, %s) | %-17s %6.2f s | "
-              "%7.1f MB/s vs %7.1f MB/s | tool/download %.2fx, tool/run %.2fx\n",
-              s.name.c_str(), server.c_str(), mode, r.downloading, r.seconds, static_cast<long long>(r.frames),
-              static_cast<double>(r.frames) / static_cast<double>(s.paths.size()), r.how.c_str(), tool, toolSeconds,
-              mb / r.downloading, mb / toolSeconds, toolSeconds / r.downloading, toolSeconds / r.seconds);
+  std::printf(
+      "%-9s %-6s %-13s %6.2f s download (%6.2f s run, %4lld frames, %5.2f frames/file, %s) | %-17s %6.2f s | "
+      "%7.1f MB/s vs %7.1f MB/s | tool/download %.2fx, tool/run %.2fx\n",
+      s.name.c_str(), server.c_str(), mode, r.downloading, r.seconds, static_cast<long long>(r.frames),
+      static_cast<double>(r.frames) / static_cast<double>(s.paths.size()), r.how.c_str(), tool, toolSeconds,
+      mb / r.downloading, mb / toolSeconds, toolSeconds / r.downloading, toolSeconds / r.seconds);
 }
 
 // 200 bundles of 64 KB in the "inGame" group below <root>/server/skinRes, and a data
@@ -223,9 +225,10 @@ void RunBackground(const fs::path& root, const std::string& base, int inFlight) 
     std::this_thread::sleep_until(next);
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  std::printf("background %zu x 64 KB, %2d in flight: %5lld frames in %5.2f s, main thread %.3f ms/frame on average, "
-              "%.3f ms at most\n",
-              total, inFlight, static_cast<long long>(frames), seconds, busy / static_cast<double>(frames), worst);
+  std::printf(
+      "background %zu x 64 KB, %2d in flight: %5lld frames in %5.2f s, main thread %.3f ms/frame on average, "
+      "%.3f ms at most\n",
+      total, inFlight, static_cast<long long>(frames), seconds, busy / static_cast<double>(frames), worst);
 }
 
 // Util.md5file against md5sum, each a process of its own, on a file in the page cache.
@@ -242,10 +245,10 @@ void RunMd5(const fs::path& root, const char* self) {
     toolStart = std::min(toolStart, Seconds("md5sum /dev/null > /dev/null"));
     oursStart = std::min(oursStart, Seconds(std::string("'") + self + "' --md5file /dev/null > /dev/null"));
   }
-  std::printf("md5 of 128 MB: Util.md5file %.3f s (%.0f MB/s) | md5sum %.3f s (%.0f MB/s) | md5sum/ours %.2fx; "
-              "without each process's start (%.3f s, %.3f s): %.2fx\n",
-              ours, 128 / ours, tool, 128 / tool, tool / ours, oursStart, toolStart,
-              (tool - toolStart) / (ours - oursStart));
+  std::printf(
+      "md5 of 128 MB: Util.md5file %.3f s (%.0f MB/s) | md5sum %.3f s (%.0f MB/s) | md5sum/ours %.2fx; "
+      "without each process's start (%.3f s, %.3f s): %.2fx\n",
+      ours, 128 / ours, tool, 128 / tool, tool / ours, oursStart, toolStart, (tool - toolStart) / (ours - oursStart));
 }
 
 }  // namespace

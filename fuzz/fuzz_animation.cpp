@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Log::SetConsoleLevel(engine::LogLevel::Off);
     return new engine::Engine();
   }();
-  nlohmann::json j = nlohmann::json::parse(reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + size,
-                                           nullptr, false);
+  nlohmann::json j = nlohmann::json::parse(reinterpret_cast<const char*>(data),
+                                           reinterpret_cast<const char*>(data) + size, nullptr, false);
   if (j.is_discarded()) return 0;
   const float times[] = {-1e9f, -1.5f, 0.0f, 0.37f, 1.0f, 2.5f, 1e9f, std::numeric_limits<float>::quiet_NaN()};
   engine::AnimationCurve curve;

@@ -14,15 +14,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     for (int i = 0; i < 64; ++i) {
       switch ((plan + i) % 9) {
-        case 0: buf.ReadByte(); break;
-        case 1: buf.ReadShort(); break;
-        case 2: buf.ReadInt(); break;
-        case 3: buf.ReadLong(); break;
-        case 4: buf.ReadFloat(); break;
-        case 5: buf.ReadDouble(); break;
-        case 6: buf.ReadString(); break;
-        case 7: buf.ReadBytes(); break;
-        case 8: buf.ReadBuffer(); break;
+        case 0:
+          buf.ReadByte();
+          break;
+        case 1:
+          buf.ReadShort();
+          break;
+        case 2:
+          buf.ReadInt();
+          break;
+        case 3:
+          buf.ReadLong();
+          break;
+        case 4:
+          buf.ReadFloat();
+          break;
+        case 5:
+          buf.ReadDouble();
+          break;
+        case 6:
+          buf.ReadString();
+          break;
+        case 7:
+          buf.ReadBytes();
+          break;
+        case 8:
+          buf.ReadBuffer();
+          break;
       }
     }
   } catch (const std::runtime_error&) {

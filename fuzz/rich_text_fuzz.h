@@ -28,7 +28,8 @@ void LayOut(const uint8_t* data, size_t size) {
     o->AddComponent<engine::Canvas>();
     return o;
   }();
-  engine::SceneObject* o = engine->scene().Create("Text", std::make_unique<engine::RectTransform>(), canvas->transform());
+  engine::SceneObject* o =
+      engine->scene().Create("Text", std::make_unique<engine::RectTransform>(), canvas->transform());
   static_cast<engine::RectTransform*>(o->transform())->SetSizeDelta({300, 200});
   T* text = o->AddComponent<T>();
   richtext::SetTextOf(*text, std::string(reinterpret_cast<const char*>(data), size));

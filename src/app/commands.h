@@ -1,7 +1,9 @@
 #pragma once
 // Each subcommand of `cove` registers itself on the root app, one file per verb. A
 // subcommand's callback does its job and stores the process status in ExitCode().
-namespace CLI { class App; }
+namespace CLI {
+class App;
+}
 
 namespace app {
 int& ExitCode();

@@ -21,7 +21,8 @@ int ScreenSide(std::string_view text, const std::string& whole) {
   int v = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec != std::errc() || end != text.data() + text.size() || v < 16 || v > 16384)
-    throw std::invalid_argument("--screen '" + whole + "': want WIDTHxHEIGHT in pixels, each 16 to 16384 (e.g. 1080x2160)");
+    throw std::invalid_argument("--screen '" + whole +
+                                "': want WIDTHxHEIGHT in pixels, each 16 to 16384 (e.g. 1080x2160)");
   return v;
 }
 
@@ -50,8 +51,10 @@ engine::Platform MakePlatform(const PlatformFlags& f) {
     if (p.name == "android") {
       // The package is one zip file; its content is read through jar:file:// URLs.
       if (std::filesystem::is_directory(pkg))
-        throw std::invalid_argument("--platform android: --package is the package zip (its content below assets/), "
-                                    "not a folder: " + pkg);
+        throw std::invalid_argument(
+            "--platform android: --package is the package zip (its content below assets/), "
+            "not a folder: " +
+            pkg);
       p.applicationDataPath = pkg;
       p.packageContentPath = pkg;
     } else {

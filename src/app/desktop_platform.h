@@ -4,7 +4,9 @@
 
 #include "engine/core/platform.h"
 
-namespace CLI { class App; }
+namespace CLI {
+class App;
+}
 
 namespace app {
 

@@ -178,16 +178,16 @@ struct DevServer::Impl {
       first = range.first;
       length = range.length;
       res.status = 206;
-      res.set_header("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(first + length - 1) + "/" +
-                                          std::to_string(size));
+      res.set_header("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(first + length - 1) +
+                                          "/" + std::to_string(size));
     }
     res.set_header("Accept-Ranges", "bytes");
     res.set_content_provider(static_cast<size_t>(length), ContentType(file),
                              [handle, first](size_t offset, size_t length, httplib::DataSink& sink) {
                                auto& buf = handle->buffer;
                                buf.resize(std::min(length, kChunk));
-                               ssize_t n = ::pread(handle->fd, buf.data(), buf.size(),
-                                                   static_cast<off_t>(first + offset));
+                               ssize_t n =
+                                   ::pread(handle->fd, buf.data(), buf.size(), static_cast<off_t>(first + offset));
                                if (n <= 0) return false;
                                return sink.write(buf.data(), static_cast<size_t>(n));
                              });

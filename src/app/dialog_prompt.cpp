@@ -111,8 +111,10 @@ void DialogPrompt::Press(bool confirm) {
   Tessel::UILoading* screen = Tessel::UILoading::HasInstance() ? Tessel::UILoading::Instance() : nullptr;
   if (!screen) return;
   open_ = false;  // the same question coming back is a new one
-  if (confirm) screen->PressConfirm();
-  else screen->PressRetry();
+  if (confirm)
+    screen->PressConfirm();
+  else
+    screen->PressRetry();
 }
 
 void DialogPrompt::GiveUp(const std::string& why) {

@@ -19,9 +19,9 @@ class DialogPrompt : public engine::Component {
   enum class Answer { Nobody, Terminal, Yes };
   struct Options {
     Answer answer = Answer::Nobody;
-    int input = 0;              // read in Terminal mode (standard input)
+    int input = 0;  // read in Terminal mode (standard input)
     std::FILE* out = stderr;
-    int retryLimit = 3;         // retries --yes presses before it gives up
+    int retryLimit = 3;  // retries --yes presses before it gives up
   };
   void Configure(const Options& options) { options_ = options; }
   // What a run started this way answers with: --yes, else a terminal on standard input.

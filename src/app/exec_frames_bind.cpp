@@ -14,7 +14,8 @@ namespace {
 
 engine::KeyCode KeyNamed(const std::string& name) {
   engine::KeyCode k;
-  if (!engine::KeyCodeNamed(name, k)) throw std::invalid_argument("unknown key '" + name + "' (" + engine::KeyCodeNames() + ")");
+  if (!engine::KeyCodeNamed(name, k))
+    throw std::invalid_argument("unknown key '" + name + "' (" + engine::KeyCodeNames() + ")");
   return k;
 }
 

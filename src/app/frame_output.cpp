@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 void AddFrameOutputOptions(CLI::App& run, FrameOutputFlags& f, CLI::Option* headless) {
   auto* window = run.add_flag("--window", f.window, "Show the frames in a window (needs a display) and take its input");
   if (headless) window->excludes(headless);
-  auto* shot = run.add_option("--screenshot", f.screenshots, "Write the frame given by --at-frame as a PNG (repeatable)");
+  auto* shot =
+      run.add_option("--screenshot", f.screenshots, "Write the frame given by --at-frame as a PNG (repeatable)");
   auto* at = run.add_option("--at-frame", f.atFrames, "The frame (from 1) of the --screenshot before it (repeatable)")
                  ->check(AboveZero());
   shot->needs(at);
@@ -77,8 +78,8 @@ std::string FrameOutput::Missing(int64_t frames) const {
   if (!failed_.empty()) return "screenshot: " + failed_;
   for (size_t i = 0; i < written_.size(); ++i)
     if (!written_[i] && flags_.atFrames[i] > frames)
-      return fmt::format("--screenshot {}: frame {} not reached (the run stopped after {} frames)", flags_.screenshots[i],
-                         flags_.atFrames[i], frames);
+      return fmt::format("--screenshot {}: frame {} not reached (the run stopped after {} frames)",
+                         flags_.screenshots[i], flags_.atFrames[i], frames);
   return {};
 }
 

@@ -16,7 +16,8 @@ namespace app {
 namespace {
 
 void AddPackScripts(CLI::App& pack) {
-  auto* cmd = pack.add_subcommand("scripts", "Pack a scripts tree into scrambled script bundles (OUT/lua/*.assetbundle)");
+  auto* cmd =
+      pack.add_subcommand("scripts", "Pack a scripts tree into scrambled script bundles (OUT/lua/*.assetbundle)");
   static std::string src, out;
   cmd->add_option("SRC", src, "Scripts folder (Main.lua, Logic/...)")->required()->check(CLI::ExistingDirectory);
   cmd->add_option("OUT", out, "Output folder; bundles go to OUT/lua/")->required();
@@ -31,7 +32,8 @@ void AddPackScripts(CLI::App& pack) {
       ExitCode() = 1;
       return;
     }
-    std::printf("packed %d scripts into %zu bundles below %s/lua\n", report.scripts, report.bundles.size(), out.c_str());
+    std::printf("packed %d scripts into %zu bundles below %s/lua\n", report.scripts, report.bundles.size(),
+                out.c_str());
     ExitCode() = 0;
   });
 }
@@ -63,9 +65,10 @@ void AddPackContent(CLI::App& pack) {
       return;
     }
     for (const std::string& w : report.warnings) std::fprintf(stderr, "cove pack: warning: %s\n", w.c_str());
-    std::printf("packed version %lld (folder %s): %d scripts, %zu bundles, %zu manifest lines into %s/package and %s/server\n",
-                report.version, report.gameVersion.c_str(), report.scripts, report.bundles.size(), report.manifestLines,
-                out.c_str(), out.c_str());
+    std::printf(
+        "packed version %lld (folder %s): %d scripts, %zu bundles, %zu manifest lines into %s/package and %s/server\n",
+        report.version, report.gameVersion.c_str(), report.scripts, report.bundles.size(), report.manifestLines,
+        out.c_str(), out.c_str());
     ExitCode() = 0;
   });
 }

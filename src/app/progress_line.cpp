@@ -11,8 +11,7 @@
 
 namespace app {
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 void ProgressLine::OnCreate() {
   tty_ = isatty(fileno(out_)) != 0;
@@ -28,8 +27,10 @@ std::string ProgressLine::Text() const {
 
 void ProgressLine::Print(bool final) {
   if (!out_) return;
-  if (tty_) std::fprintf(out_, "\r\033[K%s%s", Text().c_str(), final ? "\n" : "");
-  else std::fprintf(out_, "%s\n", Text().c_str());
+  if (tty_)
+    std::fprintf(out_, "\r\033[K%s%s", Text().c_str(), final ? "\n" : "");
+  else
+    std::fprintf(out_, "%s\n", Text().c_str());
   std::fflush(out_);
 }
 
@@ -42,8 +43,9 @@ void ProgressLine::OnMessage(Tessel::IMessage& m) {
       unpacked_ = text;  // "i,n"
       if (tty_ && out_) std::fprintf(out_, "\r\033[Kunpack: %s files", text.c_str());
     } else if (name == EXTRACT_FINISH) {
-      if (out_) std::fprintf(out_, "%sunpack: %s files from the package\n", tty_ ? "\r\033[K" : "",
-                             unpacked_.empty() ? "0" : unpacked_.substr(unpacked_.find(',') + 1).c_str());
+      if (out_)
+        std::fprintf(out_, "%sunpack: %s files from the package\n", tty_ ? "\r\033[K" : "",
+                     unpacked_.empty() ? "0" : unpacked_.substr(unpacked_.find(',') + 1).c_str());
     } else if (name == UPDATE_START) {
       auto f = Tessel::SplitFields(text, '|');
       filesTotal_ = f.size() > 0 ? std::stoi(f[0]) : 0;
@@ -68,8 +70,8 @@ void ProgressLine::OnMessage(Tessel::IMessage& m) {
       Print(filesDone_ == filesTotal_);
     } else if (name == UPDATE_FINISH || name == UPDATE_FAILURE) {
       active_ = false;
-      if (name == UPDATE_FAILURE && out_) std::fprintf(out_, "%supdate failed: %s\n", tty_ ? "\n" : "",
-                                                       text.empty() ? "(no server)" : text.c_str());
+      if (name == UPDATE_FAILURE && out_)
+        std::fprintf(out_, "%supdate failed: %s\n", tty_ ? "\n" : "", text.empty() ? "(no server)" : text.c_str());
     }
   } catch (const std::exception&) {
     // A malformed body only costs the terminal line its update.

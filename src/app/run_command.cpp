@@ -28,17 +28,17 @@ struct RunFlags {
   int64_t frames = 0;
   double seconds = 0;
   bool headless = false;
-  std::string sdkFile;  // desktop SDK simulator configuration
-  std::string server;   // content server on desktop
-  bool yes = false;     // answer the loading screen's dialogs: confirm, retry
+  std::string sdkFile;      // desktop SDK simulator configuration
+  std::string server;       // content server on desktop
+  bool yes = false;         // answer the loading screen's dialogs: confirm, retry
   FrameOutputFlags output;  // window, screenshots
   bool fastUpdate = false;  // the update's files several at a time (or COVE_FAST_UPDATE=1)
   bool showFps = false;     // the frame-rate display from the start
   bool nullAudio = false;   // the null device even when a sound card is there
   std::string script;       // a Lua file that plays the game once its scripts started
   std::vector<std::string> scriptArgs;
-  bool fixedStep = false;   // --fixed-step
-  bool realStep = false;    // --no-fixed-step
+  bool fixedStep = false;  // --fixed-step
+  bool realStep = false;   // --no-fixed-step
   bool fixedStepGiven = false;
 };
 
@@ -137,8 +137,7 @@ void AddRunCommand(CLI::App& cli) {
                   "Record the mixed sound to this WAV file (with or without a sound device)");
   run->add_flag("--null-audio", flags->nullAudio,
                 "Mix on the null device (in step with the engine clock) even when a sound card is there");
-  run->add_option("--sdk", flags->sdkFile, "JSON file configuring the desktop SDK simulator")
-      ->check(CLI::ExistingFile);
+  run->add_option("--sdk", flags->sdkFile, "JSON file configuring the desktop SDK simulator")->check(CLI::ExistingFile);
   AddScreenOptions(*run, flags->session.platform);
   run->add_flag("--yes", flags->yes,
                 "Answer the loading screen's dialogs: confirm a large download, retry a failed update (3 times)");

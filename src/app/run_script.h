@@ -1,8 +1,8 @@
 #pragma once
 // `cove run --script FILE.lua`: a Lua file that plays the game the way a person would, in the
 // game's own Lua host once the game's scripts have started (Game.OnInitOK ran). The file runs
-// as a coroutine resumed once a frame (its `...` are the --script-arg values): `coroutine.yield(n)` waits n frames (1 when n is left
-// out). Besides the game's classes it has the Input table of `cove exec` (Input.InjectTouch*,
+// as a coroutine resumed once a frame (its `...` are the --script-arg values): `coroutine.yield(n)` waits n frames (1
+// when n is left out). Besides the game's classes it has the Input table of `cove exec` (Input.InjectTouch*,
 // InjectKeyDown/Up, InjectText, InjectWheel), Engine.Screenshot(path) and the frame's clock
 // (Engine.frameCount, time, unscaledTime, deltaTime).
 // When the file returns the run ends; an error in it ends the run too, with status 1 and the

@@ -55,8 +55,9 @@ void AddServeCommand(CLI::App& cli) {
   auto flags = std::make_shared<ServeFlags>();
   CLI::App* serve = cli.add_subcommand("serve", "Serve a content-server tree over HTTP for development");
   serve->add_option("DIR", flags->dir, "Server tree (as written by cove pack)")->required();
-  serve->add_option("--port", flags->port, "Port; 0 picks a free one")->capture_default_str()->check(
-      CLI::Range(0, 65535));
+  serve->add_option("--port", flags->port, "Port; 0 picks a free one")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 65535));
   serve->add_option("--host", flags->host, "Address to listen on")->capture_default_str();
   serve->add_flag("--quiet", flags->quiet, "No access log");
   serve->callback([flags] { ExitCode() = Serve(*flags); });

@@ -6,7 +6,9 @@
 #include "framework/app_facade.h"
 #include "framework/manager_name.h"
 
-void delayDestroy::OnEnable() { Invoke("ReturnToPool", duration, [this] { ReturnToPool(); }); }
+void delayDestroy::OnEnable() {
+  Invoke("ReturnToPool", duration, [this] { ReturnToPool(); });
+}
 
 void delayDestroy::ReturnToPool() {
   if (needDes) {

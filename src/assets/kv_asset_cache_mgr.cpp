@@ -32,9 +32,6 @@ using bundle_names::kExt;
 using bundle_names::Lower;
 using bundle_names::WithExt;
 
-
-
-
 // A script function called once with the result, then released. Copies of the native
 // callback that carry it share the one reference, so the release is real.
 class OneShot {
@@ -140,7 +137,8 @@ void KvAssetCacheMgr::LoadMaterial(std::string abname, std::string assetname, lu
   AssetMgr()->LoadMaterial(abname, assetname, Deliver<engine::Material>(script, callback));
 }
 
-void KvAssetCacheMgr::LoadSprite(std::string abname, std::string assetname, lua::Function func, SpriteCallback callback) {
+void KvAssetCacheMgr::LoadSprite(std::string abname, std::string assetname, lua::Function func,
+                                 SpriteCallback callback) {
   if (!AssetMgr()) return;
   OneShot script(std::move(func));
   AssetMgr()->LoadSprite(abname, assetname, Deliver<engine::Sprite>(script, callback));
@@ -208,7 +206,8 @@ void KvAssetCacheMgr::SyncLoadInstance(std::string abName, BundleCallback loaded
 }
 
 void KvAssetCacheMgr::GetOtherWxAvatar(std::string path, int width, int height, lua::Function luaFunction) {
-  if (KvILoadAsset* loader = AssetMgr()) loader->GetOtherWxAvatar(std::move(path), width, height, std::move(luaFunction));
+  if (KvILoadAsset* loader = AssetMgr())
+    loader->GetOtherWxAvatar(std::move(path), width, height, std::move(luaFunction));
 }
 
 void KvAssetCacheMgr::LoadByIO(std::string name, SpriteCallback callback) {

@@ -115,8 +115,10 @@ engine::Routine KvAssetbundleLoad::Initialize(Action action) {
     co_return;
   }
   for (const std::string& cycle : manifest->Cycles())
-    engine::Log::Errorf("KvAssetbundleLoad.Initialize: the bundle manifest has a dependency cycle ({}); "
-                        "these bundles are not loaded", cycle);
+    engine::Log::Errorf(
+        "KvAssetbundleLoad.Initialize: the bundle manifest has a dependency cycle ({}); "
+        "these bundles are not loaded",
+        cycle);
   manifestBundle_ = std::move(bundle);  // stays open for the life of the program
   manifest_ = std::move(manifest);
   if (action) action();
@@ -124,8 +126,7 @@ engine::Routine KvAssetbundleLoad::Initialize(Action action) {
 
 std::vector<std::string> KvAssetbundleLoad::Dependencies(const std::string& name) {
   if (!manifest_) {
-    engine::Log::Error(
-        "Please initialize AssetBundleManifest by calling KvAssetbundleLoad.Initialize() first");
+    engine::Log::Error("Please initialize AssetBundleManifest by calling KvAssetbundleLoad.Initialize() first");
     return {};
   }
   std::vector<std::string> deps = manifest_->GetAllDependencies(name);

@@ -108,7 +108,8 @@ class KvAssetbundleLoad : public Tessel::ComponentSingleton<KvAssetbundleLoad>, 
   // How often a load of `name` counts each bundle of its closure so that its release evens
   // it out: the bundle once, each dependency once per dependency path.
   std::map<std::string, int32_t> PathCounts(const std::string& name);
-  void TextLoad(const std::string& name, const std::shared_ptr<engine::AssetBundle>& bundle, const TextCallback& callback);
+  void TextLoad(const std::string& name, const std::shared_ptr<engine::AssetBundle>& bundle,
+                const TextCallback& callback);
 
   std::shared_ptr<engine::AssetBundleManifest> manifest_;
   std::shared_ptr<engine::AssetBundle> manifestBundle_;

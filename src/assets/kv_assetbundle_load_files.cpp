@@ -27,9 +27,8 @@ using bundle_files::SafeRelative;
 
 std::shared_ptr<engine::Sprite> WholeSprite(const std::shared_ptr<engine::Texture2D>& tex, glm::vec2 pivot) {
   if (!tex) return nullptr;
-  auto sprite = engine::Sprite::Create(tex, engine::Rect(0, 0, static_cast<float>(tex->width()),
-                                                         static_cast<float>(tex->height())),
-                                       pivot);
+  auto sprite = engine::Sprite::Create(
+      tex, engine::Rect(0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())), pivot);
   // Made at run time, no bundle holds it: keep it until the next unused-asset sweep.
   engine::Resources::Keep(sprite);
   return sprite;
@@ -156,7 +155,8 @@ engine::Routine KvAssetbundleLoad::IGetFileContent(std::string path, std::functi
 engine::Routine KvAssetbundleLoad::LoadSprite(std::string infile, int width, int height, SpriteCallback callback) {
   std::shared_ptr<engine::Sprite> sprite;
   if (!AllowedAddress(infile)) {
-    engine::Log::Errorf("KvAssetbundleLoad.LoadTexture2D: refused the address '{}' (outside the content folders)", infile);
+    engine::Log::Errorf("KvAssetbundleLoad.LoadTexture2D: refused the address '{}' (outside the content folders)",
+                        infile);
   } else {
     auto request = engine::WebRequest::Get(infile);
     co_await request->Send();

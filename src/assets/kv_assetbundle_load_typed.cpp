@@ -144,7 +144,8 @@ void KvAssetbundleLoad::TextLoad(const std::string& name, const std::shared_ptr<
 }
 
 void KvAssetbundleLoad::LoadJson(std::string name, TextCallback callback) {
-  StartRoutine(AsynLoadAb(name, [this, name, callback](std::shared_ptr<AssetBundle> b) { TextLoad(name, b, callback); }));
+  StartRoutine(
+      AsynLoadAb(name, [this, name, callback](std::shared_ptr<AssetBundle> b) { TextLoad(name, b, callback); }));
 }
 
 void KvAssetbundleLoad::SyncLoadJson(std::string name, TextCallback callback) {

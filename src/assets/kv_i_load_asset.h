@@ -37,21 +37,21 @@ class KvILoadAsset {
 
   virtual ~KvILoadAsset() = default;
 
-  virtual engine::Routine Initialize(Action action) = 0;                                                  // 0
-  virtual void LoadAudio(std::string abname, std::string assetname, AudioCallback callback) = 0;          // 1
-  virtual void LoadMaterial(std::string abname, std::string assetname, MaterialCallback callback) = 0;    // 2
-  virtual void LoadSprite(std::string abname, std::string assetname, SpriteCallback callback) = 0;        // 3
-  virtual void LoadFont(std::string abname, std::string assetname, FontCallback callback) = 0;            // 4
-  virtual void LoadInstance(std::string abName, BundleCallback loaded) = 0;                               // 5
-  virtual void LoadSceneObject(std::string abName, std::string resName, TemplateCallback callback) = 0;   // 6
-  virtual void LoadDynSprite(std::string assetname, SpriteCallback callback) = 0;                         // 7
-  virtual void LoadJson(std::string name, TextCallback callback) = 0;                                     // 8
-  virtual engine::Routine AsynLoadAb(std::string abname, BundleCallback callback) = 0;                    // 9
-  virtual void SyncLoadStream(std::string name, BytesCallback callback) = 0;                              // 10
-  virtual void SyncLoadInstance(std::string abName, BundleCallback loaded) = 0;                           // 11
+  virtual engine::Routine Initialize(Action action) = 0;                                                     // 0
+  virtual void LoadAudio(std::string abname, std::string assetname, AudioCallback callback) = 0;             // 1
+  virtual void LoadMaterial(std::string abname, std::string assetname, MaterialCallback callback) = 0;       // 2
+  virtual void LoadSprite(std::string abname, std::string assetname, SpriteCallback callback) = 0;           // 3
+  virtual void LoadFont(std::string abname, std::string assetname, FontCallback callback) = 0;               // 4
+  virtual void LoadInstance(std::string abName, BundleCallback loaded) = 0;                                  // 5
+  virtual void LoadSceneObject(std::string abName, std::string resName, TemplateCallback callback) = 0;      // 6
+  virtual void LoadDynSprite(std::string assetname, SpriteCallback callback) = 0;                            // 7
+  virtual void LoadJson(std::string name, TextCallback callback) = 0;                                        // 8
+  virtual engine::Routine AsynLoadAb(std::string abname, BundleCallback callback) = 0;                       // 9
+  virtual void SyncLoadStream(std::string name, BytesCallback callback) = 0;                                 // 10
+  virtual void SyncLoadInstance(std::string abName, BundleCallback loaded) = 0;                              // 11
   virtual void SyncLoadSceneObject(std::string abName, std::string resName, TemplateCallback callback) = 0;  // 12
   virtual void New_LoadSceneObject(std::string abName, std::string resName, TemplateCallback callback) = 0;  // 13
-  virtual engine::Routine AsynUnloadAsset(std::string abname) = 0;                                        // 14
+  virtual engine::Routine AsynUnloadAsset(std::string abname) = 0;                                           // 14
 
   // Beyond the slots: the bundle handle, counted unloads and loose files. A loader without
   // bundles does nothing for them.

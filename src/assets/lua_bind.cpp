@@ -84,9 +84,15 @@ std::map<std::string, std::shared_ptr<engine::AudioClip>> Clips(Cache& c) { retu
 // the next entry within the same call when its bundle is open, so a list a script could
 // fill without bound would nest as deep as it is long.
 std::vector<LoadParam> LoadList(Cache& c) { return c.loadlist; }
-void SyncLoadSprite(Cache& c, int index, std::string ab, std::string sp, Function f) { c.SyncLoadSprite(index, ab, sp, std::move(f)); }
-void SyncLoadTexture2D(Cache& c, std::string ab, std::string sp, Function f) { c.SyncLoadTexture2D(ab, sp, std::move(f)); }
-void GetOtherWxAvatar(Cache& c, std::string path, int w, int h, Function f) { c.GetOtherWxAvatar(path, w, h, std::move(f)); }
+void SyncLoadSprite(Cache& c, int index, std::string ab, std::string sp, Function f) {
+  c.SyncLoadSprite(index, ab, sp, std::move(f));
+}
+void SyncLoadTexture2D(Cache& c, std::string ab, std::string sp, Function f) {
+  c.SyncLoadTexture2D(ab, sp, std::move(f));
+}
+void GetOtherWxAvatar(Cache& c, std::string path, int w, int h, Function f) {
+  c.GetOtherWxAvatar(path, w, h, std::move(f));
+}
 
 // Loads whose native form takes a callback: the script function takes its place, once.
 std::function<void(std::shared_ptr<engine::Sprite>)> SpriteOnce(Function f) {
@@ -99,8 +105,12 @@ std::function<void(std::shared_ptr<engine::Sprite>)> SpriteOnce(Function f) {
   };
 }
 void LoadByIO(Cache& c, std::string name, Function f) { c.LoadByIO(name, SpriteOnce(std::move(f))); }
-void LoadTexture2D(Cache& c, std::string in, int w, int h, Function f) { c.LoadTexture2D(in, w, h, SpriteOnce(std::move(f))); }
-void FromStreamingAssets(Cache& c, std::string name, Function f) { c.getFileFromStreamingAssets(name, SpriteOnce(std::move(f))); }
+void LoadTexture2D(Cache& c, std::string in, int w, int h, Function f) {
+  c.LoadTexture2D(in, w, h, SpriteOnce(std::move(f)));
+}
+void FromStreamingAssets(Cache& c, std::string name, Function f) {
+  c.getFileFromStreamingAssets(name, SpriteOnce(std::move(f)));
+}
 void GetFileContent(Cache& c, std::string path, Function f) {
   auto held = std::make_shared<Function>(std::move(f));
   c.GetFileContent(path, [held](std::string text) {
@@ -124,7 +134,9 @@ void SyncLoadStream(Cache& c, std::string name, Function f) {
 }
 void PreLoadAudio(Cache& c) { c.PreLoadAudio(); }
 std::shared_ptr<engine::AudioClip> GetClip(Cache& c, std::string name) { return c.GetClip(name); }
-float GetTextSize(Cache& c, engine::SceneObject* obj, int size, std::string text) { return c.GetTextSize(obj, size, text); }
+float GetTextSize(Cache& c, engine::SceneObject* obj, int size, std::string text) {
+  return c.GetTextSize(obj, size, text);
+}
 std::shared_ptr<engine::ObjectTemplate> LoadResource(Cache& c, std::string name) { return c.LoadResource(name); }
 void Collect(Cache& c) { c.Collect(); }
 bool Busy(Cache& c) { return c._mload; }
@@ -148,11 +160,17 @@ void LoadAssetBundle(std::string ab, Function f) {
 }
 
 void ResInitialize(Tessel::ResourceManager& m, Function f) {
-  if (f) m.initialize([&f] { f.Call(); });
-  else m.initialize({});
+  if (f)
+    m.initialize([&f] { f.Call(); });
+  else
+    m.initialize({});
 }
-std::shared_ptr<engine::AssetBundle> ResLoadBundle(Tessel::ResourceManager& m, std::string name) { return m.LoadBundle(name); }
-void CreatePanel(Tessel::PanelManager& m, std::string name, Function f) { m.CreatePanel(std::move(name), std::move(f)); }
+std::shared_ptr<engine::AssetBundle> ResLoadBundle(Tessel::ResourceManager& m, std::string name) {
+  return m.LoadBundle(name);
+}
+void CreatePanel(Tessel::PanelManager& m, std::string name, Function f) {
+  m.CreatePanel(std::move(name), std::move(f));
+}
 void ClosePanel(Tessel::PanelManager& m, std::string name) { m.ClosePanel(name); }
 engine::Transform* PanelParent(Tessel::PanelManager& m) { return m.Parent(); }
 
@@ -222,10 +240,14 @@ int ClipChannels(engine::AudioClip& c) { return c.channels(); }
 int ClipFrequency(engine::AudioClip& c) { return c.frequency(); }
 std::string ClipLoadState(engine::AudioClip& c) {
   switch (c.loadState()) {
-    case engine::AudioDataLoadState::Unloaded: return "Unloaded";
-    case engine::AudioDataLoadState::Loading: return "Loading";
-    case engine::AudioDataLoadState::Loaded: return "Loaded";
-    case engine::AudioDataLoadState::Failed: break;
+    case engine::AudioDataLoadState::Unloaded:
+      return "Unloaded";
+    case engine::AudioDataLoadState::Loading:
+      return "Loading";
+    case engine::AudioDataLoadState::Loaded:
+      return "Loaded";
+    case engine::AudioDataLoadState::Failed:
+      break;
   }
   return "Failed";
 }
@@ -241,7 +263,9 @@ std::shared_ptr<engine::Texture2D> MainTexture(Material& m) { return m.mainTextu
 void SetMainTexture(Material& m, engine::Texture2D* t) { m.SetMainTexture(SharedAsset(t)); }
 std::string Text(engine::TextAsset& t) { return t.text(); }
 engine::SceneObject* TemplateInstantiate(engine::ObjectTemplate& t) { return t.Instantiate(); }
-engine::SceneObject* TemplateInstantiateUnder(engine::ObjectTemplate& t, engine::Transform* parent) { return t.Instantiate(parent); }
+engine::SceneObject* TemplateInstantiateUnder(engine::ObjectTemplate& t, engine::Transform* parent) {
+  return t.Instantiate(parent);
+}
 std::shared_ptr<engine::Asset> BundleLoadAsset(engine::AssetBundle& b, std::string name) { return b.LoadAsset(name); }
 std::vector<std::string> BundleNames(engine::AssetBundle& b) { return b.GetAllAssetNames(); }
 bool BundleContains(engine::AssetBundle& b, std::string name) { return b.Contains(name); }
@@ -251,7 +275,10 @@ void BundleUnload(engine::AssetBundle& b, bool all) { b.Unload(all); }
 
 void Assets(State& s) {
   Class<engine::Asset>(s, "Asset").Base<engine::Object>("Object");
-  Class<engine::Texture2D>(s, "Texture2D").Base<engine::Asset>("Asset").Property<&TexWidth>("width").Property<&TexHeight>("height");
+  Class<engine::Texture2D>(s, "Texture2D")
+      .Base<engine::Asset>("Asset")
+      .Property<&TexWidth>("width")
+      .Property<&TexHeight>("height");
   Class<engine::Sprite>(s, "Sprite")
       .Base<engine::Asset>("Asset")
       .Property<&SpriteTexture>("texture")
@@ -276,7 +303,10 @@ void Assets(State& s) {
       .Method<&MatSetFloat>("SetFloat")
       .Method<&MatGetColor>("GetColor")
       .Method<&MatSetColor>("SetColor");
-  Class<engine::TextAsset>(s, "TextAsset").Base<engine::Asset>("Asset").Property<&Text>("text").Property<&Text>("bytes");
+  Class<engine::TextAsset>(s, "TextAsset")
+      .Base<engine::Asset>("Asset")
+      .Property<&Text>("text")
+      .Property<&Text>("bytes");
   Class<engine::ObjectTemplate>(s, "ObjectTemplate")
       .Base<engine::Asset>("Asset")
       .Method<&TemplateInstantiate>("Instantiate")

@@ -37,7 +37,8 @@ SceneObjectPool* ObjectPoolManager::CreatePool(const std::string& poolName, int3
 SceneObjectPool* ObjectPoolManager::CreatePool2(const std::string& poolName, int32_t initSize, int32_t maxSize,
                                                 std::shared_ptr<engine::ObjectTemplate> tmpl, bool isRecycle) {
   if (SceneObjectPool* existing = GetPool(poolName)) return existing;
-  auto pool = std::make_unique<SceneObjectPool>(poolName, std::move(tmpl), initSize, maxSize, PoolRootObject(), isRecycle);
+  auto pool =
+      std::make_unique<SceneObjectPool>(poolName, std::move(tmpl), initSize, maxSize, PoolRootObject(), isRecycle);
   SceneObjectPool* raw = pool.get();
   m_SceneObjectPools[poolName] = std::move(pool);
   return raw;
@@ -60,8 +61,10 @@ engine::SceneObject* ObjectPoolManager::Get(const std::string& poolName) {
 }
 
 void ObjectPoolManager::Release(const std::string& poolName, engine::SceneObject* go) {
-  if (SceneObjectPool* pool = GetPool(poolName)) pool->ReturnObjectToPool(poolName, go);
-  else engine::Log::Warning("No pool available with name: " + poolName);
+  if (SceneObjectPool* pool = GetPool(poolName))
+    pool->ReturnObjectToPool(poolName, go);
+  else
+    engine::Log::Warning("No pool available with name: " + poolName);
 }
 
 void ObjectPoolManager::Drop(std::unique_ptr<SceneObjectPool> pool) {

@@ -31,7 +31,7 @@ class ObjectPoolManager : public Manager {
   using ObjectCallback = std::function<void(engine::SceneObject*)>;
 
   // The hit-number pools ReleaseFonts frees, in order.
-  static constexpr std::array<const char*, 8> arrStrs = {"Mianyi", "Fanshan", "_Damage", "_Crit",
+  static constexpr std::array<const char*, 8> arrStrs = {"Mianyi",  "Fanshan",     "_Damage",     "_Crit",
                                                          "_Shanbi", "PrefabHuifu", "SpecialHurt", "EquipHuifu"};
   // Objects waiting for the gradual destroy of UnLoadGo.
   static inline std::vector<engine::Ref<engine::Object>> releaseList;

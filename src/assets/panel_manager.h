@@ -14,7 +14,9 @@
 #include "framework/manager.h"
 #include "lua/ref.h"
 
-namespace engine { class Transform; }
+namespace engine {
+class Transform;
+}
 
 namespace Tessel {
 

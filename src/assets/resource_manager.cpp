@@ -15,7 +15,8 @@ void ResourceManager::initialize(const std::function<void()>& func) {
 std::shared_ptr<engine::AssetBundle> ResourceManager::LoadBundle(const std::string& name) {
   const std::string file = bundle_names::Lower(name) + std::string(bundle_names::kExt);
   if (!bundle_files::SafeRelative(file)) {
-    engine::Log::Errorf("ResourceManager.LoadBundle: refused the bundle name '{}' (it would leave the content folders)", name);
+    engine::Log::Errorf("ResourceManager.LoadBundle: refused the bundle name '{}' (it would leave the content folders)",
+                        name);
     return nullptr;
   }
   // A bundle the update fetched overrides the one the package shipped with, as everywhere

@@ -10,7 +10,9 @@
 
 #include "framework/manager.h"
 
-namespace engine { class AssetBundle; }
+namespace engine {
+class AssetBundle;
+}
 
 namespace Tessel {
 

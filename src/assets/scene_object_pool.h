@@ -26,7 +26,7 @@ class SceneObjectPool : public engine::Object {
   int32_t poolSize = 0;  // copies made at creation
   std::string poolName;
   engine::Ref<engine::Transform> poolRoot;
-  std::shared_ptr<engine::ObjectTemplate> poolTemplate;  // none after Release
+  std::shared_ptr<engine::ObjectTemplate> poolTemplate;             // none after Release
   std::vector<engine::Ref<engine::SceneObject>> availableObjStack;  // back is the top
 
   // Makes `initCount` copies at once; with `needRecycle` each carries a ResName naming the pool.

@@ -66,6 +66,8 @@ const JsonParse::Node& JsonParse::GetJsonData(std::string_view key) const {
 
 void JsonParse::SetValue(const Node& data) { _value = std::make_shared<Node>(data); }
 
-std::string JsonParse::Tostring() const { return _value ? _value->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) : std::string(); }
+std::string JsonParse::Tostring() const {
+  return _value ? _value->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) : std::string();
+}
 
 void JsonParse::Error(std::string_view key) const { engine::Log::Error("miss key" + std::string(key)); }

@@ -44,16 +44,26 @@ std::optional<int64_t> KvType::EnumValue(std::string_view name) const {
 const KvType* KvValue::type() const {
   auto& reg = KvClassRegistry::Instance();
   switch (kind()) {
-    case KvValueKind::Null: return nullptr;
-    case KvValueKind::Bool: return reg.Basic(KvKind::Bool);
-    case KvValueKind::Byte: return reg.Basic(KvKind::Byte);
-    case KvValueKind::Int32: return reg.Basic(KvKind::Int32);
-    case KvValueKind::Int64: return reg.Basic(KvKind::Int64);
-    case KvValueKind::Float: return reg.Basic(KvKind::Float);
-    case KvValueKind::Double: return reg.Basic(KvKind::Double);
-    case KvValueKind::String: return reg.Basic(KvKind::String);
-    case KvValueKind::Enum: return AsEnum()->type;
-    case KvValueKind::Object: return AsObject()->type;
+    case KvValueKind::Null:
+      return nullptr;
+    case KvValueKind::Bool:
+      return reg.Basic(KvKind::Bool);
+    case KvValueKind::Byte:
+      return reg.Basic(KvKind::Byte);
+    case KvValueKind::Int32:
+      return reg.Basic(KvKind::Int32);
+    case KvValueKind::Int64:
+      return reg.Basic(KvKind::Int64);
+    case KvValueKind::Float:
+      return reg.Basic(KvKind::Float);
+    case KvValueKind::Double:
+      return reg.Basic(KvKind::Double);
+    case KvValueKind::String:
+      return reg.Basic(KvKind::String);
+    case KvValueKind::Enum:
+      return AsEnum()->type;
+    case KvValueKind::Object:
+      return AsObject()->type;
   }
   return nullptr;
 }
@@ -75,12 +85,10 @@ KvClassRegistry& KvClassRegistry::Instance() {
 
 KvClassRegistry::KvClassRegistry() {
   static const std::pair<KvKind, const char*> kBasics[] = {
-      {KvKind::Bool, "bool"},   {KvKind::Byte, "byte"},     {KvKind::Int32, "int"},
-      {KvKind::Int64, "long"},  {KvKind::Float, "float"},   {KvKind::Double, "double"},
-      {KvKind::String, "string"}};
-  static const std::type_index kCpp[] = {typeid(bool),  typeid(uint8_t), typeid(int32_t),
-                                         typeid(int64_t), typeid(float), typeid(double),
-                                         typeid(std::string)};
+      {KvKind::Bool, "bool"},   {KvKind::Byte, "byte"},     {KvKind::Int32, "int"},    {KvKind::Int64, "long"},
+      {KvKind::Float, "float"}, {KvKind::Double, "double"}, {KvKind::String, "string"}};
+  static const std::type_index kCpp[] = {typeid(bool),  typeid(uint8_t), typeid(int32_t),    typeid(int64_t),
+                                         typeid(float), typeid(double),  typeid(std::string)};
   for (size_t i = 0; i < 7; ++i) {
     auto type = std::make_unique<KvType>();
     type->kind = kBasics[i].first;

@@ -63,8 +63,8 @@ struct KvDictOps {
 struct KvType {
   KvKind kind = KvKind::Class;
   KvOrigin origin = KvOrigin::Application;
-  std::string fullName;   // namespace-qualified, "." separated
-  std::string shortName;  // after the last "."
+  std::string fullName;    // namespace-qualified, "." separated
+  std::string shortName;   // after the last "."
   bool valueType = false;  // held by value (vectors, colours, records); boxed copies
   std::type_index cppType = typeid(void);
   std::shared_ptr<void> (*create)() = nullptr;  // classes and generic types
@@ -83,8 +83,8 @@ struct KvType {
   std::optional<int64_t> EnumValue(std::string_view name) const;
 
   bool IsNumber() const {
-    return kind == KvKind::Byte || kind == KvKind::Int32 || kind == KvKind::Int64 ||
-           kind == KvKind::Float || kind == KvKind::Double;
+    return kind == KvKind::Byte || kind == KvKind::Int32 || kind == KvKind::Int64 || kind == KvKind::Float ||
+           kind == KvKind::Double;
   }
 
  private:

@@ -89,13 +89,20 @@ struct KvBasicTraits {
     }
   }
 };
-template <> struct KvTraits<bool> : KvBasicTraits<bool, KvKind::Bool> {};
-template <> struct KvTraits<uint8_t> : KvBasicTraits<uint8_t, KvKind::Byte> {};
-template <> struct KvTraits<int32_t> : KvBasicTraits<int32_t, KvKind::Int32> {};
-template <> struct KvTraits<int64_t> : KvBasicTraits<int64_t, KvKind::Int64> {};
-template <> struct KvTraits<float> : KvBasicTraits<float, KvKind::Float> {};
-template <> struct KvTraits<double> : KvBasicTraits<double, KvKind::Double> {};
-template <> struct KvTraits<std::string> : KvBasicTraits<std::string, KvKind::String> {};
+template <>
+struct KvTraits<bool> : KvBasicTraits<bool, KvKind::Bool> {};
+template <>
+struct KvTraits<uint8_t> : KvBasicTraits<uint8_t, KvKind::Byte> {};
+template <>
+struct KvTraits<int32_t> : KvBasicTraits<int32_t, KvKind::Int32> {};
+template <>
+struct KvTraits<int64_t> : KvBasicTraits<int64_t, KvKind::Int64> {};
+template <>
+struct KvTraits<float> : KvBasicTraits<float, KvKind::Float> {};
+template <>
+struct KvTraits<double> : KvBasicTraits<double, KvKind::Double> {};
+template <>
+struct KvTraits<std::string> : KvBasicTraits<std::string, KvKind::String> {};
 
 // Described enumerations.
 template <class E>
@@ -162,8 +169,10 @@ struct KvTraits<std::vector<H>> {
     if (o->type == Type()) {
       auto* src = static_cast<std::vector<H>*>(o->ptr.get());
       if (src == &out) return true;
-      if (o->ptr.use_count() == 1) out = std::move(*src);
-      else out = *src;
+      if (o->ptr.use_count() == 1)
+        out = std::move(*src);
+      else
+        out = *src;
       return true;
     }
     // Element-wise conversion (a list of integers into a list of floats).
@@ -197,8 +206,10 @@ struct KvTraits<KvDict<K, V>> {
     if (o->type == Type()) {
       auto* src = static_cast<KvDict<K, V>*>(o->ptr.get());
       if (src == &out) return true;
-      if (o->ptr.use_count() == 1) out = std::move(*src);
-      else out = *src;
+      if (o->ptr.use_count() == 1)
+        out = std::move(*src);
+      else
+        out = *src;
       return true;
     }
     KvDict<K, V> converted;
@@ -247,22 +258,21 @@ struct KvTraits<T, std::enable_if_t<std::is_class_v<T> && !KvIsSpecialHeld<T>::v
 
 template <class H>
 const KvType* KvListTypeOf() {
-  static const KvListOps ops{
-      [](const void* list) { return static_cast<const std::vector<H>*>(list)->size(); },
-      [](const std::shared_ptr<void>& list, size_t i) -> KvValue {
-        auto& v = *static_cast<std::vector<H>*>(list.get());
-        if constexpr (std::is_same_v<H, bool>) {
-          return KvValue(static_cast<bool>(v[i]));
-        } else {
-          return KvTraits<H>::Box(v[i], list);
-        }
-      },
-      [](void* list, KvValue&& value) {
-        H item{};
-        if (!KvTraits<H>::Unbox(std::move(value), item)) return false;
-        static_cast<std::vector<H>*>(list)->push_back(std::move(item));
-        return true;
-      }};
+  static const KvListOps ops{[](const void* list) { return static_cast<const std::vector<H>*>(list)->size(); },
+                             [](const std::shared_ptr<void>& list, size_t i) -> KvValue {
+                               auto& v = *static_cast<std::vector<H>*>(list.get());
+                               if constexpr (std::is_same_v<H, bool>) {
+                                 return KvValue(static_cast<bool>(v[i]));
+                               } else {
+                                 return KvTraits<H>::Box(v[i], list);
+                               }
+                             },
+                             [](void* list, KvValue&& value) {
+                               H item{};
+                               if (!KvTraits<H>::Unbox(std::move(value), item)) return false;
+                               static_cast<std::vector<H>*>(list)->push_back(std::move(item));
+                               return true;
+                             }};
   const KvType* element = KvTraits<H>::Type();
   auto type = std::make_unique<KvType>();
   type->kind = KvKind::List;
@@ -279,23 +289,22 @@ const KvType* KvListTypeOf() {
 template <class K, class V>
 const KvType* KvDictTypeOf() {
   using D = KvDict<K, V>;
-  static const KvDictOps ops{
-      [](const void* dict) { return static_cast<const D*>(dict)->size(); },
-      [](const std::shared_ptr<void>& dict, size_t i) -> KvValue {
-        return KvTraits<K>::Box(static_cast<D*>(dict.get())->at(i).first, dict);
-      },
-      [](const std::shared_ptr<void>& dict, size_t i) -> KvValue {
-        return KvTraits<V>::Box(static_cast<D*>(dict.get())->at(i).second, dict);
-      },
-      [](void* dict, KvValue&& key, KvValue&& value) {
-        K k{};
-        V v{};
-        if (!KvTraits<K>::Unbox(std::move(key), k) || !KvTraits<V>::Unbox(std::move(value), v)) {
-          return KvAddResult::WrongType;
-        }
-        return static_cast<D*>(dict)->Add(std::move(k), std::move(v)) ? KvAddResult::Added
-                                                                        : KvAddResult::RepeatedKey;
-      }};
+  static const KvDictOps ops{[](const void* dict) { return static_cast<const D*>(dict)->size(); },
+                             [](const std::shared_ptr<void>& dict, size_t i) -> KvValue {
+                               return KvTraits<K>::Box(static_cast<D*>(dict.get())->at(i).first, dict);
+                             },
+                             [](const std::shared_ptr<void>& dict, size_t i) -> KvValue {
+                               return KvTraits<V>::Box(static_cast<D*>(dict.get())->at(i).second, dict);
+                             },
+                             [](void* dict, KvValue&& key, KvValue&& value) {
+                               K k{};
+                               V v{};
+                               if (!KvTraits<K>::Unbox(std::move(key), k) || !KvTraits<V>::Unbox(std::move(value), v)) {
+                                 return KvAddResult::WrongType;
+                               }
+                               return static_cast<D*>(dict)->Add(std::move(k), std::move(v)) ? KvAddResult::Added
+                                                                                             : KvAddResult::RepeatedKey;
+                             }};
   const KvType* keyType = KvTraits<K>::Type();
   const KvType* valueType = KvTraits<V>::Type();
   auto type = std::make_unique<KvType>();

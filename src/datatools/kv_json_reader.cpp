@@ -140,10 +140,14 @@ struct Reader {
     const Node& firstValue = first["VALUE"];
     const KvType* valueType = FoundClassOf(firstValue);
     if (!valueType) {
-      if (firstValue.is_string()) valueType = reg.Basic(KvKind::String);
-      else if (firstValue.is_number_float()) valueType = reg.Basic(KvKind::Float);
-      else if (firstValue.is_boolean()) valueType = reg.Basic(KvKind::Bool);
-      else valueType = reg.Basic(KvKind::Int32);
+      if (firstValue.is_string())
+        valueType = reg.Basic(KvKind::String);
+      else if (firstValue.is_number_float())
+        valueType = reg.Basic(KvKind::Float);
+      else if (firstValue.is_boolean())
+        valueType = reg.Basic(KvKind::Bool);
+      else
+        valueType = reg.Basic(KvKind::Int32);
       // Integers and fractions mixed: floats, so that a dictionary of floats whose first value
       // happens to be whole reads back.
       if (valueType->kind == KvKind::Int32 && IsInt32(firstValue)) {
@@ -165,9 +169,12 @@ struct Reader {
       }
       const Node& k = entry["KEY"];
       KvValue key;
-      if (k.is_string()) key = KvValue(k.get<std::string>());
-      else if (IsInt32(k)) key = KvValue(static_cast<int32_t>(k.get<int64_t>()));
-      else throw KvJsonError(std::string("dictionary key is a JSON ") + NodeKind(k) + ", not a string or integer");
+      if (k.is_string())
+        key = KvValue(k.get<std::string>());
+      else if (IsInt32(k))
+        key = KvValue(static_cast<int32_t>(k.get<int64_t>()));
+      else
+        throw KvJsonError(std::string("dictionary key is a JSON ") + NodeKind(k) + ", not a string or integer");
 
       const Node& v = entry["VALUE"];
       KvValue value;
@@ -185,8 +192,10 @@ struct Reader {
       if (value.IsNull()) continue;  // other values, and objects of unknown classes
       std::string keyText = k.dump();
       switch (dictType->dict->add(d.ptr.get(), std::move(key), std::move(value))) {
-        case KvAddResult::Added: break;
-        case KvAddResult::RepeatedKey: throw KvJsonError("repeated dictionary key " + keyText);
+        case KvAddResult::Added:
+          break;
+        case KvAddResult::RepeatedKey:
+          throw KvJsonError("repeated dictionary key " + keyText);
         case KvAddResult::WrongType:
           throw KvJsonError("dictionary entry " + keyText + " does not fit " + dictType->fullName);
       }
@@ -216,11 +225,16 @@ struct Reader {
     }
 
     KvKind kind;
-    if (IsInt32(first)) kind = KvKind::Int32;
-    else if (first.is_number_float()) kind = KvKind::Float;
-    else if (first.is_string()) kind = KvKind::String;
-    else if (first.is_boolean()) kind = KvKind::Bool;
-    else return {};
+    if (IsInt32(first))
+      kind = KvKind::Int32;
+    else if (first.is_number_float())
+      kind = KvKind::Float;
+    else if (first.is_string())
+      kind = KvKind::String;
+    else if (first.is_boolean())
+      kind = KvKind::Bool;
+    else
+      return {};
     if (kind == KvKind::Int32) {
       // Whole numbers first and fractions later: a list of floats (a float list whose first
       // element is whole is written that way).

@@ -3,7 +3,6 @@
 #include <glm/vec3.hpp>
 #include <nlohmann/json.hpp>
 
-
 #include "datatools/json_parse.h"
 #include "datatools/kv_color.h"
 #include "datatools/kv_json_reader.h"
@@ -131,9 +130,7 @@ void KvJsonTool::CastError(const KvValue& value, const KvType* wanted) {
   throw KvJsonError("read a " + value.type()->fullName + " where a " + wanted->fullName + " was asked for");
 }
 
-KvValue KvJsonTool::AllJsonToObject(const Node& value) {
-  return kv_json::ReadValue(value);
-}
+KvValue KvJsonTool::AllJsonToObject(const Node& value) { return kv_json::ReadValue(value); }
 
 KvValue KvJsonTool::JsonToObject(const KvValue& obj, const Node& json) {
   auto* o = obj.AsObject();
@@ -180,9 +177,11 @@ KvValue KvJsonTool::getObjectByClassName(std::string_view className, const Node&
   bool color = !vector && className.find("Color") != std::string_view::npos;
   if (!vector && !color) return {};
   auto one = [&](const Node& n) -> KvValue {
-    if (vector) return KvRef(glm::vec3(kv_json::Member(n, "x", className), kv_json::Member(n, "y", className), kv_json::Member(n, "z", className)));
-    return KvRef(KvColor{kv_json::Member(n, "r", className), kv_json::Member(n, "g", className), kv_json::Member(n, "b", className),
-                         kv_json::Member(n, "a", className)});
+    if (vector)
+      return KvRef(glm::vec3(kv_json::Member(n, "x", className), kv_json::Member(n, "y", className),
+                             kv_json::Member(n, "z", className)));
+    return KvRef(KvColor{kv_json::Member(n, "r", className), kv_json::Member(n, "g", className),
+                         kv_json::Member(n, "b", className), kv_json::Member(n, "a", className)});
   };
   if (!bList) return one(value);
   if (!value.is_array()) throw KvJsonError(std::string(className) + " list from a JSON " + kv_json::NodeKind(value));
@@ -237,13 +236,20 @@ void KvJsonTool::AddDictionaryItem(const KvValue& childList, const Node& childKe
   auto* d = childList.AsObject();
   if (!d || d->type->kind != KvKind::Dictionary) throw KvJsonError("AddDictionaryItem needs a dictionary");
   KvValue key;
-  if (childKey.is_string()) key = KvValue(childKey.get<std::string>());
-  else if (JsonParse::IsInt32(childKey)) key = KvValue(static_cast<int32_t>(childKey.get<int64_t>()));
-  else throw KvJsonError(std::string("dictionary key is a JSON ") + kv_json::NodeKind(childKey) + ", not a string or integer");
+  if (childKey.is_string())
+    key = KvValue(childKey.get<std::string>());
+  else if (JsonParse::IsInt32(childKey))
+    key = KvValue(static_cast<int32_t>(childKey.get<int64_t>()));
+  else
+    throw KvJsonError(std::string("dictionary key is a JSON ") + kv_json::NodeKind(childKey) +
+                      ", not a string or integer");
   switch (d->type->dict->add(d->ptr.get(), std::move(key), std::move(childObj))) {
-    case KvAddResult::Added: return;
-    case KvAddResult::RepeatedKey: throw KvJsonError("repeated dictionary key " + childKey.dump());
-    case KvAddResult::WrongType: throw KvJsonError("entry " + childKey.dump() + " does not fit " + d->type->fullName);
+    case KvAddResult::Added:
+      return;
+    case KvAddResult::RepeatedKey:
+      throw KvJsonError("repeated dictionary key " + childKey.dump());
+    case KvAddResult::WrongType:
+      throw KvJsonError("entry " + childKey.dump() + " does not fit " + d->type->fullName);
   }
 }
 
@@ -253,11 +259,12 @@ std::string KvJsonTool::getClassString(const KvValue& obj, std::string_view memb
   const KvField* f = o->type->FindField(member);
   if (!f || !f->set) return {};
   const KvType* ft = f->type();
-  KvValue v = ft->kind == KvKind::Float && value.is_number() ? KvValue(getJsonNum(value)) : kv_json::ReadForField(ft, value);
+  KvValue v =
+      ft->kind == KvKind::Float && value.is_number() ? KvValue(getJsonNum(value)) : kv_json::ReadForField(ft, value);
   if (v.IsNull() && value.is_string()) v = KvValue(value.get<std::string>());  // keep the text itself
   if (v.IsNull() || !f->set(o->ptr.get(), std::move(v))) {
-    throw KvJsonError("JSON " + std::string(kv_json::NodeKind(value)) + " cannot be stored in " + o->type->fullName + "." +
-                      f->name);
+    throw KvJsonError("JSON " + std::string(kv_json::NodeKind(value)) + " cannot be stored in " + o->type->fullName +
+                      "." + f->name);
   }
   return {};
 }

@@ -27,10 +27,8 @@ class KvJsonTool {
   // The text of `obj`, unnamed; empty when nothing is written.
   static std::string ToJson(const KvValue& obj);
   template <class H>
-    requires requires { KvTraits<H>::Type(); }
-  static std::string ToJson(const H& obj) {
-    return ToJson(KvRef(obj));
-  }
+  requires requires { KvTraits<H>::Type(); }
+  static std::string ToJson(const H& obj) { return ToJson(KvRef(obj)); }
   // The text of `obj` preceded by "jsonName": (unnamed when `jsonName` is empty), or nothing.
   static std::string AllObjectToJsonString(const KvValue& obj, std::string_view jsonName);
   // The object form with `jsonName` as its "ClassName"; the "enum:" text of an enumeration.

@@ -20,13 +20,27 @@ void AppendQuoted(std::string& out, std::string_view s) {
     out.append(s.data() + start, i - start);
     start = i + 1;
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
       default:
         out += "\\u00";
         out += kHex[c >> 4];
@@ -55,8 +69,7 @@ void AppendReal(std::string& out, F v) {
     out += "-0.0";
     return;
   }
-  const bool wholeBeyondInt32 =
-      std::trunc(v) == v && (v < static_cast<F>(INT32_MIN) || v > static_cast<F>(INT32_MAX));
+  const bool wholeBeyondInt32 = std::trunc(v) == v && (v < static_cast<F>(INT32_MIN) || v > static_cast<F>(INT32_MAX));
   char buf[48];
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
   std::string_view sci(buf, static_cast<size_t>(r.ptr - buf));
@@ -147,7 +160,8 @@ struct Writer {
   static void RequireFinite(F v, std::string_view name) {
     if (std::isfinite(v)) return;
     std::string what = std::isnan(v) ? "NaN" : v > 0 ? "infinity" : "-infinity";
-    throw KvJsonError("cannot write " + what + (name.empty() ? std::string(" (a list element)") : " in \"" + std::string(name) + "\"") +
+    throw KvJsonError("cannot write " + what +
+                      (name.empty() ? std::string(" (a list element)") : " in \"" + std::string(name) + "\"") +
                       ": JSON has no text for it; not written");
   }
 

@@ -49,9 +49,13 @@ class KvValue {
   explicit operator bool() const { return !IsNull(); }
 
   template <class T>
-  const T* As() const { return std::get_if<T>(&v_); }
+  const T* As() const {
+    return std::get_if<T>(&v_);
+  }
   template <class T>
-  T* As() { return std::get_if<T>(&v_); }
+  T* As() {
+    return std::get_if<T>(&v_);
+  }
 
   const std::string* AsString() const { return As<std::string>(); }
   const KvObjectRef* AsObject() const { return As<KvObjectRef>(); }
@@ -62,7 +66,6 @@ class KvValue {
   const KvType* type() const;
 
  private:
-  std::variant<std::monostate, bool, uint8_t, int32_t, int64_t, float, double, std::string,
-               KvEnumValue, KvObjectRef>
+  std::variant<std::monostate, bool, uint8_t, int32_t, int64_t, float, double, std::string, KvEnumValue, KvObjectRef>
       v_;
 };

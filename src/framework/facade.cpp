@@ -40,8 +40,7 @@ void Facade::AddManager(const std::string& typeName, engine::Object* obj) {
 void Facade::RemoveManager(const std::string& typeName) {
   auto it = m_Managers.find(typeName);
   if (it == m_Managers.end()) return;
-  if (engine::Object* o = it->second.Get(); o && dynamic_cast<engine::Component*>(o))
-    engine::Engine::Get().Destroy(o);
+  if (engine::Object* o = it->second.Get(); o && dynamic_cast<engine::Component*>(o)) engine::Engine::Get().Destroy(o);
   m_Managers.erase(it);
 }
 

@@ -6,7 +6,9 @@
 #include <string>
 
 struct lua_State;
-namespace lua { class State; }
+namespace lua {
+class State;
+}
 
 namespace KvUtil {
 

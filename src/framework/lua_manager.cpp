@@ -53,7 +53,8 @@ const std::vector<std::string>& LuaManager::ScriptBundleNames() {
     for (const char* ui : {"activity", "anqi", "bag", "biwu", "boss", "chat", "clan", "common", "fight", "gmd",
                            "houshan", "login", "main", "manager", "neigong", "public", "shop", "skill", "friend"})
       n.push_back(std::string("lua_ui_") + ui);
-    for (const char* third : {"cjson", "luabitop", "pbc", "pblua", "sproto"}) n.push_back(std::string("lua_3rd_") + third);
+    for (const char* third : {"cjson", "luabitop", "pbc", "pblua", "sproto"})
+      n.push_back(std::string("lua_3rd_") + third);
     for (const char* other : {"lua_base", "lua_common", "lua_filter", "lua_logic", "lua_table", "lua_view", "lua",
                               "lua_math", "lua_misc", "lua_system", "lua_system_reflection"})
       n.push_back(other);
@@ -166,7 +167,7 @@ std::optional<std::vector<lua::Value>> Util::CallMethod(const std::string& modul
 }
 
 std::optional<std::vector<lua::Value>> Util::CallMethod(const std::string& module, const std::string& func,
-                                                       const std::vector<lua::Value>& args) {
+                                                        const std::vector<lua::Value>& args) {
   LuaManager* host = LuaManager::Instance();
   if (!host) return std::nullopt;
   return host->CallFunction(module + "." + func, args);

@@ -15,7 +15,8 @@
 namespace Tessel {
 
 namespace pool_detail {
-inline constexpr const char* kReleasedTwice = "Internal error. Trying to destroy object that is already released to pool.";
+inline constexpr const char* kReleasedTwice =
+    "Internal error. Trying to destroy object that is already released to pool.";
 }  // namespace pool_detail
 
 // What the pool manager stores its generic pools as (one per element type).

@@ -5,13 +5,15 @@
 // bare (no start-up command, no bound classes).
 #include "framework/notification.h"
 
-namespace lua { class State; }
+namespace lua {
+class State;
+}
 
 namespace Tessel {
 
 struct ShellParts {
-  CommandType startUp;                          // the "StartUp" command: adds every manager
-  void (*bindScripts)(lua::State&) = nullptr;   // binds every class the scripts can use
+  CommandType startUp;                         // the "StartUp" command: adds every manager
+  void (*bindScripts)(lua::State&) = nullptr;  // binds every class the scripts can use
 };
 
 ShellParts& InstalledShell();

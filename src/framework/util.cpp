@@ -75,7 +75,9 @@ std::string Util::AppContentPath() {
   return WithSlash(p.packageContentPath);
 }
 
-std::string Util::GetKey(const std::string& key) { return std::string(AppConst::AppPrefix) + AppConst::UserId + "_" + key; }
+std::string Util::GetKey(const std::string& key) {
+  return std::string(AppConst::AppPrefix) + AppConst::UserId + "_" + key;
+}
 
 std::string Util::GetString(const std::string& key) { return engine::Engine::Get().prefs().GetString(GetKey(key)); }
 
@@ -100,7 +102,8 @@ std::string Util::md5file(const std::string& file) {
 int64_t Util::lenOfFile(const std::string& file) {
   engine::RequireNoZeroByte("lenOfFile", file);
   struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) throw std::runtime_error("lenOfFile() fail, error:" + file + ": " + std::strerror(errno));
+  if (::stat(file.c_str(), &st) != 0)
+    throw std::runtime_error("lenOfFile() fail, error:" + file + ": " + std::strerror(errno));
   if (!S_ISREG(st.st_mode)) throw std::runtime_error("lenOfFile() fail, error:" + file + " is not a file");
   return static_cast<int64_t>(st.st_size);
 }

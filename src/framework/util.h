@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace lua { class Value; }
+namespace lua {
+class Value;
+}
 
 namespace Tessel {
 

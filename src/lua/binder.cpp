@@ -144,8 +144,8 @@ void PushCallable(lua_State* L, const std::string& shownName, const std::vector<
     lua_pushcclosure(L, list[0].call, 1);
     return;
   }
-  auto* set = static_cast<OverloadSet*>(
-      lua_newuserdatauv(L, sizeof(OverloadSet) + sizeof(Overload) * (list.size() - 1), 0));
+  auto* set =
+      static_cast<OverloadSet*>(lua_newuserdatauv(L, sizeof(OverloadSet) + sizeof(Overload) * (list.size() - 1), 0));
   set->count = static_cast<int>(list.size());
   // Hand-written functions match anything: try them after the typed ones.
   int k = 0;
@@ -231,8 +231,7 @@ void PushObjectBox(lua_State* L, engine::Object* o, const ClassInfo* staticClass
   lua_setmetatable(L, -2);
 }
 
-StaticClass::StaticClass(State& state, std::string_view fullName, const void* typeKey, bool isObject)
-    : state_(state) {
+StaticClass::StaticClass(State& state, std::string_view fullName, const void* typeKey, bool isObject) : state_(state) {
   std::string full(fullName);
   info_ = state.FindClassByName(full);
   if (info_) {
@@ -246,7 +245,8 @@ StaticClass::StaticClass(State& state, std::string_view fullName, const void* ty
     return;
   }
   if (typeKey && state.FindClass(typeKey))
-    throw std::logic_error("C++ type of '" + full + "' is already bound as '" + state.FindClass(typeKey)->fullName + "'");
+    throw std::logic_error("C++ type of '" + full + "' is already bound as '" + state.FindClass(typeKey)->fullName +
+                           "'");
   info_ = state.CreateClass(full, typeKey);
   info_->isObject = isObject;
   lua_State* L = state.L();

@@ -109,11 +109,17 @@ class Class : public StaticClass {
     static_assert(std::is_base_of_v<B, T>);
     Class<B> base(state_, baseName);
     bool same = false;
-    if constexpr (requires { T::kTypeName; B::kTypeName; }) same = T::kTypeName.data() == B::kTypeName.data();
-    SetBase(base.info(), [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); }, same);
+    if constexpr (requires {
+                    T::kTypeName;
+                    B::kTypeName;
+                  })
+      same = T::kTypeName.data() == B::kTypeName.data();
+    SetBase(
+        base.info(), [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); }, same);
     // A class without a type name of its own reports its base's: such objects are the base's.
     if constexpr (requires { T::kTypeName; }) {
-      if (same && state_.FindClassByEngineType(T::kTypeName) == info_) state_.SetEngineTypeName(base.info(), T::kTypeName);
+      if (same && state_.FindClassByEngineType(T::kTypeName) == info_)
+        state_.SetEngineTypeName(base.info(), T::kTypeName);
     }
     return *this;
   }

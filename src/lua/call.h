@@ -71,6 +71,8 @@ constexpr std::array<int, sizeof...(I) + 1> ArgIndices(int first, std::index_seq
   return out;
 }
 
+// clang-format 14 would put the call of an immediately-called template lambda on a line of its own.
+// clang-format off
 template <class Tuple>
 constexpr int RequiredArgs() {
   return []<size_t... I>(std::index_sequence<I...>) {
@@ -89,11 +91,12 @@ constexpr int TotalArgs() {
     return (0 + ... + Param<std::tuple_element_t<I, Tuple>>::kLuaArgs);
   }(std::make_index_sequence<std::tuple_size_v<Tuple>>{});
 }
+// clang-format on
 
 inline std::string ArgMessage(lua_State* L, int luaIdx, int shownIdx, const std::string& expected, bool destroyed) {
   std::string got = destroyed ? "a destroyed object" : TypeNameAt(L, luaIdx);
-  return "bad argument #" + std::to_string(shownIdx) + " to '" + CalleeName(L) + "' (" + expected +
-         " expected, got " + got + ")";
+  return "bad argument #" + std::to_string(shownIdx) + " to '" + CalleeName(L) + "' (" + expected + " expected, got " +
+         got + ")";
 }
 
 template <class P>
@@ -155,6 +158,8 @@ int CallAndPush(lua_State* L, Fn&& fn) {
   }
 }
 
+// clang-format 14 would put the call of an immediately-called template lambda on a line of its own.
+// clang-format off
 // kMethod: self is Lua argument 1 and argument numbers in messages leave it out.
 template <auto F, bool kMethod>
 int Invoke(lua_State* L) {
@@ -199,6 +204,7 @@ int Invoke(lua_State* L) {
     });
   }
 }
+// clang-format on
 
 template <auto F, bool kMethod>
 int Entry(lua_State* L) {
@@ -207,6 +213,8 @@ int Entry(lua_State* L) {
   return n;
 }
 
+// clang-format 14 would put the call of an immediately-called template lambda on a line of its own.
+// clang-format off
 // Whether the Lua arguments fit F: their count, then each one's type.
 template <auto F, bool kMethod>
 bool Match(lua_State* L) {
@@ -226,6 +234,7 @@ bool Match(lua_State* L) {
     return (true && ... && Param<std::tuple_element_t<I, Args>>::Is(L, idx[I]));
   }(std::make_index_sequence<N>{});
 }
+// clang-format on
 
 // ---- properties and fields --------------------------------------------------------------
 // Getters and setters are light C functions that the class's __index / __newindex call

@@ -29,8 +29,8 @@ struct Overload {
 };
 
 struct ClassInfo {
-  std::string name;      // global name the scripts see ("Util")
-  std::string fullName;  // with namespace ("Tessel.Util")
+  std::string name;               // global name the scripts see ("Util")
+  std::string fullName;           // with namespace ("Tessel.Util")
   const void* typeKey = nullptr;  // null for a class of class-wide functions only
   ClassInfo* base = nullptr;
   void* (*upcast)(void*) = nullptr;  // this class's pointer -> base's pointer
@@ -45,7 +45,7 @@ struct ClassInfo {
   int setters = LUA_NOREF;        // property name -> light C function (self 1, value 3)
   int staticGetters = LUA_NOREF;  // class-wide property name -> light C function
   int staticSetters = LUA_NOREF;
-  int instanceMeta = LUA_NOREF;   // metatable of every instance box
+  int instanceMeta = LUA_NOREF;  // metatable of every instance box
 
   std::map<std::string, std::vector<Overload>> methodOverloads;
   std::map<std::string, std::vector<Overload>> staticOverloads;

@@ -109,9 +109,7 @@ Class<V> BindVectorCommon(State& s, const char* name) {
 
 std::string Vec2Text(const glm::vec2& v) { return fmt::format("({:.2f}, {:.2f})", v.x, v.y); }
 std::string Vec3Text(const glm::vec3& v) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z); }
-std::string Vec4Text(const glm::vec4& v) {
-  return fmt::format("({:.2f}, {:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z, v.w);
-}
+std::string Vec4Text(const glm::vec4& v) { return fmt::format("({:.2f}, {:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z, v.w); }
 glm::vec3 MakeV3xy(float x, float y) { return {x, y, 0.0f}; }
 glm::vec3 Cross(const glm::vec3& a, const glm::vec3& b) { return glm::cross(a, b); }
 glm::vec3 Up() { return {0, 1, 0}; }
@@ -131,13 +129,13 @@ glm::vec3 QuatMulV(const glm::quat& a, const glm::vec3& v) { return a * v; }
 bool QuatEq(const glm::quat& a, const glm::quat& b) { return a == b; }
 glm::vec3 QuatEulerAngles(const glm::quat& q) { return glm::degrees(glm::eulerAngles(q)); }
 glm::quat QuatInverse(const glm::quat& q) { return glm::inverse(q); }
-glm::quat QuatSlerp(const glm::quat& a, const glm::quat& b, float t) { return glm::slerp(a, b, std::clamp(t, 0.0f, 1.0f)); }
+glm::quat QuatSlerp(const glm::quat& a, const glm::quat& b, float t) {
+  return glm::slerp(a, b, std::clamp(t, 0.0f, 1.0f));
+}
 glm::quat QuatAngleAxis(float degrees, const glm::vec3& axis) {
   return glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
 }
-std::string QuatText(const glm::quat& q) {
-  return fmt::format("({:.5f}, {:.5f}, {:.5f}, {:.5f})", q.x, q.y, q.z, q.w);
-}
+std::string QuatText(const glm::quat& q) { return fmt::format("({:.5f}, {:.5f}, {:.5f}, {:.5f})", q.x, q.y, q.z, q.w); }
 
 // Scene objects, components and transforms: what scripts commonly need of the scene.
 using engine::Component;
@@ -166,7 +164,8 @@ Component* GetComponentByName(SceneObject& o, const std::string& type) { return 
 // Any component type the registry knows (the ones templates can hold).
 Component* AddComponentByName(SceneObject& o, const std::string& type) {
   const engine::ComponentType* t = engine::ComponentRegistry::Get().Find(type);
-  if (!t || t->isTransform || !t->create) throw std::invalid_argument("AddComponent: no component type \"" + type + "\"");
+  if (!t || t->isTransform || !t->create)
+    throw std::invalid_argument("AddComponent: no component type \"" + type + "\"");
   return o.AddComponent(t->create());
 }
 SceneObject* ComponentObject(Component& c) { return c.sceneObject(); }

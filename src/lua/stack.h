@@ -27,7 +27,6 @@
 #include "lua/state.h"
 #include "lua/value.h"
 
-
 namespace lua {
 
 // A bound class was pushed or asked for before it was bound in this state.
@@ -40,26 +39,38 @@ struct Stack;
 
 // ---- traits ----------------------------------------------------------------------------
 
-template <class T> struct IsStdVector : std::false_type {};
-template <class T, class A> struct IsStdVector<std::vector<T, A>> : std::true_type {};
-template <class T> struct IsStringMap : std::false_type {};
-template <class T, class C, class A> struct IsStringMap<std::map<std::string, T, C, A>> : std::true_type {};
-template <class T> struct IsStdOptional : std::false_type {};
-template <class T> struct IsStdOptional<std::optional<T>> : std::true_type {};
-template <class T> struct IsEngineRef : std::false_type {};
-template <class T> struct IsEngineRef<engine::Ref<T>> : std::true_type {};
-template <class T> struct IsUniquePtr : std::false_type {};
-template <class T, class D> struct IsUniquePtr<std::unique_ptr<T, D>> : std::true_type {};
-template <class T> struct IsSharedPtr : std::false_type {};
-template <class T> struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
+template <class T>
+struct IsStdVector : std::false_type {};
+template <class T, class A>
+struct IsStdVector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct IsStringMap : std::false_type {};
+template <class T, class C, class A>
+struct IsStringMap<std::map<std::string, T, C, A>> : std::true_type {};
+template <class T>
+struct IsStdOptional : std::false_type {};
+template <class T>
+struct IsStdOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsEngineRef : std::false_type {};
+template <class T>
+struct IsEngineRef<engine::Ref<T>> : std::true_type {};
+template <class T>
+struct IsUniquePtr : std::false_type {};
+template <class T, class D>
+struct IsUniquePtr<std::unique_ptr<T, D>> : std::true_type {};
+template <class T>
+struct IsSharedPtr : std::false_type {};
+template <class T>
+struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
 
 // Types with a conversion of their own; every other class type is a bound class.
 template <class T>
 inline constexpr bool kIsBuiltin =
     std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string> ||
     std::is_same_v<T, std::string_view> || std::is_same_v<T, Ref> || std::is_same_v<T, Function> ||
-    std::is_same_v<T, Value> || IsStdVector<T>::value || IsStringMap<T>::value || IsStdOptional<T>::value || IsEngineRef<T>::value ||
-    IsUniquePtr<T>::value || IsSharedPtr<T>::value;
+    std::is_same_v<T, Value> || IsStdVector<T>::value || IsStringMap<T>::value || IsStdOptional<T>::value ||
+    IsEngineRef<T>::value || IsUniquePtr<T>::value || IsSharedPtr<T>::value;
 
 template <class T>
 inline constexpr bool kIsBoundClass = std::is_class_v<T> && !kIsBuiltin<T>;

@@ -10,10 +10,10 @@
 namespace Tessel {
 
 namespace {
-constexpr float kGrowTime = 0.08f;   // up to the largest scale
-constexpr float kGrowBy = 0.4f;      // 1 → 1.4 and back
-constexpr float kFollowTime = 0.36f; // then it rises
-constexpr float kRiseSpeed = 0.8f;   // units a second
+constexpr float kGrowTime = 0.08f;    // up to the largest scale
+constexpr float kGrowBy = 0.4f;       // 1 → 1.4 and back
+constexpr float kFollowTime = 0.36f;  // then it rises
+constexpr float kRiseSpeed = 0.8f;    // units a second
 
 float SwellAt(float t) {
   return t < kGrowTime ? 1.0f + t * kGrowBy / kGrowTime : 1.0f + kGrowBy - (t - kGrowTime) * kGrowBy / kGrowTime;

@@ -194,9 +194,7 @@ void Match(State& s) {
       .Method<&RoleAnimEventListener::OnAtkBreak>("OnAtkBreak")
       .Method<&RoleAnimEventListener::RemoveListener>("RemoveListener")
       .Method<&RoleAnimEventListener::GetCurAnimPram>("GetCurAnimPram");
-  Class<Tessel::UIRole>(s, "UIRole")
-      .Base<Component>("Component")
-      .Method<&Tessel::UIRole::SetDefAnim>("SetDefAnim");
+  Class<Tessel::UIRole>(s, "UIRole").Base<Component>("Component").Method<&Tessel::UIRole::SetDefAnim>("SetDefAnim");
   Class<Tessel::KvRenderQueueUI>(s, "KvRenderQueueUI")
       .Base<Component>("Component")
       .Field<&Tessel::KvRenderQueueUI::sortOrder>("sortOrder")

@@ -35,7 +35,8 @@ void MarloMaterial::OnUpdate() {
   const float alpha = alphaCurve.Evaluate(static_cast<float>(engine::Time::time())) * _TintColor.a;
   m->SetColor("_TintColor", {_TintColor.r, _TintColor.g, _TintColor.b, alpha});
   if (!Same(UVTile, {1.0f, 1.0f})) m->SetMainTextureScale(UVTile);
-  if (!Same(UVSpeed, {0.0f, 0.0f})) m->SetMainTextureOffset(m->mainTextureOffset() + UVSpeed * engine::Time::deltaTime());
+  if (!Same(UVSpeed, {0.0f, 0.0f}))
+    m->SetMainTextureOffset(m->mainTextureOffset() + UVSpeed * engine::Time::deltaTime());
 }
 
 }  // namespace Tessel

@@ -59,10 +59,9 @@ void RegisterMatchComponents() {
       .Field<&KvRenderQueueUI::runOnlyOnce>("runOnlyOnce")
       .Reference<&KvRenderQueueUI::go>("go")
       .Field<&KvRenderQueueUI::layer>("layer");
-  r.Register<RoleAnimEventListener>("RoleAnimEventListener").Reference<&RoleAnimEventListener::m_animator>("m_animator");
-  r.Register<UIRole>("UIRole")
-      .Field<&UIRole::defAnimName>("defAnimName")
-      .Reference<&UIRole::m_animator>("m_animator");
+  r.Register<RoleAnimEventListener>("RoleAnimEventListener")
+      .Reference<&RoleAnimEventListener::m_animator>("m_animator");
+  r.Register<UIRole>("UIRole").Field<&UIRole::defAnimName>("defAnimName").Reference<&UIRole::m_animator>("m_animator");
   r.Register<ParticleAndAnimation>("ParticleAndAnimation");
   r.Register<MarloMaterial>("MarloMaterial")
       .Field<&MarloMaterial::life>("life")

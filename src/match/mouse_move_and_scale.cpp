@@ -13,8 +13,10 @@ void MouseMoveandScale::OnStart() {
   screenWith = screen.x;
   screenHeight = screen.y;
   aspectRatio = screenHeight > 0 ? screenWith / screenHeight : 1.0f;
-  if (engine::Camera* cam = sceneObject()->GetComponent<engine::Camera>()) orthographicSize = cam->orthographicSize;
-  else engine::Log::Warningf("MouseMoveandScale on '{}': no camera on the object", GetName());
+  if (engine::Camera* cam = sceneObject()->GetComponent<engine::Camera>())
+    orthographicSize = cam->orthographicSize;
+  else
+    engine::Log::Warningf("MouseMoveandScale on '{}': no camera on the object", GetName());
   cameraHeight = 2 * orthographicSize;
   cameraWidth = cameraHeight * aspectRatio;
   leftX = mapLeft + cameraWidth / 2;

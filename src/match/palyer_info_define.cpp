@@ -9,7 +9,8 @@
 
 void PalyerInfoDefine::Parse(const std::string& txt) {
   auto root = std::make_shared<JsonParse::Node>(KvJsonTool::ReadJson(txt));
-  if (!root->is_array()) throw KvJsonError(std::string("player cards: expected a JSON array, got ") + root->type_name());
+  if (!root->is_array())
+    throw KvJsonError(std::string("player cards: expected a JSON array, got ") + root->type_name());
   parse.SetValue(root);
   std::vector<PlayerInfoDef> cards(root->size());
   for (size_t i = 0; i < root->size(); ++i) cards[i].Parse((*root)[i]);

@@ -8,7 +8,8 @@
 
 void PlayerInfoDef::Parse(const JsonParse::Node& data) {
   // A cursor that borrows `data` for the length of this call.
-  JsonParse p(std::shared_ptr<JsonParse::Node>(std::shared_ptr<JsonParse::Node>(), const_cast<JsonParse::Node*>(&data)));
+  JsonParse p(
+      std::shared_ptr<JsonParse::Node>(std::shared_ptr<JsonParse::Node>(), const_cast<JsonParse::Node*>(&data)));
   PlayerInfoDef card = *this;
   card.CardID = p.GetIntValue("ID");
   card.Level = p.GetIntValue("Level");

@@ -7,28 +7,28 @@
 
 // X(suffix): the ratings in order; each field is CARD_ATTR_<suffix>, read from the member <suffix>.
 #define COVE_CARD_ATTR_FIELDS(X) \
-  X(TOUQIU) \
-  X(YUANSHE) \
-  X(CHOUSHE) \
-  X(HUXIANQIU) \
-  X(DIANQIU) \
-  X(JIASU) \
-  X(LINGHUO) \
-  X(FANYING) \
-  X(BAITUO) \
-  X(PANDAI) \
-  X(KOGNQIU) \
-  X(CHANGCHUAN) \
-  X(DUANCHUAN) \
-  X(QIANGZHUANG) \
-  X(TANTIAO) \
-  X(QIANGDUAN) \
-  X(BAOFALI) \
-  X(DINGREN) \
-  X(FANGSHOUZHANWEI) \
-  X(GK_FANYING) \
-  X(PUJIU) \
-  X(DAJIAOKAIQIU) \
+  X(TOUQIU)                      \
+  X(YUANSHE)                     \
+  X(CHOUSHE)                     \
+  X(HUXIANQIU)                   \
+  X(DIANQIU)                     \
+  X(JIASU)                       \
+  X(LINGHUO)                     \
+  X(FANYING)                     \
+  X(BAITUO)                      \
+  X(PANDAI)                      \
+  X(KOGNQIU)                     \
+  X(CHANGCHUAN)                  \
+  X(DUANCHUAN)                   \
+  X(QIANGZHUANG)                 \
+  X(TANTIAO)                     \
+  X(QIANGDUAN)                   \
+  X(BAOFALI)                     \
+  X(DINGREN)                     \
+  X(FANGSHOUZHANWEI)             \
+  X(GK_FANYING)                  \
+  X(PUJIU)                       \
+  X(DAJIAOKAIQIU)                \
   X(GK_SHOUKONGQIU)
 
 struct CARD_ATTR {

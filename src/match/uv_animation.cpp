@@ -29,8 +29,10 @@ void UVAnimation::OnUpdate() {
   for (int axis = 0; axis < 2; ++axis) {
     float& v = m_offset[axis];
     v += uvOffsetSpeed[axis] * dt;
-    if (v > 1) v -= 1;
-    else if (v < -1) v += 1;
+    if (v > 1)
+      v -= 1;
+    else if (v < -1)
+      v += 1;
   }
   _mat->SetMainTextureOffset(m_offset);
 }

@@ -46,8 +46,10 @@ const std::string& ChatLinkText::GetText() {
   std::string out, error;
   bool ok = patterns::BracketImage().Replace(
       text(), [](const Match& m) { return "<quad " + std::string(m.Group(1)) + "/>"; }, out, &error);
-  if (ok) Text::SetText(std::move(out));
-  else LogPlain("a text's pictures", error);
+  if (ok)
+    Text::SetText(std::move(out));
+  else
+    LogPlain("a text's pictures", error);
   return text();
 }
 
@@ -64,9 +66,12 @@ void ChatLinkText::SetVerticesDirty() {
 std::string ChatLinkText::GetOutputText(std::string_view input) {
   m_HrefInfos.clear();
   std::string error;
-  bool ok = RewriteLinks(patterns::Href(), input, "<color=blue>", s_TextBuilder, [this](const LinkSpan& l) {
-    m_HrefInfos.push_back({l.first, l.last, std::string(l.target), {}});
-  }, &error);
+  bool ok = RewriteLinks(
+      patterns::Href(), input, "<color=blue>", s_TextBuilder,
+      [this](const LinkSpan& l) {
+        m_HrefInfos.push_back({l.first, l.last, std::string(l.target), {}});
+      },
+      &error);
   if (!ok) {
     LogPlain("a text's links", error);
     m_HrefInfos.clear();
@@ -82,31 +87,36 @@ void ChatLinkText::UpdateQuadImage() {
   size_t count = 0, skipped = 0;
   CharacterCounter chars(m_OutputText);
   std::string error;
-  bool ok = patterns::QuadImage().ForEach(m_OutputText, [&](const Match& m) {
-    if (count >= PicturePool::kMaxPictures) {
-      ++skipped;
-      return;
-    }
-    // The generator puts a tag's quad on its first '>'.
-    size_t close = m_OutputText.find('>', m.Start());
-    m_ImagesVertexIndex.push_back(chars.At(close));
-    engine::Image* picture = m_ImagesPool.Take(*this, count);
-    std::string name(m.Group(1));
-    auto sprite = picture->sprite();
-    if (!sprite || sprite->GetName() != name) LoadSpriteInto(*picture, ChatBundleFor(name), name);
-    float side = PictureSide(m.Group(2), m.Group(5));
-    picture->rectTransform()->SetSizeDelta({side, side});
-    m_ImageInfos.push_back({name, {side, side}, std::string(m.Group(4)), {}});
-    picture->SetEnabled(true);
-    ++count;
-  }, &error);
+  bool ok = patterns::QuadImage().ForEach(
+      m_OutputText,
+      [&](const Match& m) {
+        if (count >= PicturePool::kMaxPictures) {
+          ++skipped;
+          return;
+        }
+        // The generator puts a tag's quad on its first '>'.
+        size_t close = m_OutputText.find('>', m.Start());
+        m_ImagesVertexIndex.push_back(chars.At(close));
+        engine::Image* picture = m_ImagesPool.Take(*this, count);
+        std::string name(m.Group(1));
+        auto sprite = picture->sprite();
+        if (!sprite || sprite->GetName() != name) LoadSpriteInto(*picture, ChatBundleFor(name), name);
+        float side = PictureSide(m.Group(2), m.Group(5));
+        picture->rectTransform()->SetSizeDelta({side, side});
+        m_ImageInfos.push_back({name, {side, side}, std::string(m.Group(4)), {}});
+        picture->SetEnabled(true);
+        ++count;
+      },
+      &error);
   if (!ok) {
     LogPlain("a text's pictures", error);
     m_ImagesVertexIndex.clear();
     m_ImageInfos.clear();
     count = 0;
   }
-  if (skipped) engine::Log::Warningf("rich text: {} pictures over the limit of {} left as blanks", skipped, PicturePool::kMaxPictures);
+  if (skipped)
+    engine::Log::Warningf("rich text: {} pictures over the limit of {} left as blanks", skipped,
+                          PicturePool::kMaxPictures);
   m_ImagesPool.DisableFrom(count);
 }
 
@@ -146,7 +156,8 @@ void ChatLinkText::PlacePictures(engine::VertexHelper& vh) {
 void ChatLinkText::OnPointerClick(engine::PointerEventData& data) {
   glm::vec2 p;
   if (!rectTransform() || !PointerInRect(*rectTransform(), data, p)) return;
-  int h = FirstHit(m_HrefInfos, [](const HrefInfo& x) -> const auto& { return x.boxes; }, p);
+  int h = FirstHit(
+      m_HrefInfos, [](const HrefInfo& x) -> const auto& { return x.boxes; }, p);
   if (h >= 0) {
     std::string target = m_HrefInfos[h].name;  // a listener may change the text
     m_OnHrefClick.Invoke(target);

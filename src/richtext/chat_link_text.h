@@ -29,9 +29,9 @@ class Image;
 namespace richtext {
 
 struct HrefInfo {
-  int32_t startIndex = 0;  // first character of the visible link text in the output
-  int32_t endIndex = -1;   // its last character
-  std::string name;        // the target
+  int32_t startIndex = 0;           // first character of the visible link text in the output
+  int32_t endIndex = -1;            // its last character
+  std::string name;                 // the target
   std::vector<engine::Rect> boxes;  // local space, one per line
 };
 

@@ -23,12 +23,15 @@ void HyperlinkText::SetVerticesDirty() {
 std::string HyperlinkText::GetOutputText(std::string_view input) {
   m_HrefInfos.clear();
   std::string error;
-  bool ok = RewriteLinks(patterns::Href(), input, "<color=#171DFF>", s_TextBuilder, [this](const LinkSpan& l) {
-    engine::Log::Info(l.before);
-    engine::Log::Info(std::to_string(l.first));
-    engine::Log::Info(std::to_string(l.last));
-    m_HrefInfos.push_back({l.first, l.last, std::string(l.target), {}});
-  }, &error);
+  bool ok = RewriteLinks(
+      patterns::Href(), input, "<color=#171DFF>", s_TextBuilder,
+      [this](const LinkSpan& l) {
+        engine::Log::Info(l.before);
+        engine::Log::Info(std::to_string(l.first));
+        engine::Log::Info(std::to_string(l.last));
+        m_HrefInfos.push_back({l.first, l.last, std::string(l.target), {}});
+      },
+      &error);
   if (!ok) {
     engine::Log::Warningf("rich text: a text's links shown as plain text ({})", error);
     m_HrefInfos.clear();
@@ -46,7 +49,8 @@ void HyperlinkText::OnPopulateMesh(engine::VertexHelper& vh) {
 void HyperlinkText::OnPointerClick(engine::PointerEventData& data) {
   glm::vec2 p;
   if (!rectTransform() || !PointerInRect(*rectTransform(), data, p)) return;
-  int h = FirstHit(m_HrefInfos, [](const HyperlinkInfo& x) -> const auto& { return x.boxes; }, p);
+  int h = FirstHit(
+      m_HrefInfos, [](const HyperlinkInfo& x) -> const auto& { return x.boxes; }, p);
   if (h < 0) return;
   std::string target = m_HrefInfos[h].name;
   m_OnHrefClick.Invoke(target);

@@ -31,7 +31,8 @@ void EraseAll(std::string& s, std::string_view what) {
 
 void ReplaceAll(std::string& s, std::string_view what, std::string_view with) {
   if (what.empty()) return;
-  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size())) s.replace(at, what.size(), with);
+  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
+    s.replace(at, what.size(), with);
 }
 
 }  // namespace
@@ -107,9 +108,12 @@ std::string LinkSpriteText::GetOutputText(std::string_view input) {
 
   // The output: each link becomes its visible text in the link colour.
   std::string out, error;
-  bool ok = RewriteLinks(patterns::Link(), input, "<color=" + customLinkColor + ">", out, [this](const LinkSpan& l) {
-    _mLinkInfos.push_back({l.first, l.last, std::string(l.target), {}});
-  }, &error);
+  bool ok = RewriteLinks(
+      patterns::Link(), input, "<color=" + customLinkColor + ">", out,
+      [this](const LinkSpan& l) {
+        _mLinkInfos.push_back({l.first, l.last, std::string(l.target), {}});
+      },
+      &error);
   if (!ok) {
     engine::Log::Warningf("rich text: a text's links shown as plain text ({})", error);
     _mLinkInfos.clear();
@@ -119,7 +123,8 @@ std::string LinkSpriteText::GetOutputText(std::string_view input) {
   // Each link's visible text must be found in the model, where the anchors before it have
   // shrunk to their visible texts.
   std::vector<std::pair<size_t, std::string>> anchors;
-  patterns::Link().ForEach(_vertexText, [&](const Match& m) { anchors.emplace_back(m.Start(), std::string(m.Group(0))); });
+  patterns::Link().ForEach(_vertexText,
+                           [&](const Match& m) { anchors.emplace_back(m.Start(), std::string(m.Group(0))); });
   size_t removed = 0;
   for (size_t i = 0; i < anchors.size() && i < _mLinkInfos.size(); ++i) {
     const auto& [at, anchor] = anchors[i];
@@ -146,19 +151,22 @@ void LinkSpriteText::UpdateQuadImage() {
   const std::string& laid = text();
   CharacterCounter chars(laid);
   std::string error;
-  bool ok = patterns::QuadImage().ForEach(laid, [&](const Match& m) {
-    if (count >= PicturePool::kMaxPictures) return;
-    size_t close = laid.find('>', m.Start());
-    _mImagesVertexIndex.push_back(chars.At(close));
-    engine::Image* picture = _mImagesPool.Take(*this, count);
-    std::string name(m.Group(1));
-    auto sprite = picture->sprite();
-    if (!sprite || sprite->GetName() != name) LoadSpriteInto(*picture, LinkSpriteBundleFor(name), name);
-    float side = PictureSide(m.Group(2), m.Group(5));
-    picture->rectTransform()->SetSizeDelta({side, side});
-    picture->SetEnabled(true);
-    ++count;
-  }, &error);
+  bool ok = patterns::QuadImage().ForEach(
+      laid,
+      [&](const Match& m) {
+        if (count >= PicturePool::kMaxPictures) return;
+        size_t close = laid.find('>', m.Start());
+        _mImagesVertexIndex.push_back(chars.At(close));
+        engine::Image* picture = _mImagesPool.Take(*this, count);
+        std::string name(m.Group(1));
+        auto sprite = picture->sprite();
+        if (!sprite || sprite->GetName() != name) LoadSpriteInto(*picture, LinkSpriteBundleFor(name), name);
+        float side = PictureSide(m.Group(2), m.Group(5));
+        picture->rectTransform()->SetSizeDelta({side, side});
+        picture->SetEnabled(true);
+        ++count;
+      },
+      &error);
   if (!ok) {
     engine::Log::Warningf("rich text: a text's pictures shown as plain text ({})", error);
     _mImagesVertexIndex.clear();
@@ -186,13 +194,15 @@ void LinkSpriteText::OnPopulateMesh(engine::VertexHelper& vh) {
     for (int k : {LowerRight, UpperRight, LowerLeft}) verts[a + k] = top;
   }
   for (LinkInfo& l : _mLinkInfos)
-    l.Boxes = l.StartIndex < 0 ? std::vector<engine::Rect>{} : CharacterBoxes(generator(), vh, l.StartIndex, l.EndIndex);
+    l.Boxes =
+        l.StartIndex < 0 ? std::vector<engine::Rect>{} : CharacterBoxes(generator(), vh, l.StartIndex, l.EndIndex);
 }
 
 int LinkSpriteText::HitLink(engine::PointerEventData& data) const {
   glm::vec2 p;
   if (!rectTransform() || !PointerInRect(*rectTransform(), data, p)) return -1;
-  return FirstHit(_mLinkInfos, [](const LinkInfo& x) -> const auto& { return x.Boxes; }, p);
+  return FirstHit(
+      _mLinkInfos, [](const LinkInfo& x) -> const auto& { return x.Boxes; }, p);
 }
 
 void LinkSpriteText::OnPointerClick(engine::PointerEventData& data) {

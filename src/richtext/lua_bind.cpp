@@ -76,7 +76,9 @@ void ChatClickData(ChatLinkText& t, const engine::PointerEventData& data) {
 Function FunLoadSprite() { return ChatLinkText::funLoadSprite; }
 void SetFunLoadSprite(Function f) { ChatLinkText::funLoadSprite = std::move(f); }
 // The link sprite text's shared, read-only loader: a picture of the package's built-in resources.
-std::shared_ptr<engine::Sprite> LoadBuiltInSprite(const std::string& name) { return engine::Resources::LoadSprite(name); }
+std::shared_ptr<engine::Sprite> LoadBuiltInSprite(const std::string& name) {
+  return engine::Resources::LoadSprite(name);
+}
 
 std::string PicText(PicMixText& t) { return t.text(); }
 void SetPicText(PicMixText& t, const std::string& s) { t.SetText(s); }
@@ -109,13 +111,21 @@ std::string HyperText(HyperlinkText& t) { return t.text(); }
 void SetHyperText(HyperlinkText& t, const std::string& s) { t.SetText(s); }
 
 template <class T>
-float Pace(T& e) { return e.charsPerSecond; }
+float Pace(T& e) {
+  return e.charsPerSecond;
+}
 template <class T>
-void SetPace(T& e, float v) { e.charsPerSecond = v; }
+void SetPace(T& e, float v) {
+  e.charsPerSecond = v;
+}
 template <class T>
-bool Active(T& e) { return e.isActive; }
+bool Active(T& e) {
+  return e.isActive;
+}
 template <class T>
-void SetActive(T& e, bool on) { e.isActive = on; }
+void SetActive(T& e, bool on) {
+  e.isActive = on;
+}
 float Elapsed(CreatewriterEffect& e) { return e.timer; }
 void SetElapsed(CreatewriterEffect& e, float v) { e.timer = v; }
 int32_t Shown(CreatewriterEffect& e) { return e.currentPos; }

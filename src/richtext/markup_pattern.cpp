@@ -16,7 +16,8 @@ namespace {
 std::string ErrorText(int code) {
   PCRE2_UCHAR buffer[256];
   int n = pcre2_get_error_message(code, buffer, sizeof buffer);
-  return n > 0 ? std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n)) : "error " + std::to_string(code);
+  return n > 0 ? std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n))
+               : "error " + std::to_string(code);
 }
 
 // Per thread: the match data (room for every group of our patterns) and the limits. The JIT
@@ -45,9 +46,7 @@ MatchState& State() {
 
 }  // namespace
 
-bool Match::Has(int group) const {
-  return group >= 0 && group < groups_ && offsets_[2 * group] != PCRE2_UNSET;
-}
+bool Match::Has(int group) const { return group >= 0 && group < groups_ && offsets_[2 * group] != PCRE2_UNSET; }
 
 std::string_view Match::Group(int group) const {
   if (!Has(group)) return {};
@@ -59,7 +58,8 @@ Pattern::Pattern(std::string_view text, uint32_t options) : text_(text) {
   if (options & SingleLine) flags |= PCRE2_DOTALL;
   int err = 0;
   PCRE2_SIZE errOffset = 0;
-  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text_.data()), text_.size(), flags, &err, &errOffset, nullptr);
+  pcre2_code* code =
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text_.data()), text_.size(), flags, &err, &errOffset, nullptr);
   if (!code) throw std::logic_error("rich text pattern " + text_ + " does not compile: " + ErrorText(err));
   jit_ = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
   code_ = code;
@@ -70,8 +70,8 @@ Pattern::~Pattern() { pcre2_code_free(static_cast<pcre2_code*>(code_)); }
 int Pattern::Find(std::string_view subject, size_t at, size_t* offsets, int& groups, std::string* error) const {
   if (at > subject.size()) return 0;
   MatchState& st = State();
-  int rc = pcre2_match(static_cast<pcre2_code*>(code_), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), at,
-                       at > 0 ? PCRE2_NO_UTF_CHECK : 0, st.data, st.context);
+  int rc = pcre2_match(static_cast<pcre2_code*>(code_), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
+                       at, at > 0 ? PCRE2_NO_UTF_CHECK : 0, st.data, st.context);
   if (rc == PCRE2_ERROR_NOMATCH) return 0;
   if (rc < 0) {
     if (error) *error = ErrorText(rc);

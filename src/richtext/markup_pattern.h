@@ -67,17 +67,22 @@ class Pattern {
   bool Replace(std::string_view subject, F&& fn, std::string& out, std::string* error = nullptr) const {
     out.clear();
     size_t copied = 0;
-    bool ok = ForEach(subject, [&](const Match& m) {
-      out.append(subject.substr(copied, m.Start() - copied));
-      out += fn(m);
-      copied = m.End();
-    }, error);
+    bool ok = ForEach(
+        subject,
+        [&](const Match& m) {
+          out.append(subject.substr(copied, m.Start() - copied));
+          out += fn(m);
+          copied = m.End();
+        },
+        error);
     if (ok) out.append(subject.substr(copied));
     return ok;
   }
   // Every match replaced by a fixed text.
-  bool ReplaceAll(std::string_view subject, std::string_view with, std::string& out, std::string* error = nullptr) const {
-    return Replace(subject, [with](const Match&) { return std::string(with); }, out, error);
+  bool ReplaceAll(std::string_view subject, std::string_view with, std::string& out,
+                  std::string* error = nullptr) const {
+    return Replace(
+        subject, [with](const Match&) { return std::string(with); }, out, error);
   }
 
  private:

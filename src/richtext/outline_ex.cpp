@@ -34,7 +34,8 @@ void OutlineEx::OnStart() {
   refState = 1;
   // The values a template gave are in place by now.
   outlineVal = OutlineWidth;
-  if (engine::Text* text = TextOn(sceneObject())) text->SetFontSize(static_cast<int>(cg_val * static_cast<float>(oldFontSize)));
+  if (engine::Text* text = TextOn(sceneObject()))
+    text->SetFontSize(static_cast<int>(cg_val * static_cast<float>(oldFontSize)));
   if (engine::RectTransform* rt = myTrans.Get()) rt->SetSizeDelta(cg_val * oldRect);
   transform()->SetLocalScale(oldSize / cg_val);
   if (ScreenWidth() > 1080) OutlineWidth = outlineVal == 1 ? 3 : outlineVal + 1;
@@ -63,8 +64,10 @@ void OutlineEx::ModifyMesh(engine::VertexHelper& mesh) {
     }
     for (int q = 0; q < quads; ++q) mesh.AddUIVertexQuad(&m_VetexList[static_cast<size_t>(4 * q)]);
   }
-  if (refState == 1 && isActiveAndEnabled()) StartRoutine(RebuildOnceMore());
-  else refState = 1;
+  if (refState == 1 && isActiveAndEnabled())
+    StartRoutine(RebuildOnceMore());
+  else
+    refState = 1;
 }
 
 engine::Routine OutlineEx::RebuildOnceMore() {

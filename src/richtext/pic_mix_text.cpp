@@ -52,18 +52,21 @@ void PicMixText::Parse() {
   quadChars_.clear();
   CharacterCounter chars(parsed_);
   std::string error;
-  bool ok = patterns::Sprite().ForEach(parsed_, [&](const Match& m) {
-    if (_picList.size() >= 256) return;
-    std::string name = std::string(m.Group(1)) + "_" + std::string(m.Group(2));
-    engine::Log::Info("tempInfo name -------- >>  " + name);
-    PicInfo info;
-    info._name = name;
-    info._index = chars.At(m.Start());
-    float size = Number(m.Group(3));
-    info._size = {std::min(size * Number(m.Group(4)), kMaxPictureSide), size};
-    _picList.push_back(std::move(info));
-    quadChars_.push_back(chars.At(m.End() - 1));  // the tag's closing '>' carries its quad
-  }, &error);
+  bool ok = patterns::Sprite().ForEach(
+      parsed_,
+      [&](const Match& m) {
+        if (_picList.size() >= 256) return;
+        std::string name = std::string(m.Group(1)) + "_" + std::string(m.Group(2));
+        engine::Log::Info("tempInfo name -------- >>  " + name);
+        PicInfo info;
+        info._name = name;
+        info._index = chars.At(m.Start());
+        float size = Number(m.Group(3));
+        info._size = {std::min(size * Number(m.Group(4)), kMaxPictureSide), size};
+        _picList.push_back(std::move(info));
+        quadChars_.push_back(chars.At(m.End() - 1));  // the tag's closing '>' carries its quad
+      },
+      &error);
   if (!ok) {
     engine::Log::Warningf("rich text: a text's pictures shown as plain text ({})", error);
     _picList.clear();
@@ -95,9 +98,12 @@ void PicMixText::OnPopulateMesh(engine::VertexHelper& vh) {
     PicInfo queued = info;
     queued._index = static_cast<int32_t>(i);
     // A slot already waiting takes the newer place instead of queueing twice.
-    auto same = std::find_if(_drawQueue.begin(), _drawQueue.end(), [&](const PicInfo& q) { return q._index == queued._index; });
-    if (same != _drawQueue.end()) *same = std::move(queued);
-    else _drawQueue.push_back(std::move(queued));
+    auto same =
+        std::find_if(_drawQueue.begin(), _drawQueue.end(), [&](const PicInfo& q) { return q._index == queued._index; });
+    if (same != _drawQueue.end())
+      *same = std::move(queued);
+    else
+      _drawQueue.push_back(std::move(queued));
   }
   endPop = true;
 }
@@ -107,7 +113,8 @@ void PicMixText::OnUpdate() {
   if (endPop) {
     endPop = false;
     engine::Transform* t = transform();
-    for (int i = static_cast<int>(_picList.size()); i < t->childCount(); ++i) t->GetChild(i)->sceneObject()->SetActive(false);
+    for (int i = static_cast<int>(_picList.size()); i < t->childCount(); ++i)
+      t->GetChild(i)->sceneObject()->SetActive(false);
   }
 }
 
@@ -117,8 +124,10 @@ void PicMixText::TryDrawSprite() {
   engine::Log::Info("check COUNT =========>> " + std::to_string(_picList.size()));
   engine::Transform* t = transform();
   engine::SceneObject* o = nullptr;
-  if (info._index < t->childCount()) o = t->GetChild(info._index)->sceneObject();
-  else if (engine::Image* tmpl = myPic.Get()) o = engine::Instantiate(*tmpl->sceneObject(), t);
+  if (info._index < t->childCount())
+    o = t->GetChild(info._index)->sceneObject();
+  else if (engine::Image* tmpl = myPic.Get())
+    o = engine::Instantiate(*tmpl->sceneObject(), t);
   if (!o) return;
   auto* rt = dynamic_cast<engine::RectTransform*>(o->transform());
   if (rt) {

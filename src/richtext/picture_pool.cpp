@@ -16,7 +16,8 @@ engine::Image* PicturePool::Take(engine::Text& owner, size_t k) {
   if (entries_.empty())
     for (engine::Image* image : text->GetComponentsInChildren<engine::Image>()) entries_.emplace_back(image);
   while (entries_.size() <= k) {
-    engine::SceneObject* o = text->scene().Create("Image", std::make_unique<engine::RectTransform>(), text->transform());
+    engine::SceneObject* o =
+        text->scene().Create("Image", std::make_unique<engine::RectTransform>(), text->transform());
     o->SetLayer(text->layer());
     auto* rt = static_cast<engine::RectTransform*>(o->transform());
     rt->SetSizeDelta({100, 100});

@@ -8,8 +8,8 @@ const Pattern& BracketImage() {
 }
 
 const Pattern& QuadImage() {
-  static const Pattern p(
-      R"re(<quad name=(.+?) size=(\d*\.?\d+%?) width=(\d*\.?\d+%?) (id=(\d*\.?\d+%?))?.*?(/>))re", Pattern::SingleLine);
+  static const Pattern p(R"re(<quad name=(.+?) size=(\d*\.?\d+%?) width=(\d*\.?\d+%?) (id=(\d*\.?\d+%?))?.*?(/>))re",
+                         Pattern::SingleLine);
   return p;
 }
 

@@ -41,8 +41,10 @@ void LoadSpriteInto(engine::Image& picture, const std::string& bundle, const std
     if (!sprite) engine::Log::Warningf("rich text: no sprite \"{}\" in the bundle \"{}\"", spriteName, bundle);
     if (engine::Image* image = target.Get()) image->SetSprite(std::move(sprite));
   };
-  if (Loader()) Loader()(bundle, spriteName, std::move(done));
-  else KvAssetCacheMgr::Instance().SyncLoadSpriteC(bundle, spriteName, std::move(done));
+  if (Loader())
+    Loader()(bundle, spriteName, std::move(done));
+  else
+    KvAssetCacheMgr::Instance().SyncLoadSpriteC(bundle, spriteName, std::move(done));
 }
 
 }  // namespace richtext

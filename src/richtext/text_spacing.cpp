@@ -70,8 +70,10 @@ void TextSpacing::ModifyMesh(engine::VertexHelper& mesh) {
   if (auto* text = sceneObject()->GetComponent<engine::Text>()) {
     const int n = columns.empty() ? 1 : columns.back();
     const int horizontal = static_cast<int>(text->alignment()) % 3;
-    if (horizontal == 1) shift = -0.5f * static_cast<float>(n) * spacing_x;
-    else if (horizontal == 2) shift = -static_cast<float>(n) * spacing_x;
+    if (horizontal == 1)
+      shift = -0.5f * static_cast<float>(n) * spacing_x;
+    else if (horizontal == 2)
+      shift = -static_cast<float>(n) * spacing_x;
   }
   if (shift != 0)
     for (auto& v : mVertexList) v.position.x += shift;

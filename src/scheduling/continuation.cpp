@@ -4,7 +4,8 @@
 
 namespace ControlFlow {
 
-std::shared_ptr<Continuation> Continuation::Start(SteppedRoutine enumerator, Action completeCallback, Action exitCallback) {
+std::shared_ptr<Continuation> Continuation::Start(SteppedRoutine enumerator, Action completeCallback,
+                                                  Action exitCallback) {
   auto c = std::make_shared<Continuation>(Private{}, std::move(enumerator), std::move(completeCallback),
                                           std::move(exitCallback));
   c->Next();
@@ -42,7 +43,7 @@ void Continuation::Next() {
     if (Action complete = std::exchange(onComplete_, nullptr)) complete();
     return;
   }
-  onWaitExit_.clear();  // the previous wait is over
+  onWaitExit_.clear();               // the previous wait is over
   if (!enumerator_.valid()) return;  // the routine exited its own continuation
   Wait wait = enumerator_.TakeCurrent();
   if (!wait) throw std::runtime_error("Continuation yield return null : " + enumerator_.ToString());
@@ -89,7 +90,8 @@ Wait Continuation::WaitForSeconds(float t, OneTimeTimerManager& manager) {
 Wait Continuation::WaitForNextContinuation(SteppedRoutine next, Action exitCallback) {
   auto holder = std::make_shared<SteppedRoutine>(std::move(next));
   return [holder, exitCallback](Continuation& c) {
-    auto child = Start(std::move(*holder), [self = c.shared_from_this()] { self->Next(); }, exitCallback);
+    auto child = Start(
+        std::move(*holder), [self = c.shared_from_this()] { self->Next(); }, exitCallback);
     // A child that finished at once has resumed us already; there is nothing to clean up.
     if (!child->IsComplete())
       c.AddWaitExit([weak = std::weak_ptr<Continuation>(child)] {

@@ -52,8 +52,8 @@ class Continuation : public std::enable_shared_from_this<Continuation> {
   static Wait WaitForSignal(const OneTimeSignal<>& signal);
   // Calls `callback` with the signal's values, then resumes.
   template <class... T>
-    requires(sizeof...(T) >= 1 && sizeof...(T) <= 4)
-  static Wait WaitForSignal(const OneTimeSignal<T...>& signal, const std::type_identity_t<Delegate<T...>>& callback) {
+  requires(sizeof...(T) >= 1 && sizeof...(T) <= 4) static Wait
+      WaitForSignal(const OneTimeSignal<T...>& signal, const std::type_identity_t<Delegate<T...>>& callback) {
     return SignalWait<T...>(signal.Weak(), callback);
   }
   // A countdown of `t` on `manager`, which must outlive the wait.
@@ -69,8 +69,8 @@ class Continuation : public std::enable_shared_from_this<Continuation> {
   // fires is freed with it instead of keeping it alive from its own frame.
   static SteppedRoutine SignalTask(const OneTimeSignal<>& signal, Action callback);
   template <class... T>
-    requires(sizeof...(T) >= 1 && sizeof...(T) <= 3)
-  static SteppedRoutine SignalTask(const OneTimeSignal<T...>& signal, const std::type_identity_t<Delegate<T...>>& callback) {
+  requires(sizeof...(T) >= 1 && sizeof...(T) <= 3) static SteppedRoutine
+      SignalTask(const OneTimeSignal<T...>& signal, const std::type_identity_t<Delegate<T...>>& callback) {
     return TypedSignalTask<T...>(signal.Weak(), callback);
   }
   static SteppedRoutine WaitForSecondsTask(float t, OneTimeTimerManager& mgr, Action callback);
@@ -98,7 +98,7 @@ class Continuation : public std::enable_shared_from_this<Continuation> {
                          std::type_identity_t<Delegate<T...>> callback);
   template <class... T>
   static SteppedRoutine TypedSignalTask(std::weak_ptr<typename OneTimeSignal<T...>::State> weak,
-                                 std::type_identity_t<Delegate<T...>> callback) {
+                                        std::type_identity_t<Delegate<T...>> callback) {
     Wait wait = SignalWait<T...>(weak, callback);
     co_yield std::move(wait);
   }
@@ -107,8 +107,8 @@ class Continuation : public std::enable_shared_from_this<Continuation> {
 
   SteppedRoutine enumerator_;
   bool isComplete_ = false;
-  bool running_ = false;  // inside the routine's own step
-  SteppedRoutine dropped_;       // exited from inside its own step: freed once the step returns
+  bool running_ = false;    // inside the routine's own step
+  SteppedRoutine dropped_;  // exited from inside its own step: freed once the step returns
   Action onComplete_;
   std::vector<Action> onWaitExit_;
   Action onExit_;

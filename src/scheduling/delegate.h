@@ -38,10 +38,10 @@ class Delegate {
   Delegate(std::nullptr_t) {}
 
   template <class F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, Delegate> &&
-             !std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t> &&
-             std::is_invocable_v<std::remove_cvref_t<F>&, const A&...>)
-  Delegate(F&& f) {  // NOLINT: implicit, so lambdas and functions pass where a delegate is asked
+  requires(!std::is_same_v<std::remove_cvref_t<F>, Delegate> &&
+           !std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t> &&
+           std::is_invocable_v<std::remove_cvref_t<F>&, const A&...>)
+      Delegate(F&& f) {  // NOLINT: implicit, so lambdas and functions pass where a delegate is asked
     using D = std::decay_t<F>;
     if constexpr (std::is_pointer_v<D> && std::is_function_v<std::remove_pointer_t<D>>) {
       if (!f) return;
@@ -55,8 +55,7 @@ class Delegate {
 
   // An object and one of its member functions; equal to any other delegate of the same pair.
   template <class C, class M>
-    requires std::is_member_function_pointer_v<M C::*>
-  Delegate(C* object, M C::*method)
+  requires std::is_member_function_pointer_v<M C::*> Delegate(C* object, M C::*method)
       : fn_(std::make_shared<const Function>([object, method](const A&... a) { (object->*method)(a...); })),
         object_(object),
         method_(detail::BytesOf(method)) {}

@@ -141,8 +141,7 @@ class KvEventController {
     auto it = m_theRouter.find(eventType);
     if (it == m_theRouter.end() || it->second->Signature() != typeid(void(A...))) return;
     // Hold the list as it is now: listeners may add, remove or clean up while it runs.
-    std::shared_ptr<const typename Listeners<A...>::Items> snapshot =
-        static_cast<Listeners<A...>&>(*it->second).items;
+    std::shared_ptr<const typename Listeners<A...>::Items> snapshot = static_cast<Listeners<A...>&>(*it->second).items;
     for (const auto& listener : *snapshot) {
       try {
         listener(args...);

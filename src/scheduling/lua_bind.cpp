@@ -29,8 +29,8 @@ struct TimerInfoBox {
 TimerInfoBox NewTimerInfo(const std::string& className, engine::Object* target) {
   if (!target) throw std::invalid_argument("TimerInfo: the target is nil or destroyed");
   auto* behaviour = dynamic_cast<Tessel::ITimerBehaviour*>(target);
-  if (!behaviour) throw std::invalid_argument("TimerInfo: a " + std::string(target->TypeName()) +
-                                              " has no TimerUpdate to call");
+  if (!behaviour)
+    throw std::invalid_argument("TimerInfo: a " + std::string(target->TypeName()) + " has no TimerUpdate to call");
   return {std::make_shared<TimerInfo>(className, target, behaviour)};
 }
 

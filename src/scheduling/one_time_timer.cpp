@@ -5,9 +5,7 @@
 
 namespace ControlFlow {
 
-std::shared_ptr<OneTimeTimer> OneTimeTimer::Create() {
-  return std::make_shared<OneTimeTimer>(Private{});
-}
+std::shared_ptr<OneTimeTimer> OneTimeTimer::Create() { return std::make_shared<OneTimeTimer>(Private{}); }
 
 std::function<void()> OneTimeTimer::Start(float duration, Delegate<> callback) {
   isRunning_ = true;

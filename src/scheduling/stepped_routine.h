@@ -30,7 +30,9 @@ class SteppedRoutine {
     Wait current;
     std::exception_ptr error;
 
-    SteppedRoutine get_return_object() { return SteppedRoutine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    SteppedRoutine get_return_object() {
+      return SteppedRoutine(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     // By reference: the yielded temporary lives in the frame until the step after this one,
@@ -50,7 +52,8 @@ class SteppedRoutine {
   using Handle = std::coroutine_handle<promise_type>;
 
   SteppedRoutine() = default;
-  SteppedRoutine(SteppedRoutine&& other) noexcept : handle_(std::exchange(other.handle_, {})), name_(std::move(other.name_)) {}
+  SteppedRoutine(SteppedRoutine&& other) noexcept
+      : handle_(std::exchange(other.handle_, {})), name_(std::move(other.name_)) {}
   SteppedRoutine& operator=(SteppedRoutine&& other) noexcept {
     if (this != &other) {
       if (handle_) handle_.destroy();

@@ -19,8 +19,8 @@ class TimerInfo {
  public:
   // `target` is an engine object (usually a component) that implements ITimerBehaviour.
   template <class T>
-    requires(std::is_base_of_v<engine::Object, T> && std::is_base_of_v<ITimerBehaviour, T>)
-  TimerInfo(std::string className_, T* target_)
+  requires(std::is_base_of_v<engine::Object, T>&& std::is_base_of_v<ITimerBehaviour, T>)
+      TimerInfo(std::string className_, T* target_)
       : target(target_), className(std::move(className_)), behaviour_(target_) {}
   // For targets known only at run time (a script's): `behaviour` is `target` seen as its
   // ITimerBehaviour.

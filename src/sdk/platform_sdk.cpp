@@ -46,8 +46,7 @@ std::shared_ptr<PlatformSdk> Installed() {
 
 SdkClassHandle Open(std::string_view className) {
   std::shared_ptr<PlatformSdk> sdk = Installed();
-  if (!sdk || !sdk->HasClass(className))
-    throw SdkError("java.lang.ClassNotFoundException: " + std::string(className));
+  if (!sdk || !sdk->HasClass(className)) throw SdkError("java.lang.ClassNotFoundException: " + std::string(className));
   return SdkClassHandle(std::move(sdk), std::string(className));
 }
 

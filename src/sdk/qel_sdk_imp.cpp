@@ -161,10 +161,10 @@ void QelSdkImp::SetListener(const std::string& listenerName) {
 }
 
 // Guarded operations: the line goes to the diagnostic logger, which discards it.
-#define QEL_GUARD(fallback)                                       \
-  if (!m_sdkLocalizationInterface) {                              \
-    MyDebugger::LogError("m_sdkLocalizationInterface is null");   \
-    return fallback;                                              \
+#define QEL_GUARD(fallback)                                     \
+  if (!m_sdkLocalizationInterface) {                            \
+    MyDebugger::LogError("m_sdkLocalizationInterface is null"); \
+    return fallback;                                            \
   }
 
 void QelSdkImp::InitSdk() {
@@ -187,8 +187,8 @@ void QelSdkImp::GameToPlatformLogout() {
   m_sdkLocalizationInterface->GameToPlatformLogout();
 }
 
-void QelSdkImp::Pay(const std::string& itemID, const std::string& itemName, const std::string& callbackUrl,
-                    int32_t num, float money, const std::string& extData) {
+void QelSdkImp::Pay(const std::string& itemID, const std::string& itemName, const std::string& callbackUrl, int32_t num,
+                    float money, const std::string& extData) {
   QEL_GUARD()
   m_sdkLocalizationInterface->Pay(itemID, itemName, callbackUrl, num, money, extData);
 }

@@ -25,7 +25,6 @@ namespace {
 QelSdkImp& Sdk() { return QelSdkImp::Instance(); }
 bool OnDesktop() { return Util::platform() == "windows"; }
 
-
 // A decimal 32-bit integer as the scripts write it: optional blanks around, optional sign.
 int32_t ParseInt32(const std::string& field, const char* what, const char* op) {
   size_t b = field.find_first_not_of(" \t");
@@ -64,8 +63,7 @@ void SDKManager::Pay(const std::string& strData) {
   engine::Log::Info("Pay数据:" + strData);
   std::vector<std::string> f = Tessel::SplitFields(strData, '|');
   if (f.size() < 6)
-    throw std::invalid_argument("SDKManager.Pay: expected 6 fields separated by '|', got " +
-                                std::to_string(f.size()));
+    throw std::invalid_argument("SDKManager.Pay: expected 6 fields separated by '|', got " + std::to_string(f.size()));
   const int32_t num = ParseInt32(f[3], "num", "SDKManager.Pay");
   const int32_t money = ParseInt32(f[4], "money", "SDKManager.Pay");
   Sdk().Pay(f[0], f[1], f[2], num, static_cast<float>(money), f[5]);

@@ -18,9 +18,12 @@ std::string SdkCall::ToString() const {
     std::visit(
         [&out](const auto& v) {
           using V = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<V, std::string>) out += nlohmann::json(v).dump();
-          else if constexpr (std::is_same_v<V, bool>) out += v ? "true" : "false";
-          else out += fmt::format("{}", v);
+          if constexpr (std::is_same_v<V, std::string>)
+            out += nlohmann::json(v).dump();
+          else if constexpr (std::is_same_v<V, bool>)
+            out += v ? "true" : "false";
+          else
+            out += fmt::format("{}", v);
         },
         args[i]);
   }
@@ -38,8 +41,8 @@ void Read(const json& j, const char* key, T& out) {
   try {
     out = it->get<T>();
   } catch (const json::exception&) {
-    throw std::invalid_argument(fmt::format("SDK simulator configuration: \"{}\" has the wrong type ({})", key,
-                                            it->type_name()));
+    throw std::invalid_argument(
+        fmt::format("SDK simulator configuration: \"{}\" has the wrong type ({})", key, it->type_name()));
   }
 }
 
@@ -70,28 +73,40 @@ SdkSimulatorConfig SdkSimulatorConfig::FromJson(const json& j) {
     if (it->is_object()) {
       c.hasMetaData = true;
       for (auto& [k, v] : it->items()) {
-        if (v.is_string()) c.metaStrings[k] = v.get<std::string>();
-        else if (v.is_number_integer()) c.metaInts[k] = v.get<int32_t>();
-        else WrongType("metaData", v);
+        if (v.is_string())
+          c.metaStrings[k] = v.get<std::string>();
+        else if (v.is_number_integer())
+          c.metaInts[k] = v.get<int32_t>();
+        else
+          WrongType("metaData", v);
       }
     } else if (!it->is_null()) {
       WrongType("metaData", *it);
     }
   }
   if (auto it = j.find("login"); it != j.end()) {
-    if (it->is_object()) c.loginSuccess = it->dump();
-    else if (it->is_string() && it->get<std::string>() == "cancel") c.loginCancel = true;
-    else if (!it->is_null()) WrongType("login", *it);
+    if (it->is_object())
+      c.loginSuccess = it->dump();
+    else if (it->is_string() && it->get<std::string>() == "cancel")
+      c.loginCancel = true;
+    else if (!it->is_null())
+      WrongType("login", *it);
   }
   if (auto it = j.find("pay"); it != j.end()) {
-    if (it->is_null()) c.pay.clear();
-    else if (it->is_string() && (*it == "success" || *it == "cancel")) c.pay = it->get<std::string>();
-    else WrongType("pay", *it);
+    if (it->is_null())
+      c.pay.clear();
+    else if (it->is_string() && (*it == "success" || *it == "cancel"))
+      c.pay = it->get<std::string>();
+    else
+      WrongType("pay", *it);
   }
   if (auto it = j.find("exit"); it != j.end()) {
-    if (it->is_null()) c.exitMessage.reset();
-    else if (it->is_object()) c.exitMessage = it->dump();
-    else WrongType("exit", *it);
+    if (it->is_null())
+      c.exitMessage.reset();
+    else if (it->is_object())
+      c.exitMessage = it->dump();
+    else
+      WrongType("exit", *it);
   }
   return c;
 }
@@ -180,8 +195,7 @@ void DesktopSdkSimulator::Send(const std::string& method, const std::string& mes
 
 void DesktopSdkSimulator::Received(std::string method, std::vector<SdkArg> args) {
   calls_.push_back(SdkCall{method, std::move(args)});
-  if (config_.fail.count(method))
-    throw SdkError("java.lang.RuntimeException: simulated failure in " + method);
+  if (config_.fail.count(method)) throw SdkError("java.lang.RuntimeException: simulated failure in " + method);
 }
 
 bool DesktopSdkSimulator::HasClass(std::string_view className) const {
@@ -200,8 +214,10 @@ void DesktopSdkSimulator::initThirdSdk() {
 
 int32_t DesktopSdkSimulator::doSdkLogin() {
   Received("doSdkLogin");
-  if (config_.loginSuccess) Send("LoginSuccess", *config_.loginSuccess);
-  else if (config_.loginCancel) Send("LoginCancel", "{}");
+  if (config_.loginSuccess)
+    Send("LoginSuccess", *config_.loginSuccess);
+  else if (config_.loginCancel)
+    Send("LoginCancel", "{}");
   return config_.loginResult;
 }
 
@@ -219,8 +235,10 @@ void DesktopSdkSimulator::doSdkPay(const std::string& itemID, const std::string&
                                    const std::string& callbackUrl, int32_t num, float money,
                                    const std::string& extData) {
   Received("doSdkPay", {itemID, itemName, callbackUrl, num, money, extData});
-  if (config_.pay == "success") Send("onPaySuccess", "{}");
-  else if (config_.pay == "cancel") Send("onPayCancel", "{}");
+  if (config_.pay == "success")
+    Send("onPaySuccess", "{}");
+  else if (config_.pay == "cancel")
+    Send("onPayCancel", "{}");
 }
 
 int32_t DesktopSdkSimulator::ExitGame() {
@@ -255,7 +273,9 @@ int32_t DesktopSdkSimulator::IsAdult() {
   return config_.isAdult;
 }
 
-void DesktopSdkSimulator::DealMessage(int32_t type, const std::string& value) { Received("DealMessage", {type, value}); }
+void DesktopSdkSimulator::DealMessage(int32_t type, const std::string& value) {
+  Received("DealMessage", {type, value});
+}
 
 void DesktopSdkSimulator::AnalyzeAction(const std::string& action, const std::string& param) {
   Received("AnalyzeAction", {action, param});

@@ -9,9 +9,9 @@ namespace Tessel {
 
 const std::vector<std::string>& AppView::MessageList() {
   using namespace NotiConst;
-  static const std::vector<std::string> names{UPDATE_MESSAGE, UPDATE_EXTRACT, UPDATE_CHECK,   UPDATE_START,
-                                              UPDATE_ASK,     UPDATE_PROGRESS, UPDATE_DOWNLOAD, UPDATE_FINISH,
-                                              UPDATE_FAILURE, EXTRACT_START,  EXTRACT_PROGRESS, EXTRACT_FINISH};
+  static const std::vector<std::string> names{UPDATE_MESSAGE, UPDATE_EXTRACT,  UPDATE_CHECK,     UPDATE_START,
+                                              UPDATE_ASK,     UPDATE_PROGRESS, UPDATE_DOWNLOAD,  UPDATE_FINISH,
+                                              UPDATE_FAILURE, EXTRACT_START,   EXTRACT_PROGRESS, EXTRACT_FINISH};
   return names;
 }
 
@@ -31,16 +31,26 @@ void AppView::OnMessage(IMessage& m) {
   }
   UILoading* ui = UILoading::Instance();
   if (!ui) return;
-  if (name == UPDATE_START) ui->UpdateStart(text);
-  else if (name == UPDATE_DOWNLOAD) ui->UpdateDownload(text);
-  else if (name == EXTRACT_FINISH) ui->OnExtractFinish(text);
-  else if (name == UPDATE_FINISH) ui->UpdateFinish(text);
-  else if (name == UPDATE_CHECK) ui->UpdateCheck(text);
-  else if (name == UPDATE_FAILURE) ui->UpdateFailure(text);
-  else if (name == EXTRACT_START) ui->OnExtractStart(text);
-  else if (name == UPDATE_ASK) ui->UpdateAsk(text);
-  else if (name == EXTRACT_PROGRESS) ui->OnExtractProgress(text);
-  else if (name == UPDATE_PROGRESS) ui->UpdateProgress(text);
+  if (name == UPDATE_START)
+    ui->UpdateStart(text);
+  else if (name == UPDATE_DOWNLOAD)
+    ui->UpdateDownload(text);
+  else if (name == EXTRACT_FINISH)
+    ui->OnExtractFinish(text);
+  else if (name == UPDATE_FINISH)
+    ui->UpdateFinish(text);
+  else if (name == UPDATE_CHECK)
+    ui->UpdateCheck(text);
+  else if (name == UPDATE_FAILURE)
+    ui->UpdateFailure(text);
+  else if (name == EXTRACT_START)
+    ui->OnExtractStart(text);
+  else if (name == UPDATE_ASK)
+    ui->UpdateAsk(text);
+  else if (name == EXTRACT_PROGRESS)
+    ui->OnExtractProgress(text);
+  else if (name == UPDATE_PROGRESS)
+    ui->UpdateProgress(text);
 }
 
 }  // namespace Tessel

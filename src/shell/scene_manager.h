@@ -7,7 +7,9 @@
 #include "engine/core/object.h"
 #include "framework/component_singleton.h"
 
-namespace engine { class SceneObject; }
+namespace engine {
+class SceneObject;
+}
 
 class SceneManager : public Tessel::ComponentSingleton<SceneManager> {
  public:

@@ -144,8 +144,10 @@ void AddParts(Tessel::AppFacade& facade, bool online) {
 // manager finds them by their tags ("Canvas", "EventSystem").
 void BuildUiRoots() {
   for (const char* name : {"Canvas", "EventSystem"}) {
-    if (auto t = engine::Resources::Load(name)) t->Instantiate();
-    else engine::Log::Errorf("Start scene: no built-in \"{}\" template in the package", name);
+    if (auto t = engine::Resources::Load(name))
+      t->Instantiate();
+    else
+      engine::Log::Errorf("Start scene: no built-in \"{}\" template in the package", name);
   }
 }
 

@@ -3,9 +3,15 @@
 // the shell. Everything below it depends only downward (README, "Architecture"); where the
 // framework must call a piece assembled here, it goes through Tessel::ShellParts, which
 // Install() fills.
-namespace engine { class Engine; }
-namespace lua { class State; }
-namespace Tessel { class AppFacade; }
+namespace engine {
+class Engine;
+}
+namespace lua {
+class State;
+}
+namespace Tessel {
+class AppFacade;
+}
 
 namespace shell {
 

@@ -28,7 +28,8 @@ int EnhancedController::GetNumberOfCells(engine::RecyclingListView&) {
   if (!_GetCountFunc.valid()) return 0;
   std::optional<double> n = _GetCountFunc.CallR<double>();
   if (!n || !(*n > 0)) return 0;
-  return *n >= engine::RecyclingListView::kMaxRows + 1.0 ? engine::RecyclingListView::kMaxRows + 1 : static_cast<int>(*n);
+  return *n >= engine::RecyclingListView::kMaxRows + 1.0 ? engine::RecyclingListView::kMaxRows + 1
+                                                         : static_cast<int>(*n);
 }
 
 float EnhancedController::GetCellViewSize(engine::RecyclingListView&, int dataIndex) {

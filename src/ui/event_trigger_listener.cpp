@@ -21,9 +21,7 @@ EventTriggerListener* EventTriggerListener::Get(engine::SceneObject* go) {
   return go->AddComponent<EventTriggerListener>();
 }
 
-EventTriggerListener* EventTriggerListener::Get(engine::Transform* t) {
-  return t ? Get(t->sceneObject()) : nullptr;
-}
+EventTriggerListener* EventTriggerListener::Get(engine::Transform* t) { return t ? Get(t->sceneObject()) : nullptr; }
 
 void EventTriggerListener::OnPointerClick(engine::PointerEventData& d) {
   EventTrigger::OnPointerClick(d);

@@ -28,8 +28,8 @@ class KvInputMgr : public ComponentSingleton<KvInputMgr>, public engine::IMouseH
   glm::vec3 _StoredPos{0.0f};
   glm::vec2 touchPos{0.0f};  // where the last tap ended
   engine::Ref<engine::SceneObject> _storedObjc;
-  float pressTime = 0.2f;   // dead time after a tap
-  float totalTime = 0.0f;   // dead time left
+  float pressTime = 0.2f;  // dead time after a tap
+  float totalTime = 0.0f;  // dead time left
   bool isCanCheckDrop = true;
 
   static inline engine::Ref<engine::Camera> mWorlCamera;  // the match camera

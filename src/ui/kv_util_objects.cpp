@@ -59,8 +59,8 @@ std::shared_ptr<engine::Sprite> Texture2Sprite(engine::Texture2D* texture, int32
   if (!texture) return nullptr;
   std::shared_ptr<engine::Texture2D> shared = texture->weak_from_this().lock();
   if (!shared) throw std::invalid_argument("KvUtil.Texture2Sprite: the texture is not a shared asset");
-  auto sprite = engine::Sprite::Create(shared, engine::Rect(0, 0, static_cast<float>(width), static_cast<float>(height)),
-                                       glm::vec2(0.5f, 0.5f));
+  auto sprite = engine::Sprite::Create(
+      shared, engine::Rect(0, 0, static_cast<float>(width), static_cast<float>(height)), glm::vec2(0.5f, 0.5f));
   if (!sprite)
     throw std::invalid_argument("KvUtil.Texture2Sprite: " + std::to_string(width) + " x " + std::to_string(height) +
                                 " does not lie within the texture");

@@ -16,10 +16,10 @@ class RectTransform;
 namespace KvUtil {
 
 inline engine::Ref<engine::Camera> canvasCamera;
-inline engine::Ref<engine::Canvas> curCanvas;              // tagged "Respawn"
-inline engine::Ref<engine::RectTransform> uiCanvasRect;    // the canvas tagged "Canvas"
-inline engine::Ref<engine::Camera> guiCamera;              // tagged "GuiCamera"
-inline engine::Ref<engine::Canvas> mainFightCanvas;        // tagged "BattleCanvas"
+inline engine::Ref<engine::Canvas> curCanvas;            // tagged "Respawn"
+inline engine::Ref<engine::RectTransform> uiCanvasRect;  // the canvas tagged "Canvas"
+inline engine::Ref<engine::Camera> guiCamera;            // tagged "GuiCamera"
+inline engine::Ref<engine::Canvas> mainFightCanvas;      // tagged "BattleCanvas"
 // The match camera; set with the match scene (MainFightCam, beside the drop test, is the
 // main one).
 inline engine::Ref<engine::Camera> FightCam;

@@ -60,8 +60,8 @@ void LuaBehaviour::Record(BindingMap& map, engine::SceneObject* go, const Script
   map.emplace(go->GetInstanceId(), Binding{go, slot});
 }
 
-void LuaBehaviour::AttachClick(engine::SceneObject* go, const ScriptSlot& slot, const lua::Ref& args,
-                               ClickSound sound, bool replace) {
+void LuaBehaviour::AttachClick(engine::SceneObject* go, const ScriptSlot& slot, const lua::Ref& args, ClickSound sound,
+                               bool replace) {
   auto* button = go->GetComponent<engine::Button>();
   if (!button) return;
   if (replace) button->onClick.RemoveAllListeners();
@@ -73,13 +73,17 @@ void LuaBehaviour::AttachClick(engine::SceneObject* go, const ScriptSlot& slot, 
     if (!Held(slot)) return;
     if (self && sound != ClickSound::None) {
       if (SoundManager* s = self->Sound()) {
-        if (sound == ClickSound::Speak) s->PlaySpeak(kClickSound);
-        else s->PlayOneChannel(kClickSound, kEffectBundle);
+        if (sound == ClickSound::Speak)
+          s->PlaySpeak(kClickSound);
+        else
+          s->PlayOneChannel(kClickSound, kEffectBundle);
       }
     }
     ScriptSlot f = slot;  // the script may release the binding from inside the call
-    if (args) f->Call(target.Get(), args);
-    else f->Call(target.Get());
+    if (args)
+      f->Call(target.Get(), args);
+    else
+      f->Call(target.Get());
   });
 }
 

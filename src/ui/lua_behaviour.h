@@ -20,7 +20,9 @@ class SceneObject;
 class Transform;
 }  // namespace engine
 
-namespace lua { class Value; }
+namespace lua {
+class Value;
+}
 
 namespace Tessel {
 
@@ -39,8 +41,8 @@ class LuaBehaviour : public View {
   };
   using BindingMap = std::map<int32_t, Binding>;
 
-  std::string data;          // free text for the scripts; the shell never reads it
-  BindingMap buttons;        // click, toggle and input bindings, one per control
+  std::string data;                     // free text for the scripts; the shell never reads it
+  BindingMap buttons;                   // click, toggle and input bindings, one per control
   std::vector<ScriptSlot> scrollrects;  // slider and scroll-view bindings, in the order added
   BindingMap poinsterDowns;
   BindingMap poinsterUps;

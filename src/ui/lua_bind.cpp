@@ -184,20 +184,24 @@ Tessel::ObjectPoolManager* Pool(UIManager& m) { return m.Pool(); }
 
 // The behaviours' operations take a missing or destroyed object, or a missing function, and
 // do nothing (the operation's own checks), so these wrappers take nil for both.
+using engine::SceneObject;
 using Tessel::DragBehaviour;
 using Tessel::DropBehaviour;
 using Tessel::EventTriggerListener;
 using Tessel::LuaBehaviour;
-using engine::SceneObject;
 
 // AddClick(go, f [, isPlay | args]): a table as third argument is the args overload.
 void AddClick(LuaBehaviour& b, SceneObject* go, Function f, std::optional<Value> third) {
-  if (third && third->isRef() && third->AsRef()->type() == LUA_TTABLE) b.AddClick(go, std::move(f), *third->AsRef());
-  else b.AddClick(go, std::move(f), third && third->AsBool());
+  if (third && third->isRef() && third->AsRef()->type() == LUA_TTABLE)
+    b.AddClick(go, std::move(f), *third->AsRef());
+  else
+    b.AddClick(go, std::move(f), third && third->AsBool());
 }
 void ReAddClick(LuaBehaviour& b, SceneObject* go, Function f, std::optional<Value> third) {
-  if (third && third->isRef() && third->AsRef()->type() == LUA_TTABLE) b.ReAddClick(go, std::move(f), *third->AsRef());
-  else b.ReAddClick(go, std::move(f), third && third->AsBool());
+  if (third && third->isRef() && third->AsRef()->type() == LUA_TTABLE)
+    b.ReAddClick(go, std::move(f), *third->AsRef());
+  else
+    b.ReAddClick(go, std::move(f), third && third->AsBool());
 }
 void AddToggleClick(LuaBehaviour& b, SceneObject* go, Function f) { b.AddToggleClick(go, std::move(f)); }
 void AddInputCommit(LuaBehaviour& b, SceneObject* go, Function f) { b.AddInputCommit(go, std::move(f)); }
@@ -206,14 +210,18 @@ void AddValueChange(LuaBehaviour& b, SceneObject* go, Function f) { b.AddValueCh
 void AddPointerDown(LuaBehaviour& b, SceneObject* go, Function f) { b.AddPointerDown(go, std::move(f)); }
 void AddPointerUp(LuaBehaviour& b, SceneObject* go, Function f) { b.AddPointerUp(go, std::move(f)); }
 void AddDrag(LuaBehaviour& b, SceneObject* go, Function f, std::optional<std::string> panel) {
-  if (panel) b.AddDrag(go, std::move(f), *panel);
-  else b.AddDrag(go, std::move(f));
+  if (panel)
+    b.AddDrag(go, std::move(f), *panel);
+  else
+    b.AddDrag(go, std::move(f));
 }
 // AddBeginDrag(obj, f [, isTrue, scroll]): the list as its scroll view or its object.
 void AddBeginDrag(LuaBehaviour& b, SceneObject* go, Function f, std::optional<Value> isTrue,
                   std::optional<Value> scroll) {
-  if (isTrue || scroll) b.AddBeginDrag(go, std::move(f), isTrue && isTrue->AsBool(), scroll ? scroll->AsObject() : nullptr);
-  else b.AddBeginDrag(go, std::move(f));
+  if (isTrue || scroll)
+    b.AddBeginDrag(go, std::move(f), isTrue && isTrue->AsBool(), scroll ? scroll->AsObject() : nullptr);
+  else
+    b.AddBeginDrag(go, std::move(f));
 }
 void AddEndDrag(LuaBehaviour& b, SceneObject* go, Function f) { b.AddEndDrag(go, std::move(f)); }
 void AddDrop(LuaBehaviour& b, SceneObject* go, Function f) { b.AddDrop(go, std::move(f)); }
@@ -300,7 +308,9 @@ int ListCreated(engine::RecyclingListView& l) { return l.CreatedCellCount(); }
 bool VideoPlaying(engine::VideoPlayer& v) { return v.isPlaying(); }
 double VideoTime(engine::VideoPlayer& v) { return v.time(); }
 int CellCount(Tessel::EnhancedController& c, engine::RecyclingListView* l) { return l ? c.GetNumberOfCells(*l) : 0; }
-float CellSize(Tessel::EnhancedController& c, engine::RecyclingListView* l, int i) { return l ? c.GetCellViewSize(*l, i) : 0.0f; }
+float CellSize(Tessel::EnhancedController& c, engine::RecyclingListView* l, int i) {
+  return l ? c.GetCellViewSize(*l, i) : 0.0f;
+}
 engine::ListCellView* CellViewOf(Tessel::EnhancedController& c, engine::RecyclingListView* l, int d, int i) {
   return l ? c.GetCellView(*l, d, i) : nullptr;
 }
@@ -563,7 +573,9 @@ void Ui(State& s) {
       .Field<&GlobalTip::_isUpdate>("_isUpdate")
       .Field<&GlobalTip::closeRect>("closeRect")
       .Field<&GlobalTip::_equalObj>("_equalObj");
-  Class<BlackPanel>(s, "Tessel.BlackPanel").Base<engine::Component>("Component").Method<&BlackPanel::UpdateScreen>("UpdateScreen");
+  Class<BlackPanel>(s, "Tessel.BlackPanel")
+      .Base<engine::Component>("Component")
+      .Method<&BlackPanel::UpdateScreen>("UpdateScreen");
   Class<Loading>(s, "Tessel.Loading")
       .Base<engine::Component>("Component")
       .Method<&Loading::Show>("Show")

@@ -22,9 +22,9 @@ class QiePing : public ComponentSingleton<QiePing> {
   bool play1 = false;
   bool play2 = false;
   engine::Ref<engine::Animator> animator;
-  lua::Function func;  // after the first animation
+  lua::Function func;   // after the first animation
   lua::Function fun2c;  // after the second
-  float tdelta = 0;  // real time at the start of the second animation
+  float tdelta = 0;     // real time at the start of the second animation
 
   void playAnim1(lua::Function f);
   void playAnim2(lua::Function f);

@@ -70,7 +70,8 @@ glm::mat4 ScreenScaleUtil::GetScreenScaleMatrix(glm::vec2 designSize, ScreenScal
     const bool byWidth = narrower == (type == ScreenScaleType::Fit);
     rate = byWidth ? screen.x / w : screen.y / h;
   }
-  glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3((screen.x - w * rate) * 0.5f, (screen.y - h * rate) * 0.5f, 0.0f));
+  glm::mat4 m =
+      glm::translate(glm::mat4(1.0f), glm::vec3((screen.x - w * rate) * 0.5f, (screen.y - h * rate) * 0.5f, 0.0f));
   return glm::scale(m, glm::vec3(rate, rate, 1.0f));
 }
 
@@ -84,9 +85,7 @@ void ScreenScaleUtil::Push(const glm::mat4& scale) {
 
 void ScreenScaleUtil::BeginScreenScale() { Push(S().scaleMatrix); }
 
-void ScreenScaleUtil::BeginScreenScale(ScreenScaleType type) {
-  Push(GetScreenScaleMatrix(S().screenSize, type));
-}
+void ScreenScaleUtil::BeginScreenScale(ScreenScaleType type) { Push(GetScreenScaleMatrix(S().screenSize, type)); }
 
 void ScreenScaleUtil::EndScreenScale() {
   State& s = S();

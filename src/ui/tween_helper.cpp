@@ -18,8 +18,8 @@ namespace TweenHelper {
 
 namespace {
 
-using engine::Ref;
 using engine::RectTransform;
+using engine::Ref;
 using engine::Transform;
 
 Tween& Begin(const engine::Object* target, std::optional<int> ease, float duration) {
@@ -54,15 +54,16 @@ bool Present(const void* object, const char* op) {
 
 RectTransform& RectOf(SceneObject& object, const char* op) {
   auto* rect = dynamic_cast<RectTransform*>(object.transform());
-  if (!rect) throw std::invalid_argument(std::string("TweenHelper.") + op + ": " + object.GetName() + " has no RectTransform");
+  if (!rect)
+    throw std::invalid_argument(std::string("TweenHelper.") + op + ": " + object.GetName() + " has no RectTransform");
   return *rect;
 }
 
 // From the value read at the first step to `end`; with isFrom, from `end` (set at once) to
 // the value read now.
 template <class Get, class Set>
-Tween* VectorTween(const engine::Object* target, Get get, Set set, glm::vec3 end, std::optional<int> ease, float duration,
-                   bool isFrom, Tween::Hook done) {
+Tween* VectorTween(const engine::Object* target, Get get, Set set, glm::vec3 end, std::optional<int> ease,
+                   float duration, bool isFrom, Tween::Hook done) {
   Tween& t = Begin(target, ease, duration);
   glm::vec3 from = end, to = end;
   bool known = false;
@@ -148,7 +149,8 @@ Tween* Size(SceneObject* object, float x, float y, std::optional<int> ease, floa
       isFrom.value_or(false), WithObject(f, object));
 }
 
-Tween* ScaleXYZ(SceneObject* object, float x, float y, float z, std::optional<int> ease, float duration, OptFunction f) {
+Tween* ScaleXYZ(SceneObject* object, float x, float y, float z, std::optional<int> ease, float duration,
+                OptFunction f) {
   if (!Present(object, "ScaleXYZ")) return nullptr;
   return ScaleTween(*object->transform(), glm::vec3(x, y, z), ease, duration, WithObject(f, object));
 }

@@ -27,8 +27,8 @@ using OptFunction = std::optional<lua::Function>;
 
 // World position to (x, y, z); f(object) at the end. With isFrom the tween runs from the
 // given value to the current one (and the object jumps to the given value at once).
-Tween* MoveXYZ(SceneObject* object, float x, float y, float z, std::optional<int> ease, float duration,
-               OptFunction f, std::optional<bool> isFrom);
+Tween* MoveXYZ(SceneObject* object, float x, float y, float z, std::optional<int> ease, float duration, OptFunction f,
+               std::optional<bool> isFrom);
 // Anchored position of the object's rectangle; f(object).
 Tween* Move(SceneObject* object, float x, float y, std::optional<int> ease, float duration, OptFunction f,
             std::optional<bool> isFrom);
@@ -39,8 +39,7 @@ Tween* Move2(SceneObject* object, float x, float y, std::optional<int> ease, flo
 Tween* Size(SceneObject* object, float x, float y, std::optional<int> ease, float duration, OptFunction f,
             std::optional<bool> isFrom);
 // Local scale to (x, y, z); f(object).
-Tween* ScaleXYZ(SceneObject* object, float x, float y, float z, std::optional<int> ease, float duration,
-                OptFunction f);
+Tween* ScaleXYZ(SceneObject* object, float x, float y, float z, std::optional<int> ease, float duration, OptFunction f);
 // Local scale of the object's rectangle to (x, y, 0); f(object).
 Tween* Scale(SceneObject* object, float x, float y, std::optional<int> ease, float duration, OptFunction f);
 // Local scale of a transform to (x, y, z); f() without arguments.

@@ -184,9 +184,7 @@ void UIManager::SetWorldCamera(engine::Camera* c) { mWorldCamera = c; }
 engine::Camera* UIManager::ClanCamera() const { return mClanCamera.Get(); }
 void UIManager::SetClanCamera(engine::Camera* c) { mClanCamera = c; }
 
-engine::Transform* UIManager::towerCamera() const {
-  return mTower ? mTower->transform()->Find("Camera") : nullptr;
-}
+engine::Transform* UIManager::towerCamera() const { return mTower ? mTower->transform()->Find("Camera") : nullptr; }
 
 ObjectPoolManager* UIManager::Pool() {
   if (!mgrPool) mgrPool = facade().GetManager<ObjectPoolManager>(ManagerName::ObjectPool);

@@ -43,14 +43,13 @@ class UIManager : public LuaBehaviour {
   engine::Ref<engine::Camera> mCamera;
   engine::Ref<engine::Camera> mWorldCamera;
   engine::Ref<engine::Camera> mClanCamera;
-  engine::Ref<engine::SceneObject> mTower;      // nothing in the shell assigns it
+  engine::Ref<engine::SceneObject> mTower;  // nothing in the shell assigns it
   engine::Ref<engine::EventSystem> UIEvent;
   engine::Ref<engine::Canvas> UICanvas;
   glm::vec3 curPos{0.0f};
   engine::Ref<ObjectPoolManager> mgrPool;  // filled on first use of Pool()
   std::vector<std::string> BtList;
   std::vector<int32_t> ListComplete;
-
 
   void Init();
   void Reset();

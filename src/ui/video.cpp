@@ -10,7 +10,8 @@ namespace Tessel {
 void video::OnStart() {
   mvideo = sceneObject()->GetComponent<engine::VideoPlayer>();
   if (mvideo)
-    listener_ = mvideo->AddLoopPointReached([](engine::VideoPlayer&) { Util::CallMethod("CreatePanel", "OnVideoEnd"); });
+    listener_ =
+        mvideo->AddLoopPointReached([](engine::VideoPlayer&) { Util::CallMethod("CreatePanel", "OnVideoEnd"); });
 }
 
 void video::OnVideoStop() {

@@ -16,7 +16,11 @@ struct AutoData {
 
   AutoData() = default;
   AutoData(std::string name, std::string md5, std::string abname, std::string resname, int64_t size)
-      : Name(std::move(name)), MD5(std::move(md5)), Size(size), AbName(std::move(abname)), ResName(std::move(resname)) {}
+      : Name(std::move(name)),
+        MD5(std::move(md5)),
+        Size(size),
+        AbName(std::move(abname)),
+        ResName(std::move(resname)) {}
 };
 
 struct pre_bundleData {

@@ -153,8 +153,10 @@ engine::Routine AutoDownloadAssetBundle::Transfer(AutoData data) {
   if (why.empty()) why = MoveIntoPlace(data, md5);
   if (why.empty()) {
     auto group = loadAbAssetDic.find(data.ResName);
-    if (group != loadAbAssetDic.end()) group->second.finishdownloadNum += 1;
-    else engine::Log::Error("找不到resname:" + data.ResName);
+    if (group != loadAbAssetDic.end())
+      group->second.finishdownloadNum += 1;
+    else
+      engine::Log::Error("找不到resname:" + data.ResName);
     curSize += data.Size;
     if (UpdateLuaFun)
       UpdateLuaFun.Call(static_cast<int64_t>(allCount) - static_cast<int64_t>(dataQueue.size()), data.ResName, curSize);
@@ -182,8 +184,8 @@ std::string AutoDownloadAssetBundle::MoveIntoPlace(const AutoData& data, const s
 void AutoDownloadAssetBundle::Requeue(AutoData data, const std::string& why) {
   data.ErrorCount += 1;
   if (WorthLogging(data.ErrorCount))
-    engine::Log::Warningf("Background download of {} failed ({} time(s)): {}; queued again", data.Name,
-                          data.ErrorCount, why);
+    engine::Log::Warningf("Background download of {} failed ({} time(s)): {}; queued again", data.Name, data.ErrorCount,
+                          why);
   dataQueue.push_back(std::move(data));
 }
 

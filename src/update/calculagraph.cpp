@@ -65,7 +65,9 @@ void Calculagraph::Start() {
 
 void Calculagraph::OnTimeOver(const std::any&) { _hasStarted.store(false); }
 
-int64_t Calculagraph::ElapsedWholeSeconds() const { return (clock_->Now().count() - _startTime.load()) / 1'000'000'000; }
+int64_t Calculagraph::ElapsedWholeSeconds() const {
+  return (clock_->Now().count() - _startTime.load()) / 1'000'000'000;
+}
 
 void Calculagraph::Watch() {
   do {

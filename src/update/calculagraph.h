@@ -50,8 +50,8 @@ class Calculagraph : public std::enable_shared_from_this<Calculagraph> {
   Calculagraph(const Calculagraph&) = delete;
   Calculagraph& operator=(const Calculagraph&) = delete;
 
-  static std::shared_ptr<Calculagraph> Create(std::any userdata,
-                                              std::shared_ptr<engine::SteadyClock> clock = engine::SteadyClock::Real()) {
+  static std::shared_ptr<Calculagraph> Create(
+      std::any userdata, std::shared_ptr<engine::SteadyClock> clock = engine::SteadyClock::Real()) {
     return std::make_shared<Calculagraph>(std::move(userdata), std::move(clock));
   }
 
@@ -79,8 +79,8 @@ class Calculagraph : public std::enable_shared_from_this<Calculagraph> {
   int64_t ElapsedWholeSeconds() const;
 
   std::shared_ptr<engine::SteadyClock> clock_;
-  std::atomic<int64_t> _startTime;       // clock nanoseconds of the last restart
-  std::atomic<int64_t> _timeout;         // seconds
+  std::atomic<int64_t> _startTime;  // clock nanoseconds of the last restart
+  std::atomic<int64_t> _timeout;    // seconds
   std::atomic<bool> _hasStarted{false};
   std::any _userdata;
   std::atomic<bool> watcherRunning_{false};

@@ -35,8 +35,6 @@ namespace Tessel {
 
 namespace {
 
-
-
 bool OnAndroid() { return Util::platform() == "android"; }
 
 constexpr int64_t kInlineHashBytes = 4 << 20;
@@ -74,8 +72,10 @@ void GameManager::OnCreate() {
   e.scene().DontDestroyOnLoad(sceneObject());
   auto& cache = KvAssetCacheMgr::Instance();
   for (const char* name : {"UILoading", "BlackPanel"}) {
-    if (auto t = cache.LoadResource(name)) t->Instantiate();
-    else engine::Log::Errorf("Built-in template \"{}\" is missing from the package's Resources", name);
+    if (auto t = cache.LoadResource(name))
+      t->Instantiate();
+    else
+      engine::Log::Errorf("Built-in template \"{}\" is missing from the package's Resources", name);
   }
   // The loading screen is what starts the game once the update is over.
   if (!UILoading::HasInstance()) {
@@ -314,8 +314,9 @@ engine::Routine GameManager::OnUpdateResource() {
     Send(NotiConst::UPDATE_FINISH, "NOT");
     co_return;
   }
-  auto req = ManifestRequest(KvUtil::GetUpdateUrl() + engine::EscapeUrlPath(GameVersion) + "/files.txt?v=" + TimeToken(),
-                             facade().GetManager<ThreadManager>(ManagerName::Thread));
+  auto req =
+      ManifestRequest(KvUtil::GetUpdateUrl() + engine::EscapeUrlPath(GameVersion) + "/files.txt?v=" + TimeToken(),
+                      facade().GetManager<ThreadManager>(ManagerName::Thread));
   co_await req->Send();
   if (req->IsError()) {
     LogRequestError("files.txt", *req);
@@ -539,8 +540,10 @@ void GameManager::OnResourceInited() {
   qelsdk::SDKManager::InitSdk();
   const bool gameRan = Util::CallMethod("Game", "OnInitOK", {}).has_value();
   initialize = true;
-  if (mainRan && gameRan) scriptsStarted = true;
-  else FailStart(mainRan ? "Game.OnInitOK is missing or failed" : "Main.lua did not run");
+  if (mainRan && gameRan)
+    scriptsStarted = true;
+  else
+    FailStart(mainRan ? "Game.OnInitOK is missing or failed" : "Main.lua did not run");
 }
 
 }  // namespace Tessel

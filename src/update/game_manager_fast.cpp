@@ -96,7 +96,7 @@ class FastQueue : public std::enable_shared_from_this<FastQueue> {
   const Make make_;
   std::vector<std::shared_ptr<engine::WebRequest>> requests_;  // guarded by mutex_, as the rest
   std::vector<bool> started_;
-  size_t next_ = 0;       // the first file not started yet
+  size_t next_ = 0;  // the first file not started yet
   size_t inFlight_ = 0;
   bool stopped_ = false;
 };
@@ -174,10 +174,11 @@ engine::Routine GameManager::FastDownloads(UpdateList entries, std::string base,
     if (r.BytesReceived() > 0) {
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
       const double received = static_cast<double>(r.BytesReceived());
-      facade().SendMessageCommand(NotiConst::UPDATE_PROGRESS,
-                                  fmt::format("{}|{}|{}", received / 1024.0, f.local,
-                                              seconds <= 0 ? std::string("0.1Mb/s")
-                                                           : fmt::format("{:.1f} Mb/s", received / 1048576.0 / seconds)));
+      facade().SendMessageCommand(
+          NotiConst::UPDATE_PROGRESS,
+          fmt::format(
+              "{}|{}|{}", received / 1024.0, f.local,
+              seconds <= 0 ? std::string("0.1Mb/s") : fmt::format("{:.1f} Mb/s", received / 1048576.0 / seconds)));
     }
     notify(NotiConst::UPDATE_DOWNLOAD, f.local);
     std::string localMd5 = r.Md5();

@@ -81,8 +81,10 @@ struct ThreadManager::Worker : std::enable_shared_from_this<Worker> {
         events.pop_front();
       }
       try {
-        if (ev.Key == NotiConst::UPDATE_EXTRACT) OnExtractFile(ev.evParams);
-        else if (ev.Key == NotiConst::UPDATE_DOWNLOAD) OnDownloadFile(ev.evParams);
+        if (ev.Key == NotiConst::UPDATE_EXTRACT)
+          OnExtractFile(ev.evParams);
+        else if (ev.Key == NotiConst::UPDATE_DOWNLOAD)
+          OnDownloadFile(ev.evParams);
       } catch (const std::exception& e) {
         engine::Log::Errorf("ThreadManager: {}", e.what());
       }
@@ -142,9 +144,9 @@ struct ThreadManager::Worker : std::enable_shared_from_this<Worker> {
       elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - sw).count();
     }
     double kb = static_cast<double>(e.BytesReceived) / 1024.0;
-    std::string speed = elapsed <= 0 ? "0.1Mb/s"
-                                     : fmt::format("{:.1f} Mb/s", static_cast<double>(e.BytesReceived) / 1024.0 /
-                                                                     elapsed / 1024.0);
+    std::string speed =
+        elapsed <= 0 ? "0.1Mb/s"
+                     : fmt::format("{:.1f} Mb/s", static_cast<double>(e.BytesReceived) / 1024.0 / elapsed / 1024.0);
     NotifyProgress(fmt::format("{}|{}|{}", kb, file, speed));
   }
 

@@ -16,7 +16,9 @@
 
 #include "engine/core/steady_clock.h"
 
-namespace engine { class WebRequest; }
+namespace engine {
+class WebRequest;
+}
 
 struct DownloadProgressChangedEventArgs {
   int64_t BytesReceived = 0;

@@ -38,7 +38,6 @@ T* ChildComponent(engine::SceneObject* root, const char* path) {
   return o ? o->GetComponent<T>() : nullptr;
 }
 
-
 GameManager* Driver() { return AppFacade::Instance().GetManager<GameManager>(ManagerName::Game); }
 
 // The dialog child of the screen.
@@ -83,9 +82,15 @@ void UILoading::OnCreate() {
   m_confirm = Child(m_dialog, "Info/Start");
   engine::Ref<UILoading> me(this);
   if (m_retry)
-    if (auto* b = m_retry->GetComponent<engine::Button>()) b->onClick.AddListener([me] { if (me) me->PressRetry(); });
+    if (auto* b = m_retry->GetComponent<engine::Button>())
+      b->onClick.AddListener([me] {
+        if (me) me->PressRetry();
+      });
   if (m_confirm)
-    if (auto* b = m_confirm->GetComponent<engine::Button>()) b->onClick.AddListener([me] { if (me) me->PressConfirm(); });
+    if (auto* b = m_confirm->GetComponent<engine::Button>())
+      b->onClick.AddListener([me] {
+        if (me) me->PressConfirm();
+      });
   if (auto* version = ChildComponent<engine::Text>(self, "version")) version->SetText("ver:" + Util::getAppVersion());
   qelsdk::SDKManager::analyzeShuShu("shushu", "event_start_loading_ui");
   m_inited = true;
@@ -252,8 +257,10 @@ void UILoading::UpdateFinish(const std::string& data) {
 }
 
 void UILoading::StartLoader() {
-  if (GameManager* gm = Driver()) gm->StartAssetLoader(this);
-  else engine::Log::Error("UILoading: no GameManager to start the game with");
+  if (GameManager* gm = Driver())
+    gm->StartAssetLoader(this);
+  else
+    engine::Log::Error("UILoading: no GameManager to start the game with");
 }
 
 void UILoading::PressRetry() {

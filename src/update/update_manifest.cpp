@@ -86,8 +86,8 @@ UpdateManifest UpdateManifest::Parse(std::string_view text, std::string_view sou
     std::string_view size = TrimBlanks(e.fields[2]);
     auto [ptr, ec] = std::from_chars(size.data(), size.data() + size.size(), e.size);
     if (size.empty() || ec != std::errc() || ptr != size.data() + size.size() || e.size < 0 || size[0] == '-')
-      throw ManifestError(fmt::format("{} line {}: size \"{}\" is not a decimal byte count", source, lineNumber,
-                                      Shown(e.fields[2])));
+      throw ManifestError(
+          fmt::format("{} line {}: size \"{}\" is not a decimal byte count", source, lineNumber, Shown(e.fields[2])));
     struct Checked {
       const char* what;
       std::string_view value;
@@ -176,7 +176,8 @@ UpdateChanges FindChanges(const UpdateManifest& stored, const UpdateManifest& se
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     if (ec)
-      throw std::runtime_error(fmt::format("cannot create directory {}: {}", file.parent_path().string(), ec.message()));
+      throw std::runtime_error(
+          fmt::format("cannot create directory {}: {}", file.parent_path().string(), ec.message()));
     if (IsFileCurrent(stored, line, file)) continue;
     std::filesystem::remove(file, ec);
     if (ec) throw std::runtime_error(fmt::format("cannot delete old copy {}: {}", file.string(), ec.message()));

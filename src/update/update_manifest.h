@@ -27,8 +27,8 @@ struct ManifestEntry {
   // The fields as split, "\r" already removed and nothing trimmed (the update driver keys
   // its comparison on the raw name and the stored copy's raw md5).
   std::vector<std::string> fields;
-  int64_t size = 0;        // field 2, trimmed and parsed
-  size_t lineNumber = 0;   // 1-based line in the text it was read from (0 when built)
+  int64_t size = 0;       // field 2, trimmed and parsed
+  size_t lineNumber = 0;  // 1-based line in the text it was read from (0 when built)
 
   const std::string& Name() const { return fields[0]; }
   const std::string& RawMd5() const { return fields[1]; }
@@ -47,8 +47,7 @@ struct ManifestEntry {
   bool IsBackgroundFile() const;
 
   // A line as the packer writes it (group empty: four fields).
-  static ManifestEntry Make(std::string name, std::string md5, int64_t size, std::string path,
-                            std::string group = {});
+  static ManifestEntry Make(std::string name, std::string md5, int64_t size, std::string path, std::string group = {});
 };
 
 class UpdateManifest {

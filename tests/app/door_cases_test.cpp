@@ -30,8 +30,8 @@ struct DoorCase {
   const char* name;
   std::function<std::string(const TempDir&)> prepare;  // sets the folder up, returns the words
   int status;
-  std::string says;                               // in the output (stdout or stderr)
-  std::function<void(const TempDir&)> leaves;     // what must be on disk afterwards
+  std::string says;                            // in the output (stdout or stderr)
+  std::function<void(const TempDir&)> leaves;  // what must be on disk afterwards
 };
 
 TEST(DoorCases, CarelessInputIsRefusedClearlyAndHarmsNothing) {
@@ -110,7 +110,8 @@ TEST(DoorCases, CarelessInputIsRefusedClearlyAndHarmsNothing) {
        nullptr},
       {"a frame count that is not above 0", [](const TempDir&) { return std::string("run --frames -3"); }, 2,
        "cove run: --frames: must be a number above 0, not '-3'", nullptr},
-      {"an unknown option of a nested command", [](const TempDir& d) { return "pack scripts " + d / "" + " out --bogus"; }, 2,
+      {"an unknown option of a nested command",
+       [](const TempDir& d) { return "pack scripts " + d / "" + " out --bogus"; }, 2,
        "cove pack scripts: The following argument was not expected: --bogus", nullptr},
       {"exec without a script", [](const TempDir&) { return std::string("exec --log-level off"); }, 2,
        "cove exec: SCRIPT is required", nullptr},

@@ -33,7 +33,8 @@ TEST(EndToEnd, DemoUpdatesFromNginxThenFindsNothingToFetch) {
   if (!nginx.Start(dir.path() / "nginx", demo / "v1001/server")) GTEST_SKIP() << "nginx is not available";
   const std::string cmd = std::string(COVE_EXE) + " run --package '" + (demo / "v1000/package").string() +
                           "' --data '" + dir / "data" + "' --persistent '" + dir / "persistent" +
-                          "' --server http://127.0.0.1:" + std::to_string(nginx.port()) + "/ --frames 180 --screen 540x1080";
+                          "' --server http://127.0.0.1:" + std::to_string(nginx.port()) +
+                          "/ --frames 180 --screen 540x1080";
   const std::string first = RunCommand(cmd);
   EXPECT_NE(first.find("unpack:"), std::string::npos) << first;
   EXPECT_NE(first.find("准备下载"), std::string::npos) << first;

@@ -77,7 +77,8 @@ TEST(ExecCommandTest, UncaughtErrorsExitWithOneAndATraceback) {
 TEST(ExecCommandTest, WithManagersAScriptMakesPanelsAndPoolsWithoutAServer) {
   const std::string package = std::string(COVE_BINARY_DIR) + "/demo/v1000/package";
   TempDir dir;
-  WriteFile(dir / "bare.lua", "os.exit(LuaHelper.GetPoolManager() == nil and LuaHelper.GetPanelManager() == nil and 3 or 4)");
+  WriteFile(dir / "bare.lua",
+            "os.exit(LuaHelper.GetPoolManager() == nil and LuaHelper.GetPanelManager() == nil and 3 or 4)");
   EXPECT_EQ(testing_support::RunCoveExec(dir, "bare.lua", "--package " + package).status, 3)
       << "without the flag only the Lua host starts";
 

@@ -67,7 +67,8 @@ TEST(FixedStep, APlayScriptSeesTheSameClockAtTheSameFrameOnEveryRun) {
     const std::string all = r.out + r.err;
     ASSERT_EQ(r.status, 0) << all;
     EXPECT_NE(all.find("cove: a fixed time step: each frame advances game time by 1/60 s"), std::string::npos)
-        << "on by default with --script\n" << all;
+        << "on by default with --script\n"
+        << all;
     runs.push_back(ClockLines(all));
     ASSERT_EQ(runs.back().size(), 7u) << all;
     for (const ClockLine& c : runs.back()) EXPECT_NEAR(c.unscaled, c.frame / 60.0, 1e-5) << c.frame;

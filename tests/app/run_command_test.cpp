@@ -57,8 +57,10 @@ class Cove {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * testing_support::kSlowBuild);
     while (status_ < 0 && std::chrono::steady_clock::now() < end) {
       int st = 0;
-      if (waitpid(pid_, &st, WNOHANG) == pid_) status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -2;
-      else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (waitpid(pid_, &st, WNOHANG) == pid_)
+        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -2;
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return status_;
   }
@@ -141,9 +143,8 @@ class RunCommand : public ::testing::Test {
 
 TEST_F(RunCommand, TheDemoStartsAndHidesItsLoadingScreen) {
   DemoServer server;
-  Cove run(dir, RunArgs(dir, (kDemo / "v1000/package").string(), server.Url(), "info") +
-                    " --frames 240 --screenshot " + dir / "loading.png" + " --at-frame 8" +
-                    " --screenshot " + dir / "panel.png" + " --at-frame 240");
+  Cove run(dir, RunArgs(dir, (kDemo / "v1000/package").string(), server.Url(), "info") + " --frames 240 --screenshot " +
+                    dir / "loading.png" + " --at-frame 8" + " --screenshot " + dir / "panel.png" + " --at-frame 240");
   EXPECT_EQ(run.Wait(), 0) << run.All();
   EXPECT_NE(run.All().find("Game: loading screen hidden"), std::string::npos) << run.All();
   // The frames as pictures: the loading screen with its bar (the bright fill or its glowing

@@ -43,9 +43,10 @@ TEST(RunScript, TheDemoLoginIsPlayedThroughItsControlsAndItsFramesShowIt) {
   ExecResult r = testing_support::RunCove(d, RunWithScript(d, script, "--script-arg " + d.path().string()));
   const std::string all = r.out + r.err;
   ASSERT_EQ(r.status, 0) << all;
-  for (const char* line : {"LoginPanel: shown with 30 servers", "LoginPanel: login refused, no name",
-                           "LoginPanel: remember me off", "logged in to server", "(remember false, music 2",
-                           "Game: main panel greets 玩家一号", "LoginPanel: transition over", "LoginPanel: star 2 from the pool", "StartCreatePanel------>>>>LoginPanel"})
+  for (const char* line :
+       {"LoginPanel: shown with 30 servers", "LoginPanel: login refused, no name", "LoginPanel: remember me off",
+        "logged in to server", "(remember false, music 2", "Game: main panel greets 玩家一号",
+        "LoginPanel: transition over", "LoginPanel: star 2 from the pool", "StartCreatePanel------>>>>LoginPanel"})
     EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
 
   // The panel's light background fills the top corner until the login closes it.

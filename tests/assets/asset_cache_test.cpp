@@ -45,8 +45,10 @@ class AssetCache : public BundleFixture {
   // A script function that notes `tag` and the name of what it got; a weak table entry
   // shows whether the function is still referenced.
   lua::Function Script(const std::string& tag) {
-    EXPECT_TRUE(state.DoString("pending = function(x) Note('" + tag + ":' .. (x and x.name or 'nil')) end\n"
-                               "weak['" + tag + "'] = pending",
+    EXPECT_TRUE(state.DoString("pending = function(x) Note('" + tag +
+                                   ":' .. (x and x.name or 'nil')) end\n"
+                                   "weak['" +
+                                   tag + "'] = pending",
                                "=script"));
     lua_getglobal(state.L(), "pending");
     lua::Function f = lua::Function::FromStack(state.L(), -1);
@@ -163,8 +165,10 @@ TEST_F(AssetCache, ScriptsDriveTheCacheAndTheStandAloneBundleOpen) {
     Note("skill:" .. KvAssetCacheMgr.skillname)
     Note("empty:" .. cache:GetTextSize(nil, 20, ""))
     KvAssetCacheMgr.LoadAssetBundle("dyn_star_01", function(b) Note("own:" .. b.name) end)
-  )", "=drive"));
-  EXPECT_EQ(notes, (V{"tmpl:MainPanel", "lua:star:4", R"(bytes:{"k":1})", "skill:audio_skill.assetbundle", "empty:0.0"}));
+  )",
+                             "=drive"));
+  EXPECT_EQ(notes,
+            (V{"tmpl:MainPanel", "lua:star:4", R"(bytes:{"k":1})", "skill:audio_skill.assetbundle", "empty:0.0"}));
   StepUntil([&] { return notes.size() == 6; });
   ASSERT_EQ(notes.size(), 6u);
   EXPECT_EQ(notes.back(), "own:dyn_star_01.assetbundle");
@@ -181,10 +185,12 @@ TEST_F(AssetCache, ScriptsReachEveryLoadAndBothCallbacks) {
   testing_support::WriteFile(data.path() / "note.txt", "hello");
   testing_support::WriteFile(data.path() / "avatar.png", Png(3, 3));
   testing_support::WriteFile(package.path() / "Resources/UI/Thing.json", R"({"tag":"Panel"})");
-  ASSERT_TRUE(state.DoString("cache = KvAssetCacheMgr.Instance\n"
-                             "function S(tag) return function(x) Note(tag .. ':' .. (x and x.name or 'nil')) end end\n"
-                             "dir = '" + data.str() + "/'",
-                             "=setup"));
+  ASSERT_TRUE(
+      state.DoString("cache = KvAssetCacheMgr.Instance\n"
+                     "function S(tag) return function(x) Note(tag .. ':' .. (x and x.name or 'nil')) end end\n"
+                     "dir = '" +
+                         data.str() + "/'",
+                     "=setup"));
   struct Case {
     const char* code;
     V want;
@@ -234,19 +240,22 @@ TEST_F(AssetCache, ScriptsReachEveryLoadAndBothCallbacks) {
   // Unloads release one count each.
   const int open = Count("ui_main.assetbundle");
   ASSERT_GE(open, 3);
-  ASSERT_TRUE(state.DoString("KvAssetCacheMgr.UnloadAssets('ui_main') KvAssetCacheMgr.UnloadAssets2('ui_main', false)"));
+  ASSERT_TRUE(
+      state.DoString("KvAssetCacheMgr.UnloadAssets('ui_main') KvAssetCacheMgr.UnloadAssets2('ui_main', false)"));
   EXPECT_EQ(Count("ui_main.assetbundle"), open - 2);
 
   // The queue as a script sees it: each completed load takes the next entry until none is left.
   notes.clear();
-  cache->loadlist = {LoadParam{"ui_main", "MainPanel", {}, {}}, LoadParam{"ui_main", "MainPanel", Script("queued"), {}}};
+  cache->loadlist = {LoadParam{"ui_main", "MainPanel", {}, {}},
+                     LoadParam{"ui_main", "MainPanel", Script("queued"), {}}};
   ASSERT_TRUE(state.DoString(R"(
     local q = cache.loadlist
     assert(#q == 2 and q[1].abName == "ui_main" and q[2].resName == "MainPanel" and q[2].func ~= nil)
     assert(not pcall(function() cache.loadlist = {} end), "read-only")
     cache._mload = true
     cache:_LoadSceneObject("ui_main", "MainPanel", S("head"))
-  )", "=queue"));
+  )",
+                             "=queue"));
   StepUntil([&] { return notes.size() >= 2 && !cache->_mload; });
   EXPECT_EQ(notes, (V{"head:MainPanel", "queued:MainPanel"}));
   ASSERT_TRUE(state.DoString("assert(#cache.loadlist == 0 and cache._mload == false)"));
@@ -264,7 +273,8 @@ TEST_F(AssetCache, ScriptsReachEveryLoadAndBothCallbacks) {
     cache:LoadSprite("ui_main", "star", S("s"), S("n"))
     cache:SyncLoadSceneObject("ui_main", "MainPanel", S("s"), S("n"))
     KvAssetCacheMgr.AssetMgr = bundles
-  )", "=swap"));
+  )",
+                             "=swap"));
   Frames(5);
   EXPECT_TRUE(notes.empty());
   EXPECT_EQ(KvAssetCacheMgr::AssetMgr(), loader_);

@@ -60,15 +60,9 @@ class BundleFixture : public ::testing::Test {
     Put("dyn_star_01.assetbundle", {{"star_01", "sprite", "star_01.png", Png(2, 2)}});
     Put("config.assetbundle", {{"config", "text", "config.json", R"({"k":1})"}});
     Put("ui_bad.assetbundle", {{"Broken", "template", "Broken.json", R"({"components":[{"type":"Nowhere"}]})"}});
-    deps = {{"a.assetbundle", {"b.assetbundle"}},
-            {"b.assetbundle", {"c.assetbundle"}},
-            {"c.assetbundle", {}},
-            {"ui_main.assetbundle", {}},
-            {"audio_skill.assetbundle", {}},
-            {"dyn_star_01.assetbundle", {}},
-            {"config.assetbundle", {}},
-            {"ui_bad.assetbundle", {}},
-            {"font_main.assetbundle", {}}};
+    deps = {{"a.assetbundle", {"b.assetbundle"}}, {"b.assetbundle", {"c.assetbundle"}}, {"c.assetbundle", {}},
+            {"ui_main.assetbundle", {}},          {"audio_skill.assetbundle", {}},      {"dyn_star_01.assetbundle", {}},
+            {"config.assetbundle", {}},           {"ui_bad.assetbundle", {}},           {"font_main.assetbundle", {}}};
     WriteManifest(package.path());
   }
   void TearDown() override {
@@ -78,9 +72,9 @@ class BundleFixture : public ::testing::Test {
 
   // Fonts are large to pack: only the tests that need one add this bundle.
   void PutFontBundle() {
-    Put("font_main.assetbundle", {{"msyh", "font", "msyh.ttc",
-                                   testing_support::ReadFile("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"),
-                                   json{{"size", 18}}}});
+    Put("font_main.assetbundle",
+        {{"msyh", "font", "msyh.ttc", testing_support::ReadFile("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"),
+          json{{"size", 18}}}});
   }
   void Put(const std::string& name, const std::vector<Asset>& assets, const testing_support::TempDir* where = nullptr) {
     ASSERT_TRUE(engine::WriteFileAtomic(((where ? where : &package)->path() / name).string(), BundleBytes(assets)));

@@ -76,43 +76,43 @@ TEST_F(BundleLoader, EveryLoadIsEvenedOutByItsReleaseAlone) {
     std::vector<std::pair<How, std::string>> loads;  // in order; then released in order, and in reverse
   };
   const Case cases[] = {
-      {{{Sync, "b"}, {Async, "a"}}},   // c must outlive a's release while b is open
+      {{{Sync, "b"}, {Async, "a"}}},  // c must outlive a's release while b is open
       {{{Async, "a"}, {Sync, "b"}}},
       {{{Async, "b"}, {Async, "a"}}},
-      {{{Sync, "a"}, {Async, "a"}}},   // the second finds a open
+      {{{Sync, "a"}, {Async, "a"}}},  // the second finds a open
       {{{Async, "a"}, {Get, "a.assetbundle"}, {Sync, "c"}}},
   };
   for (const Case& order : cases)
-  for (bool reverse : {false, true}) {
-    Case c = order;
-    std::string shown = reverse ? "release in reverse:" : "release in order:";
-    for (auto& [how, name] : c.loads) shown += (how == Sync ? " sync " : how == Async ? " async " : " get ") + name;
-    for (auto& [how, name] : c.loads) {
-      bool done = false;
-      auto mark = [&](BundlePtr b) { done = b != nullptr; };
-      if (how == Sync) l->SyncLoadAb(name, mark);
-      if (how == Get) l->GetAb(name, mark);
-      if (how == Async) {
-        l->StartRoutine(l->AsynLoadAb(name, mark));
-        StepUntil([&] { return done; });
+    for (bool reverse : {false, true}) {
+      Case c = order;
+      std::string shown = reverse ? "release in reverse:" : "release in order:";
+      for (auto& [how, name] : c.loads) shown += (how == Sync ? " sync " : how == Async ? " async " : " get ") + name;
+      for (auto& [how, name] : c.loads) {
+        bool done = false;
+        auto mark = [&](BundlePtr b) { done = b != nullptr; };
+        if (how == Sync) l->SyncLoadAb(name, mark);
+        if (how == Get) l->GetAb(name, mark);
+        if (how == Async) {
+          l->StartRoutine(l->AsynLoadAb(name, mark));
+          StepUntil([&] { return done; });
+        }
+        ASSERT_TRUE(done) << shown;
       }
-      ASSERT_TRUE(done) << shown;
-    }
-    if (reverse) std::reverse(c.loads.begin(), c.loads.end());
-    for (size_t i = 0; i < c.loads.size(); ++i) {
-      l->UnloadAsset(c.loads[i].second, false);
-      // What a later load still holds is open: its bundle and its whole closure.
-      for (size_t j = i + 1; j < c.loads.size(); ++j) {
-        std::string held = c.loads[j].second;
-        if (held.find(".assetbundle") == std::string::npos) held += ".assetbundle";
-        EXPECT_TRUE(IsOpen(held)) << shown << ": after releasing load " << i;
-        for (const std::string& d : l->manifest()->GetAllDependencies(held))
-          EXPECT_TRUE(IsOpen(d)) << shown << ": " << d << " after releasing load " << i;
+      if (reverse) std::reverse(c.loads.begin(), c.loads.end());
+      for (size_t i = 0; i < c.loads.size(); ++i) {
+        l->UnloadAsset(c.loads[i].second, false);
+        // What a later load still holds is open: its bundle and its whole closure.
+        for (size_t j = i + 1; j < c.loads.size(); ++j) {
+          std::string held = c.loads[j].second;
+          if (held.find(".assetbundle") == std::string::npos) held += ".assetbundle";
+          EXPECT_TRUE(IsOpen(held)) << shown << ": after releasing load " << i;
+          for (const std::string& d : l->manifest()->GetAllDependencies(held))
+            EXPECT_TRUE(IsOpen(d)) << shown << ": " << d << " after releasing load " << i;
+        }
       }
+      EXPECT_TRUE(l->m_bundles.empty()) << shown;
+      l->m_bundles.clear();
     }
-    EXPECT_TRUE(l->m_bundles.empty()) << shown;
-    l->m_bundles.clear();
-  }
 }
 
 // A manifest from the server whose dependencies go round: those bundles are refused, the
@@ -121,13 +121,16 @@ TEST_F(BundleLoader, BundlesOnADependencyCycleAreRefusedAndTheRestLoads) {
   Put("x.assetbundle", {{"x_text", "text", "x.txt", "x"}});
   Put("y.assetbundle", {{"y_text", "text", "y.txt", "y"}});
   Put("d.assetbundle", {{"d_text", "text", "d.txt", "d"}});
-  json m = {{"bundles", json::array({
-                            {{"name", "x.assetbundle"}, {"dependencies", {"y.assetbundle"}}, {"allDependencies", {"y.assetbundle"}}},
-                            {{"name", "y.assetbundle"}, {"dependencies", {"x.assetbundle"}}, {"allDependencies", {"x.assetbundle"}}},
-                            {{"name", "d.assetbundle"}, {"dependencies", {"x.assetbundle", "c.assetbundle"}},
-                             {"allDependencies", {"x.assetbundle", "y.assetbundle", "c.assetbundle"}}},
-                            {{"name", "c.assetbundle"}},
-                        })}};
+  json m = {
+      {"bundles",
+       json::array({
+           {{"name", "x.assetbundle"}, {"dependencies", {"y.assetbundle"}}, {"allDependencies", {"y.assetbundle"}}},
+           {{"name", "y.assetbundle"}, {"dependencies", {"x.assetbundle"}}, {"allDependencies", {"x.assetbundle"}}},
+           {{"name", "d.assetbundle"},
+            {"dependencies", {"x.assetbundle", "c.assetbundle"}},
+            {"allDependencies", {"x.assetbundle", "y.assetbundle", "c.assetbundle"}}},
+           {{"name", "c.assetbundle"}},
+       })}};
   Asset a{"AssetBundleManifest", "manifest", "AssetBundleManifest.json", m.dump()};
   ASSERT_TRUE(engine::WriteFileAtomic((package.path() / "StreamingAssets").string(), BundleBytes({a})));
   LogCapture log;
@@ -368,12 +371,18 @@ TEST_F(BundleLoader, TypedLoadsTakeTheirAssetAndTextLoadsCloseTheirBundle) {
   // once (its release will release it once).
   std::shared_ptr<engine::Sprite> star;
   bool called = false;
-  l->LoadSprite("ui_main", "star", [&](auto s) { star = s; called = true; });
+  l->LoadSprite("ui_main", "star", [&](auto s) {
+    star = s;
+    called = true;
+  });
   EXPECT_TRUE(called);
   ASSERT_TRUE(star);
   EXPECT_EQ(Count("ui_main.assetbundle"), 2);
   called = false;
-  l->LoadSprite("ui_main", "no_such_sprite", [&](auto s) { called = true; EXPECT_FALSE(s); });
+  l->LoadSprite("ui_main", "no_such_sprite", [&](auto s) {
+    called = true;
+    EXPECT_FALSE(s);
+  });
   EXPECT_TRUE(called) << "a missing asset calls back with none";
 
   PutFontBundle();
@@ -452,7 +461,10 @@ TEST_F(BundleLoader, LooseFilesFromThePackageAndTheDisk) {
 
   bool called = false;
   std::shared_ptr<engine::Sprite> bg;
-  l->LoadByIO("bg.png", [&](auto s) { bg = s; called = true; });
+  l->LoadByIO("bg.png", [&](auto s) {
+    bg = s;
+    called = true;
+  });
   StepUntil([&] { return called; });
   ASSERT_TRUE(bg);
   EXPECT_EQ(bg->rect(), engine::Rect(0, 0, 6, 3)) << "the picture's size replaces the texture's";
@@ -460,7 +472,10 @@ TEST_F(BundleLoader, LooseFilesFromThePackageAndTheDisk) {
 
   called = false;
   bg.reset();
-  l->LoadByIO("missing.png", [&](auto s) { bg = s; called = true; });
+  l->LoadByIO("missing.png", [&](auto s) {
+    bg = s;
+    called = true;
+  });
   StepUntil([&] { return called; });
   EXPECT_TRUE(called);
   EXPECT_FALSE(bg) << "a missing picture calls back with none";
@@ -478,7 +493,10 @@ TEST_F(BundleLoader, LooseFilesFromThePackageAndTheDisk) {
 
   std::shared_ptr<engine::Sprite> avatar;
   called = false;
-  l->LoadTexture2D(engine::FileUrl(package.path() / "vrn_res/bg.png"), 64, 64, [&](auto s) { avatar = s; called = true; });
+  l->LoadTexture2D(engine::FileUrl(package.path() / "vrn_res/bg.png"), 64, 64, [&](auto s) {
+    avatar = s;
+    called = true;
+  });
   StepUntil([&] { return called; });
   ASSERT_TRUE(avatar);
   EXPECT_EQ(avatar->texture()->width(), 6);
@@ -550,9 +568,9 @@ TEST_F(BundleLoader, TheCacheNeedsNothingButTheLoaderInterface) {
   EXPECT_TRUE(dyn);
   EXPECT_EQ(cache.GetClip("hit") != nullptr, true);
   EXPECT_EQ(text, "hello");
-  EXPECT_EQ(f->calls, (std::vector<std::string>{"GetAb ui_main.assetbundle", "SyncLoadDynSprite star_01",
-                                                "GetAb audio_skill.assetbundle", "GetFileContent",
-                                                "UnloadAsset ui_main"}));
+  EXPECT_EQ(f->calls,
+            (std::vector<std::string>{"GetAb ui_main.assetbundle", "SyncLoadDynSprite star_01",
+                                      "GetAb audio_skill.assetbundle", "GetFileContent", "UnloadAsset ui_main"}));
   EXPECT_FALSE(IsOpen("ui_main.assetbundle"));
 }
 

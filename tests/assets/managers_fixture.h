@@ -36,10 +36,13 @@ class ManagersFixture : public BundleFixture {
     pools = facade.GetManager<Tessel::ObjectPoolManager>(Tessel::ManagerName::ObjectPool);
     panels = facade.GetManager<Tessel::PanelManager>(Tessel::ManagerName::Panel);
     uiRoot = engine_.scene().Create("UINormalRoot");
-    panels->parentSource = [root = engine::Ref<engine::SceneObject>(uiRoot)] { return root ? root->transform() : nullptr; };
-    ASSERT_TRUE(state->DoString("weak = setmetatable({}, {__mode = 'v'}); notes = {}\n"
-                               "function note(s) notes[#notes + 1] = tostring(s) end",
-                               "=fixture"));
+    panels->parentSource = [root = engine::Ref<engine::SceneObject>(uiRoot)] {
+      return root ? root->transform() : nullptr;
+    };
+    ASSERT_TRUE(
+        state->DoString("weak = setmetatable({}, {__mode = 'v'}); notes = {}\n"
+                        "function note(s) notes[#notes + 1] = tostring(s) end",
+                        "=fixture"));
   }
   void TearDown() override {
     Tessel::ObjectPoolManager::releaseList.clear();

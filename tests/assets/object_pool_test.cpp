@@ -110,7 +110,8 @@ TEST_F(ObjectPoolTest, BadNamesAndStrayReturnsAreReportedAndChangeNothing) {
 
 TEST_F(ObjectPoolTest, LuaGetPoolOpensTheBundleOnceAndMarksWhatItHandsOut) {
   const int held = Count("fx_hit.assetbundle");
-  Run("function got(tag) return function(o) note(tag .. ':' .. o:GetComponent('ResName').resName .. ':' .. tostring(o.activeSelf)) end end\n"
+  Run("function got(tag) return function(o) note(tag .. ':' .. o:GetComponent('ResName').resName .. ':' .. "
+      "tostring(o.activeSelf)) end end\n"
       "lua1 = got('lua'); weak.lua1 = lua1\n"
       "mgr:LuaGetPool('fx_hit', 'Hit', 2, 5, lua1, got('cb')); lua1 = nil");
   EXPECT_EQ(Notes(), "cb:fx_hit:true,lua:fx_hit:true") << "the native-form callback first";
@@ -156,7 +157,8 @@ TEST_F(ObjectPoolTest, DelayDestroyReturnsDestroysOrWaitsAsItsFieldsSay) {
       "  if o:IsNull() then return 'destroyed' end\n"
       "  local p, inPool = mgr:GetPool('fx_hit'), 'out'\n"
       "  if p then for _, x in ipairs(p.availableObjStack) do if x == o then inPool = 'in pool' end end end\n"
-      "  return (o.activeSelf and 'active' or 'inactive') .. ',' .. inPool .. \",cachName='\" .. o:GetComponent('delayDestroy').cachName .. \"'\"\n"
+      "  return (o.activeSelf and 'active' or 'inactive') .. ',' .. inPool .. \",cachName='\" .. "
+      "o:GetComponent('delayDestroy').cachName .. \"'\"\n"
       "end");
   for (const Case& c : cases) {
     Run("mgr:LuaGetPool('fx_hit', 'Hit', 1, 4, function(x) o = x end)\n" + std::string(c.setup));
@@ -208,7 +210,8 @@ TEST(PlainPools, KvObjectPoolMakesAndCountsObjectPoolOnlyReusesAndBothWarnOfADou
   kv.Release(a);
   EXPECT_EQ(kv.countActive(), 1);
   kv.Release(a);
-  EXPECT_TRUE(log.Has(engine::LogLevel::Error, "Internal error. Trying to destroy object that is already released to pool."));
+  EXPECT_TRUE(
+      log.Has(engine::LogLevel::Error, "Internal error. Trying to destroy object that is already released to pool."));
   EXPECT_EQ(kv.countInactive(), 2) << "pushed again after the error";
   EXPECT_EQ(kv.Get(), a);
   EXPECT_EQ(a->gets, 2);

@@ -78,7 +78,8 @@ TEST_F(PanelManagerTest, TheDataDirectorysBundleComesFirstThenThePackagesAndOnly
 }
 
 TEST_F(PanelManagerTest, BadNamesMakeNothingCallNothingAndSayWhy) {
-  Put("empty.assetbundle", {{"Other", "template", "Other.json", "{}"}, {"EmptyPanel", "text", "e.txt", "not a template"}});
+  Put("empty.assetbundle",
+      {{"Other", "template", "Other.json", "{}"}, {"EmptyPanel", "text", "e.txt", "not a template"}});
   struct Case {
     const char* name;
     const char* logged;
@@ -107,7 +108,8 @@ TEST_F(PanelManagerTest, WithoutAParentNoPanelIsMade) {
 }
 
 TEST_F(PanelManagerTest, TheResourceManagerSaysGoodbye) {
-  engine::DestroyImmediate(Tessel::AppFacade::Instance().GetManager<Tessel::ResourceManager>(Tessel::ManagerName::Resource));
+  engine::DestroyImmediate(
+      Tessel::AppFacade::Instance().GetManager<Tessel::ResourceManager>(Tessel::ManagerName::Resource));
   EXPECT_TRUE(log.Has(engine::LogLevel::Info, "~ResourceManager was destroy!"));
 }
 

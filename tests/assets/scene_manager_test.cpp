@@ -13,8 +13,8 @@ class SceneManagerTest : public ManagersFixture {
  protected:
   void SetUp() override {
     ManagersFixture::SetUp();
-    Put("scene_ball.assetbundle",
-        {{"Ball", "template", "Ball.json", R"({"children":[{"name":"Main Camera","components":[{"type":"Camera"}]}]})"}});
+    Put("scene_ball.assetbundle", {{"Ball", "template", "Ball.json",
+                                    R"({"children":[{"name":"Main Camera","components":[{"type":"Camera"}]}]})"}});
     gm->AddComponent<SceneManager>();
     Run("PlayerManager = { Init = function(o) note('Init:' .. o.name) end }\n"
         "KvAssetCacheMgr.Instance:LoadSceneObject('scene_ball', 'Ball', function(t)\n"

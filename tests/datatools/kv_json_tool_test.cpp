@@ -89,9 +89,11 @@ struct Marker3 {
                                                    .Field("next", &Sample::next)
                                                    .Register();
 // Lookup order: "XDefine." + name, then name, then basic types, then "XState." + name.
-[[maybe_unused]] const KvType* const kM1 = KvDescribe<Marker>("XDefine.Marker").Field("which", &Marker::which).Register();
+[[maybe_unused]] const KvType* const kM1 =
+    KvDescribe<Marker>("XDefine.Marker").Field("which", &Marker::which).Register();
 [[maybe_unused]] const KvType* const kM2 = KvDescribe<Marker2>("Marker").Field("which", &Marker2::which).Register();
-[[maybe_unused]] const KvType* const kM3 = KvDescribe<Marker3>("XState.Only").Field("which", &Marker3::which).Register();
+[[maybe_unused]] const KvType* const kM3 =
+    KvDescribe<Marker3>("XState.Only").Field("which", &Marker3::which).Register();
 
 using Node = KvJsonTool::Node;
 
@@ -241,7 +243,10 @@ TEST(KvJsonToolWrite, NaNAndInfinitiesFailTheWriteNamingTheValue) {
   const Case cases[] = {
       {[](Sample& s) { s.f = std::nanf(""); }, "cannot write NaN in \"f\""},
       {[&](Sample& s) { s.d = -inf; }, "cannot write -infinity in \"d\""},
-      {[&](Sample& s) { s.floats = {1.0f, inf, 2.0f}; }, "cannot write infinity (a list element)"},
+      {[&](Sample& s) {
+         s.floats = {1.0f, inf, 2.0f};
+       },
+       "cannot write infinity (a list element)"},
   };
   for (const Case& c : cases) {
     auto s = std::make_shared<Sample>();
@@ -407,7 +412,8 @@ TEST(KvJsonToolRead, LookupOrder) {
   // A short engine name still reads by the "Vector3" / "Color" rule.
   auto v = KvJsonTool::JsonStrToObject(R"({"ClassName":"Vector3","x":1,"y":2,"z":3.5})");
   EXPECT_EQ(KvTake<glm::vec3>(v), glm::vec3(1, 2, 3.5f));
-  auto colors = KvJsonTool::JsonStrToObject(R"([{"ClassName":"MyColor","r":1,"g":0,"b":0,"a":1},{"r":0,"g":1,"b":0,"a":1}])");
+  auto colors =
+      KvJsonTool::JsonStrToObject(R"([{"ClassName":"MyColor","r":1,"g":0,"b":0,"a":1},{"r":0,"g":1,"b":0,"a":1}])");
   auto list = KvJsonTool::CheckListType<KvColor>(colors);
   ASSERT_TRUE(list);
   ASSERT_EQ(list->size(), 2u);
@@ -419,15 +425,15 @@ TEST(KvJsonToolRead, BadInputGivesErrors) {
   const char* bad[] = {
       "{not json",
       "",
-      R"([1,"a"])",                                                   // mixed kinds
+      R"([1,"a"])",  // mixed kinds
       R"(["a",1])",
       R"([true,0])",
       R"([1,5000000000])",
-      R"([{"KEY":"a","VALUE":1},{"KEY":"a","VALUE":2}])",            // repeated key
-      R"([{"KEY":"a","VALUE":1},{"KEY":2,"VALUE":2}])",              // key of another type
-      R"([{"KEY":"a","VALUE":1},{"VALUE":2}])",                      // entry without KEY
-      R"([{"KEY":"a","VALUE":"x"},{"KEY":"b","VALUE":2}])",          // value of another type
-      R"({"ClassName":"Pos","id":"seven"})",                         // cannot be stored
+      R"([{"KEY":"a","VALUE":1},{"KEY":"a","VALUE":2}])",    // repeated key
+      R"([{"KEY":"a","VALUE":1},{"KEY":2,"VALUE":2}])",      // key of another type
+      R"([{"KEY":"a","VALUE":1},{"VALUE":2}])",              // entry without KEY
+      R"([{"KEY":"a","VALUE":"x"},{"KEY":"b","VALUE":2}])",  // value of another type
+      R"({"ClassName":"Pos","id":"seven"})",                 // cannot be stored
       R"({"ClassName":"Pos","id":0.5})",
       R"({"ClassName":"XDefine.Sample","b":256})",
       R"({"ClassName":"Pos","child":{"ClassName":"Pos"}})",

@@ -113,10 +113,14 @@ class Listener : public Component {
   COVE_TYPE_NAME(Listener)
   std::vector<std::string> calls;
   bool OnMessage(std::string_view method, const MessageArg& arg) override {
-    if (method == "OnAttack") calls.push_back("OnAttack " + std::to_string(arg.AsInt()));
-    else if (method == "OnSay") calls.push_back("OnSay " + arg.AsString());
-    else if (method == "Ping") calls.push_back("Ping");
-    else return false;
+    if (method == "OnAttack")
+      calls.push_back("OnAttack " + std::to_string(arg.AsInt()));
+    else if (method == "OnSay")
+      calls.push_back("OnSay " + arg.AsString());
+    else if (method == "Ping")
+      calls.push_back("Ping");
+    else
+      return false;
     return true;
   }
 };
@@ -271,12 +275,9 @@ TEST(LegacyAnimation, WrapModesOnceStopsAndLoopRepeats) {
     size_t pings;
   };
   const Case cases[] = {
-      {WrapMode::Once, 0.5f, true, 2.0f, 0},
-      {WrapMode::Once, 1.5f, false, 3.0f, 1},
-      {WrapMode::Loop, 1.5f, true, 2.0f, 1},
-      {WrapMode::Loop, 2.5f, true, 2.0f, 2},
-      {WrapMode::PingPong, 1.5f, true, 2.0f, 1},
-      {WrapMode::ClampForever, 2.5f, true, 3.0f, 1},
+      {WrapMode::Once, 0.5f, true, 2.0f, 0},     {WrapMode::Once, 1.5f, false, 3.0f, 1},
+      {WrapMode::Loop, 1.5f, true, 2.0f, 1},     {WrapMode::Loop, 2.5f, true, 2.0f, 2},
+      {WrapMode::PingPong, 1.5f, true, 2.0f, 1}, {WrapMode::ClampForever, 2.5f, true, 3.0f, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.mode)) + " after " + std::to_string(c.seconds));

@@ -61,7 +61,9 @@ std::string ForgeSizes(std::string zip, const std::string& entry, uint32_t packe
   auto put32 = [&](size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
   };
-  auto get16 = [&](size_t at) { return size_t{static_cast<uint8_t>(zip[at])} | size_t{static_cast<uint8_t>(zip[at + 1])} << 8; };
+  auto get16 = [&](size_t at) {
+    return size_t{static_cast<uint8_t>(zip[at])} | size_t{static_cast<uint8_t>(zip[at + 1])} << 8;
+  };
   for (size_t at = 0; at + 46 < zip.size(); ++at) {
     if (zip.compare(at, 4, "PK\x03\x04") == 0 && zip.compare(at + 30, entry.size(), entry) == 0 &&
         get16(at + 26) == entry.size()) {
@@ -90,16 +92,17 @@ TEST(ArchiveTest, RefusesEntriesWhoseDeclaredSizesCannotBeTrue) {
     const char* why;
   };
   const Case cases[] = {
-      {"deflated", 0, 0xFFFFFFF0u, "more than the limit"},             // a forged 32-bit size
-      {"deflated", 0, 100u << 20, "packed bytes"},                     // under the cap, past deflate's reach
-      {"stored", 1u << 30, 4000, "more than the archive's"},           // takes more than the archive has
-      {"stored", 4000, 8000, "from 4000 packed bytes"},                // a stored entry grows nothing
+      {"deflated", 0, 0xFFFFFFF0u, "more than the limit"},    // a forged 32-bit size
+      {"deflated", 0, 100u << 20, "packed bytes"},            // under the cap, past deflate's reach
+      {"stored", 1u << 30, 4000, "more than the archive's"},  // takes more than the archive has
+      {"stored", 4000, 8000, "from 4000 packed bytes"},       // a stored entry grows nothing
   };
   TempDir dir;
   for (const Case& c : cases) {
     std::string forged = ForgeSizes(zip, c.entry, c.packed, c.size);
     ASSERT_TRUE(engine::WriteFileAtomic(dir / "forged.zip", forged));
-    for (auto& reader : {engine::ArchiveReader::OpenMemory(forged), engine::ArchiveReader::OpenFile(dir / "forged.zip")}) {
+    for (auto& reader :
+         {engine::ArchiveReader::OpenMemory(forged), engine::ArchiveReader::OpenFile(dir / "forged.zip")}) {
       ASSERT_TRUE(reader) << c.entry;
       std::string out = "x";
       EXPECT_FALSE(reader->Read(c.entry, out, &error)) << c.entry << " " << c.size;

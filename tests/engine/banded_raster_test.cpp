@@ -65,15 +65,15 @@ TEST(BandedRasterTest, PutsDownTheSamePictureAsDrawingEachCallAtOnce) {
         const bool flat = pick(2) == 0;
         const uint8_t r = byte(), g = byte(), b = byte(), a = byte();
         for (DrawVertex& p : v)
-          p = {uniform(-40, kW + 40), uniform(-40, kH + 40), flat ? r : byte(), flat ? g : byte(), flat ? b : byte(),
-               flat ? a : byte(), uniform(-0.2f, 1.2f), uniform(-0.2f, 1.2f)};
+          p = {uniform(-40, kW + 40), uniform(-40, kH + 40), flat ? r : byte(),    flat ? g : byte(),
+               flat ? b : byte(),     flat ? a : byte(),     uniform(-0.2f, 1.2f), uniform(-0.2f, 1.2f)};
         once.DrawTriangle(tex, v[0], v[1], v[2]);
         banded.DrawTriangle(tex, v[0], v[1], v[2]);
         break;
       }
       default: {  // quads: one to one, stretched, shrunk, flipped, tinted, partly outside
-        SoftRaster::Quad q{uniform(-50, kW), uniform(-50, kH), uniform(1, 200), uniform(1, 200), {}, pick(3) == 0,
-                           pick(3) == 0, byte(), byte(), byte(), byte()};
+        SoftRaster::Quad q{uniform(-50, kW), uniform(-50, kH), uniform(1, 200), uniform(1, 200), {},    pick(3) == 0,
+                           pick(3) == 0,     byte(),           byte(),          byte(),          byte()};
         q.src = {pick(12), pick(10), 1 + pick(12), 1 + pick(10)};
         if (pick(2) == 0) q.w = static_cast<float>(q.src.w), q.h = static_cast<float>(q.src.h), q.flipX = false;
         once.DrawQuad(tex, q);

@@ -55,20 +55,24 @@ class BundleAssets : public ::testing::Test {
 
 TEST_F(BundleAssets, EveryTypeLoadsAndTemplatesFindAssetsOfOpenBundles) {
   std::string font = testing_support::ReadFile("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
-  auto tex = Write("tex_common.assetbundle",
-                   Bundle(json::array({{{"name", "star"}, {"type", "sprite"}, {"path", "star.png"},
-                                        {"data", {{"rect", {0, 0, 8, 4}}, {"pivot", {0, 0}}}}},
-                                       {{"name", "msyh"}, {"type", "font"}, {"path", "msyh.ttc"}, {"data", {{"size", 22}}}}}),
-                          {{"star.png", Png(8, 8)}, {"msyh.ttc", font}}));
+  auto tex =
+      Write("tex_common.assetbundle",
+            Bundle(json::array({{{"name", "star"},
+                                 {"type", "sprite"},
+                                 {"path", "star.png"},
+                                 {"data", {{"rect", {0, 0, 8, 4}}, {"pivot", {0, 0}}}}},
+                                {{"name", "msyh"}, {"type", "font"}, {"path", "msyh.ttc"}, {"data", {{"size", 22}}}}}),
+                   {{"star.png", Png(8, 8)}, {"msyh.ttc", font}}));
   auto ui = Write(
       "ui_main.assetbundle",
-      Bundle(json::array({{{"name", "MainPanel"}, {"type", "template"}, {"path", "MainPanel.json"}},
-                          {{"name", "click"}, {"type", "audio"}, {"path", "click.wav"}},
-                          {{"name", "gray"}, {"type", "material"}, {"path", "gray.json"}}}),
-             {{"MainPanel.json",
-               R"({"components":[{"type":"Holder","icon":"star","font":{"bundle":"tex_common.assetbundle","asset":"msyh"}}]})"},
-              {"click.wav", Wav()},
-              {"gray.json", R"({"shader":"UI/Gray","mainTexture":"star"})"}}));
+      Bundle(
+          json::array({{{"name", "MainPanel"}, {"type", "template"}, {"path", "MainPanel.json"}},
+                       {{"name", "click"}, {"type", "audio"}, {"path", "click.wav"}},
+                       {{"name", "gray"}, {"type", "material"}, {"path", "gray.json"}}}),
+          {{"MainPanel.json",
+            R"({"components":[{"type":"Holder","icon":"star","font":{"bundle":"tex_common.assetbundle","asset":"msyh"}}]})"},
+           {"click.wav", Wav()},
+           {"gray.json", R"({"shader":"UI/Gray","mainTexture":"star"})"}}));
   std::string error;
   auto common = AssetBundle::LoadFromFile(tex, &error);
   ASSERT_TRUE(common) << error;
@@ -111,8 +115,8 @@ TEST_F(BundleAssets, EveryTypeLoadsAndTemplatesFindAssetsOfOpenBundles) {
 }
 
 TEST_F(BundleAssets, AsyncOpenCompletesOnALaterFrame) {
-  auto path = Write("a.assetbundle", Bundle(json::array({{{"name", "t"}, {"type", "text"}, {"path", "t.txt"}}}),
-                                            {{"t.txt", "hello"}}));
+  auto path = Write("a.assetbundle",
+                    Bundle(json::array({{{"name", "t"}, {"type", "text"}, {"path", "t.txt"}}}), {{"t.txt", "hello"}}));
   auto req = AssetBundle::LoadFromFileAsync(path);
   auto bad = AssetBundle::LoadFromFileAsync(dir / "missing.assetbundle");
   EXPECT_FALSE(req->IsDone()) << "never within the call";
@@ -158,7 +162,8 @@ TEST_F(BundleAssets, BrokenBundlesFailWithTheFileName) {
   } cases[] = {
       {"truncated.assetbundle", good.substr(0, good.size() / 2)},
       {"notzip.assetbundle", "this is plain text, not an archive"},
-      {"badindex.assetbundle", [] {
+      {"badindex.assetbundle",
+       [] {
          ArchiveWriter w;
          w.Add("index.json", "{\"assets\": [");
          std::string out;
@@ -173,8 +178,9 @@ TEST_F(BundleAssets, BrokenBundlesFailWithTheFileName) {
     EXPECT_NE(error.find(c.file), std::string::npos) << c.file << " -> " << error;
   }
   // A template naming an unknown component type: the bundle opens, the template does not.
-  auto path = Write("ui_bad.assetbundle", Bundle(json::array({{{"name", "P"}, {"type", "template"}, {"path", "P.json"}}}),
-                                                 {{"P.json", R"({"components":[{"type":"Nowhere"}]})"}}));
+  auto path =
+      Write("ui_bad.assetbundle", Bundle(json::array({{{"name", "P"}, {"type", "template"}, {"path", "P.json"}}}),
+                                         {{"P.json", R"({"components":[{"type":"Nowhere"}]})"}}));
   std::string error;
   auto b = AssetBundle::LoadFromFile(path, &error);
   ASSERT_TRUE(b) << error;

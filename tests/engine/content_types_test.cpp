@@ -158,8 +158,9 @@ TEST_F(ContentTypes, MaterialsAndMixersReadTheirJson) {
   auto tex = std::make_shared<Texture2D>(2, 2, "mask");
   auto lookup = [&](std::string_view n) { return n == "mask" ? tex : nullptr; };
   std::string error;
-  auto m = Material::Parse(R"({"shader":"UI/Gray","color":[1,0,0],"floats":{"_Amount":0.5},"textures":{"_Mask":"mask"}})",
-                           "gray", lookup, &error);
+  auto m =
+      Material::Parse(R"({"shader":"UI/Gray","color":[1,0,0],"floats":{"_Amount":0.5},"textures":{"_Mask":"mask"}})",
+                      "gray", lookup, &error);
   ASSERT_TRUE(m) << error;
   EXPECT_EQ(m->shader(), "UI/Gray");
   EXPECT_EQ(m->color(), glm::vec4(1, 0, 0, 1));
@@ -172,7 +173,8 @@ TEST_F(ContentTypes, MaterialsAndMixersReadTheirJson) {
   EXPECT_NE(error.find("nope"), std::string::npos);
   EXPECT_FALSE(Material::Parse("[1,2]", "x", lookup, &error));
 
-  auto mixer = AudioMixer::Parse(R"({"groups":["Master","Master/Music"],"parameters":{"MusicVolume":-3}})", "mix", &error);
+  auto mixer =
+      AudioMixer::Parse(R"({"groups":["Master","Master/Music"],"parameters":{"MusicVolume":-3}})", "mix", &error);
   ASSERT_TRUE(mixer) << error;
   ASSERT_EQ(mixer->FindMatchingGroups("Music").size(), 1u);
   EXPECT_EQ(mixer->FindMatchingGroups("Music")[0]->path(), "Master/Music");
@@ -186,11 +188,10 @@ TEST_F(ContentTypes, MaterialsAndMixersReadTheirJson) {
 
 TEST_F(ContentTypes, ManifestBuildsAllDependenciesInOrderAndRoundTrips) {
   std::string error;
-  std::map<std::string, std::vector<std::string>> direct{
-      {"a.assetbundle", {"b.assetbundle", "d.assetbundle"}},
-      {"b.assetbundle", {"c.assetbundle"}},
-      {"c.assetbundle", {}},
-      {"d.assetbundle", {"c.assetbundle"}}};
+  std::map<std::string, std::vector<std::string>> direct{{"a.assetbundle", {"b.assetbundle", "d.assetbundle"}},
+                                                         {"b.assetbundle", {"c.assetbundle"}},
+                                                         {"c.assetbundle", {}},
+                                                         {"d.assetbundle", {"c.assetbundle"}}};
   auto m = AssetBundleManifest::Build({"a.assetbundle", "b.assetbundle", "c.assetbundle", "d.assetbundle"}, direct,
                                       {"logo.hd", "logo.sd"}, &error);
   ASSERT_TRUE(m) << error;
@@ -222,7 +223,8 @@ TEST_F(ContentTypes, ManifestBuildWalksDeepDiamondsOncePerBundle) {
   ASSERT_TRUE(m) << error;
   const std::vector<std::string> all = m->GetAllDependencies("top_0");
   ASSERT_EQ(all.size(), order.size() - 1);
-  EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + 4), (std::vector<std::string>{"l_0", "r_0", "top_1", "l_1"}));
+  EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + 4),
+            (std::vector<std::string>{"l_0", "r_0", "top_1", "l_1"}));
   EXPECT_EQ(all.back(), "top_60");
   EXPECT_EQ(m->GetAllDependencies("l_59"), (std::vector<std::string>{"top_60"}));
 }
@@ -236,12 +238,18 @@ TEST_F(ContentTypes, ManifestReadMarksEveryBundleOfADependencyCycle) {
   };
   const Case cases[] = {
       {R"([{"name":"a","dependencies":["b"]},{"name":"b","dependencies":["a"]},{"name":"c","dependencies":["a"]}])",
-       {"a, b"}, {"a", "b"}, {"c"}},
+       {"a, b"},
+       {"a", "b"},
+       {"c"}},
       {R"([{"name":"s","allDependencies":["s"]},{"name":"t"}])", {"s"}, {"s"}, {"t"}},
       {R"([{"name":"x","allDependencies":["y","z"]},{"name":"y","allDependencies":["z"]},{"name":"z","allDependencies":["x"]},{"name":"w","allDependencies":["unlisted"]}])",
-       {"x, y, z"}, {"x", "y", "z"}, {"w", "unlisted"}},
+       {"x, y, z"},
+       {"x", "y", "z"},
+       {"w", "unlisted"}},
       {R"([{"name":"p","dependencies":["q"],"allDependencies":["q","r"]},{"name":"q","dependencies":["r"]},{"name":"r"}])",
-       {}, {}, {"p", "q", "r"}},
+       {},
+       {},
+       {"p", "q", "r"}},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -254,7 +262,8 @@ TEST_F(ContentTypes, ManifestReadMarksEveryBundleOfADependencyCycle) {
 
   // A chain far deeper than any stack: found without recursion.
   std::string chain = R"({"bundles":[)";
-  for (int i = 0; i < 100000; ++i) chain += R"({"name":"n)" + std::to_string(i) + R"(","dependencies":["n)" + std::to_string(i + 1) + R"("]},)";
+  for (int i = 0; i < 100000; ++i)
+    chain += R"({"name":"n)" + std::to_string(i) + R"(","dependencies":["n)" + std::to_string(i + 1) + R"("]},)";
   chain += R"({"name":"n100000","dependencies":["n0"]}]})";
   std::string error;
   auto m = AssetBundleManifest::Parse(chain, &error);
@@ -274,7 +283,8 @@ TEST_F(ContentTypes, TemplatesBuildThroughTheRegistryWithFieldsBeforeHooks) {
       "components": [{"type": "Probe", "count": 7, "label": "hi", "offset": [0, 1, 0], "sprite": "star",
                       "tags": ["a", "b"]}],
       "children": [{"name": "Child", "active": false, "components": [{"type": "Probe", "count": 1}]}]
-    })", "Panel", &error);
+    })",
+                                 "Panel", &error);
   ASSERT_TRUE(t) << error;
   t->SetResolver(resolver);
   SceneObject* obj = t->Instantiate();

@@ -153,9 +153,9 @@ TEST_F(Lifecycle, ThrowingApplicationHooksAreReportedAndTheOthersStillHear) {
   engine.SendPause(true);
   engine.SendQuit();
   EXPECT_EQ(good->heard, (std::vector<std::string>{"blur", "pause", "quit"}));
-  for (const char* line : {"OnApplicationFocus of FaultyApp failed: focus broken",
-                           "OnApplicationPause of FaultyApp failed: pause broken",
-                           "OnApplicationQuit of FaultyApp failed: quit broken"})
+  for (const char* line :
+       {"OnApplicationFocus of FaultyApp failed: focus broken", "OnApplicationPause of FaultyApp failed: pause broken",
+        "OnApplicationQuit of FaultyApp failed: quit broken"})
     EXPECT_TRUE(cap.Has(LogLevel::Error, line)) << line;
 }
 

@@ -73,8 +73,14 @@ TEST_F(Routines, EndOfFrameRunsAfterLateUpdate) {
 
 TEST_F(Routines, TimedWaitsFollowTheirClock) {
   int game = 0, real = 0;
-  host->StartRoutine([](int& n) -> Routine { co_await WaitForSeconds{0.5}; ++n; }(game));
-  host->StartRoutine([](int& n) -> Routine { co_await WaitForSecondsRealtime{0.5}; ++n; }(real));
+  host->StartRoutine([](int& n) -> Routine {
+    co_await WaitForSeconds{0.5};
+    ++n;
+  }(game));
+  host->StartRoutine([](int& n) -> Routine {
+    co_await WaitForSecondsRealtime{0.5};
+    ++n;
+  }(real));
   Time::SetTimeScale(0);
   for (int i = 0; i < 6; ++i) engine.Step(0.1f);
   EXPECT_EQ(game, 0) << "time scale 0 stops game time";

@@ -89,12 +89,10 @@ TEST_F(EffectsTest, BurstsAndRateEmitAndParticlesLiveTheirLifetime) {
     int frames;  // at kDt
     int rate, bursts;
   } cases[] = {
-      {1, 1, 5},
-      {4, 4, 0},    // the first burst has died
-      {6, 6, 3},    // the second burst
-      {11, 11, 5},  // the next cycle's first burst
-      {14, 14, 0},
-      {15, 15, 3},  // and its second
+      {1, 1, 5},   {4, 4, 0},    // the first burst has died
+      {6, 6, 3},                 // the second burst
+      {11, 11, 5},               // the next cycle's first burst
+      {14, 14, 0}, {15, 15, 3},  // and its second
   };
   int done = 0;
   for (const Case& c : cases) {
@@ -283,9 +281,9 @@ TEST_F(EffectsTest, AMaterialInstanceScrollsItsOwnTextureOnly) {
     glm::ivec4 left, right;  // a's pixels at x 8 and x 40
   } cases[] = {
       {{0, 0}, {1, 1}, {255, 0, 0, 255}, {0, 0, 255, 255}},
-      {{0.5f, 0}, {1, 1}, {0, 0, 255, 255}, {255, 0, 0, 255}},    // wrapped round
+      {{0.5f, 0}, {1, 1}, {0, 0, 255, 255}, {255, 0, 0, 255}},  // wrapped round
       {{-0.5f, 0}, {1, 1}, {0, 0, 255, 255}, {255, 0, 0, 255}},
-      {{0, 0}, {2, 1}, {255, 0, 0, 255}, {255, 0, 0, 255}},       // twice across: red, blue, red, blue
+      {{0, 0}, {2, 1}, {255, 0, 0, 255}, {255, 0, 0, 255}},  // twice across: red, blue, red, blue
   };
   for (const Case& c : cases) {
     mine->SetMainTextureOffset(c.offset);

@@ -15,13 +15,26 @@ TEST(Files, RelativePathGuardAcceptsNamesWithDotsAndRefusesEscapes) {
     bool ok;
   };
   const Case cases[] = {
-      {"a/b.txt", true},           {"a..b", true},          {"..a/b", true},      {"a/../b", true},
-      {"lua\\x.lua", true},        {"./a", true},           {"", false},          {"..", false},
-      {"../b", false},             {"a/../../b", false},    {"/etc/passwd", false}, {"\\x", false},
-      {"C:/x", false},             {"a/..", false},         {".", false},         {std::string("a\0b", 3), false},
+      {"a/b.txt", true},
+      {"a..b", true},
+      {"..a/b", true},
+      {"a/../b", true},
+      {"lua\\x.lua", true},
+      {"./a", true},
+      {"", false},
+      {"..", false},
+      {"../b", false},
+      {"a/../../b", false},
+      {"/etc/passwd", false},
+      {"\\x", false},
+      {"C:/x", false},
+      {"a/..", false},
+      {".", false},
+      {std::string("a\0b", 3), false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(engine::CheckRelativePath(c.path).empty(), c.ok) << "\"" << c.path << "\": " << engine::CheckRelativePath(c.path);
+    EXPECT_EQ(engine::CheckRelativePath(c.path).empty(), c.ok)
+        << "\"" << c.path << "\": " << engine::CheckRelativePath(c.path);
   EXPECT_EQ(engine::JoinUnderRoot("/data", "a..b/c"), std::filesystem::path("/data/a..b/c"));
   EXPECT_THROW(engine::JoinUnderRoot("/data", "a/../../etc"), engine::UnsafePathError);
 }

@@ -24,7 +24,8 @@ class UiTree : public ::testing::Test {
     canvas_->AddComponent<Canvas>();
   }
   RectTransform* MakeRect(const char* name, Transform* parent, glm::vec2 size) {
-    SceneObject* o = engine_.scene().Create(name, std::make_unique<RectTransform>(), parent ? parent : canvas_->transform());
+    SceneObject* o =
+        engine_.scene().Create(name, std::make_unique<RectTransform>(), parent ? parent : canvas_->transform());
     auto* r = static_cast<RectTransform*>(o->transform());
     r->SetSizeDelta(size);
     return r;
@@ -76,8 +77,10 @@ TEST_F(UiTree, LayoutGroupsPlaceTheirChildren) {
       g = grid;
     } else {
       HorizontalOrVerticalLayoutGroup* hv = nullptr;
-      if (c.kind[0] == 'h') hv = parent->sceneObject()->AddComponent<HorizontalLayoutGroup>();
-      else hv = parent->sceneObject()->AddComponent<VerticalLayoutGroup>();
+      if (c.kind[0] == 'h')
+        hv = parent->sceneObject()->AddComponent<HorizontalLayoutGroup>();
+      else
+        hv = parent->sceneObject()->AddComponent<VerticalLayoutGroup>();
       hv->spacing = 5;
       hv->childControlWidth = hv->childControlHeight = c.control;
       g = hv;
@@ -87,7 +90,8 @@ TEST_F(UiTree, LayoutGroupsPlaceTheirChildren) {
     engine_.Step(1.0f / 60);
     const RectTransform* kids[] = {a, b};
     for (int i = 0; i < 2; ++i) {
-      EXPECT_EQ(TopLeft(parent, kids[i]), c.topLefts[i]) << c.kind << " alignment " << static_cast<int>(c.alignment) << " child " << i;
+      EXPECT_EQ(TopLeft(parent, kids[i]), c.topLefts[i])
+          << c.kind << " alignment " << static_cast<int>(c.alignment) << " child " << i;
       EXPECT_EQ(kids[i]->rect().size(), c.sizes[i]) << c.kind << " child " << i;
     }
     DestroyImmediate(parent->sceneObject());
@@ -183,7 +187,11 @@ TEST_F(ListTest, BadCountsAndSizesGiveAnEmptyOrFlatList) {
     float height;
     int rows;
     int shown;
-  } cases[] = {{-5, 100, 0, 0}, {0, 100, 0, 0}, {3, -10, 3, 1}, {3, NAN, 3, 1}, {RecyclingListView::kMaxRows + 7, 1, RecyclingListView::kMaxRows, 1200}};
+  } cases[] = {{-5, 100, 0, 0},
+               {0, 100, 0, 0},
+               {3, -10, 3, 1},
+               {3, NAN, 3, 1},
+               {RecyclingListView::kMaxRows + 7, 1, RecyclingListView::kMaxRows, 1200}};
   for (const Case& c : cases) {
     rows_.count = c.count;
     rows_.height = c.height;

@@ -77,7 +77,7 @@ TEST_F(PhysicsTest, ShapesFollowScaleAndRotationAndRaysFromInsideMissThem) {
   EXPECT_FALSE(Physics::Raycast({{0, 0, 10}, {0, 0, 1}}, hit));  // starts inside
 
   auto* ball = Shape<SphereCollider>("ball", {5, 0, 0});
-  ball->transform()->SetLocalScale({1, 3, 1});  // radius 0.5 scaled by the largest axis
+  ball->transform()->SetLocalScale({1, 3, 1});                 // radius 0.5 scaled by the largest axis
   ASSERT_TRUE(Physics::Raycast({{0, 0, 0}, {2, 0, 0}}, hit));  // any direction length
   EXPECT_EQ(hit.sceneObject()->GetName(), "ball");
   EXPECT_NEAR(hit.distance, 3.5f, 1e-4f);

@@ -142,9 +142,9 @@ TEST_F(RenderTest, TiledImageKeepsItsBorderAndRepeatsItsCentre) {
     int x;
     glm::ivec4 colour;
   } cases[] = {
-      {15, {255, 0, 0, 255}},  {19, {0, 255, 0, 255}}, {23, {0, 0, 255, 255}}, {27, {0, 255, 0, 255}},
-      {31, {0, 0, 255, 255}},  {35, {0, 255, 0, 255}}, {39, {0, 0, 255, 255}}, {43, {0, 255, 0, 255}},
-      {47, {255, 0, 0, 255}},  {49, {255, 0, 0, 255}}, {12, {0, 0, 0, 255}},
+      {15, {255, 0, 0, 255}}, {19, {0, 255, 0, 255}}, {23, {0, 0, 255, 255}}, {27, {0, 255, 0, 255}},
+      {31, {0, 0, 255, 255}}, {35, {0, 255, 0, 255}}, {39, {0, 0, 255, 255}}, {43, {0, 255, 0, 255}},
+      {47, {255, 0, 0, 255}}, {49, {255, 0, 0, 255}}, {12, {0, 0, 0, 255}},
   };
   for (const auto& c : cases) EXPECT_EQ(Pixel(fb, c.x, y), c.colour) << "x " << c.x;
   EXPECT_EQ(Pixel(fb, 32, 25), glm::ivec4(255, 0, 0, 255));  // the top border
@@ -180,8 +180,8 @@ TEST_F(RenderTest, CanvasGroupAlphaMultipliesDownTheTree) {
 
 TEST_F(RenderTest, CentredTextWrapsAndDrawsLatinAndChinese) {
   std::string error;
-  auto font = Font::FromBytes(std::make_shared<const std::string>(testing_support::ReadFile(kFontFile)), "msyh", 16,
-                              &error);
+  auto font =
+      Font::FromBytes(std::make_shared<const std::string>(testing_support::ReadFile(kFontFile)), "msyh", 16, &error);
   ASSERT_TRUE(font) << error;
   auto* text = Child("text", {56, 56})->AddComponent<Text>();
   text->SetFont(font);
@@ -236,7 +236,7 @@ TEST_F(RenderTest, CameraCanvasAndSpritesDrawThroughTheCameraInDepthOrder) {
   rt->SetAnchorMax({0, 0});
   rt->SetAnchoredPosition({4, 4});
   const FrameBuffer& fb = Frame();
-  EXPECT_EQ(Pixel(fb, 2, 2), glm::ivec4(0, 0, 255, 255));     // the camera's background
+  EXPECT_EQ(Pixel(fb, 2, 2), glm::ivec4(0, 0, 255, 255));        // the camera's background
   EXPECT_EQ(Pixel(fb, 26, 32), glm::ivec4(255, 255, 255, 255));  // the back sprite's left half
   EXPECT_EQ(Pixel(fb, 36, 32), glm::ivec4(255, 0, 0, 255));      // the front sprite over it
   EXPECT_EQ(Pixel(fb, 3, 60), glm::ivec4(0, 255, 0, 255));       // the canvas image
@@ -282,8 +282,8 @@ TEST_F(RenderTest, TexturesUploadOnceAndGoWithTheirAsset) {
 TEST_F(RenderTest, BadInputNeverStopsTheFrame) {
   LogCapture capture;
   // A texture larger than the renderer takes is refused once, with its name; the rest draws.
-  auto huge = std::make_shared<Texture2D>(RenderDevice::CreateSoftware(ScreenFrameBuffer(), nullptr)->maxTextureSize() + 1,
-                                          2, "huge");
+  auto huge = std::make_shared<Texture2D>(
+      RenderDevice::CreateSoftware(ScreenFrameBuffer(), nullptr)->maxTextureSize() + 1, 2, "huge");
   Child("huge", {16, 16})->AddComponent<RawImage>()->SetTexture(huge);
   AddImage("green", {8, 8}, {0, 1, 0, 1}, {20, 20});
   // A sprite outside its texture is no sprite; zero-sized and negative rectangles draw nothing.

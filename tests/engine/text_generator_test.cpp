@@ -42,8 +42,8 @@ TEST(TextGeneratorTest, QuadsForVisibleGlyphsAndQuadTagsOnly) {
       {"ab", 2, {0, 1}},
       {"a b\nc", 3, {0, -1, 1, -1, 2}},
       {"<b>a</b>", 1, {-1, -1, -1, 0, -1, -1, -1, -1}},
-      {"x<quad size=20 width=2 height=1/>y", 3, {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                                -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 2}},
+      {"x<quad size=20 width=2 height=1/>y", 3, {0,  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                 -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1,  2}},
       {"你 好", 2, {0, -1, 1}},
       {"<nope>", 6, {0, 1, 2, 3, 4, 5}},  // not a tag: plain text
   };
@@ -141,10 +141,11 @@ TEST(TextGeneratorTest, BestFitAndPreferredSizes) {
   g.Populate("Hi", s);
   EXPECT_GT(g.fontSizeUsedForBestFit(), 16);
   EXPECT_LE(g.size().y, 30);
-  g.Populate("a long text that cannot fit in so small a box at any size at all, said three times over; "
-             "a long text that cannot fit in so small a box at any size at all, said three times over; "
-             "a long text that cannot fit in so small a box at any size at all, said three times over",
-             s);
+  g.Populate(
+      "a long text that cannot fit in so small a box at any size at all, said three times over; "
+      "a long text that cannot fit in so small a box at any size at all, said three times over; "
+      "a long text that cannot fit in so small a box at any size at all, said three times over",
+      s);
   EXPECT_EQ(g.fontSizeUsedForBestFit(), 8);
 
   TextGenerator p;

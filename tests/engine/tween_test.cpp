@@ -27,18 +27,18 @@ TEST(TweenEase, NumbersFollowTheLibrarysListInOrder) {
     float at;
     float expected;
   } cases[] = {
-      {0, 0.3f, 0.3f},                           // linear
-      {1, 0.5f, 0.25f},                          // quadratic in
-      {2, 0.5f, 0.75f},                          // quadratic out
-      {4, 0.5f, 0.125f},                         // cubic in
-      {7, 0.5f, 0.0625f},                        // quartic in
-      {10, 0.5f, 0.03125f},                      // quintic in
-      {13, 0.5f, 1.0f - std::cos(0.7853982f)},   // sinusoidal in
-      {16, 0.5f, 0.03125f},                      // exponential in: 2^(10 (t - 1))
-      {19, 0.5f, 1.0f - std::sqrt(0.75f)},       // circular in
-      {23, 1.0f, 1.0f},                          // bounce out lands on the end
+      {0, 0.3f, 0.3f},                                   // linear
+      {1, 0.5f, 0.25f},                                  // quadratic in
+      {2, 0.5f, 0.75f},                                  // quadratic out
+      {4, 0.5f, 0.125f},                                 // cubic in
+      {7, 0.5f, 0.0625f},                                // quartic in
+      {10, 0.5f, 0.03125f},                              // quintic in
+      {13, 0.5f, 1.0f - std::cos(0.7853982f)},           // sinusoidal in
+      {16, 0.5f, 0.03125f},                              // exponential in: 2^(10 (t - 1))
+      {19, 0.5f, 1.0f - std::sqrt(0.75f)},               // circular in
+      {23, 1.0f, 1.0f},                                  // bounce out lands on the end
       {28, 0.5f, 0.25f * (2.70158f * 0.5f - 1.70158f)},  // back in dips below the start
-      {-1, 0.3f, 0.3f},                          // unknown numbers: the default (linear)
+      {-1, 0.3f, 0.3f},                                  // unknown numbers: the default (linear)
       {31, 0.3f, 0.3f},
   };
   for (const Case& c : cases)
@@ -194,8 +194,8 @@ TEST(TextTyping, TypesCharactersAndKeepsTagsWhole) {
       {"<color=#ff0000>红色</color>字", true, false, 0.0f, "<color=#ff0000></color>"},
       {"<color=#ff0000>红色</color>字", true, true, 0.34f, "<color=#ff0000>红~</color>~"},
       {"<color=#ff0000>红色</color>字", true, false, 1.0f, "<color=#ff0000>红色</color>字"},
-      {"<b>a</b>", false, false, 0.5f, "<b>a"},   // not rich: tags are typed like text
-      {"<x>ab", true, false, 0.6f, "<x>"},        // not a tag the text reads: typed like text
+      {"<b>a</b>", false, false, 0.5f, "<b>a"},  // not rich: tags are typed like text
+      {"<x>ab", true, false, 0.6f, "<x>"},       // not a tag the text reads: typed like text
   };
   for (const Case& c : cases) {
     TextTyping typing(c.target, c.rich);
@@ -203,8 +203,10 @@ TEST(TextTyping, TypesCharactersAndKeepsTagsWhole) {
     std::string want = c.expected;
     ASSERT_EQ(got.size(), want.size()) << c.target << " at " << c.at << ": " << got;
     for (size_t i = 0; i < want.size(); ++i) {
-      if (want[i] == '~') EXPECT_TRUE(got[i] >= '0' && got[i] <= '9') << got;
-      else EXPECT_EQ(got[i], want[i]) << c.target << " at " << c.at << ": " << got;
+      if (want[i] == '~')
+        EXPECT_TRUE(got[i] >= '0' && got[i] <= '9') << got;
+      else
+        EXPECT_EQ(got[i], want[i]) << c.target << " at " << c.at << ": " << got;
     }
   }
 }
@@ -215,9 +217,9 @@ TEST(TweenPath, WalksStraightSegmentsAtConstantSpeed) {
   struct Case {
     float at;
     glm::vec3 expected;
-  } cases[] = {{0.0f, {0, 0, 0}},     {0.125f, {5, 0, 0}}, {0.25f, {10, 0, 0}},  {0.375f, {10, 5, 0}},
-               {0.75f, {10, 10, 10}}, {1.0f, {10, 10, 20}}, {-2.0f, {0, 0, 0}}, {3.0f, {10, 10, 20}},
-               {std::nanf(""), {0, 0, 0}}};
+  } cases[] = {{0.0f, {0, 0, 0}},    {0.125f, {5, 0, 0}},   {0.25f, {10, 0, 0}},
+               {0.375f, {10, 5, 0}}, {0.75f, {10, 10, 10}}, {1.0f, {10, 10, 20}},
+               {-2.0f, {0, 0, 0}},   {3.0f, {10, 10, 20}},  {std::nanf(""), {0, 0, 0}}};
   for (const Case& c : cases) {
     glm::vec3 p = path.At(c.at);
     EXPECT_NEAR(glm::distance(p, c.expected), 0.0f, 1e-4f) << c.at;

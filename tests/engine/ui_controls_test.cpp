@@ -40,7 +40,8 @@ class ControlsTest : public ::testing::Test {
   }
   // A rectangle of that size centred on the screen point, with an image to hit.
   SceneObject* Box(const char* name, Transform* parent, glm::vec2 centre, glm::vec2 size, bool image = true) {
-    SceneObject* o = engine.scene().Create(name, std::make_unique<RectTransform>(), parent ? parent : canvas->transform());
+    SceneObject* o =
+        engine.scene().Create(name, std::make_unique<RectTransform>(), parent ? parent : canvas->transform());
     Rt(o)->SetSizeDelta(size);
     Rt(o)->SetPosition({centre.x, centre.y, 0});
     if (image) o->AddComponent<Image>();
@@ -370,7 +371,9 @@ TEST_F(InputFieldTest, TheCaretBlinksAndShiftOrTheMouseSelectWhatTypingReplaces)
   // Pressing the focused field puts the caret under the pointer; dragging selects from there.
   Type("abcdef");
   const TextGenerator& gen = label->cachedTextGenerator();
-  auto screenX = [&](int i) { return label->transform()->position().x + gen.characters()[static_cast<size_t>(i)].cursorPos.x; };
+  auto screenX = [&](int i) {
+    return label->transform()->position().x + gen.characters()[static_cast<size_t>(i)].cursorPos.x;
+  };
   events->PointerDown({screenX(2) + 1, 300});
   EXPECT_EQ(field->caretPosition(), 2);
   events->PointerMove({screenX(5) + 1, 300});
@@ -449,7 +452,7 @@ TEST_F(ScrollTest, ReleasedWithSpeedItGlidesAndSlowsDown) {
   float v1 = scroll->velocity().y;
   for (int i = 0; i < 30; ++i) Frame();
   EXPECT_GT(after1, 0);
-  EXPECT_GT(Y(), released + after1);  // it went on moving
+  EXPECT_GT(Y(), released + after1);           // it went on moving
   EXPECT_LT(scroll->velocity().y, v1 * 0.5f);  // about 0.135^0.5 of the speed after half a second
   for (int i = 0; i < 600; ++i) Frame();
   EXPECT_EQ(scroll->velocity(), glm::vec2(0));  // slowed to a stop
@@ -509,7 +512,7 @@ TEST_F(ScrollTest, AScrollbarShowsTheVisibleShareFollowsTheContentAndScrollsIt) 
   bar->handleRect = Rt(handle);
   scroll->verticalScrollbar = bar;
   Frame();
-  EXPECT_NEAR(bar->size(), 0.2f, 1e-4f);  // 200 of 1000 shown
+  EXPECT_NEAR(bar->size(), 0.2f, 1e-4f);   // 200 of 1000 shown
   EXPECT_NEAR(bar->value(), 1.0f, 1e-4f);  // at the top
   EXPECT_NEAR(Rt(handle)->anchorMin().y, 0.8f, 1e-4f);
 

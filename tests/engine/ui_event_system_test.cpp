@@ -329,8 +329,8 @@ TEST_F(RecorderTest, EnterAndExitFollowThePointerThroughTheTree) {
   };
   const std::vector<Step> steps = {
       {{300, 300}, {"outer:enter"}},
-      {{400, 300}, {"inner:enter"}},            // the parent keeps the pointer
-      {{401, 300}, {}},                         // no change
+      {{400, 300}, {"inner:enter"}},  // the parent keeps the pointer
+      {{401, 300}, {}},               // no change
       {{300, 300}, {"inner:exit"}},
       {{700, 300}, {"outer:exit", "other:enter"}},
       {{10, 10}, {"other:exit"}},
@@ -414,8 +414,8 @@ TEST_F(RecorderTest, HandlersOnDestroyedObjectsAreSkippedAndAThrowingOneDoesNotS
   events->PointerDown({400, 300});
   events->PointerUp({400, 300});
   // The first recorder's down threw: the second still heard it, and the press went on.
-  EXPECT_EQ(TakeLog(), (V{"r:enter", "r:enter", "r:down", "r:down", "r:init", "r:init", "r:up", "r:up", "r:click",
-                          "r:click"}));
+  EXPECT_EQ(TakeLog(),
+            (V{"r:enter", "r:enter", "r:down", "r:down", "r:init", "r:init", "r:up", "r:up", "r:click", "r:click"}));
 
   // Destroyed between press and release: nothing more reaches it, nothing crashes.
   r->throwOn.clear();

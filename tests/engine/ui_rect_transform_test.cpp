@@ -14,7 +14,8 @@ namespace {
 class RectTransforms : public ::testing::Test {
  protected:
   RectTransform* Make(const char* name, Transform* parent = nullptr) {
-    return static_cast<RectTransform*>(engine.scene().Create(name, std::make_unique<RectTransform>(), parent)->transform());
+    return static_cast<RectTransform*>(
+        engine.scene().Create(name, std::make_unique<RectTransform>(), parent)->transform());
   }
   // A 400 x 200 parent whose lower-left corner sits at world (100, 50).
   RectTransform* Parent() {
@@ -122,7 +123,7 @@ TEST_F(RectTransforms, ReparentKeepingWorldKeepsTheRectangleElseTheLocalValues) 
   kept->SetSizeDelta({400, 200});
   kept->SetParent(parent, true);
   EXPECT_EQ(kept->sizeDelta(), glm::vec2(0, 0));  // the parent's size now comes from the anchors
-  kept->SetLocalPosition({200, 100, 0});           // centre of the parent
+  kept->SetLocalPosition({200, 100, 0});          // centre of the parent
   EXPECT_EQ(kept->offsetMin(), glm::vec2(0, 0));
   EXPECT_EQ(kept->offsetMax(), glm::vec2(0, 0));
   ExpectRect(kept->worldRect(), 100, 50, 400, 200);

@@ -325,13 +325,11 @@ TEST_F(WebRequestTest, StalledServerTimesOutAndAbortEndsATransfer) {
   std::atomic<bool> release{false};
   // Sends the headers and a first chunk, then nothing.
   srv.server().Get("/stall", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_content_provider(1000000, "application/octet-stream",
-                             [&](size_t offset, size_t, httplib::DataSink& sink) {
-                               if (offset == 0) return sink.write("0123456789", 10);
-                               for (int i = 0; i < 100 && !release; ++i)
-                                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                               return false;
-                             });
+    res.set_content_provider(1000000, "application/octet-stream", [&](size_t offset, size_t, httplib::DataSink& sink) {
+      if (offset == 0) return sink.write("0123456789", 10);
+      for (int i = 0; i < 100 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      return false;
+    });
   });
   srv.Start();
 
@@ -398,7 +396,8 @@ TEST_F(WebRequestTest, HttpsRefusesACertificateItCannotVerify) {
   WriteSelfSignedCertificate(dir / "cert.pem", dir / "key.pem");
   httplib::SSLServer tls((dir / "cert.pem").c_str(), (dir / "key.pem").c_str());
   ASSERT_TRUE(tls.is_valid());
-  tls.Get("/version.txt", [](const httplib::Request&, httplib::Response& res) { res.set_content("1|1", "text/plain"); });
+  tls.Get("/version.txt",
+          [](const httplib::Request&, httplib::Response& res) { res.set_content("1|1", "text/plain"); });
   int port = tls.bind_to_any_port("127.0.0.1");
   std::thread serving([&] { tls.listen_after_bind(); });
   while (!tls.is_running()) std::this_thread::yield();
@@ -451,9 +450,9 @@ TEST(EscapeUrlPath, EachSegmentEscapedSlashesKept) {
     const char* path;
     const char* url;
   };
-  for (const Case& c : {Case{"1000/lua/lua.assetbundle", "1000/lua/lua.assetbundle"},
-                        Case{"a b/x#1.txt", "a%20b/x%231.txt"}, Case{"100%.txt", "100%25.txt"},
-                        Case{"中/v?.txt", "%E4%B8%AD/v%3F.txt"}, Case{"a+b&c=d", "a%2Bb%26c%3Dd"}}) {
+  for (const Case& c :
+       {Case{"1000/lua/lua.assetbundle", "1000/lua/lua.assetbundle"}, Case{"a b/x#1.txt", "a%20b/x%231.txt"},
+        Case{"100%.txt", "100%25.txt"}, Case{"中/v?.txt", "%E4%B8%AD/v%3F.txt"}, Case{"a+b&c=d", "a%2Bb%26c%3Dd"}}) {
     EXPECT_EQ(engine::EscapeUrlPath(c.path), c.url) << c.path;
   }
 }

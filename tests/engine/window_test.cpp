@@ -57,7 +57,8 @@ class VirtualDisplay {
       name_ = ":" + std::to_string(n);
       pid_ = fork();
       if (pid_ == 0) {
-        execl(kXvfb, kXvfb, name_.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+        execl(kXvfb, kXvfb, name_.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+              static_cast<char*>(nullptr));
         _exit(127);
       }
       const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
@@ -129,7 +130,9 @@ TEST(WindowTest, OpensDrawsTakesAClickAndQuitsWhenClosed) {
   std::vector<uint8_t> rgb = ReadScreenRgb(w, h);
   ASSERT_EQ(w, 320);
   ASSERT_EQ(h, 240);
-  auto at = [&](int x, int y) { return glm::ivec3(rgb[(y * w + x) * 3], rgb[(y * w + x) * 3 + 1], rgb[(y * w + x) * 3 + 2]); };
+  auto at = [&](int x, int y) {
+    return glm::ivec3(rgb[(y * w + x) * 3], rgb[(y * w + x) * 3 + 1], rgb[(y * w + x) * 3 + 2]);
+  };
   EXPECT_EQ(at(160, 120), glm::ivec3(255, 0, 0));
   EXPECT_EQ(at(10, 10), glm::ivec3(0, 0, 0));
 
@@ -193,11 +196,20 @@ TEST(WindowTest, KeysAndTextReachTheInputLayer) {
   const struct {
     SDL_Keycode sdl;
     KeyCode key;
-  } keys[] = {{SDLK_LEFT, KeyCode::LeftArrow},   {SDLK_RIGHT, KeyCode::RightArrow}, {SDLK_UP, KeyCode::UpArrow},
-              {SDLK_DOWN, KeyCode::DownArrow},   {SDLK_TAB, KeyCode::Tab},          {SDLK_DELETE, KeyCode::Delete},
-              {SDLK_HOME, KeyCode::Home},        {SDLK_END, KeyCode::End},          {SDLK_KP_ENTER, KeyCode::KeypadEnter},
-              {SDLK_LSHIFT, KeyCode::LeftShift}, {SDLK_RCTRL, KeyCode::RightControl}, {SDLK_LALT, KeyCode::LeftAlt},
-              {SDLK_ESCAPE, KeyCode::Escape},    {SDLK_PAGEDOWN, KeyCode::PageDown}};
+  } keys[] = {{SDLK_LEFT, KeyCode::LeftArrow},
+              {SDLK_RIGHT, KeyCode::RightArrow},
+              {SDLK_UP, KeyCode::UpArrow},
+              {SDLK_DOWN, KeyCode::DownArrow},
+              {SDLK_TAB, KeyCode::Tab},
+              {SDLK_DELETE, KeyCode::Delete},
+              {SDLK_HOME, KeyCode::Home},
+              {SDLK_END, KeyCode::End},
+              {SDLK_KP_ENTER, KeyCode::KeypadEnter},
+              {SDLK_LSHIFT, KeyCode::LeftShift},
+              {SDLK_RCTRL, KeyCode::RightControl},
+              {SDLK_LALT, KeyCode::LeftAlt},
+              {SDLK_ESCAPE, KeyCode::Escape},
+              {SDLK_PAGEDOWN, KeyCode::PageDown}};
   // The window's events are read in the frame's input stage: the next frame sees them.
   for (const auto& k : keys) {
     SDL_Event e{};

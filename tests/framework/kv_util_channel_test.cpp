@@ -65,10 +65,10 @@ TEST_F(KvUtilChannel, SubChannelOfTheSpecialChannel) {
     std::optional<int32_t> meta;
     std::string expected;
   } cases[] = {
-      {"qel_cfzl", "", 50, "50"},        // no channel id: the meta-data value again
-      {"qel_cfzl", "321", 50, "321"},    // the channel id stands in for 50
-      {"qel_cfzl", "321", 7, "7"},       // other values are kept
-      {"qel_other", "321", 50, "50"},    // only that channel
+      {"qel_cfzl", "", 50, "50"},              // no channel id: the meta-data value again
+      {"qel_cfzl", "321", 50, "321"},          // the channel id stands in for 50
+      {"qel_cfzl", "321", 7, "7"},             // other values are kept
+      {"qel_other", "321", 50, "50"},          // only that channel
       {"qel_cfzl", "321", std::nullopt, "0"},  // no meta-data object
   };
   for (const Case& c : cases) {
@@ -104,8 +104,8 @@ TEST_F(KvUtilChannel, DeviceShape) {
   struct Model {
     const char* model;
     bool notch;
-  } models[] = {{"iPhone10,3", true}, {"iPhone10,6", true}, {"iPhone11", true}, {"iPhone13", true},
-                {"iPhone11,2", false}, {"iphone11", false}, {"iPhone10,3 ", false}, {"Pixel 7", false}};
+  } models[] = {{"iPhone10,3", true},  {"iPhone10,6", true}, {"iPhone11", true},     {"iPhone13", true},
+                {"iPhone11,2", false}, {"iphone11", false},  {"iPhone10,3 ", false}, {"Pixel 7", false}};
   for (const Model& m : models) {
     eng->platform().deviceModel = m.model;
     engine::LogCapture log;

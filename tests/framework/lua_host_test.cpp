@@ -46,7 +46,8 @@ class LuaHost : public ::testing::Test {
     if (!std::getenv("COVE_PASSWORD") && fs::exists(built / "lua.assetbundle") &&
         fs::exists(built / "lua_logic.assetbundle")) {
       fs::create_directories(data / "lua");
-      for (const char* name : {"lua.assetbundle", "lua_logic.assetbundle"}) fs::copy_file(built / name, fs::path(data / "lua") / name);
+      for (const char* name : {"lua.assetbundle", "lua_logic.assetbundle"})
+        fs::copy_file(built / name, fs::path(data / "lua") / name);
       return;
     }
     pack::PackScriptsReport report;
@@ -134,7 +135,8 @@ TEST_F(LuaHost, OpensListedBundlesSkippingMissingAndBrokenOnes) {
 
 TEST_F(LuaHost, ScriptFaultsAreLoggedAndTheFrameLoopGoesOn) {
   testing_support::WriteFile(data / "lua/Bad.lua", "function Broken( end");
-  testing_support::WriteFile(data / "lua/Faulty.lua", "Faulty = {}\nfunction Faulty.Go(x) error('went wrong with ' .. x) end");
+  testing_support::WriteFile(data / "lua/Faulty.lua",
+                             "Faulty = {}\nfunction Faulty.Go(x) error('went wrong with ' .. x) end");
   LuaManager& host = Host();
   host.searcher().AddFolder(data / "lua");  // the lua/ tree, outside bundle mode
 

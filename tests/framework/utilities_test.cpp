@@ -122,9 +122,13 @@ TEST_F(UtilTest, PlatformNamesAndPaths) {
   p.packageContentPath = "/pkg";
   p.applicationDataPath = "/app/game.apk";
   p.persistentDataPath = "/persist";
-  struct Case { const char* name; const char* platform; const char* content; const char* data; };
-  for (const Case& c : {Case{"windows", "windows", "/pkg/", nullptr},
-                        Case{"linux", "windows", "/pkg/", nullptr},
+  struct Case {
+    const char* name;
+    const char* platform;
+    const char* content;
+    const char* data;
+  };
+  for (const Case& c : {Case{"windows", "windows", "/pkg/", nullptr}, Case{"linux", "windows", "/pkg/", nullptr},
                         Case{"android", "android", "jar:file:///app/game.apk!/assets/", "/persist/cove_game/"},
                         Case{"ios", "ios", "/app/game.apk/Raw/", "/persist/cove_game/"}}) {
     p.name = c.name;

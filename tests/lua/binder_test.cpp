@@ -64,7 +64,10 @@ class BinderTest : public ::testing::Test {
         .Method<&Holder::Set>("Set")
         .Method<&Holder::Clear>("Clear")
         .Method<&Holder::Fire>("Fire");
-    lua::Class<Probe>(state, "Probe").Base<engine::Object>("Object").Method<&Probe::Hit>("Hit").Field<&Probe::hits>("hits");
+    lua::Class<Probe>(state, "Probe")
+        .Base<engine::Object>("Object")
+        .Method<&Probe::Hit>("Hit")
+        .Field<&Probe::hits>("hits");
     lua::Class<SubProbe>(state, "SubProbe").Base<Probe>("Probe").Method<&SubProbe::Kind>("Kind");
     lua::Class<Picker>(state, "Picker")
         .Constructor<>()
@@ -197,7 +200,8 @@ TEST_F(BinderTest, OverloadIsChosenByArgumentCountAndType) {
       {"r = Picker.New():Pick(true)", "bool"},
   };
   for (auto& [code, want] : cases) EXPECT_EQ(Eval(code), want) << code;
-  EXPECT_NE(Error("Picker.New():Pick({})").find("no overload of 'Picker:Pick' takes (Picker, table)"), std::string::npos);
+  EXPECT_NE(Error("Picker.New():Pick({})").find("no overload of 'Picker:Pick' takes (Picker, table)"),
+            std::string::npos);
 }
 
 TEST_F(BinderTest, DestroyedObjectsTestAsNullFromLua) {
@@ -251,8 +255,8 @@ TEST_F(BinderTest, WrongTypesRaiseLuaErrorsNamingFunctionAndArgument) {
 
 TEST_F(BinderTest, ScriptErrorsAreLoggedWithTraceback) {
   engine::LogCapture log;
-  EXPECT_FALSE(state.DoString("local function inner() error('boom') end\nfunction outer() inner() end\nouter()",
-                              "@probe.lua"));
+  EXPECT_FALSE(
+      state.DoString("local function inner() error('boom') end\nfunction outer() inner() end\nouter()", "@probe.lua"));
   auto errors = log.Texts(engine::LogLevel::Error);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("probe.lua:1: boom"), std::string::npos) << errors[0];
@@ -306,8 +310,7 @@ TEST_F(BinderTest, ValueTypesHaveFieldsAndArithmetic) {
   EXPECT_EQ(Eval("local q = Quaternion.Euler(0, 90, 0); local v = q * Vector3.forward\n"
                  "r = string.format('%.3f %.3f', v.x, v.z)"),
             "1.000 0.000");
-  EXPECT_EQ(Eval("local c = Color.New(1, 0.5, 0); r = string.format('%g %g %g %g', c.r, c.g, c.b, c.a)"),
-            "1 0.5 0 1");
+  EXPECT_EQ(Eval("local c = Color.New(1, 0.5, 0); r = string.format('%g %g %g %g', c.r, c.g, c.b, c.a)"), "1 0.5 0 1");
   EXPECT_EQ(Eval("local q = Rect.New(0, 0, 4, 2); r = tostring(q:Contains(Vector2.New(3, 1))) .. q.xMax .. "
                  "tostring(q == Rect.New(0, 0, 4, 2))"),
             "true4.0true");

@@ -243,8 +243,8 @@ TEST(MouseMoveandScale, DragsPanInsideTheMapAndAWideViewEndsAtTheRightBound) {
     float leftX, rightX, x;
   };
   const Case cases[] = {
-      {5, -15.6f, 15.6f, -5},      // a 20-unit-wide view: the drag moves it 5 units
-      {14, 2.4f, -2.4f, -2.4f},    // 56 units wide on a 51.2-unit map: the right bound wins
+      {5, -15.6f, 15.6f, -5},    // a 20-unit-wide view: the drag moves it 5 units
+      {14, 2.4f, -2.4f, -2.4f},  // 56 units wide on a 51.2-unit map: the right bound wins
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);

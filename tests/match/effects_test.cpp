@@ -165,7 +165,8 @@ TEST_F(MatchEffectsTest, AddLinePointSetsOrGrowsTheLine) {
     int count;
     std::vector<std::pair<int, glm::vec3>> points;
   } cases[] = {
-      {"handler:AddLinePoint(5, Vector3.New(7, 8, 9))", 6,
+      {"handler:AddLinePoint(5, Vector3.New(7, 8, 9))",
+       6,
        {{1, {1, 1, 1}}, {2, {7, 8, 9}}, {3, {7, 8, 9}}, {4, {7, 8, 9}}, {5, {7, 8, 9}}}},
       {"handler:AddLinePoint(1, Vector3.New(2, 2, 2))", 6, {{1, {2, 2, 2}}, {2, {7, 8, 9}}}},
       {"handler:AddLinePoint(6, Vector3.New(0, 0, 1))", 7, {{5, {7, 8, 9}}, {6, {0, 0, 1}}}},
@@ -176,7 +177,8 @@ TEST_F(MatchEffectsTest, AddLinePointSetsOrGrowsTheLine) {
     for (auto& [i, p] : c.points) EXPECT_EQ(line->GetPosition(i), p) << c.call << " point " << i;
   }
   // The references are the scripts' too; without a line nothing happens.
-  Run("assert(handler._line ~= nil and handler._trail ~= nil) handler._line = nil handler:AddLinePoint(9, Vector3.New(1, 1, 1))");
+  Run("assert(handler._line ~= nil and handler._trail ~= nil) handler._line = nil handler:AddLinePoint(9, "
+      "Vector3.New(1, 1, 1))");
   EXPECT_EQ(line->positionCount(), 7);
   // Turning the effect off clears its trail.
   Steps(2, 0.1f);

@@ -111,11 +111,14 @@ TEST(PackContent, BrokenTreesFailNamingTheFileAndLeaveTheOldOutput) {
     const char* reason;
   } cases[] = {
       {R"({"assets":[{"name":"x","type":"text","file":"../../pack.json"}]})", {}, "leaves the bundle folder"},
-      {R"({"assets":[{"name":"x","type":"picture","file":"a.txt"}]})", {{"a.txt", "x"}}, "unknown asset type 'picture'"},
+      {R"({"assets":[{"name":"x","type":"picture","file":"a.txt"}]})",
+       {{"a.txt", "x"}},
+       "unknown asset type 'picture'"},
       {R"({"assets":[{"name":"x","type":"sprite","file":"a.txt"}]})", {{"a.txt", "not a png"}}, "asset 'x'"},
       {R"({"dependencies":["nowhere"],"assets":[]})", {}, "nowhere.assetbundle, which is not a bundle"},
       {R"({"dependencies":["b1"],"assets":[]})", {}, "dependency cycle"},
-      {R"({"assets":[{"name":"P","type":"template","file":"P.json"}]})", {{"P.json", R"({"components":[{"type":"Nope"}]})"}},
+      {R"({"assets":[{"name":"P","type":"template","file":"P.json"}]})",
+       {{"P.json", R"({"components":[{"type":"Nope"}]})"}},
        "unknown component type 'Nope'"},
       {R"({"assets":[{"name":"x","type":"text","file":"missing.txt"}]})", {}, "cannot read asset file"},
       {"{not json", {}, "not a JSON object"},
@@ -165,8 +168,10 @@ TEST(PackContent, OutputFolderOutsideTheTreeInAnySpelling) {
                         Case{"./src/../src/inner", false}, Case{"src", false}}) {
     std::string error;
     EXPECT_EQ(Pack("src", c.out, error), c.ok) << c.out << ": " << error;
-    if (c.ok) EXPECT_TRUE(fs::exists(dir.path() / c.out / "package/version.txt")) << c.out;
-    else EXPECT_NE(error.find("outside the content tree"), std::string::npos) << c.out << ": " << error;
+    if (c.ok)
+      EXPECT_TRUE(fs::exists(dir.path() / c.out / "package/version.txt")) << c.out;
+    else
+      EXPECT_NE(error.find("outside the content tree"), std::string::npos) << c.out << ": " << error;
   }
   fs::current_path(before);
 }

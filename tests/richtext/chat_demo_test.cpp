@@ -38,7 +38,8 @@ class ChatDemo : public ::testing::Test {
     canvas = engine::Resources::Load("Canvas")->Instantiate();
     engine::Resources::Load("EventSystem")->Instantiate();
     std::string error;
-    auto tmpl = engine::ObjectTemplate::Parse(testing_support::ReadFile(kDemo + "bundles/ui_main/MainPanel.json"), "MainPanel", &error);
+    auto tmpl = engine::ObjectTemplate::Parse(testing_support::ReadFile(kDemo + "bundles/ui_main/MainPanel.json"),
+                                              "MainPanel", &error);
     EXPECT_TRUE(tmpl) << error;
     if (tmpl) panel = tmpl->Instantiate(canvas->transform());
     Tessel::AppFacade::Shutdown();
@@ -51,7 +52,10 @@ class ChatDemo : public ::testing::Test {
     engine::Resources::Clear();
   }
   richtext::ChatLinkText* Line(int i) {
-    return panel->transform()->Find("Chat/Viewport/Content/Line" + std::to_string(i))->sceneObject()->GetComponent<richtext::ChatLinkText>();
+    return panel->transform()
+        ->Find("Chat/Viewport/Content/Line" + std::to_string(i))
+        ->sceneObject()
+        ->GetComponent<richtext::ChatLinkText>();
   }
   // The screen point of a local point of the text, through the canvas's camera.
   glm::vec2 ScreenOf(engine::Text& t, glm::vec2 local) {

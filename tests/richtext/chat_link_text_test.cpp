@@ -83,8 +83,8 @@ TEST_F(ChatLinkTextTest, PicturesComeFromTheirBundleAtTheirSize) {
       {"[quad name=emoji_01 size=24 width=1 id=2][-]", "tex_emoji/emoji_01", 48},
       {"<quad name=emojiGear_2 size=20 width=1 id=1/>", "tex_arm/emojiGear_2", 20},  // "Gear" is asked first
       {"<quad name=sword size=30 width=1 id=1/>", "tex_item/sword", 30},
-      {"<quad name=coin size=16 width=1 />", "tex_item/coin", 16},                     // no id: the size alone
-      {"<quad name=huge size=999999 width=1 id=9/>", "tex_item/huge", 1024},          // bounded
+      {"<quad name=coin size=16 width=1 />", "tex_item/coin", 16},            // no id: the size alone
+      {"<quad name=huge size=999999 width=1 id=9/>", "tex_item/huge", 1024},  // bounded
   };
   for (const Case& c : cases) {
     ChatLinkText* t = Line("ab" + c.markup + "cd");

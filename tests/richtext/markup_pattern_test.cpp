@@ -32,24 +32,31 @@ TEST(MarkupPatterns, GroupsOfEachForm) {
     std::string subject;
     V groups;
   } cases[] = {
-      {patterns::BracketImage(), "a[quad name=emoji_01 size=24 width=1 id=1][-]b",
+      {patterns::BracketImage(),
+       "a[quad name=emoji_01 size=24 width=1 id=1][-]b",
        {"[quad name=emoji_01 size=24 width=1 id=1][-]", "name=emoji_01 size=24 width=1 id=1", "[-]"}},
-      {patterns::QuadImage(), "<quad name=emoji_01 size=24 width=1 id=2/>",
+      {patterns::QuadImage(),
+       "<quad name=emoji_01 size=24 width=1 id=2/>",
        {"<quad name=emoji_01 size=24 width=1 id=2/>", "emoji_01", "24", "1", "id=2", "2", "/>"}},
       // The blank after the width is required, even without an id.
-      {patterns::QuadImage(), "<quad name=icon size=24.5 width=1 />",
+      {patterns::QuadImage(),
+       "<quad name=icon size=24.5 width=1 />",
        {"<quad name=icon size=24.5 width=1 />", "icon", "24.5", "1", "-", "-", "/>"}},
       {patterns::QuadImage(), "<quad name=icon size=24 width=1/>", {}},
       {patterns::Href(), "<a href='shop'>buy</a>", {"<a href='shop'>buy</a>", "shop", "buy", "</a>"}},
-      {patterns::Href(), "<a class=x\thref=bag target=y>open</a>", {"<a class=x\thref=bag target=y>open</a>", "bag", "open", "</a>"}},
+      {patterns::Href(),
+       "<a class=x\thref=bag target=y>open</a>",
+       {"<a class=x\thref=bag target=y>open</a>", "bag", "open", "</a>"}},
       {patterns::Href(), "<a href=x>never closed", {}},
-      {patterns::Sprite(), "<quad name=emoji_12 size=30 width=1.5 />",
+      {patterns::Sprite(),
+       "<quad name=emoji_12 size=30 width=1.5 />",
        {"<quad name=emoji_12 size=30 width=1.5 />", "emoji", "12", "30", "1.5"}},
       {patterns::Sprite(), "<quad name=emoji_12 size=30 width=1.5/>", {}},
       {patterns::Link(), "<a link=shop>buy</a>", {"<a link=shop>buy</a>", "shop", "buy", "</a>"}},
       {patterns::Link(), "<a link=two words>buy</a>", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Groups(c.pattern, c.subject), c.groups) << c.pattern.text() << " on " << c.subject;
+  for (const Case& c : cases)
+    EXPECT_EQ(Groups(c.pattern, c.subject), c.groups) << c.pattern.text() << " on " << c.subject;
 }
 
 TEST(MarkupPatterns, EveryMatchLeftToRightAcrossLines) {
@@ -71,11 +78,13 @@ TEST(MarkupPatterns, RunawayBacktrackingStopsAtTheMatchLimit) {
   for (int i = 0; i < 3000; ++i) hostile += "<a href=x>";
   std::string error;
   int seen = 0;
-  EXPECT_FALSE(patterns::Href().ForEach(hostile, [&](const Match&) { ++seen; }, &error));
+  EXPECT_FALSE(patterns::Href().ForEach(
+      hostile, [&](const Match&) { ++seen; }, &error));
   EXPECT_EQ(seen, 0);
   EXPECT_NE(error.find("limit"), std::string::npos) << error;
   // Text that is not UTF-8 is refused, not misread.
-  EXPECT_FALSE(patterns::Href().ForEach(std::string("<a href=x>\xff</a>"), [](const Match&) {}, &error));
+  EXPECT_FALSE(patterns::Href().ForEach(
+      std::string("<a href=x>\xff</a>"), [](const Match&) {}, &error));
 }
 
 }  // namespace

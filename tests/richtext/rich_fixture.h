@@ -39,7 +39,8 @@ class RichFixture : public ::testing::Test {
     richtext::SetSpriteLoader([this](const std::string& bundle, const std::string& name, auto done) {
       loads.push_back(bundle + "/" + name);
       if (name.rfind("missing", 0) == 0) return done(nullptr);
-      auto sprite = engine::Sprite::Create(std::make_shared<engine::Texture2D>(4, 4, name), engine::Rect(0, 0, 4, 4), {0.5f, 0.5f});
+      auto sprite = engine::Sprite::Create(std::make_shared<engine::Texture2D>(4, 4, name), engine::Rect(0, 0, 4, 4),
+                                           {0.5f, 0.5f});
       sprite->SetName(name);
       done(sprite);
     });
@@ -56,7 +57,8 @@ class RichFixture : public ::testing::Test {
   // A text of that size centred at (400, 300), upper-left aligned, 16 pixels.
   template <class T>
   T* MakeText(glm::vec2 size, engine::TextAnchor anchor = engine::TextAnchor::UpperLeft) {
-    engine::SceneObject* o = engine.scene().Create("Line", std::make_unique<engine::RectTransform>(), canvas->transform());
+    engine::SceneObject* o =
+        engine.scene().Create("Line", std::make_unique<engine::RectTransform>(), canvas->transform());
     o->SetLayer(5);
     auto* rt = static_cast<engine::RectTransform*>(o->transform());
     rt->SetSizeDelta(size);

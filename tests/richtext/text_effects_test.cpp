@@ -152,7 +152,8 @@ TEST_P(OutlineTest, ResolutionFactorWidthsAndOneFollowUpRebuild) {
     ASSERT_EQ(v.size(), 2u * 4 * 9);
     EXPECT_EQ(v[0].color, glm::vec4(0, 0, 0, 1));
     const float w = static_cast<float>(fx->OutlineWidth);
-    EXPECT_EQ(v[v.size() - 4].position, v[4].position + glm::vec3(w, w, 0)) << "the first copy lies down-left of the glyph";
+    EXPECT_EQ(v[v.size() - 4].position, v[4].position + glm::vec3(w, w, 0))
+        << "the first copy lies down-left of the glyph";
     engine::DestroyImmediate(t->sceneObject());
   }
 }

@@ -302,7 +302,7 @@ TEST(OneTimeSignal, ConnectRemoveAndCallOnce) {
   signal.Connect(a);
   signal.Connect(b);
   signal.Connect(a);
-  signal.Remove(a);  // the last registration of a
+  signal.Remove(a);                                 // the last registration of a
   signal.Connect([&](int) { signal.Connect(a); });  // connected during Call: waits for the next
   signal.Call(1);
   EXPECT_EQ(got, (std::vector<int>{1, 10}));

@@ -56,7 +56,8 @@ TEST_F(KvTimers, ZeroDelayFiresOnTheFirstFrameThatAdvancesGameTime) {
 
 TEST_F(KvTimers, FiresOnlyOnceElapsedTimeExceedsTheDelay) {
   std::any seen;
-  timers->SetTimer(1.0f, [&](const std::any& obj) { seen = obj; }, std::string("payload"));
+  timers->SetTimer(
+      1.0f, [&](const std::any& obj) { seen = obj; }, std::string("payload"));
   engine.Step(0.5f);
   engine.Step(0.5f);  // elapsed == delay: not yet
   EXPECT_FALSE(seen.has_value());
@@ -202,7 +203,8 @@ TEST(TimerManager, ScriptsSubscribeAndMarkRecords) {
     tm:AddTimerEvent(info)
     ok, refused = pcall(TimerInfo.New, "x", o)
     ok2, noTarget = pcall(TimerInfo.New, "x", nil)
-  )", "=timers"));
+  )",
+                             "=timers"));
   auto Global = [&](const char* name) { return testing_support::GlobalText(state.L(), name); };
   EXPECT_EQ(Global("ok"), "false");
   EXPECT_NE(Global("refused").find("has no TimerUpdate"), std::string::npos) << Global("refused");
@@ -220,7 +222,8 @@ TEST(TimerManager, ScriptsSubscribeAndMarkRecords) {
     tm:RemoveTimerEvent(info)
     marked = info.delete
     tm:ResumeTimerEvent(info)
-  )", "=marks"));
+  )",
+                             "=marks"));
   engine.StepFrames(11, 0.1f);
   EXPECT_EQ(Global("tick"), "1");
   EXPECT_EQ(Global("interval"), "1.0");
@@ -232,7 +235,8 @@ TEST(TimerManager, ScriptsSubscribeAndMarkRecords) {
     assert(info.className == "Ticker" and info.target == ticker, "the record")
     info.className = "Renamed"
     tm:StopTimer()
-  )", "=stop"));
+  )",
+                             "=stop"));
   engine.StepFrames(30, 0.125f);
   EXPECT_EQ(ticker->calls, 2) << "stopped";
   ASSERT_TRUE(state.DoString("tm:StartTimer(0.5) interval = tm.Interval renamed = info.className", "=start"));

@@ -59,9 +59,9 @@ TEST_F(QelSdkImpTest, RoleDataGoesOutOneMessagePerFieldInFixedOrder) {
     void (QelSdkImp::*setter)(const std::string&);
     int32_t type;
   };
-  for (Case c : {Case{&QelSdkImp::SetRoleJob, 6}, Case{&QelSdkImp::SetRoleLevel, 5},
-                 Case{&QelSdkImp::SetGameCorpName, 9}, Case{&QelSdkImp::SetFightVal, 10},
-                 Case{&QelSdkImp::SetYuan, 8}, Case{&QelSdkImp::SetGold, 7}}) {
+  for (Case c :
+       {Case{&QelSdkImp::SetRoleJob, 6}, Case{&QelSdkImp::SetRoleLevel, 5}, Case{&QelSdkImp::SetGameCorpName, 9},
+        Case{&QelSdkImp::SetFightVal, 10}, Case{&QelSdkImp::SetYuan, 8}, Case{&QelSdkImp::SetGold, 7}}) {
     sim->ClearCalls();
     (sdk.*c.setter)("v");
     EXPECT_EQ(sim->DealMessageTypes(), std::vector<int32_t>{c.type});
@@ -168,8 +168,8 @@ TEST(SdkSimulatorConfig, ReadsEveryMemberAndRejectsWrongTypes) {
   EXPECT_FALSE(n.hasMetaData);
   EXPECT_TRUE(n.loginCancel);
 
-  for (const char* bad : {R"({"channelName": 5})", R"({"metaData": 3})", R"({"login": 1})", R"({"pay": "maybe"})",
-                          "[1]", "{"})
+  for (const char* bad :
+       {R"({"channelName": 5})", R"({"metaData": 3})", R"({"login": 1})", R"({"pay": "maybe"})", "[1]", "{"})
     EXPECT_THROW(SdkSimulatorConfig::FromText(bad), std::invalid_argument) << bad;
   EXPECT_THROW(SdkSimulatorConfig::FromFile("/nonexistent/sdk.json"), std::runtime_error);
   try {

@@ -55,8 +55,8 @@ TEST_F(ListenerTest, LoginSuccessJoinsMembersInTextOrder) {
 
 TEST_F(ListenerTest, MessagesThatAreNotObjectsCallNothing) {
   const char* notObjects[] = {"", "[1,2]", "plain text", "42", "null", "\"str\"", "{\"a\":", "{\"a\":1}}"};
-  const char* checking[] = {"LoginSuccess",    "LoginCancel",         "OnPlatformExit", "OnGetBangDingVal",
-                            "PlatformAntiExecute", "PlatformAntiState"};
+  const char* checking[] = {"LoginSuccess",     "LoginCancel",         "OnPlatformExit",
+                            "OnGetBangDingVal", "PlatformAntiExecute", "PlatformAntiState"};
   engine::LogCapture log;
   for (const char* cb : checking)
     for (const char* m : notObjects) Deliver(cb, m);
@@ -117,7 +117,8 @@ TEST_F(ListenerTest, ExitRequestShowsThePanelOrQuits) {
 
   lua.clear();
   engine::LogCapture log;
-  for (const char* bad : {R"({})", R"({"showGameExit": "1"})", R"({"showGameExit": 1.5})"}) Deliver("OnPlatformExit", bad);
+  for (const char* bad : {R"({})", R"({"showGameExit": "1"})", R"({"showGameExit": 1.5})"})
+    Deliver("OnPlatformExit", bad);
   EXPECT_TRUE(lua.empty());
   EXPECT_FALSE(eng->quitRequested());
   EXPECT_EQ(log.Texts(engine::LogLevel::Error).size(), 3u) << "a missing or mistyped member fails the callback";

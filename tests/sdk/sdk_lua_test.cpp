@@ -137,7 +137,7 @@ TEST_F(SdkLua, ClassAndObjectChecks) {
       {"KvUtil.IsClassExsit('NoSuchClass', '')", "false"},
       {"KvUtil.IsClassExsit('qelsdk.SDKManager', 'Share')", "true"},
       {"KvUtil.IsClassExsit('qelsdk.SDKManager', 'GetComponent')", "true"},  // inherited
-      {"KvUtil.IsClassExsit('SDKManager', '')", "false"},  // the qualified name is needed
+      {"KvUtil.IsClassExsit('SDKManager', '')", "false"},                    // the qualified name is needed
       {"KvUtil.IsObjectNull(nil)", "true"},
       {"KvUtil.IsObjectNull(Vector3.New(1, 2, 3))", "false"},
   };
@@ -203,12 +203,19 @@ TEST_F(SdkLua, TheFrontsCallsFromScriptsReachTheSdk) {
       {"SDKManager.InitSdk()", {"initThirdSdk()"}, ""},
       {"SDKManager.Logout()", {"GameToPlatformLogout()"}, ""},
       {"SDKManager.Exit()", {"getChannelName()", "ExitGame()"}, ""},
-      {"SDKManager.analyzeLogin('acc', true)", {R"(AnalyzeAction("register", "acc"))", R"(AnalyzeAction("login", "acc"))"}, ""},
-      {"SDKManager.analyzePay('o1', '6', false) SDKManager.analyzePay('o1', '6', true)", {R"(AnalyzeAction("pay", "6"))"}, ""},
+      {"SDKManager.analyzeLogin('acc', true)",
+       {R"(AnalyzeAction("register", "acc"))", R"(AnalyzeAction("login", "acc"))"},
+       ""},
+      {"SDKManager.analyzePay('o1', '6', false) SDKManager.analyzePay('o1', '6', true)",
+       {R"(AnalyzeAction("pay", "6"))"},
+       ""},
       {"SDKManager.analyzeLevelUp('12', '340')",
-       {R"(DealMessage(5, "12"))", R"(DealMessage(7, "340"))", R"(AnalyzeAction("levelup", "12"))"}, ""},
+       {R"(DealMessage(5, "12"))", R"(DealMessage(7, "340"))", R"(AnalyzeAction("levelup", "12"))"},
+       ""},
       {"SDKManager.analyzeOther('a', 'b')", {R"(AnalyzeAction("a", "b"))"}, ""},
-      {"SDKManager.analyzeShuShu('shushu', 'event_end_loading_ui')", {R"(AnalyzeAction("shushu", "event_end_loading_ui"))"}, ""},
+      {"SDKManager.analyzeShuShu('shushu', 'event_end_loading_ui')",
+       {R"(AnalyzeAction("shushu", "event_end_loading_ui"))"},
+       ""},
       {"r = SDKManager.androidIsLiuHai()", {"IsAdapterScreen()"}, "true"},
       {"r = SDKManager.GetPhoneIMEI()", {"getPhoneIMEI()"}, "860000000000001"},
   };

@@ -41,10 +41,10 @@ TEST_F(SdkManagerTest, CommitSendsRoleAreaAndGoldInWireOrder) {
   EXPECT_EQ(sim->DealMessageTypes(), (std::vector<int32_t>{4, 3, 15, 19, 5, 1, 2, 7}));
   std::vector<std::string> sent;
   for (auto& c : sim->calls()) sent.push_back(c.ToString());
-  EXPECT_EQ(sent, (std::vector<std::string>{
-                      R"(DealMessage(4, "Ann"))", R"(DealMessage(3, "r7"))", R"(DealMessage(15, "1700000000"))",
-                      R"(DealMessage(19, "1"))", R"(DealMessage(5, "42"))", R"(DealMessage(1, "3"))",
-                      R"(DealMessage(2, "East"))", R"(DealMessage(7, "900"))"}));
+  EXPECT_EQ(sent, (std::vector<std::string>{R"(DealMessage(4, "Ann"))", R"(DealMessage(3, "r7"))",
+                                            R"(DealMessage(15, "1700000000"))", R"(DealMessage(19, "1"))",
+                                            R"(DealMessage(5, "42"))", R"(DealMessage(1, "3"))",
+                                            R"(DealMessage(2, "East"))", R"(DealMessage(7, "900"))"}));
 }
 
 TEST_F(SdkManagerTest, CommitShortStringFailsBeforeSendingAndDesktopSendsNothing) {
@@ -148,10 +148,10 @@ TEST_F(SdkManagerTest, AnalyticsCalls) {
   SDKManager::analyzeLevelUp("12", "340");
   std::vector<std::string> sent;
   for (auto& c : sim->calls()) sent.push_back(c.ToString());
-  EXPECT_EQ(sent, (std::vector<std::string>{
-                      R"(AnalyzeAction("pay", "6"))", R"(AnalyzeAction("register", "acc"))",
-                      R"(AnalyzeAction("login", "acc"))", R"(AnalyzeAction("login", "acc"))",
-                      R"(DealMessage(5, "12"))", R"(DealMessage(7, "340"))", R"(AnalyzeAction("levelup", "12"))"}));
+  EXPECT_EQ(sent, (std::vector<std::string>{R"(AnalyzeAction("pay", "6"))", R"(AnalyzeAction("register", "acc"))",
+                                            R"(AnalyzeAction("login", "acc"))", R"(AnalyzeAction("login", "acc"))",
+                                            R"(DealMessage(5, "12"))", R"(DealMessage(7, "340"))",
+                                            R"(AnalyzeAction("levelup", "12"))"}));
 }
 
 TEST_F(SdkManagerTest, StartLineOnFirstFrame) {

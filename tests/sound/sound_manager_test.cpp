@@ -49,13 +49,14 @@ class Sound : public assets_test::BundleFixture {
     o.device = engine::AudioOptions::Device::Null;
     audio = std::make_unique<engine::AudioSystem>(o);
     const std::string clip = Wav(scratch, 0.2);
-    Put("audio_se.assetbundle", {{"click", "audio", "click.wav", clip},
-                                 {"open", "audio", "open.wav", clip},
-                                 {"long", "audio", "long.wav", Wav(scratch, 30)},
-                                 {"mix", "mixer", "mix.json", R"({"groups":["Master","Master/BGM","Master/Effect"],
+    Put("audio_se.assetbundle",
+        {{"click", "audio", "click.wav", clip},
+         {"open", "audio", "open.wav", clip},
+         {"long", "audio", "long.wav", Wav(scratch, 30)},
+         {"mix", "mixer", "mix.json", R"({"groups":["Master","Master/BGM","Master/Effect"],
                                    "parameters":{"BGM":{"value":0,"group":"Master/BGM"},
                                                  "Effect":{"value":0,"group":"Master/Effect"}}})"},
-                                 {"half", "mixer", "half.json", R"({"groups":["Master/BGM"],"parameters":{"BGM":0}})"}});
+         {"half", "mixer", "half.json", R"({"groups":["Master/BGM"],"parameters":{"BGM":0}})"}});
     Put("audio_skill.assetbundle", {{"a", "audio", "a.wav", clip},
                                     {"b", "audio", "b.wav", clip},
                                     {"c", "audio", "c.wav", clip},

@@ -16,8 +16,8 @@ Tessel::UILoading* MakeDemoLoadingScreen() {
   Tessel::UILoading::ResetShared();
   qelsdk::QelSdkImp::Instance().Init();  // the update driver does this before it makes the screen
   std::string error;
-  auto t = engine::ObjectTemplate::Parse(ReadFile(std::string(COVE_SOURCE_DIR) + "/content/demo/Resources/UILoading.json"),
-                                         "UILoading", &error);
+  auto t = engine::ObjectTemplate::Parse(
+      ReadFile(std::string(COVE_SOURCE_DIR) + "/content/demo/Resources/UILoading.json"), "UILoading", &error);
   EXPECT_TRUE(t) << error;
   if (!t) return nullptr;
   t->Instantiate();

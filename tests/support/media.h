@@ -9,7 +9,9 @@
 
 #include <glm/vec4.hpp>
 
-namespace engine { class Texture2D; }
+namespace engine {
+class Texture2D;
+}
 
 namespace testing_support {
 

@@ -296,9 +296,7 @@ class LuaBehaviourDragTest : public LuaBehaviourTest {
       TeamPanel = { ScrollDragCall = function() scrollDragCalls = scrollDragCalls + 1 end }
     )");
   }
-  float ContentX() const {
-    return static_cast<RectTransform*>(Find("List/Grid")->transform())->anchoredPosition().x;
-  }
+  float ContentX() const { return static_cast<RectTransform*>(Find("List/Grid")->transform())->anchoredPosition().x; }
   int ScriptInt(const char* global) {
     lua_getglobal(L->L(), global);
     int v = static_cast<int>(lua_tointeger(L->L(), -1));
@@ -379,8 +377,9 @@ TEST_F(LuaBehaviourDragTest, TheCanvasGroupBlocksAgainOnlyWhenAnEndFunctionRan) 
     SCOPED_TRACE(c.what);
     auto* group = Find("List/Grid/Row/Item")->GetComponent<CanvasGroup>();
     group->blocksRaycasts = true;
-    Run((std::string("local it = Obj('List/Grid/Row/Item')\n"
-                     "lb:AddBeginDrag(it, function() log('begin:' .. tostring(it:GetComponent('CanvasGroup') ~= nil)) end)\n") +
+    Run((std::string(
+             "local it = Obj('List/Grid/Row/Item')\n"
+             "lb:AddBeginDrag(it, function() log('begin:' .. tostring(it:GetComponent('CanvasGroup') ~= nil)) end)\n") +
          c.bindEnd)
             .c_str());
     Drag(item, {{0, -30}});

@@ -161,7 +161,7 @@ TEST(KvUtilGeometry, ScriptsReachTheHelpers) {
     local p = KvUtil.ScreenPointToLocalPointInRectangle(parent.transform, Vector2.New(0, 0))
     assert(KvUtil.guiCamera ~= nil, "filled")
     KvUtil.guiCamera = nil
-  )")) ;
+  )"));
   EXPECT_EQ(child->transform()->position().x, 7.0f);
   auto* group = parent->GetComponent<CanvasGroup>();
   ASSERT_NE(group, nullptr);
@@ -199,7 +199,10 @@ TEST(KvUtilGeometry, ScriptsMapWorldPointsIntoTheirCanvases) {
   canvas("BattleCanvas", {0, 2, 0});
   SceneObject* hero = e.scene().Create("Hero");
   hero->transform()->SetPosition({2, 1, 0});
-  e.scene().Create("root", std::make_unique<Transform>(), hero->transform())->transform()->SetLocalPosition({0, 0.5f, 0});
+  e.scene()
+      .Create("root", std::make_unique<Transform>(), hero->transform())
+      ->transform()
+      ->SetLocalPosition({0, 0.5f, 0});
   e.scene().Create("From", std::make_unique<RectTransform>(), ui->transform())->transform()->SetPosition({3, -1, 0});
   e.scene().Create("Moved", std::make_unique<RectTransform>(), ui->transform());
   ASSERT_TRUE(lua.DoString(R"(

@@ -156,7 +156,8 @@ TEST_F(TweenHelperScripts, TextTypesWithDigitsAndKeepsColourTags) {
   const std::string head = "<color=#ff0000>红色";
   ASSERT_EQ(mid.size(), head.size() + 2 + 8) << mid;
   EXPECT_TRUE(mid.starts_with(head) && mid.ends_with("</color>")) << mid;
-  EXPECT_TRUE(isdigit(static_cast<unsigned char>(mid[head.size()])) && isdigit(static_cast<unsigned char>(mid[head.size() + 1])))
+  EXPECT_TRUE(isdigit(static_cast<unsigned char>(mid[head.size()])) &&
+              isdigit(static_cast<unsigned char>(mid[head.size() + 1])))
       << mid;
   Seconds(0.6f);
   EXPECT_EQ(text->text(), "<color=#ff0000>红色警报</color>");

@@ -45,7 +45,8 @@ class Widgets : public ::testing::Test {
     engine_.scene().Create("EventSystem")->AddComponent<EventSystem>();
   }
   RectTransform* MakeRect(const char* name, glm::vec2 size, Transform* parent = nullptr) {
-    SceneObject* o = engine_.scene().Create(name, std::make_unique<RectTransform>(), parent ? parent : canvas_->transform());
+    SceneObject* o =
+        engine_.scene().Create(name, std::make_unique<RectTransform>(), parent ? parent : canvas_->transform());
     auto* r = static_cast<RectTransform*>(o->transform());
     r->SetSizeDelta(size);
     return r;
@@ -86,7 +87,7 @@ TEST_F(Widgets, TheTipRepeatsEveryWaitAndATouchRestartsIt) {
   EXPECT_EQ(Value("calls"), "1");
   engine_.StepFrames(20, kStep);  // 10 s
   EXPECT_EQ(Value("calls"), "2");
-  engine_.StepFrames(8, kStep);  // 12 s
+  engine_.StepFrames(8, kStep);   // 12 s
   Tap({100, 100});                // touched during 12.25 s
   engine_.StepFrames(18, kStep);  // 17 s: 4.75 s after the touch
   EXPECT_EQ(Value("calls"), "2") << "the touch restarted the wait";
@@ -212,7 +213,8 @@ TEST_F(ScriptList, ScriptsFeedTheListAndResizeKeepsItsSize) {
 TEST_F(ScriptList, ACountThatFailsOrIsNegativeGivesAnEmptyList) {
   LogCapture log;
   for (const char* count : {"error('no data')", "return -3", "return 'many'", "return 0/0"}) {
-    std::string code = std::string("ctl:RegisterGetCount(function() ") + count + " end); ctl:InitDelegate(); list:ReloadData()";
+    std::string code =
+        std::string("ctl:RegisterGetCount(function() ") + count + " end); ctl:InitDelegate(); list:ReloadData()";
     Run(code.c_str());
     EXPECT_EQ(list_->NumberOfCells(), 0) << count;
   }

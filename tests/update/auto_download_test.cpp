@@ -22,9 +22,9 @@
 #include "update/auto_download_asset_bundle.h"
 
 namespace fs = std::filesystem;
+using Tessel::AutoDownloadAssetBundle;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
-using Tessel::AutoDownloadAssetBundle;
 
 namespace {
 
@@ -247,8 +247,8 @@ TEST_F(AutoDownload, GroupsArriveVerifiedWithProgressFromLua) {
 TEST_F(AutoDownload, FailuresGoBackToTheQueueUntilStopped) {
   auto* d = Create();
   const std::string good = std::string(1000, 'g');
-  std::string manifest = Offer("role_1.assetbundle", good) + Offer("role_2.assetbundle", "two") +
-                         Offer("role_3.assetbundle", "three");
+  std::string manifest =
+      Offer("role_1.assetbundle", good) + Offer("role_2.assetbundle", "two") + Offer("role_3.assetbundle", "three");
   Fault("role_2.assetbundle", "404");
   Fault("role_3.assetbundle", "corrupt");
   WriteFile(Data("files.txt"), manifest);

@@ -83,7 +83,8 @@ TEST(Calculagraph, LeftAloneFiresAfterTheTimeoutWithWatchEnded) {
   EXPECT_FALSE(rec.startedDuringCall[0]) << "OnTimeOver runs before later handlers";
   EXPECT_EQ(rec.users[0], "worker");
   EXPECT_FALSE(w->HasStarted());
-  Pass(15s, [] { return false; }, 500ms);
+  Pass(
+      15s, [] { return false; }, 500ms);
   EXPECT_EQ(rec.Count(), 1u) << "one raise per watch";
 }
 
@@ -96,7 +97,10 @@ TEST(Calculagraph, RestartsKeepItQuiet) {
   // Restarting well inside the timeout, for twice the timeout: never fires.
   for (int i = 0; i < 10; ++i) {
     Pass(400ms, [] { return false; });
-    if (i % 2) w->Reset(); else w->Start();  // Start while running only restarts the clock
+    if (i % 2)
+      w->Reset();
+    else
+      w->Start();  // Start while running only restarts the clock
   }
   EXPECT_EQ(rec.Count(), 0u);
   EXPECT_TRUE(w->HasStarted());

@@ -21,10 +21,14 @@ const std::string kMd5A = "0cc175b9c0f1b6a831c399e269772661";  // "a"
 const std::string kMd5B = "92eb5ffee6ae2fec3ad71c777531578f";  // "b"
 
 TEST(UpdateManifest, LineEndsBlankPiecesAndFields) {
-  std::string lf = "lua/lua.assetbundle|" + kMd5A + "|1|lua/lua.assetbundle\n"
-                   "ui_main.assetbundle| " + kMd5B + " | 2048 |ui_main.assetbundle|inGame\n";
-  std::string crlf = "lua/lua.assetbundle|" + kMd5A + "|1|lua/lua.assetbundle\r\n\r\n"
-                     "ui_main.assetbundle| " + kMd5B + " | 2048 |ui_main.assetbundle|inGame\r\n";
+  std::string lf = "lua/lua.assetbundle|" + kMd5A +
+                   "|1|lua/lua.assetbundle\n"
+                   "ui_main.assetbundle| " +
+                   kMd5B + " | 2048 |ui_main.assetbundle|inGame\n";
+  std::string crlf = "lua/lua.assetbundle|" + kMd5A +
+                     "|1|lua/lua.assetbundle\r\n\r\n"
+                     "ui_main.assetbundle| " +
+                     kMd5B + " | 2048 |ui_main.assetbundle|inGame\r\n";
   for (const std::string& text : {lf, crlf, lf.substr(0, lf.size() - 1)}) {
     UpdateManifest m = UpdateManifest::Parse(text);
     ASSERT_EQ(m.Size(), 2u) << text;
@@ -82,12 +86,12 @@ TEST(UpdateManifest, BadLinesAreClearErrors) {
 
 TEST(UpdateManifest, UnpackAndBackgroundSelection) {
   UpdateManifest m = UpdateManifest::Parse(
-      "tex_a.assetbundle|m|1|tex_a.assetbundle\n"             // plain: neither
-      "tex_b.assetbundle|m|1|tex_b.assetbundle|inGame\n"      // background only
-      "tex_c.assetbundle|m|1|tex_c.assetbundle|later\n"       // other group: neither
-      "tex_d.assetbundle|m|1|tex_d.assetbundle|inGame|x\n"    // six fields: not background
-      "proto.bytes|m|1|net/proto.bytes\n"                     // path under net/: unpacked
-      "ui/lua/panel.assetbundle|m|1|ui_panel.assetbundle\n"); // "lua/" inside the name: unpacked
+      "tex_a.assetbundle|m|1|tex_a.assetbundle\n"              // plain: neither
+      "tex_b.assetbundle|m|1|tex_b.assetbundle|inGame\n"       // background only
+      "tex_c.assetbundle|m|1|tex_c.assetbundle|later\n"        // other group: neither
+      "tex_d.assetbundle|m|1|tex_d.assetbundle|inGame|x\n"     // six fields: not background
+      "proto.bytes|m|1|net/proto.bytes\n"                      // path under net/: unpacked
+      "ui/lua/panel.assetbundle|m|1|ui_panel.assetbundle\n");  // "lua/" inside the name: unpacked
   std::vector<std::string> unpacked, background;
   for (auto* e : m.UnpackedOnFirstStart()) unpacked.push_back(e->Name());
   for (auto* e : m.BackgroundFiles()) background.push_back(e->Name());
@@ -131,12 +135,20 @@ TEST(UpdateManifest, ChangeDetection) {
   // missing: nowhere -> fetched; its directory is created.
   WriteFile(data / "lua/disk.assetbundle", "a");
   WriteFile(data / "lua/stale.assetbundle", "old");
-  UpdateManifest stored = UpdateManifest::Parse("stored-match|" + kMd5A + "|1|lua/stored.assetbundle\n"
-                                                "stale|" + kMd5A + "0|1|lua/stale.assetbundle\n");
-  UpdateManifest server = UpdateManifest::Parse("stored-match| " + kMd5A + " |1|lua/stored.assetbundle\n"
-                                                "disk-match|" + kMd5A + "|1|lua/disk.assetbundle\n"
-                                                "stale|" + kMd5B + "|10|lua/stale.assetbundle\n"
-                                                "missing|" + kMd5B + "| 100 |net/sub/missing.bytes \n");
+  UpdateManifest stored = UpdateManifest::Parse("stored-match|" + kMd5A +
+                                                "|1|lua/stored.assetbundle\n"
+                                                "stale|" +
+                                                kMd5A + "0|1|lua/stale.assetbundle\n");
+  UpdateManifest server = UpdateManifest::Parse("stored-match| " + kMd5A +
+                                                " |1|lua/stored.assetbundle\n"
+                                                "disk-match|" +
+                                                kMd5A +
+                                                "|1|lua/disk.assetbundle\n"
+                                                "stale|" +
+                                                kMd5B +
+                                                "|10|lua/stale.assetbundle\n"
+                                                "missing|" +
+                                                kMd5B + "| 100 |net/sub/missing.bytes \n");
   UpdateChanges changes = FindChanges(stored, server, data);
   std::vector<std::string> names;
   for (auto* e : changes.files) names.push_back(e->Name());
@@ -148,8 +160,10 @@ TEST(UpdateManifest, ChangeDetection) {
 
   // A repeated path stops the comparison before anything is deleted.
   WriteFile(data / "lua/keep.assetbundle", "x");
-  UpdateManifest repeated = UpdateManifest::Parse("k1|" + kMd5B + "|1|lua/keep.assetbundle\n"
-                                                  "k2|" + kMd5B + "|1|lua/keep.assetbundle\n");
+  UpdateManifest repeated = UpdateManifest::Parse("k1|" + kMd5B +
+                                                  "|1|lua/keep.assetbundle\n"
+                                                  "k2|" +
+                                                  kMd5B + "|1|lua/keep.assetbundle\n");
   EXPECT_THROW(FindChanges(stored, repeated, data), ManifestError);
   EXPECT_TRUE(std::filesystem::exists(data / "lua/keep.assetbundle"));
 }
@@ -203,7 +217,10 @@ TEST(UpdateFiles, TimeTokenPutsMinutesWhereTheMonthWouldBe) {
   EXPECT_EQ(TimeToken(at(1709651229)), "20240705030709");
   // 2024-03-05 00:42:01 UTC: midnight is 12 on the 12-hour clock.
   EXPECT_EQ(TimeToken(at(1709599321)), "20244205124201");
-  if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 

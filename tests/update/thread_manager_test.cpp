@@ -38,8 +38,8 @@ class Worker : public ::testing::Test {
     tm = AppFacade::Instance().GetManager<ThreadManager>("ThreadManager");
     tm->SetClock(clock);
     listener = engine.scene().Create("views")->AddComponent<Listener>();
-    listener->RegisterMessage(listener, {NotiConst::UPDATE_DOWNLOAD, NotiConst::UPDATE_PROGRESS,
-                                         NotiConst::THREAD_FAILURE});
+    listener->RegisterMessage(listener,
+                              {NotiConst::UPDATE_DOWNLOAD, NotiConst::UPDATE_PROGRESS, NotiConst::THREAD_FAILURE});
     engine.Step(0.016f);  // the worker thread starts on the first frame
   }
   ~Worker() override {

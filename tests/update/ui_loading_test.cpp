@@ -46,7 +46,10 @@ TEST_F(Loading, DialogsAndFinishTexts) {
   EXPECT_TRUE(ui->ConfirmShown());
   EXPECT_FALSE(ui->RetryShown());
 
-  struct Case { const char* data; const char* text; };
+  struct Case {
+    const char* data;
+    const char* text;
+  };
   for (const Case& c : {Case{"host unreachable", "连接服务器失败，请检查当前网络状态。（1）"},
                         Case{"Timed out", "连接服务器失败，请检查当前网络状态。（2）"},
                         Case{"Error", "连接服务器失败，请检查当前网络状态。（3）"}}) {

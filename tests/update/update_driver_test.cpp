@@ -284,10 +284,22 @@ TEST_F(UpdateDriver, FirstStartUnpacksUpdatesAndStartsTheScripts) {
 TEST_F(UpdateDriver, StartUpAddsItsPartsInOrderAndPanelsGoToTheNormalLayer) {
   Start();
   ASSERT_TRUE(StepUntil([&] { return Started(); }));
-  const std::vector<std::string> listed = {
-      "LuaManager", "SoundManager", "NetworkManager", "SDKManager", "ResourceManager", "ThreadManager",
-      "ObjectPoolManager", "KvAssetbundleLoad", "UIManager", "PanelManager", "AutoDownloadAssetBundle", "AppView",
-      "KvInputMgr", "KvTimerManager", "SceneManager", "GameManager"};
+  const std::vector<std::string> listed = {"LuaManager",
+                                           "SoundManager",
+                                           "NetworkManager",
+                                           "SDKManager",
+                                           "ResourceManager",
+                                           "ThreadManager",
+                                           "ObjectPoolManager",
+                                           "KvAssetbundleLoad",
+                                           "UIManager",
+                                           "PanelManager",
+                                           "AutoDownloadAssetBundle",
+                                           "AppView",
+                                           "KvInputMgr",
+                                           "KvTimerManager",
+                                           "SceneManager",
+                                           "GameManager"};
   std::vector<std::string> order;
   for (auto& c : engine_->scene().Find("GameManager")->components())
     if (std::find(listed.begin(), listed.end(), c->TypeName()) != listed.end()) order.emplace_back(c->TypeName());
@@ -356,7 +368,8 @@ TEST_F(UpdateDriver, ManifestRequestsThatNeverAnswerTimeOutAsRequestErrors) {
     ASSERT_TRUE(StepUntil([&] { return Started(); }, 30)) << "the loading screen is never held for ever";
     EXPECT_TRUE(seen->Has("UpdateFailure", ""));
     EXPECT_TRUE(capture.Contains("OnInitOK v1000")) << "the local content starts";
-    EXPECT_TRUE(capture.Contains(std::string("Content server unreachable: ") + (held[0] == 'v' ? "version.txt" : "files.txt")));
+    EXPECT_TRUE(
+        capture.Contains(std::string("Content server unreachable: ") + (held[0] == 'v' ? "version.txt" : "files.txt")));
     EXPECT_TRUE(capture.Contains("no data received for 10 seconds"));
   }
 }
@@ -367,28 +380,31 @@ TEST_F(UpdateDriver, CorruptedOrMissingFileIsAnMd5ErrorAndKeepsTheOldManifest) {
     const char* cause;
     std::function<bool(const std::string&, httplib::Response&)> fault;
   };
-  for (const Case& c : {Case{"corrupted byte", "the manifest says", [&](const std::string& p, httplib::Response& res) {
+  for (const Case& c : {Case{"corrupted byte", "the manifest says",
+                             [&](const std::string&p, httplib::Response&res) {
                                if (p != "1000/vrn_res/note.txt") return false;
                                res.set_content("X1001", "text/plain");
                                return true;
                              }},
-                        Case{"404", "failed: HTTP 404", [&](const std::string& p, httplib::Response& res) {
+                        Case{"404", "failed: HTTP 404",
+                             [&](const std::string&p, httplib::Response&res) {
                                if (p != "1000/vrn_res/note.txt") return false;
                                res.status = 404;
                                return true;
                              }},
-                        Case{"500", "failed: HTTP 500", [&](const std::string& p, httplib::Response& res) {
+                        Case{"500", "failed: HTTP 500",
+                             [&](const std::string&p, httplib::Response&res) {
                                if (p != "1000/vrn_res/note.txt") return false;
                                res.status = 500;
                                return true;
                              }},
-                        Case{"body cut short", "vrn_res/note.txt?v=", [&](const std::string& p, httplib::Response& res) {
+                        Case{"body cut short", "vrn_res/note.txt?v=", [&](const std::string&p, httplib::Response&res) {
                                if (p != "1000/vrn_res/note.txt") return false;
-                               res.set_content_provider(
-                                   5, "text/plain", [](size_t offset, size_t, httplib::DataSink& sink) {
-                                     if (offset == 0) sink.write("v1", 2);
-                                     return offset == 0;  // then the connection drops
-                                   });
+                               res.set_content_provider(5, "text/plain",
+                                                        [](size_t offset, size_t, httplib::DataSink& sink) {
+                                                          if (offset == 0) sink.write("v1", 2);
+                                                          return offset == 0;  // then the connection drops
+                                                        });
                                return true;
                              }}}) {
     SCOPED_TRACE(c.what);
@@ -490,8 +506,8 @@ TEST_F(UpdateDriver, MoreThanTenMegabytesAsksFirst) {
   for (int64_t extra : {0, 1, 2}) {
     SCOPED_TRACE(extra);
     std::string manifest = ReadFile(dir.path() / "v1001/server/1000/files.txt");
-    std::string big = "vrn_res/big.bin|d41d8cd98f00b204e9800998ecf8427e|" +
-                      std::to_string(10 * 1048576 + extra) + "|vrn_res/big.bin\n";
+    std::string big = "vrn_res/big.bin|d41d8cd98f00b204e9800998ecf8427e|" + std::to_string(10 * 1048576 + extra) +
+                      "|vrn_res/big.bin\n";
     fs::create_directories(dir.path() / "big/server/1000");
     fs::copy(dir.path() / "v1001/server", dir.path() / "big/server",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -686,8 +702,7 @@ TEST_F(UpdateDriver, ManifestPathLeavingTheDataDirectoryIsRefused) {
   fs::create_directories(dir.path() / "evil/server/1000");
   fs::copy(dir.path() / "v1001/server", dir.path() / "evil/server",
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  WriteFile(dir.path() / "evil/server/1000/files.txt",
-            "x|d41d8cd98f00b204e9800998ecf8427e|0|../outside.txt\n");
+  WriteFile(dir.path() / "evil/server/1000/files.txt", "x|d41d8cd98f00b204e9800998ecf8427e|0|../outside.txt\n");
   ServeFrom(dir.path() / "evil/server");
   Start();
   StepUntil([&] { return capture.Contains("GameManager update check"); }, 10);
@@ -756,7 +771,8 @@ TEST_F(UpdateDriver, ScriptsReenterTheUpdateChainAndTheLuaStart) {
     return std::count_if(seen->got.begin(), seen->got.end(), [](auto& e) { return e.first == "UpdateFinish"; });
   };
   const auto finishes = Finishes();
-  ASSERT_TRUE(lua->state()->DoString("gm = SceneObject.Find('GameManager'):GetComponent('GameManager') gm:CheckExtractResource()"));
+  ASSERT_TRUE(lua->state()->DoString(
+      "gm = SceneObject.Find('GameManager'):GetComponent('GameManager') gm:CheckExtractResource()"));
   ASSERT_TRUE(StepUntil([&] { return Finishes() > finishes; }));
   EXPECT_EQ(seen->got.back(), (std::pair<std::string, std::string>("UpdateFinish", "NOT"))) << "already current";
   EXPECT_EQ(capture.Count("OnInitOK v"), 1u);
@@ -790,7 +806,8 @@ TEST_F(UpdateDriver, ScriptsDriveTheLoadingScreenAndTheDriver) {
     noTimerManager = gm.TimerManager == nil
     ok, badProgress = pcall(l.OnLoadingProgress, l, "x,y")
     gm:ResetUpdate()
-  )", "=game"));
+  )",
+                                     "=game"));
   EXPECT_EQ(UILoading::m_curUpdate, 50);
   auto Global = [&](const char* name) { return testing_support::GlobalText(lua->state()->L(), name); };
   EXPECT_EQ(UILoading::m_downloadSize, 100);

@@ -55,7 +55,8 @@ bool ReadBytes(const fs::path& p, std::string& out, std::string& why) {
 bool PlainName(const std::string& s) {
   if (s.empty() || s == "." || s == "..") return false;
   return std::all_of(s.begin(), s.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.';
   });
 }
 
@@ -66,7 +67,7 @@ std::string BundleName(std::string name) {
 }
 
 struct FileOut {
-  std::string path;   // below the package (and the server's version folder)
+  std::string path;  // below the package (and the server's version folder)
   std::string bytes;
   std::string group;  // "inGame" or empty
 };
@@ -107,15 +108,17 @@ bool CheckAsset(const std::string& type, const std::string& name, const std::str
           why = "'rect' must be [x, y, width, height]";
           return false;
         }
-      if (!engine::Sprite::Create(tex, engine::Rect(r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()),
-                                  {0.5f, 0.5f})) {
+      if (!engine::Sprite::Create(
+              tex, engine::Rect(r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()),
+              {0.5f, 0.5f})) {
         why = "'rect' lies outside the picture";
         return false;
       }
     }
     return true;
   }
-  if (type == "font") return engine::Font::FromBytes(std::make_shared<const std::string>(bytes), name, 16, &why) != nullptr;
+  if (type == "font")
+    return engine::Font::FromBytes(std::make_shared<const std::string>(bytes), name, 16, &why) != nullptr;
   if (type == "audio") return engine::AudioClip::FromFileBytes(bytes, name, &why) != nullptr;
   if (type == "template") {
     if (checkTemplates) return engine::ObjectTemplate::Parse(bytes, name, &why) != nullptr;
@@ -173,7 +176,8 @@ bool PackBundle(const fs::path& dir, const PackContentOptions& options, BundleOu
   if (desc.contains("dependencies")) {
     if (!desc["dependencies"].is_array()) return fail("'dependencies' must be an array of bundle names");
     for (const auto& d : desc["dependencies"]) {
-      if (!d.is_string() || !PlainName(d.get<std::string>())) return fail("'dependencies' must be an array of bundle names");
+      if (!d.is_string() || !PlainName(d.get<std::string>()))
+        return fail("'dependencies' must be an array of bundle names");
       out.direct.push_back(BundleName(d.get<std::string>()));
     }
   }
@@ -190,7 +194,8 @@ bool PackBundle(const fs::path& dir, const PackContentOptions& options, BundleOu
     std::string name = a["name"].get<std::string>();
     std::string type = a["type"].get<std::string>();
     std::string file = a["file"].get<std::string>();
-    if (!seen.insert(type + "/" + Lower(name)).second) return fail("asset '" + name + "' of type " + type + " is listed twice");
+    if (!seen.insert(type + "/" + Lower(name)).second)
+      return fail("asset '" + name + "' of type " + type + " is listed twice");
     fs::path source = fs::path(file);
     if (source.is_relative()) {
       source = fs::weakly_canonical(dir / source);
@@ -395,7 +400,8 @@ struct VersionTexts {
   std::string serverVersion;  // the server's: the stored version and the review entries
 };
 
-VersionTexts MakeVersionTexts(const std::vector<FileOut>& files, const PackSettings& settings, PackContentReport& report) {
+VersionTexts MakeVersionTexts(const std::vector<FileOut>& files, const PackSettings& settings,
+                              PackContentReport& report) {
   Tessel::UpdateManifest lines;
   for (const FileOut& f : files) {
     lines.Add(Tessel::ManifestEntry::Make(f.path, engine::Md5Hex(f.bytes), static_cast<int64_t>(f.bytes.size()), f.path,
@@ -410,9 +416,9 @@ VersionTexts MakeVersionTexts(const std::vector<FileOut>& files, const PackSetti
 
 // Package tree: every file but the background group's, the built-in templates (checked),
 // and the three text files.
-bool WritePackage(const fs::path& src, const fs::path& pkg, const std::vector<FileOut>& files, const VersionTexts& texts,
-                  const PackSettings& settings, const PackContentOptions& options, PackContentReport& report,
-                  std::string& error) {
+bool WritePackage(const fs::path& src, const fs::path& pkg, const std::vector<FileOut>& files,
+                  const VersionTexts& texts, const PackSettings& settings, const PackContentOptions& options,
+                  PackContentReport& report, std::string& error) {
   for (const FileOut& f : files) {
     if (!f.group.empty() || f.path.rfind("lua/", 0) == 0) continue;  // scripts are there already
     if (!WriteTo(pkg / f.path, f.bytes, error)) return false;
@@ -432,7 +438,8 @@ bool WritePackage(const fs::path& src, const fs::path& pkg, const std::vector<Fi
       report.warnings.push_back((src / "Resources" / r).string() + ": " + why);
     if (!WriteTo(pkg / "Resources" / r, bytes, error)) return false;
   }
-  return WriteTo(pkg / "files.txt", texts.filesTxt, error) && WriteTo(pkg / "version.txt", texts.storedVersion, error) &&
+  return WriteTo(pkg / "files.txt", texts.filesTxt, error) &&
+         WriteTo(pkg / "version.txt", texts.storedVersion, error) &&
          WriteTo(pkg / "buildversion.txt", settings.buildVersion, error);
 }
 
@@ -441,7 +448,8 @@ bool WritePackage(const fs::path& src, const fs::path& pkg, const std::vector<Fi
 bool WriteServer(const fs::path& srv, const std::string& gameVersion, const std::vector<FileOut>& files,
                  const VersionTexts& texts, std::string& error) {
   const fs::path folder = srv / gameVersion;
-  if (!WriteTo(srv / "version.txt", texts.serverVersion, error) || !WriteTo(folder / "files.txt", texts.filesTxt, error))
+  if (!WriteTo(srv / "version.txt", texts.serverVersion, error) ||
+      !WriteTo(folder / "files.txt", texts.filesTxt, error))
     return false;
   for (const FileOut& f : files) {
     if (!WriteTo(folder / f.path, f.bytes, error)) return false;

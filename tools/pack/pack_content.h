@@ -30,8 +30,8 @@
 namespace pack {
 
 struct PackContentOptions {
-  std::string key;                  // script-bundle key
-  bool checkTemplates = true;       // templates must name registered component types
+  std::string key;             // script-bundle key
+  bool checkTemplates = true;  // templates must name registered component types
 };
 
 struct PackContentReport {

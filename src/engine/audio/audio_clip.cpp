@@ -62,7 +62,8 @@ class Decoder {
     // No codec packs more than a few dozen samples into a byte: a header that claims more
     // is forged, and must not make us allocate for it.
     if (info_.frames * info_.channels > 64 * static_cast<sf_count_t>(bytes.size()) + 4096)
-      return Fail(error, fmt::format("header claims {} frames, more than {} bytes can hold", info_.frames, bytes.size()));
+      return Fail(error,
+                  fmt::format("header claims {} frames, more than {} bytes can hold", info_.frames, bytes.size()));
     return true;
   }
   ~Decoder() {

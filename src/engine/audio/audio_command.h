@@ -37,8 +37,8 @@ struct AudioCommand {
   uint32_t generation = 0;
   double startFrame = 0;
   std::shared_ptr<const AudioClipData> clip;
-  std::shared_ptr<AudioGroupGain> group;   // null: straight to the output; GroupGain: the group set
-  std::shared_ptr<VoiceStatus> status;     // null for fire-and-forget voices
+  std::shared_ptr<AudioGroupGain> group;  // null: straight to the output; GroupGain: the group set
+  std::shared_ptr<VoiceStatus> status;    // null for fire-and-forget voices
 };
 
 // Briefly locked: the producer appends under the lock, the consumer swaps the whole batch

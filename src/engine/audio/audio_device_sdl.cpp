@@ -77,8 +77,10 @@ std::unique_ptr<AudioDevice> OpenSdlAudioDevice(int rate, AudioDevice::RenderFn 
   if (!d->Open(rate, error)) d.reset();
   const std::string said = alsa.Summary();
   if (!said.empty()) {
-    if (!d && error) *error += "; ALSA: " + said;
-    else if (d) Log::Warning("audio: ALSA while opening the sound device: " + said);
+    if (!d && error)
+      *error += "; ALSA: " + said;
+    else if (d)
+      Log::Warning("audio: ALSA while opening the sound device: " + said);
   }
   return d;
 }

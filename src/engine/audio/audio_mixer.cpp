@@ -9,7 +9,9 @@
 namespace engine {
 
 AudioMixerGroup::AudioMixerGroup(std::string path, AudioMixer* mixer)
-    : Asset(path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1)), path_(std::move(path)), mixer_(mixer) {}
+    : Asset(path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1)),
+      path_(std::move(path)),
+      mixer_(mixer) {}
 
 AudioMixer::~AudioMixer() {
   for (auto& g : groups_) DestroyAsset(g.get());

@@ -48,15 +48,15 @@ class AudioSource : public Component {
  private:
   void SendParams();
   void Send(AudioCommand::Kind kind);  // a command that names only the voice
-  bool StartVoice();  // false while the clip is loading
+  bool StartVoice();                   // false while the clip is loading
 
   std::shared_ptr<AudioClip> clip_;
   std::shared_ptr<AudioMixerGroup> group_;
   VoiceParams params_;
   bool playOnAwake_ = false;
-  bool playing_ = false;   // asked to play (until Stop, or the voice's end)
+  bool playing_ = false;  // asked to play (until Stop, or the voice's end)
   bool paused_ = false;
-  bool started_ = false;   // the voice was started on the audio thread
+  bool started_ = false;  // the voice was started on the audio thread
   uint32_t voice_ = 0;
   uint32_t generation_ = 0;
   std::shared_ptr<VoiceStatus> status_ = std::make_shared<VoiceStatus>();

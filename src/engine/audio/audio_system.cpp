@@ -82,9 +82,9 @@ std::string AudioSystem::FinishRecording() {
   Flush();
   recorder_->Close();
   const float peak = recorder_->peak();
-  std::string line = fmt::format("audio: recorded {:.2f} s to {} (peak {:.3f}, {})", recorder_->seconds(),
-                                 recorder_->path(), peak,
-                                 peak > 0 ? fmt::format("{:.1f} dBFS", 20 * std::log10(peak)) : "silent");
+  std::string line =
+      fmt::format("audio: recorded {:.2f} s to {} (peak {:.3f}, {})", recorder_->seconds(), recorder_->path(), peak,
+                  peak > 0 ? fmt::format("{:.1f} dBFS", 20 * std::log10(peak)) : "silent");
   Log::Info(line);
   return line;
 }

@@ -42,9 +42,9 @@ struct WaitForBundle {
 };
 
 struct AssetEntry {
-  std::string name;  // what LoadAsset asks for ("Main.lua")
-  std::string type;  // "text", "texture", "sprite", ...
-  std::string path;  // entry of the archive holding its bytes
+  std::string name;                            // what LoadAsset asks for ("Main.lua")
+  std::string type;                            // "text", "texture", "sprite", ...
+  std::string path;                            // entry of the archive holding its bytes
   std::shared_ptr<const nlohmann::json> data;  // type data; an empty object when none
 };
 
@@ -57,20 +57,22 @@ class AssetBundle : public Object {
   // Null, with the reason in `error`, when the file is missing, not an archive, or has no
   // readable index.
   static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& path, std::string* error = nullptr);
-  static std::shared_ptr<AssetBundle> LoadFromMemory(std::string bytes, std::string name,
-                                                     std::string* error = nullptr);
+  static std::shared_ptr<AssetBundle> LoadFromMemory(std::string bytes, std::string name, std::string* error = nullptr);
   // Opens over frames: the file is read and its index checked on a worker thread, and the
   // request completes on the main thread in a later frame (never within this call). A
   // failed open completes too, without a bundle and with the reason.
   static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(const std::string& path);
   // The awaiter of a request: co_await AssetBundle::Wait(request).
-  static WaitForBundle Wait(std::shared_ptr<AssetBundleCreateRequest> request) { return WaitForBundle{std::move(request)}; }
+  static WaitForBundle Wait(std::shared_ptr<AssetBundleCreateRequest> request) {
+    return WaitForBundle{std::move(request)};
+  }
   // Every bundle open right now, in the order they were opened.
   static std::vector<std::shared_ptr<AssetBundle>> GetAllLoadedAssetBundles();
   ~AssetBundle() override;
 
   // Makes an asset of one type from its entry. Returns null with `error` set on failure.
-  using Loader = std::function<std::shared_ptr<Asset>(AssetBundle& bundle, const AssetEntry& entry, std::string& error)>;
+  using Loader =
+      std::function<std::shared_ptr<Asset>(AssetBundle& bundle, const AssetEntry& entry, std::string& error)>;
   // One loader per type string; registering a type again replaces its loader. "text" is
   // built in. Register before bundles are opened (not safe against concurrent loads).
   static void RegisterLoader(std::string type, Loader loader);

@@ -26,8 +26,8 @@ struct CharacterInfo {
 struct GlyphBitmap {
   int width = 0;
   int height = 0;
-  int left = 0;  // from the origin to the bitmap's left edge
-  int top = 0;   // from the baseline up to the bitmap's top row
+  int left = 0;                   // from the origin to the bitmap's left edge
+  int top = 0;                    // from the baseline up to the bitmap's top row
   std::vector<uint8_t> coverage;  // width * height, rows top to bottom
 };
 

@@ -85,8 +85,10 @@ std::shared_ptr<Material> Material::Parse(std::string_view text, std::string nam
     if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number())
       return fail(std::string("'") + key + "' must be 2 numbers");
     glm::vec2 v((*it)[0].get<float>(), (*it)[1].get<float>());
-    if (std::string_view(key) == "mainTextureScale") m->SetMainTextureScale(v);
-    else m->SetMainTextureOffset(v);
+    if (std::string_view(key) == "mainTextureScale")
+      m->SetMainTextureScale(v);
+    else
+      m->SetMainTextureOffset(v);
   }
   return m;
 }
@@ -143,6 +145,8 @@ std::shared_ptr<Texture2D> Material::GetTexture(std::string_view name) const {
   return it->second;
 }
 
-void Material::SetTexture(std::string_view name, std::shared_ptr<Texture2D> t) { textures_[std::string(name)] = std::move(t); }
+void Material::SetTexture(std::string_view name, std::shared_ptr<Texture2D> t) {
+  textures_[std::string(name)] = std::move(t);
+}
 
 }  // namespace engine

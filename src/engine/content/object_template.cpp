@@ -38,7 +38,8 @@ std::string CheckNode(const json& node, const std::string& path, int depth) {
   if (!node.is_object()) return fmt::format("{}: an object is expected", path);
   if (auto it = node.find("name"); it != node.end() && !it->is_string()) return path + ": 'name' must be a string";
   if (auto it = node.find("tag"); it != node.end() && !it->is_string()) return path + ": 'tag' must be a string";
-  if (auto it = node.find("active"); it != node.end() && !it->is_boolean()) return path + ": 'active' must be true or false";
+  if (auto it = node.find("active"); it != node.end() && !it->is_boolean())
+    return path + ": 'active' must be true or false";
   if (auto it = node.find("layer"); it != node.end()) {
     if (it->is_string()) {
       if (Layers::NameToLayer(it->get<std::string>()) < 0)
@@ -107,8 +108,10 @@ void LoadFields(Component& c, const ComponentType& type, const json& values, con
     if (it.key() == "type") continue;
     const ComponentField* f = type.FindField(it.key());
     if (!f) continue;  // checked when the template was read
-    if (f->link) links.push_back({&c, &type, f, &*it, where});
-    else if (!f->load(c, *it, resolver)) ReportBadValue(where, type, it.key(), *it);
+    if (f->link)
+      links.push_back({&c, &type, f, &*it, where});
+    else if (!f->load(c, *it, resolver))
+      ReportBadValue(where, type, it.key(), *it);
   }
 }
 

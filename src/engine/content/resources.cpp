@@ -86,7 +86,8 @@ std::string LastSegment(std::string_view path) {
 
 std::shared_ptr<ObjectTemplate> Resources::Load(std::string_view path) {
   auto& store = S();
-  if (auto it = store.templates.find(path); it != store.templates.end() && !it->second->IsDestroyed()) return it->second;
+  if (auto it = store.templates.find(path); it != store.templates.end() && !it->second->IsDestroyed())
+    return it->second;
   std::string text, file;
   if (!ReadBuiltIn("Resources.Load", path, ".json", text, file)) return nullptr;
   std::string error;
@@ -129,7 +130,8 @@ size_t Resources::UnloadUnusedAssets() {
       ++it;
     }
   }
-  n += std::erase_if(store.kept, [](const std::shared_ptr<Asset>& a) { return a.use_count() == 1 || a->IsDestroyed(); });
+  n +=
+      std::erase_if(store.kept, [](const std::shared_ptr<Asset>& a) { return a.use_count() == 1 || a->IsDestroyed(); });
   return n;
 }
 

@@ -7,8 +7,8 @@ namespace engine {
 std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, const Rect& rect, glm::vec2 pivot,
                                        float pixelsPerUnit) {
   if (!texture || texture->IsDestroyed()) return nullptr;
-  if (rect.x < 0 || rect.y < 0 || rect.width < 0 || rect.height < 0 || rect.xMax() > static_cast<float>(texture->width()) ||
-      rect.yMax() > static_cast<float>(texture->height()))
+  if (rect.x < 0 || rect.y < 0 || rect.width < 0 || rect.height < 0 ||
+      rect.xMax() > static_cast<float>(texture->width()) || rect.yMax() > static_cast<float>(texture->height()))
     return nullptr;
   std::string name = texture->GetName();
   return std::make_shared<Sprite>(std::move(name), std::move(texture), rect, pivot, pixelsPerUnit);

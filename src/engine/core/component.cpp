@@ -53,8 +53,7 @@ void Component::Invoke(std::string name, float delay, std::function<void()> fn) 
 void Component::Invoke(std::string name, float delay) {
   std::string method = name;
   Invoke(std::move(name), delay, [this, method] {
-    if (!OnMessage(method, {}))
-      Log::Warningf("Invoke: {} on '{}' has no method '{}'", TypeName(), GetName(), method);
+    if (!OnMessage(method, {})) Log::Warningf("Invoke: {} on '{}' has no method '{}'", TypeName(), GetName(), method);
   });
 }
 

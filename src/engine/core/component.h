@@ -71,9 +71,9 @@ class Component : public Object {
 
   SceneObject* owner_ = nullptr;
   bool enabled_ = true;
-  bool live_ = false;       // cached isActiveAndEnabled
-  bool created_ = false;    // OnCreate has run
-  bool started_ = false;    // OnStart has run
+  bool live_ = false;     // cached isActiveAndEnabled
+  bool created_ = false;  // OnCreate has run
+  bool started_ = false;  // OnStart has run
   bool startQueued_ = false;
   bool destroying_ = false;
   size_t slot_ = SIZE_MAX;  // index in the engine's component list

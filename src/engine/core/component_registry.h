@@ -75,9 +75,12 @@ struct RefPointee<Ref<X>> {
 template <class R>
 auto* RefTarget(SceneObject* o) {
   using X = typename detail::RefPointee<R>::type;
-  if constexpr (std::is_same_v<X, SceneObject>) return o;
-  else if constexpr (std::is_base_of_v<Transform, X>) return dynamic_cast<X*>(o->transform());
-  else return o->template GetComponent<X>();
+  if constexpr (std::is_same_v<X, SceneObject>)
+    return o;
+  else if constexpr (std::is_base_of_v<Transform, X>)
+    return dynamic_cast<X*>(o->transform());
+  else
+    return o->template GetComponent<X>();
 }
 inline SceneObject* OwnerOf(SceneObject* o) { return o; }
 inline SceneObject* OwnerOf(Component* c) { return c->sceneObject(); }
@@ -139,9 +142,7 @@ class ComponentTypeBuilder {
           (t.*S)(std::move(v));
           return true;
         },
-        [](const Component& from, Component& to) {
-          (static_cast<T&>(to).*S)((static_cast<const T&>(from).*G)());
-        },
+        [](const Component& from, Component& to) { (static_cast<T&>(to).*S)((static_cast<const T&>(from).*G)()); },
         {},
         {}});
     return *this;

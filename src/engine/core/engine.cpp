@@ -176,8 +176,10 @@ void Engine::RunUpdates(bool late) {
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
     if (!c || !c->live_ || !c->started_) continue;
-    if (late) Guarded("OnLateUpdate", c, [c] { c->OnLateUpdate(); });
-    else Guarded("OnUpdate", c, [c] { c->OnUpdate(); });
+    if (late)
+      Guarded("OnLateUpdate", c, [c] { c->OnLateUpdate(); });
+    else
+      Guarded("OnUpdate", c, [c] { c->OnUpdate(); });
   }
 }
 
@@ -189,8 +191,10 @@ void Engine::RunInvokes() {
     // Copy: the call may add invokes (reallocating the list).
     auto fn = invokes_[i].fn;
     const std::string name = invokes_[i].name;
-    if (invokes_[i].rate > 0) invokes_[i].due += invokes_[i].rate;
-    else invokes_[i].cancelled = true;
+    if (invokes_[i].rate > 0)
+      invokes_[i].due += invokes_[i].rate;
+    else
+      invokes_[i].cancelled = true;
     Guarded("Invoke", std::string_view(name), fn);
   }
   std::erase_if(invokes_, [](const Invoke& inv) { return inv.cancelled || !inv.owner; });
@@ -275,13 +279,15 @@ int64_t Engine::Run(int64_t maxFrames, double maxSeconds) {
 void Engine::SendFocus(bool focus) {
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i)
-    if (Component* c = components_[i]; c && c->live_) Guarded("OnApplicationFocus", c, [c, focus] { c->OnApplicationFocus(focus); });
+    if (Component* c = components_[i]; c && c->live_)
+      Guarded("OnApplicationFocus", c, [c, focus] { c->OnApplicationFocus(focus); });
 }
 
 void Engine::SendPause(bool pause) {
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i)
-    if (Component* c = components_[i]; c && c->live_) Guarded("OnApplicationPause", c, [c, pause] { c->OnApplicationPause(pause); });
+    if (Component* c = components_[i]; c && c->live_)
+      Guarded("OnApplicationPause", c, [c, pause] { c->OnApplicationPause(pause); });
 }
 
 void Engine::SendQuit() {
@@ -293,8 +299,8 @@ void Engine::SendQuit() {
 }
 
 size_t Engine::LiveComponentCount() const {
-  return static_cast<size_t>(std::count_if(components_.begin(), components_.end(),
-                                           [](Component* c) { return c && c->live_; }));
+  return static_cast<size_t>(
+      std::count_if(components_.begin(), components_.end(), [](Component* c) { return c && c->live_; }));
 }
 
 }  // namespace engine

@@ -22,8 +22,8 @@ namespace engine {
 class AssetResolver {
  public:
   virtual ~AssetResolver() = default;
-  // `assetType` is the bundle index type ("sprite"; empty: any). `ref` is a JSON string (an asset of the template's own bundle, else of any open bundle)
-  // or an object {"bundle": name, "asset": name}. Null when nothing fits.
+  // `assetType` is the bundle index type ("sprite"; empty: any). `ref` is a JSON string (an asset of the template's own
+  // bundle, else of any open bundle) or an object {"bundle": name, "asset": name}. Null when nothing fits.
   virtual std::shared_ptr<Object> Resolve(std::string_view assetType, const nlohmann::json& ref) const = 0;
 };
 

@@ -11,10 +11,10 @@
 namespace engine {
 
 namespace {
-constexpr const char* kKeyNames[] = {"Escape",      "Return",     "Space",       "Backspace",    "Delete",   "Tab",
-                                     "LeftArrow",   "RightArrow", "UpArrow",     "DownArrow",    "Home",     "End",
-                                     "KeypadEnter", "LeftShift",  "RightShift",  "LeftControl",  "RightControl",
-                                     "LeftAlt",     "RightAlt",   "PageUp",      "PageDown",     "Insert"};
+constexpr const char* kKeyNames[] = {
+    "Escape",       "Return",    "Space",    "Backspace", "Delete",      "Tab",       "LeftArrow",  "RightArrow",
+    "UpArrow",      "DownArrow", "Home",     "End",       "KeypadEnter", "LeftShift", "RightShift", "LeftControl",
+    "RightControl", "LeftAlt",   "RightAlt", "PageUp",    "PageDown",    "Insert"};
 static_assert(std::size(kKeyNames) == static_cast<size_t>(KeyCode::Count), "a name for every key");
 }  // namespace
 
@@ -98,7 +98,9 @@ ActiveTouch* Find(State& s, int id) {
   return nullptr;
 }
 
-bool Ending(const ActiveTouch& t) { return t.touch.phase == TouchPhase::Ended || t.touch.phase == TouchPhase::Cancelled; }
+bool Ending(const ActiveTouch& t) {
+  return t.touch.phase == TouchPhase::Ended || t.touch.phase == TouchPhase::Cancelled;
+}
 
 void Press(State& s, const PointerReport& r, double now) {
   if (s.active.size() >= static_cast<size_t>(kMaxTouches)) {
@@ -188,7 +190,9 @@ bool GetMouseButton(int button) { return button >= 0 && button < kButtons && S()
 bool GetMouseButtonDown(int button) {
   return button >= 0 && button < kButtons && S().wentDown[static_cast<size_t>(button)];
 }
-bool GetMouseButtonUp(int button) { return button >= 0 && button < kButtons && S().wentUp[static_cast<size_t>(button)]; }
+bool GetMouseButtonUp(int button) {
+  return button >= 0 && button < kButtons && S().wentUp[static_cast<size_t>(button)];
+}
 glm::vec2 mouseScrollDelta() { return S().scroll; }
 
 void SetKey(KeyCode key, bool down) {

@@ -24,8 +24,29 @@ namespace engine {
 
 // Letters and digits arrive as typed text, not as keys.
 enum class KeyCode {
-  Escape = 0, Return, Space, Backspace, Delete, Tab, LeftArrow, RightArrow, UpArrow, DownArrow, Home, End,
-  KeypadEnter, LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt, PageUp, PageDown, Insert, Count
+  Escape = 0,
+  Return,
+  Space,
+  Backspace,
+  Delete,
+  Tab,
+  LeftArrow,
+  RightArrow,
+  UpArrow,
+  DownArrow,
+  Home,
+  End,
+  KeypadEnter,
+  LeftShift,
+  RightShift,
+  LeftControl,
+  RightControl,
+  LeftAlt,
+  RightAlt,
+  PageUp,
+  PageDown,
+  Insert,
+  Count
 };
 
 // The key of a name as the enumerator reads ("LeftArrow"); false for none.

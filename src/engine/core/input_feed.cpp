@@ -8,8 +8,10 @@ namespace {
 PointerRoute g_route = nullptr;
 WheelRoute g_wheel = nullptr;
 void Route(PointerPhase phase, glm::vec2 p, int pointerId) {
-  if (g_route) g_route(phase, p, pointerId, InputButton::Left);
-  else Input::ReportPointer(phase, p, pointerId);
+  if (g_route)
+    g_route(phase, p, pointerId, InputButton::Left);
+  else
+    Input::ReportPointer(phase, p, pointerId);
 }
 }  // namespace
 
@@ -21,8 +23,10 @@ void PointerMove(int pointerId, glm::vec2 p) { Route(PointerPhase::Move, p, poin
 void PointerUp(int pointerId, glm::vec2 p) { Route(PointerPhase::Up, p, pointerId); }
 void PointerCancel(int pointerId, glm::vec2 p) { Route(PointerPhase::Cancel, p, pointerId); }
 void Wheel(glm::vec2 delta) {
-  if (g_wheel) g_wheel(delta);
-  else Input::ReportScroll(delta);
+  if (g_wheel)
+    g_wheel(delta);
+  else
+    Input::ReportScroll(delta);
 }
 void Key(KeyCode key, bool down) { Input::SetKey(key, down); }
 void Text(std::string_view utf8) { Input::ReportText(std::string(utf8)); }

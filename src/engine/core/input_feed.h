@@ -2,8 +2,8 @@
 // The one way platform input enters the engine: the window's events and the scripted
 // injections of headless runs both come through here. Pointers (the left mouse button is
 // pointer 0, the first touch) go to the event system's queue and the touch and mouse state;
-// keys, text and the wheel to the input state. Screen points are pixels with the origin at the lower-left corner. All of
-// it is seen by the next frame.
+// keys, text and the wheel to the input state. Screen points are pixels with the origin at the lower-left corner. All
+// of it is seen by the next frame.
 #include <string_view>
 
 #include <glm/vec2.hpp>

@@ -32,10 +32,14 @@ LogState& State() {
 
 spdlog::level::level_enum ToSpd(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return spdlog::level::info;
-    case LogLevel::Warning: return spdlog::level::warn;
-    case LogLevel::Error: return spdlog::level::err;
-    default: return spdlog::level::off;
+    case LogLevel::Info:
+      return spdlog::level::info;
+    case LogLevel::Warning:
+      return spdlog::level::warn;
+    case LogLevel::Error:
+      return spdlog::level::err;
+    default:
+      return spdlog::level::off;
   }
 }
 
@@ -70,11 +74,16 @@ void SetConsoleLevel(LogLevel level) {
 }
 
 bool ParseLevel(std::string_view name, LogLevel& out) {
-  if (name == "info") out = LogLevel::Info;
-  else if (name == "warning" || name == "warn") out = LogLevel::Warning;
-  else if (name == "error") out = LogLevel::Error;
-  else if (name == "off") out = LogLevel::Off;
-  else return false;
+  if (name == "info")
+    out = LogLevel::Info;
+  else if (name == "warning" || name == "warn")
+    out = LogLevel::Warning;
+  else if (name == "error")
+    out = LogLevel::Error;
+  else if (name == "off")
+    out = LogLevel::Off;
+  else
+    return false;
   return true;
 }
 

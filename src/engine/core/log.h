@@ -24,11 +24,17 @@ void Error(std::string_view text);
 void Write(LogLevel level, std::string_view text);
 
 template <class... A>
-void Infof(fmt::format_string<A...> f, A&&... a) { Info(fmt::format(f, std::forward<A>(a)...)); }
+void Infof(fmt::format_string<A...> f, A&&... a) {
+  Info(fmt::format(f, std::forward<A>(a)...));
+}
 template <class... A>
-void Warningf(fmt::format_string<A...> f, A&&... a) { Warning(fmt::format(f, std::forward<A>(a)...)); }
+void Warningf(fmt::format_string<A...> f, A&&... a) {
+  Warning(fmt::format(f, std::forward<A>(a)...));
+}
 template <class... A>
-void Errorf(fmt::format_string<A...> f, A&&... a) { Error(fmt::format(f, std::forward<A>(a)...)); }
+void Errorf(fmt::format_string<A...> f, A&&... a) {
+  Error(fmt::format(f, std::forward<A>(a)...));
+}
 
 // The last error line written (at most 1000 bytes of it), "" when there was none: what a
 // program that failed names as the cause in its last words.

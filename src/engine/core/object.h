@@ -47,8 +47,8 @@ class Object {
 };
 
 // Declares the type name of an engine or shell class, for lookups by name.
-#define COVE_TYPE_NAME(Name)                                      \
-  static constexpr std::string_view kTypeName = #Name;            \
+#define COVE_TYPE_NAME(Name)                           \
+  static constexpr std::string_view kTypeName = #Name; \
   std::string_view TypeName() const override { return kTypeName; }
 
 // Weak handle: tests false once the object is destroyed. Copying is cheap (one shared_ptr).
@@ -63,9 +63,7 @@ class Ref {
     static_assert(std::is_base_of_v<T, U>);
   }
 
-  T* Get() const {
-    return handle_ && handle_->object ? static_cast<T*>(handle_->object) : nullptr;
-  }
+  T* Get() const { return handle_ && handle_->object ? static_cast<T*>(handle_->object) : nullptr; }
   T* operator->() const { return Get(); }
   T& operator*() const { return *Get(); }
   explicit operator bool() const { return Get() != nullptr; }

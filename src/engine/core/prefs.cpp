@@ -57,8 +57,7 @@ Prefs::~Prefs() { sqlite3_close(db_); }
 
 void Prefs::Fail(const std::string& what) const {
   std::string detail = db_ ? sqlite3_errmsg(db_) : "out of memory";
-  throw std::runtime_error("preferences store " + path_ + ": " + what +
-                           (what == detail ? "" : " (" + detail + ")"));
+  throw std::runtime_error("preferences store " + path_ + ": " + what + (what == detail ? "" : " (" + detail + ")"));
 }
 
 std::optional<Prefs::Value> Prefs::Read(const std::string& key) const {
@@ -84,8 +83,10 @@ void Prefs::Write(const std::string& key, Kind kind, long long i, double f, cons
   sqlite3_bind_int(st.s, 2, kind);
   sqlite3_bind_int64(st.s, 3, i);
   sqlite3_bind_double(st.s, 4, f);
-  if (s) sqlite3_bind_text(st.s, 5, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
-  else sqlite3_bind_null(st.s, 5);
+  if (s)
+    sqlite3_bind_text(st.s, 5, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+  else
+    sqlite3_bind_null(st.s, 5);
   if (sqlite3_step(st.s) != SQLITE_DONE) Fail("cannot write");
 }
 

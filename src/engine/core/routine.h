@@ -89,7 +89,7 @@ class RoutineHandle {
 namespace detail {
 // Records what a suspended routine waits on. Implemented by the scheduler.
 void SetWait(Routine::Handle h, WaitKind kind, double seconds, std::function<bool()> cond);
-}
+}  // namespace detail
 
 struct NextFrame {
   bool await_ready() const noexcept { return false; }

@@ -23,9 +23,7 @@ Routine::~Routine() {
   if (handle_) handle_.destroy();
 }
 
-bool Routine::ChildAwaiter::await_suspend(Handle parent) {
-  return Engine::Get().routines().StartChild(child, parent);
-}
+bool Routine::ChildAwaiter::await_suspend(Handle parent) { return Engine::Get().routines().StartChild(child, parent); }
 
 bool RoutineHandle::IsRunning() const {
   auto s = state_.lock();
@@ -165,11 +163,20 @@ void RoutineScheduler::ResumeFrameWaits(int64_t frame, double gameTime, double r
     if (s->finished || s->stopped || s->running || s->waitFrame >= frame) continue;
     bool due = false;
     switch (s->kind) {
-      case WaitKind::NextFrame: due = true; break;
-      case WaitKind::GameSeconds: due = gameTime >= s->until; break;
-      case WaitKind::RealSeconds: due = realTime >= s->until; break;
-      case WaitKind::Condition: due = !s->condition || s->condition(); break;
-      default: break;
+      case WaitKind::NextFrame:
+        due = true;
+        break;
+      case WaitKind::GameSeconds:
+        due = gameTime >= s->until;
+        break;
+      case WaitKind::RealSeconds:
+        due = realTime >= s->until;
+        break;
+      case WaitKind::Condition:
+        due = !s->condition || s->condition();
+        break;
+      default:
+        break;
     }
     if (due) Resume(s);
   }

@@ -12,8 +12,8 @@ struct RoutineState {
   Routine::Handle handle;
   Component* owner = nullptr;  // the scheduler stops an owner's routines before it goes
   WaitKind kind = WaitKind::None;
-  int64_t waitFrame = 0;       // frame in which the wait began
-  double until = 0;            // for timed waits: game or real time to resume at
+  int64_t waitFrame = 0;  // frame in which the wait began
+  double until = 0;       // for timed waits: game or real time to resume at
   std::function<bool()> condition;
   std::vector<std::weak_ptr<RoutineState>> waiters;  // routines awaiting this one's end
   std::weak_ptr<RoutineState> self;

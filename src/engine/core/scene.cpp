@@ -44,8 +44,7 @@ SceneObject* Scene::Find(std::string_view nameOrPath) const {
   std::string_view first = path.substr(0, slash), rest = path.substr(slash + 1);
   for (auto& o : objects_) {
     if (!o || o->IsDestroyed() || o->GetName() != first || o->transform()->parent()) continue;
-    if (Transform* t = o->transform()->Find(rest); t && t->sceneObject()->activeInHierarchy())
-      return t->sceneObject();
+    if (Transform* t = o->transform()->Find(rest); t && t->sceneObject()->activeInHierarchy()) return t->sceneObject();
   }
   return nullptr;
 }

@@ -28,7 +28,7 @@ class Scene {
   SceneObject* Create(std::string name, std::unique_ptr<Transform> transform, Transform* parent = nullptr);
 
   // Lookups see active objects only, as scripts expect.
-  SceneObject* Find(std::string_view nameOrPath) const;       // "a" or "a/b/c" (from a root)
+  SceneObject* Find(std::string_view nameOrPath) const;  // "a" or "a/b/c" (from a root)
   SceneObject* FindWithTag(std::string_view tag) const;
   std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
   template <class T>

@@ -19,8 +19,8 @@ void StableSort(std::vector<T>& items, std::vector<T>& buffer, Less less) {
   for (size_t width = 1; width < n; width *= 2) {
     for (size_t lo = 0; lo < n; lo += 2 * width) {
       const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
-      std::merge(items.begin() + lo, items.begin() + mid, items.begin() + mid, items.begin() + hi,
-                 buffer.begin() + lo, less);
+      std::merge(items.begin() + lo, items.begin() + mid, items.begin() + mid, items.begin() + hi, buffer.begin() + lo,
+                 less);
     }
     items.swap(buffer);
   }

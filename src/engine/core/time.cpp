@@ -6,7 +6,7 @@ namespace engine::Time {
 
 namespace {
 const TimeState& T() { return Engine::Get().time(); }
-}
+}  // namespace
 
 double time() { return T().time; }
 double unscaledTime() { return T().unscaledTime; }

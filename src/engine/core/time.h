@@ -6,7 +6,7 @@
 namespace engine {
 
 struct TimeState {
-  double time = 0;               // game time, scaled
+  double time = 0;  // game time, scaled
   double unscaledTime = 0;
   double realtimeSinceStartup = 0;
   float deltaTime = 0;

@@ -20,7 +20,10 @@ Transform* Transform::Find(std::string_view path) const {
     std::string_view part = path.substr(0, slash);
     const Transform* next = nullptr;
     for (Transform* c : at->children_)
-      if (c->sceneObject()->GetName() == part) { next = c; break; }
+      if (c->sceneObject()->GetName() == part) {
+        next = c;
+        break;
+      }
     at = next;
     path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
   }

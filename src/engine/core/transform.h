@@ -31,11 +31,20 @@ class Transform : public Component {
   void SetAsLastSibling();
 
   const glm::vec3& localPosition() const { return localPosition_; }
-  void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; MovedLocally(); }
+  void SetLocalPosition(const glm::vec3& p) {
+    localPosition_ = p;
+    MovedLocally();
+  }
   const glm::quat& localRotation() const { return localRotation_; }
-  void SetLocalRotation(const glm::quat& r) { localRotation_ = r; MovedLocally(); }
+  void SetLocalRotation(const glm::quat& r) {
+    localRotation_ = r;
+    MovedLocally();
+  }
   const glm::vec3& localScale() const { return localScale_; }
-  void SetLocalScale(const glm::vec3& s) { localScale_ = s; MovedLocally(); }
+  void SetLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+    MovedLocally();
+  }
   glm::vec3 localEulerAngles() const;  // degrees
   void SetLocalEulerAngles(const glm::vec3& degrees);
 

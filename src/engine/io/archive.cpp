@@ -3,7 +3,6 @@
 #include "engine/io/files.h"
 #include "engine/io/path_text.h"
 
-
 #include <cerrno>
 #include <cstring>
 
@@ -136,13 +135,14 @@ bool ArchiveReader::Read(std::string_view entry, std::string& out, std::string* 
 std::string ArchiveReader::CheckDeclaredSize(const zip_stat_t& st) const {
   const zip_uint64_t comp = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : st.size;
   if (st.size > kMaxEntrySize)
-    return "it declares " + std::to_string(st.size) + " bytes, more than the limit of " +
-           std::to_string(kMaxEntrySize);
+    return "it declares " + std::to_string(st.size) + " bytes, more than the limit of " + std::to_string(kMaxEntrySize);
   if (archiveSize_ && comp > archiveSize_)
     return "it declares " + std::to_string(comp) + " packed bytes, more than the archive's " +
            std::to_string(archiveSize_);
   const bool stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE;
-  const zip_uint64_t most = stored ? comp : comp >= kMaxEntrySize ? UINT64_MAX : comp * kMaxInflateRatio + kInflateSlack;
+  const zip_uint64_t most = stored                  ? comp
+                            : comp >= kMaxEntrySize ? UINT64_MAX
+                                                    : comp * kMaxInflateRatio + kInflateSlack;
   if (st.size > most)
     return "it declares " + std::to_string(st.size) + " bytes from " + std::to_string(comp) + " packed bytes";
   return {};
@@ -215,6 +215,5 @@ bool ArchiveWriter::WriteFile(const std::string& path, std::string* error) const
   if (!Finish(bytes, error)) return false;
   return WriteFileAtomic(path, bytes, error);
 }
-
 
 }  // namespace engine

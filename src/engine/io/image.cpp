@@ -30,8 +30,8 @@ bool DecodeImage(std::string_view bytes, RgbaImage& out, std::string* error) {
 bool ImageSize(std::string_view bytes, int& width, int& height) {
   if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return false;
   int channels = 0;
-  return stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
-                               &width, &height, &channels) != 0;
+  return stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &width,
+                               &height, &channels) != 0;
 }
 
 std::string EncodePng(const RgbaImage& image) {

@@ -68,7 +68,8 @@ struct Md5Stream::Ctx {
 };
 
 Md5Stream::Md5Stream() : ctx_(std::make_unique<Ctx>()) {
-  if (!ctx_->c.ctx || EVP_DigestInit_ex(ctx_->c.ctx, EVP_md5(), nullptr) != 1) throw std::runtime_error("EVP md5 failed");
+  if (!ctx_->c.ctx || EVP_DigestInit_ex(ctx_->c.ctx, EVP_md5(), nullptr) != 1)
+    throw std::runtime_error("EVP md5 failed");
 }
 
 Md5Stream::~Md5Stream() = default;

@@ -30,7 +30,7 @@ namespace {
 constexpr long kBufferSize = 256 * 1024;
 constexpr size_t kJarChunk = 256 * 1024;
 constexpr curl_off_t kMaxReserve = 64 << 20;  // what a body may reserve on its announced length
-constexpr size_t kMaxErrorPage = 64 << 10;     // what is kept of an error page
+constexpr size_t kMaxErrorPage = 64 << 10;    // what is kept of an error page
 std::atomic<uint64_t> g_tempCounter{0};
 
 std::string PercentDecode(std::string_view s) {
@@ -152,7 +152,9 @@ class BodyHasher {
   static constexpr size_t kMaxBacklog = 16 << 20;
   static constexpr size_t kSpareBuffers = 16;
 
-  BodyHasher() { thread_ = std::thread([this] { Run(); }); }
+  BodyHasher() {
+    thread_ = std::thread([this] { Run(); });
+  }
   ~BodyHasher() {
     {
       std::lock_guard lock(mutex_);
@@ -278,7 +280,6 @@ struct Sink {
 
 }  // namespace
 
-
 void WebRequestAccess::ReportProgress(WebRequest& r) {
   if (!r.onProgress_) return;
   if (r.delivery_ == WebRequest::Delivery::TransferThread) {
@@ -296,8 +297,7 @@ void WebRequestAccess::ReportProgress(WebRequest& r) {
   });
 }
 
-void WebRequestAccess::Finish(WebRequest& r, WebRequest::Result result, std::string error, long code,
-                              bool deliver) {
+void WebRequestAccess::Finish(WebRequest& r, WebRequest::Result result, std::string error, long code, bool deliver) {
   r.result_ = result;
   r.error_ = std::move(error);
   r.responseCode_ = code;
@@ -363,7 +363,7 @@ class WebTransferThread {
     std::string statusLine;
     bool sizeKnown = false;
     bool httpError = false;
-    uint64_t memoryLimit = UINT64_MAX;  // the most body bytes kept in memory
+    uint64_t memoryLimit = UINT64_MAX;     // the most body bytes kept in memory
     SteadyClock::Duration lastActivity{};  // on the request's clock
     bool stalled = false;
     void Touch() { lastActivity = WebRequestAccess::Clock(*req).Now(); }
@@ -417,8 +417,8 @@ class WebTransferThread {
         if (WebRequestAccess::AbortRequested(*t->req)) {
           ended.emplace_back(easy, CURLE_ABORTED_BY_CALLBACK);
         } else if (double stall = WebRequestAccess::StallTimeout(*t->req);
-                   stall > 0 && WebRequestAccess::Clock(*t->req).Now() - t->lastActivity >
-                                    std::chrono::duration<double>(stall)) {
+                   stall > 0 &&
+                   WebRequestAccess::Clock(*t->req).Now() - t->lastActivity > std::chrono::duration<double>(stall)) {
           t->stalled = true;
           ended.emplace_back(easy, CURLE_OPERATION_TIMEDOUT);
         }
@@ -501,8 +501,8 @@ class WebTransferThread {
   void Start(std::shared_ptr<WebRequest> req) {
     std::string zipPath, entry;
     if (HasZeroByte(req->Url())) {
-      WebRequestAccess::Finish(*req, WebRequest::Result::ConnectionError, ZeroBytePathMessage("web request", req->Url()),
-                               0, true);
+      WebRequestAccess::Finish(*req, WebRequest::Result::ConnectionError,
+                               ZeroBytePathMessage("web request", req->Url()), 0, true);
       return;
     }
     if (StartsWith(req->Url(), "jar:")) {
@@ -605,8 +605,10 @@ class WebTransferThread {
     }
     if (result == R::Success) {
       error = t->sink.Commit();
-      if (!error.empty()) result = R::DataError;
-      else if (r.TotalBytes() < 0) WebRequestAccess::SetTotal(r, static_cast<int64_t>(r.BytesReceived()));
+      if (!error.empty())
+        result = R::DataError;
+      else if (r.TotalBytes() < 0)
+        WebRequestAccess::SetTotal(r, static_cast<int64_t>(r.BytesReceived()));
       WebRequestAccess::SetMd5(r, t->sink.md5);
     } else {
       t->sink.Discard();
@@ -779,7 +781,9 @@ long TemporaryOwner(std::string_view name) {
   std::string_view rest = name.substr(at + 6);
   size_t dash = rest.find('-');
   if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size() || dash > 9) return -1;
-  auto digits = [](std::string_view d) { return std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; }); };
+  auto digits = [](std::string_view d) {
+    return std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
   if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) return -1;
   return std::stol(std::string(rest.substr(0, dash)));
 }

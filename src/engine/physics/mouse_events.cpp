@@ -35,7 +35,8 @@ void Send(Collider* c, F&& call) {
     if (dynamic_cast<IMouseHandler*>(comp.get()) && comp->isActiveAndEnabled()) targets.emplace_back(comp.get());
   for (auto& ref : targets)
     if (Component* comp = ref.Get(); comp && comp->isActiveAndEnabled())
-      Guarded("A mouse message", static_cast<const Component*>(comp), [&] { call(*dynamic_cast<IMouseHandler*>(comp)); });
+      Guarded("A mouse message", static_cast<const Component*>(comp),
+              [&] { call(*dynamic_cast<IMouseHandler*>(comp)); });
 }
 
 Collider* UnderMouse() {
@@ -90,8 +91,7 @@ void Step() {
     s.pressed = s.over;
     Send(s.pressed.Get(), [](IMouseHandler& h) { h.OnMouseDown(); });
   }
-  if (Collider* p = s.pressed.Get(); p && Input::GetMouseButton(0))
-    Send(p, [](IMouseHandler& h) { h.OnMouseDrag(); });
+  if (Collider* p = s.pressed.Get(); p && Input::GetMouseButton(0)) Send(p, [](IMouseHandler& h) { h.OnMouseDrag(); });
   if (Input::GetMouseButtonUp(0)) {
     Ref<Collider> p = std::exchange(s.pressed, Ref<Collider>());
     Send(p.Get(), [](IMouseHandler& h) { h.OnMouseUp(); });

@@ -17,13 +17,20 @@ namespace {
 constexpr size_t kMaxEntries = 4096;  // events or channels of one clip
 
 constexpr std::pair<std::string_view, ClipProperty> kProperties[] = {
-    {"localPosition.x", ClipProperty::PositionX},    {"localPosition.y", ClipProperty::PositionY},
-    {"localPosition.z", ClipProperty::PositionZ},    {"localScale.x", ClipProperty::ScaleX},
-    {"localScale.y", ClipProperty::ScaleY},          {"localScale.z", ClipProperty::ScaleZ},
-    {"localEulerAngles.x", ClipProperty::RotationX}, {"localEulerAngles.y", ClipProperty::RotationY},
-    {"localEulerAngles.z", ClipProperty::RotationZ}, {"color.r", ClipProperty::ColorR},
-    {"color.g", ClipProperty::ColorG},               {"color.b", ClipProperty::ColorB},
-    {"color.a", ClipProperty::ColorA},               {"active", ClipProperty::Active},
+    {"localPosition.x", ClipProperty::PositionX},
+    {"localPosition.y", ClipProperty::PositionY},
+    {"localPosition.z", ClipProperty::PositionZ},
+    {"localScale.x", ClipProperty::ScaleX},
+    {"localScale.y", ClipProperty::ScaleY},
+    {"localScale.z", ClipProperty::ScaleZ},
+    {"localEulerAngles.x", ClipProperty::RotationX},
+    {"localEulerAngles.y", ClipProperty::RotationY},
+    {"localEulerAngles.z", ClipProperty::RotationZ},
+    {"color.r", ClipProperty::ColorR},
+    {"color.g", ClipProperty::ColorG},
+    {"color.b", ClipProperty::ColorB},
+    {"color.a", ClipProperty::ColorA},
+    {"active", ClipProperty::Active},
 };
 
 bool FiniteNumber(const json& j, float& out) {
@@ -133,25 +140,32 @@ bool AnimationClip::FromJson(const json& j, AnimationClip& out, std::string* err
   if (!ok) error = "a clip is an object";
   if (ok) {
     if (auto it = j.find("name"); it != j.end()) {
-      if (it->is_string()) clip.name = it->get<std::string>();
-      else ok = false, error = "'name' must be a string";
+      if (it->is_string())
+        clip.name = it->get<std::string>();
+      else
+        ok = false, error = "'name' must be a string";
     }
   }
   if (ok) {
     if (auto it = j.find("loop"); it != j.end()) {
-      if (it->is_boolean()) clip.loop = it->get<bool>();
-      else ok = false, error = "'loop' must be true or false";
+      if (it->is_boolean())
+        clip.loop = it->get<bool>();
+      else
+        ok = false, error = "'loop' must be true or false";
     }
   }
-  ok = ok && ReadList(j, "events", clip.events, ReadEvent, error) && ReadList(j, "curves", clip.curves, ReadChannel, error);
+  ok = ok && ReadList(j, "events", clip.events, ReadEvent, error) &&
+       ReadList(j, "curves", clip.curves, ReadChannel, error);
   if (ok) {
     clip.length = NaturalLength(clip);
     if (auto it = j.find("length"); it != j.end() && (!FiniteNumber(*it, clip.length) || clip.length < 0))
       ok = false, error = "'length' must be a finite number, 0 or more";
   }
   if (!ok) {
-    if (errorOut) *errorOut = error;
-    else Log::Warningf("AnimationClip '{}': {}", clip.name, error);
+    if (errorOut)
+      *errorOut = error;
+    else
+      Log::Warningf("AnimationClip '{}': {}", clip.name, error);
     return false;
   }
   std::stable_sort(clip.events.begin(), clip.events.end(),

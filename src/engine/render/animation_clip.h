@@ -29,10 +29,19 @@ struct AnimationEvent {
 };
 
 enum class ClipProperty {
-  PositionX, PositionY, PositionZ,
-  ScaleX, ScaleY, ScaleZ,
-  RotationX, RotationY, RotationZ,
-  ColorR, ColorG, ColorB, ColorA,
+  PositionX,
+  PositionY,
+  PositionZ,
+  ScaleX,
+  ScaleY,
+  ScaleZ,
+  RotationX,
+  RotationY,
+  RotationZ,
+  ColorR,
+  ColorG,
+  ColorB,
+  ColorA,
   Active,
 };
 

@@ -74,7 +74,8 @@ void Animator::Enter(size_t layer, int state, float normalizedTime) {
   const AnimatorState& s = layers[layer].states[static_cast<size_t>(state)];
   const AnimationClip* clip = FindClip(s);
   if (!clip && !clips.empty())
-    Log::Warningf("Animator on '{}': state '{}' has no clip named '{}'", GetName(), s.name, s.clip.empty() ? s.name : s.clip);
+    Log::Warningf("Animator on '{}': state '{}' has no clip named '{}'", GetName(), s.name,
+                  s.clip.empty() ? s.name : s.clip);
   p.state = state;
   p.time = clip ? static_cast<double>(normalizedTime) * clip->length : 0.0;
   p.fresh = true;
@@ -97,7 +98,8 @@ bool Animator::Play(const std::string& state, int layer, float normalizedTime) {
       Playing& p = playing_[static_cast<size_t>(l)];
       const bool keep = std::isinf(normalizedTime) && normalizedTime < 0;
       if (keep && p.state == static_cast<int>(s)) return true;
-      Enter(static_cast<size_t>(l), static_cast<int>(s), keep || !std::isfinite(normalizedTime) ? 0.0f : normalizedTime);
+      Enter(static_cast<size_t>(l), static_cast<int>(s),
+            keep || !std::isfinite(normalizedTime) ? 0.0f : normalizedTime);
       return true;
     }
   }
@@ -108,7 +110,8 @@ bool Animator::Play(const std::string& state, int layer, float normalizedTime) {
 
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
   AnimatorStateInfo info;
-  if (layer < 0 || static_cast<size_t>(layer) >= playing_.size() || static_cast<size_t>(layer) >= layers.size()) return info;
+  if (layer < 0 || static_cast<size_t>(layer) >= playing_.size() || static_cast<size_t>(layer) >= layers.size())
+    return info;
   const Playing& p = playing_[static_cast<size_t>(layer)];
   // A state of layers replaced since it started is no longer there to name.
   if (p.state < 0 || static_cast<size_t>(p.state) >= layers[static_cast<size_t>(layer)].states.size()) return info;

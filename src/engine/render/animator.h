@@ -40,10 +40,10 @@ struct AnimatorLayer {
 
 // What the scripts read of a layer's current state.
 struct AnimatorStateInfo {
-  std::string name;            // "" when the layer plays nothing
-  float normalizedTime = 0;    // time / clip length: 1.0 per completed loop, past 1 once done
-  float length = 0;            // of the clip, seconds
-  float speed = 1;             // of the state
+  std::string name;          // "" when the layer plays nothing
+  float normalizedTime = 0;  // time / clip length: 1.0 per completed loop, past 1 once done
+  float length = 0;          // of the clip, seconds
+  float speed = 1;           // of the state
   bool loop = false;
   bool IsName(const std::string& n) const { return !name.empty() && n == name; }
 };
@@ -78,7 +78,7 @@ class Animator : public Component {
  private:
   struct Playing {
     int state = -1;
-    double time = 0;  // seconds into the state, growing across loops
+    double time = 0;     // seconds into the state, growing across loops
     bool fresh = false;  // started since the last step: events at the start time fire
     ClipPlayer player;
   };

@@ -169,7 +169,8 @@ void BandedRaster::PutDown(SoftRaster& raster, const Draw& d, int bandTop, int b
       const FillItem& f = fills_[item];
       return raster.Fill(f.area, f.r, f.g, f.b);
     }
-    case Kind::Quad: return raster.DrawQuad(tex, quads_[item]);
+    case Kind::Quad:
+      return raster.DrawQuad(tex, quads_[item]);
     case Kind::Triangle: {
       const Triangle& t = triangles_[item];
       return raster.DrawTriangle(tex, t.v[0], t.v[1], t.v[2]);

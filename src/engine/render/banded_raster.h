@@ -45,9 +45,9 @@ class BandedRaster {
   enum class Kind : uint8_t { Fill, Quad, Triangle };
   struct Draw {
     Kind kind;
-    int clip;     // in clips_
-    int texture;  // in textures_, -1: none
-    int item;     // in fills_, quads_ or triangles_
+    int clip;         // in clips_
+    int texture;      // in textures_, -1: none
+    int item;         // in fills_, quads_ or triangles_
     int top, bottom;  // the rows it may touch
   };
   struct FillItem {

@@ -32,11 +32,11 @@ class Camera : public Component {
   float orthographicSize = 5.0f;  // half the view height in world units
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
-  float depth = 0.0f;             // cameras with greater depth draw later (on top)
-  int cullingMask = -1;           // bit per layer
+  float depth = 0.0f;    // cameras with greater depth draw later (on top)
+  int cullingMask = -1;  // bit per layer
   CameraClearFlags clearFlags = CameraClearFlags::Skybox;
   glm::vec4 backgroundColor{0.19f, 0.30f, 0.47f, 0.0f};
-  Rect rect{0, 0, 1, 1};          // normalised viewport on the screen (or on the target texture)
+  Rect rect{0, 0, 1, 1};  // normalised viewport on the screen (or on the target texture)
   // When set, the camera draws into this texture (its pixels are replaced every frame, its
   // size is the camera's screen) instead of onto the screen; UI canvases are not drawn in it.
   std::shared_ptr<Texture2D> targetTexture;

@@ -40,7 +40,7 @@ class ClipPlayer {
   struct Target {
     Ref<SceneObject> object;
     Ref<Transform> transform;
-    Ref<Component> color;  // a ColorAnimatable
+    Ref<Component> color;   // a ColorAnimatable
     glm::vec3 euler{0.0f};  // the rotation the channels write, kept to avoid re-decomposing
     // Scratch of one Sample.
     glm::vec3 position{0.0f}, scale{1.0f}, rotation{0.0f};

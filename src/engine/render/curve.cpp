@@ -96,8 +96,10 @@ bool ReadPreset(const json& j, AnimationCurve& out, std::string& error) {
   const std::string preset = j["preset"].get<std::string>();
   float t0 = 0, v0 = 0, t1 = 1, v1 = 1;
   if (!ReadPoint(j, "from", t0, v0, error) || !ReadPoint(j, "to", t1, v1, error)) return false;
-  if (preset == "linear") out = AnimationCurve::Linear(t0, v0, t1, v1);
-  else if (preset == "easeInOut") out = AnimationCurve::EaseInOut(t0, v0, t1, v1);
+  if (preset == "linear")
+    out = AnimationCurve::Linear(t0, v0, t1, v1);
+  else if (preset == "easeInOut")
+    out = AnimationCurve::EaseInOut(t0, v0, t1, v1);
   else if (preset == "constant") {
     float value = v0;
     if (auto it = j.find("value"); it != j.end() && !Finite(*it, value)) {
@@ -132,8 +134,8 @@ AnimationCurve AnimationCurve::Constant(float timeStart, float timeEnd, float va
 
 int AnimationCurve::AddKey(const Keyframe& key) {
   if (!std::isfinite(key.time) || !std::isfinite(key.value)) return -1;
-  auto it = std::lower_bound(keys_.begin(), keys_.end(), key.time,
-                             [](const Keyframe& k, float t) { return k.time < t; });
+  auto it =
+      std::lower_bound(keys_.begin(), keys_.end(), key.time, [](const Keyframe& k, float t) { return k.time < t; });
   if (it != keys_.end() && it->time == key.time) return -1;
   const auto index = it - keys_.begin();  // before the insert, which may move the keys
   keys_.insert(it, key);
@@ -177,8 +179,8 @@ float AnimationCurve::Evaluate(float time) const {
 
 float AnimationCurve::EvaluateInside(float time) const {
   // The segment whose end key is the first one after `time`.
-  auto hi = std::upper_bound(keys_.begin() + 1, keys_.end() - 1, time,
-                             [](float t, const Keyframe& k) { return t < k.time; });
+  auto hi =
+      std::upper_bound(keys_.begin() + 1, keys_.end() - 1, time, [](float t, const Keyframe& k) { return t < k.time; });
   const Keyframe& a = *(hi - 1);
   const Keyframe& b = *hi;
   const float dt = b.time - a.time;
@@ -211,10 +213,13 @@ bool AnimationCurve::FromJson(const json& j, AnimationCurve& out, std::string* e
       if (ok) curve = AnimationCurve(std::move(list));
     }
   }
-  ok = ok && ReadWrap(j, "preWrapMode", curve.preWrapMode, error) && ReadWrap(j, "postWrapMode", curve.postWrapMode, error);
+  ok = ok && ReadWrap(j, "preWrapMode", curve.preWrapMode, error) &&
+       ReadWrap(j, "postWrapMode", curve.postWrapMode, error);
   if (!ok) {
-    if (errorOut) *errorOut = error;
-    else Log::Warningf("AnimationCurve: {}", error);
+    if (errorOut)
+      *errorOut = error;
+    else
+      Log::Warningf("AnimationCurve: {}", error);
     return false;
   }
   out = std::move(curve);

@@ -77,9 +77,9 @@ class ParticleSystem : public Component {
   float gravityModifier = 0.0f;  // times 9.81 units/s² downwards
   float simulationSpeed = 1.0f;
   SimulationSpace simulationSpace = SimulationSpace::Local;
-  uint32_t randomSeed = 0;       // 0: seeded from the instance id (stable from run to run)
+  uint32_t randomSeed = 0;  // 0: seeded from the instance id (stable from run to run)
   // Emission.
-  float rateOverTime = 10.0f;    // particles per second
+  float rateOverTime = 10.0f;  // particles per second
   std::vector<ParticleBurst> bursts;
   // Shape.
   ParticleShape shape = ParticleShape::Cone;
@@ -127,9 +127,9 @@ class ParticleSystem : public Component {
   int maxParticles_ = 1000;
   std::vector<Particle> particles_;
   bool playing_ = false, paused_ = false, emitting_ = false;
-  bool started_ = false;      // played once since enabled (play on awake is done)
-  float time_ = 0;            // into the current cycle
-  float emitDebt_ = 0;        // fractional particles owed by the rate
+  bool started_ = false;  // played once since enabled (play on awake is done)
+  float time_ = 0;        // into the current cycle
+  float emitDebt_ = 0;    // fractional particles owed by the rate
   uint32_t rng_ = 0;
 };
 

@@ -12,7 +12,9 @@
 namespace engine {
 
 void RegisterRenderComponents(ComponentRegistry& r) {
-  RegisterRenderer<MeshRenderer>(r, "MeshRenderer").Field<&MeshRenderer::size>("size").Field<&MeshRenderer::color>("color");
+  RegisterRenderer<MeshRenderer>(r, "MeshRenderer")
+      .Field<&MeshRenderer::size>("size")
+      .Field<&MeshRenderer::color>("color");
   RegisterRenderer<ParticleSystemRenderer>(r, "ParticleSystemRenderer");
   RegisterRenderer<LineRenderer>(r, "LineRenderer")
       .Field<&LineRenderer::startWidth>("startWidth")

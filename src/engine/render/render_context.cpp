@@ -66,8 +66,8 @@ bool RenderContext::Project(const glm::vec3& world, DrawVertex& out) const {
   return projector_.Project(world, out.x, out.y);
 }
 
-void RenderContext::DrawQuad(const MaterialLook& look, const glm::vec3 (&corners)[4], glm::vec2 uvMin,
-                             glm::vec2 uvMax, const glm::vec4& color) {
+void RenderContext::DrawQuad(const MaterialLook& look, const glm::vec3 (&corners)[4], glm::vec2 uvMin, glm::vec2 uvMax,
+                             const glm::vec4& color) {
   const glm::vec4 c = color * look.tint;
   const uint8_t r = ColorByte(c.r), g = ColorByte(c.g), b = ColorByte(c.b), a = ColorByte(c.a);
   if (a == 0) return;

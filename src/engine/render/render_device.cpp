@@ -82,7 +82,8 @@ void RenderDevice::EnsureFrameTarget() {
   width_ = w;
   height_ = h;
   frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
-  if (!frame_) Log::Warningf("renderer: no target texture for the window ({}); frames cannot be read back", SDL_GetError());
+  if (!frame_)
+    Log::Warningf("renderer: no target texture for the window ({}); frames cannot be read back", SDL_GetError());
 }
 
 void RenderDevice::BeginFrame() {
@@ -170,7 +171,8 @@ RenderDevice::TextureSlot* RenderDevice::Upload(const std::shared_ptr<Texture2D>
   const size_t row = static_cast<size_t>(w) * 4;
   scratch_.resize(row * static_cast<size_t>(h));
   const uint8_t* src = px.data();
-  for (int y = 0; y < h; ++y) std::memcpy(scratch_.data() + static_cast<size_t>(y) * row, src + static_cast<size_t>(h - 1 - y) * row, row);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(scratch_.data() + static_cast<size_t>(y) * row, src + static_cast<size_t>(h - 1 - y) * row, row);
   SDL_UpdateTexture(slot.texture, nullptr, scratch_.data(), static_cast<int>(row));
   return &slot;
 }
@@ -311,8 +313,10 @@ void RenderDevice::Draw(const std::shared_ptr<Texture2D>& texture, const DrawVer
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     SDL_SetTextureColorMod(t, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(t, c.a);
-    if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer_, t, &sr, &q.dst);
-    else SDL_RenderCopyExF(renderer_, t, &sr, &q.dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    if (flip == SDL_FLIP_NONE)
+      SDL_RenderCopyF(renderer_, t, &sr, &q.dst);
+    else
+      SDL_RenderCopyExF(renderer_, t, &sr, &q.dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
   }
   if (i < indexCount) Gather(t, vertices, indices + i, indexCount - i);
 }

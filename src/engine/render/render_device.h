@@ -5,10 +5,10 @@
 // down at the end of the frame, band by band (a texture changed meanwhile has its draws put
 // down first); with a window it is SDL2's 2D renderer (accelerated where it can be), fed the
 // same quads as copies and the rest through SDL_RenderGeometry, drawing into a target
-// texture that is then shown (so the last finished frame can still be read back). Both sample the nearest texel and blend the same
-// way. Textures upload on first use and again when their pixels change; they are freed once
-// their asset is gone. Coordinates are output pixels with the origin at the top-left corner;
-// texture coordinates have theirs at the top-left too.
+// texture that is then shown (so the last finished frame can still be read back). Both sample the nearest texel and
+// blend the same way. Textures upload on first use and again when their pixels change; they are freed once their asset
+// is gone. Coordinates are output pixels with the origin at the top-left corner; texture coordinates have theirs at the
+// top-left too.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -55,8 +55,8 @@ class RenderDevice {
   // Triangles over a texture (null: plain colour). Axis-aligned quads of one colour are
   // drawn as copies; other triangles of consecutive draws of one texture and clip go to SDL
   // as one batch.
-  void Draw(const std::shared_ptr<Texture2D>& texture, const DrawVertex* vertices, int vertexCount,
-            const int* indices, int indexCount);
+  void Draw(const std::shared_ptr<Texture2D>& texture, const DrawVertex* vertices, int vertexCount, const int* indices,
+            int indexCount);
   // Ends the frame: the last batch drawn, the window's picture shown.
   void EndFrame();
   // The last finished frame, as RGBA rows from the top (a window's is read back from its
@@ -92,7 +92,7 @@ class RenderDevice {
   std::vector<std::shared_ptr<Texture2D>> held_;  // textures of the kept draws, alive until put down
   const uint8_t* targetPixels_ = nullptr;
   SDL_Window* window_ = nullptr;
-  SDL_Texture* frame_ = nullptr;    // window: what the frame is drawn into
+  SDL_Texture* frame_ = nullptr;  // window: what the frame is drawn into
   int width_ = 0, height_ = 0;
   int maxTextureSize_ = 0;
   std::unordered_map<const Texture2D*, TextureSlot> textures_;

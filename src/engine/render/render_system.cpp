@@ -185,8 +185,8 @@ class FramePass {
     const glm::vec3 camPos = cam.transform()->position(), fwd = cam.transform()->forward();
     for (Renderer* r : Renderer::All()) {
       if (!r->isActiveAndEnabled() || !cam.SeesLayer(r->sceneObject()->layer())) continue;
-      DrawEntry e{r, SortingLayers::IndexOf(r->sortingLayerName), r->sortingOrder, 0, 0, 0,
-              glm::dot(r->transform()->position() - camPos, fwd)};
+      DrawEntry e{r, SortingLayers::IndexOf(r->sortingLayerName),       r->sortingOrder, 0, 0,
+                  0, glm::dot(r->transform()->position() - camPos, fwd)};
       e.ownLayer = e.layer;
       e.ownOrder = e.order;
       if (SortingGroup* g = r->sortingGroup()) {

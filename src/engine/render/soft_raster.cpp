@@ -85,7 +85,9 @@ void StraightSpan(uint8_t* d, const uint8_t* t, int n, const TintColour& c) {
   const auto m = static_cast<short>(c.a), b = static_cast<short>(c.b), g = static_cast<short>(c.g),
              r = static_cast<short>(c.r);
   const __m128i tint = _mm_set_epi16(m, b, g, r, m, b, g, r);
-  auto div255 = [&](__m128i x) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8); };
+  auto div255 = [&](__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+  };
   // Two pixels as 16-bit lanes: the texel tinted, then over the destination.
   auto half = [&](__m128i s, __m128i dst) {
     if constexpr (S == Shade::Tint) s = div255(_mm_mullo_epi16(s, tint));
@@ -116,7 +118,9 @@ void StraightSpan(uint8_t* d, const uint8_t* t, int n, const TintColour& c) {
   for (; i < n; ++i) Put<S>(d + i * 4, Load(t + i * 4), c);
 }
 
-bool Finite(const DrawVertex& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.u) && std::isfinite(v.v); }
+bool Finite(const DrawVertex& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.u) && std::isfinite(v.v);
+}
 
 // Values across a triangle: f(x, y) = at0 + dx * (x - x0) + dy * (y - y0).
 struct Plane {
@@ -134,7 +138,7 @@ struct Plane {
 // crossing and neither leaves a hole nor blends twice.
 struct Edge {
   float px, py, qx, qy;
-  int side;  // +1: the triangle lies left of the crossing; -1: right of it; 0: horizontal
+  int side;            // +1: the triangle lies left of the crossing; -1: right of it; 0: horizontal
   bool below = false;  // horizontal: the triangle lies below the edge (a row on it is inside)
 
   Edge(const DrawVertex& a, const DrawVertex& b, const DrawVertex& third) {
@@ -153,8 +157,10 @@ struct Edge {
   bool Bound(float y, float& lo, float& hi) const {
     if (side == 0) return below ? y >= py : y < py;
     const float x = px + (y - py) * (qx - px) / (qy - py);
-    if (side > 0) hi = std::min(hi, x);
-    else lo = std::max(lo, x);
+    if (side > 0)
+      hi = std::min(hi, x);
+    else
+      lo = std::max(lo, x);
     return true;
   }
 };
@@ -200,7 +206,8 @@ namespace {
 class NearestTexel {
  public:
   NearestTexel(int first, int src, int dst)
-      : den_(2 * static_cast<int64_t>(dst)), stepQ_(2 * static_cast<int64_t>(src) / den_),
+      : den_(2 * static_cast<int64_t>(dst)),
+        stepQ_(2 * static_cast<int64_t>(src) / den_),
         stepR_(2 * static_cast<int64_t>(src) % den_) {
     const int64_t n = (2 * static_cast<int64_t>(first) + 1) * src;
     q_ = n / den_;
@@ -225,7 +232,11 @@ class TexelRows {
  public:
   TexelRows(const RasterTexture& tex, const PixelRect& src, int first, int dst, bool flip)
       : bottom_(tex.pixels + static_cast<size_t>(tex.height - 1) * static_cast<size_t>(tex.width) * 4),
-        stride_(static_cast<size_t>(tex.width) * 4), sy_(src.y), sh_(src.h), flip_(flip), step_(first, src.h, dst) {}
+        stride_(static_cast<size_t>(tex.width) * 4),
+        sy_(src.y),
+        sh_(src.h),
+        flip_(flip),
+        step_(first, src.h, dst) {}
   const uint8_t* Next() {
     int r = step_.value();
     step_.Next();
@@ -280,12 +291,16 @@ void QuadRowsWith(const QuadSpan& q, TexelRows& rows, const TintColour& c) {
       last = src;
     }
     if (q.straight) {
-      if constexpr (S == Shade::Copy) std::memcpy(d, src + q.columns[0], static_cast<size_t>(q.n) * 4);
-      else StraightSpan<S>(d, src + q.columns[0], q.n, c);
+      if constexpr (S == Shade::Copy)
+        std::memcpy(d, src + q.columns[0], static_cast<size_t>(q.n) * 4);
+      else
+        StraightSpan<S>(d, src + q.columns[0], q.n, c);
       continue;
     }
-    if constexpr (S == Shade::Copy) CopyGathered(d, src, q.columns, q.n);
-    else for (int i = 0; i < q.n; ++i, d += 4) Put<S>(d, Load(src + q.columns[i]), c);
+    if constexpr (S == Shade::Copy)
+      CopyGathered(d, src, q.columns, q.n);
+    else
+      for (int i = 0; i < q.n; ++i, d += 4) Put<S>(d, Load(src + q.columns[i]), c);
   }
 }
 
@@ -309,8 +324,12 @@ void SoftRaster::DrawQuad(const RasterTexture* tex, const Quad& q) {
   if (x0 >= x1 || y0 >= y1) return;
   const size_t stride = static_cast<size_t>(width_) * 4;
   const TintColour c = Tint(q.r, q.g, q.b, q.a);
-  QuadSpan span{pixels_ + static_cast<size_t>(y0) * stride + static_cast<size_t>(x0) * 4, stride, y1 - y0, x1 - x0,
-                nullptr, false};
+  QuadSpan span{pixels_ + static_cast<size_t>(y0) * stride + static_cast<size_t>(x0) * 4,
+                stride,
+                y1 - y0,
+                x1 - x0,
+                nullptr,
+                false};
   if (!tex) {
     for (int y = 0; y < span.rows; ++y) {
       uint8_t* d = span.out + static_cast<size_t>(y) * stride;
@@ -336,10 +355,14 @@ void SoftRaster::DrawQuad(const RasterTexture* tex, const Quad& q) {
   span.columns = columns_.data();
   TexelRows rows(*tex, {sx, sy, sw, sh}, y0 - dy, dh, q.flipY);
   switch (ShadeFor(tex, c)) {
-    case Shade::Copy: return QuadRowsWith<Shade::Copy>(span, rows, c);
-    case Shade::Plain: return QuadRowsWith<Shade::Plain>(span, rows, c);
-    case Shade::Ink: return QuadRowsWith<Shade::Ink>(span, rows, c);
-    case Shade::Tint: return QuadRowsWith<Shade::Tint>(span, rows, c);
+    case Shade::Copy:
+      return QuadRowsWith<Shade::Copy>(span, rows, c);
+    case Shade::Plain:
+      return QuadRowsWith<Shade::Plain>(span, rows, c);
+    case Shade::Ink:
+      return QuadRowsWith<Shade::Ink>(span, rows, c);
+    case Shade::Tint:
+      return QuadRowsWith<Shade::Tint>(span, rows, c);
   }
 }
 
@@ -376,8 +399,7 @@ void TriangleSpan(uint8_t* d, int n, float u, float v, float du, float dv, const
 
 }  // namespace
 
-bool SoftRaster::TriangleRows(const DrawVertex& v0, const DrawVertex& v1, const DrawVertex& v2, int& top,
-                              int& bottom) {
+bool SoftRaster::TriangleRows(const DrawVertex& v0, const DrawVertex& v1, const DrawVertex& v2, int& top, int& bottom) {
   if (!Finite(v0) || !Finite(v1) || !Finite(v2)) return false;
   const float area = (v1.x - v0.x) * (v2.y - v0.y) - (v2.x - v0.x) * (v1.y - v0.y);
   if (!(std::fabs(area) > 1e-6f)) return false;
@@ -431,10 +453,18 @@ void SoftRaster::DrawTriangle(const RasterTexture* tex, const DrawVertex& v0, co
     if (flat && tex) {
       const float su = u.At(px, py, v0), sv = v.At(px, py, v0);
       switch (shade) {
-        case Shade::Copy: TriangleSpan<Shade::Copy>(d, xb - xa, su, sv, u.dx, v.dx, *tex, flatColour); break;
-        case Shade::Plain: TriangleSpan<Shade::Plain>(d, xb - xa, su, sv, u.dx, v.dx, *tex, flatColour); break;
-        case Shade::Ink: TriangleSpan<Shade::Ink>(d, xb - xa, su, sv, u.dx, v.dx, *tex, flatColour); break;
-        case Shade::Tint: TriangleSpan<Shade::Tint>(d, xb - xa, su, sv, u.dx, v.dx, *tex, flatColour); break;
+        case Shade::Copy:
+          TriangleSpan<Shade::Copy>(d, xb - xa, su, sv, u.dx, v.dx, *tex, flatColour);
+          break;
+        case Shade::Plain:
+          TriangleSpan<Shade::Plain>(d, xb - xa, su, sv, u.dx, v.dx, *tex, flatColour);
+          break;
+        case Shade::Ink:
+          TriangleSpan<Shade::Ink>(d, xb - xa, su, sv, u.dx, v.dx, *tex, flatColour);
+          break;
+        case Shade::Tint:
+          TriangleSpan<Shade::Tint>(d, xb - xa, su, sv, u.dx, v.dx, *tex, flatColour);
+          break;
       }
       continue;
     }
@@ -445,17 +475,18 @@ void SoftRaster::DrawTriangle(const RasterTexture* tex, const DrawVertex& v0, co
     // Colours that differ across the triangle: the slow, rare case.
     for (int x = xa; x < xb; ++x, d += 4) {
       const float cx = static_cast<float>(x) + 0.5f;
-      const TintColour c = Tint(byte(pr.At(cx, py, v0)), byte(pg.At(cx, py, v0)), byte(pb.At(cx, py, v0)),
-                                byte(pa.At(cx, py, v0)));
+      const TintColour c =
+          Tint(byte(pr.At(cx, py, v0)), byte(pg.At(cx, py, v0)), byte(pb.At(cx, py, v0)), byte(pa.At(cx, py, v0)));
       if (!tex) {
         Put<Shade::Ink>(d, white, c);
         continue;
       }
       const int tx = std::clamp(static_cast<int>(std::floor(u.At(cx, py, v0))), 0, tex->width - 1);
       const int ty = std::clamp(static_cast<int>(std::floor(v.At(cx, py, v0))), 0, tex->height - 1);
-      Put<Shade::Tint>(d, Load(tex->pixels + static_cast<size_t>(tex->height - 1 - ty) * tex->width * 4 +
-                                  static_cast<size_t>(tx) * 4),
-                       c);
+      Put<Shade::Tint>(
+          d,
+          Load(tex->pixels + static_cast<size_t>(tex->height - 1 - ty) * tex->width * 4 + static_cast<size_t>(tx) * 4),
+          c);
     }
   }
 }

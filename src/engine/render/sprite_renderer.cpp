@@ -25,8 +25,9 @@ void SpriteRenderer::Render(RenderContext& context) {
   if (flipY) std::swap(min.y, max.y);
   const float tw = static_cast<float>(tex->width()), th = static_cast<float>(tex->height());
   const glm::mat4& m = transform()->localToWorld();
-  const glm::vec3 corners[4] = {glm::vec3(m * glm::vec4(min.x, min.y, 0, 1)), glm::vec3(m * glm::vec4(min.x, max.y, 0, 1)),
-                                glm::vec3(m * glm::vec4(max.x, max.y, 0, 1)), glm::vec3(m * glm::vec4(max.x, min.y, 0, 1))};
+  const glm::vec3 corners[4] = {
+      glm::vec3(m * glm::vec4(min.x, min.y, 0, 1)), glm::vec3(m * glm::vec4(min.x, max.y, 0, 1)),
+      glm::vec3(m * glm::vec4(max.x, max.y, 0, 1)), glm::vec3(m * glm::vec4(max.x, min.y, 0, 1))};
   // The sprite's own texture, tinted (and placed) by the material when there is one.
   MaterialLook look = MaterialLook::Of(sharedMaterial().get());
   look.texture = tex;

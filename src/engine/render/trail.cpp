@@ -42,8 +42,8 @@ void TrailRenderer::Render(RenderContext& context) {
   for (size_t i = points_.size(); i-- > 0;) {
     const float f = time > 0 ? static_cast<float>((now - points_[i].born) / time) : 1.0f;
     const float k = f < 0 ? 0.0f : (f > 1 ? 1.0f : f);
-    strip_.push_back({points_[i].position, startWidth + (endWidth - startWidth) * k,
-                      startColor + (endColor - startColor) * k, k});
+    strip_.push_back(
+        {points_[i].position, startWidth + (endWidth - startWidth) * k, startColor + (endColor - startColor) * k, k});
   }
   context.DrawStrip(MaterialLook::Of(sharedMaterial().get()), strip_);
 }

@@ -19,29 +19,76 @@ namespace {
 // The keys the input layer knows; letters and digits come as SDL_TEXTINPUT instead.
 bool MapKey(SDL_Keycode k, KeyCode& out) {
   switch (k) {
-    case SDLK_ESCAPE: case SDLK_AC_BACK: out = KeyCode::Escape; return true;
-    case SDLK_RETURN: case SDLK_RETURN2: out = KeyCode::Return; return true;
-    case SDLK_KP_ENTER: out = KeyCode::KeypadEnter; return true;
-    case SDLK_SPACE: out = KeyCode::Space; return true;
-    case SDLK_BACKSPACE: out = KeyCode::Backspace; return true;
-    case SDLK_DELETE: out = KeyCode::Delete; return true;
-    case SDLK_TAB: out = KeyCode::Tab; return true;
-    case SDLK_LEFT: out = KeyCode::LeftArrow; return true;
-    case SDLK_RIGHT: out = KeyCode::RightArrow; return true;
-    case SDLK_UP: out = KeyCode::UpArrow; return true;
-    case SDLK_DOWN: out = KeyCode::DownArrow; return true;
-    case SDLK_HOME: out = KeyCode::Home; return true;
-    case SDLK_END: out = KeyCode::End; return true;
-    case SDLK_PAGEUP: out = KeyCode::PageUp; return true;
-    case SDLK_PAGEDOWN: out = KeyCode::PageDown; return true;
-    case SDLK_INSERT: out = KeyCode::Insert; return true;
-    case SDLK_LSHIFT: out = KeyCode::LeftShift; return true;
-    case SDLK_RSHIFT: out = KeyCode::RightShift; return true;
-    case SDLK_LCTRL: out = KeyCode::LeftControl; return true;
-    case SDLK_RCTRL: out = KeyCode::RightControl; return true;
-    case SDLK_LALT: out = KeyCode::LeftAlt; return true;
-    case SDLK_RALT: out = KeyCode::RightAlt; return true;
-    default: return false;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+      out = KeyCode::Escape;
+      return true;
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+      out = KeyCode::Return;
+      return true;
+    case SDLK_KP_ENTER:
+      out = KeyCode::KeypadEnter;
+      return true;
+    case SDLK_SPACE:
+      out = KeyCode::Space;
+      return true;
+    case SDLK_BACKSPACE:
+      out = KeyCode::Backspace;
+      return true;
+    case SDLK_DELETE:
+      out = KeyCode::Delete;
+      return true;
+    case SDLK_TAB:
+      out = KeyCode::Tab;
+      return true;
+    case SDLK_LEFT:
+      out = KeyCode::LeftArrow;
+      return true;
+    case SDLK_RIGHT:
+      out = KeyCode::RightArrow;
+      return true;
+    case SDLK_UP:
+      out = KeyCode::UpArrow;
+      return true;
+    case SDLK_DOWN:
+      out = KeyCode::DownArrow;
+      return true;
+    case SDLK_HOME:
+      out = KeyCode::Home;
+      return true;
+    case SDLK_END:
+      out = KeyCode::End;
+      return true;
+    case SDLK_PAGEUP:
+      out = KeyCode::PageUp;
+      return true;
+    case SDLK_PAGEDOWN:
+      out = KeyCode::PageDown;
+      return true;
+    case SDLK_INSERT:
+      out = KeyCode::Insert;
+      return true;
+    case SDLK_LSHIFT:
+      out = KeyCode::LeftShift;
+      return true;
+    case SDLK_RSHIFT:
+      out = KeyCode::RightShift;
+      return true;
+    case SDLK_LCTRL:
+      out = KeyCode::LeftControl;
+      return true;
+    case SDLK_RCTRL:
+      out = KeyCode::RightControl;
+      return true;
+    case SDLK_LALT:
+      out = KeyCode::LeftAlt;
+      return true;
+    case SDLK_RALT:
+      out = KeyCode::RightAlt;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -69,8 +116,9 @@ std::unique_ptr<Window> Window::Open(Engine& engine, const std::string& title) {
   // Without these SDL may still find a display of its own choosing (a local X server at
   // :0, the console); a run asked for a window where the user has none is refused instead.
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
-    throw std::runtime_error("no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                             "run with --headless instead");
+    throw std::runtime_error(
+        "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+        "run with --headless instead");
 #endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     throw std::runtime_error(std::string("no display to open a window on (") + SDL_GetError() +
@@ -143,13 +191,18 @@ void Window::Handle(const SDL_Event& e) {
   const float sx = static_cast<float>(engine_.platform().screenWidth) / static_cast<float>(std::max(ww, 1));
   const float sy = static_cast<float>(engine_.platform().screenHeight) / static_cast<float>(std::max(wh, 1));
   auto screen = [&](int x, int y) {
-    return glm::vec2(static_cast<float>(x) * sx, static_cast<float>(engine_.platform().screenHeight) - static_cast<float>(y) * sy);
+    return glm::vec2(static_cast<float>(x) * sx,
+                     static_cast<float>(engine_.platform().screenHeight) - static_cast<float>(y) * sy);
   };
   switch (e.type) {
-    case SDL_QUIT: engine_.RequestQuit(); break;
+    case SDL_QUIT:
+      engine_.RequestQuit();
+      break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) engine_.RequestQuit();
-      else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FollowSize();
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+        engine_.RequestQuit();
+      else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        FollowSize();
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button == SDL_BUTTON_LEFT) InputFeed::PointerDown(0, screen(e.button.x, e.button.y));
@@ -157,16 +210,23 @@ void Window::Handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP:
       if (e.button.button == SDL_BUTTON_LEFT) InputFeed::PointerUp(0, screen(e.button.x, e.button.y));
       break;
-    case SDL_MOUSEMOTION: InputFeed::PointerMove(0, screen(e.motion.x, e.motion.y)); break;
-    case SDL_MOUSEWHEEL: InputFeed::Wheel({e.wheel.preciseX, e.wheel.preciseY}); break;
+    case SDL_MOUSEMOTION:
+      InputFeed::PointerMove(0, screen(e.motion.x, e.motion.y));
+      break;
+    case SDL_MOUSEWHEEL:
+      InputFeed::Wheel({e.wheel.preciseX, e.wheel.preciseY});
+      break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       KeyCode k;
       if (!e.key.repeat && MapKey(e.key.keysym.sym, k)) InputFeed::Key(k, e.type == SDL_KEYDOWN);
       break;
     }
-    case SDL_TEXTINPUT: InputFeed::Text(e.text.text); break;
-    default: break;
+    case SDL_TEXTINPUT:
+      InputFeed::Text(e.text.text);
+      break;
+    default:
+      break;
   }
 }
 

@@ -26,7 +26,7 @@ class Window {
 
   // Reads the window's pending events now (the engine does it at each input stage).
   void Pump();
-  int width() const;   // drawable pixels
+  int width() const;  // drawable pixels
   int height() const;
 
  private:

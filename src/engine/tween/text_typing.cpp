@@ -40,8 +40,10 @@ std::string TextTyping::At(float fraction, bool scramble) {
       out += p.bytes;
     } else if (scramble) {
       // Line feeds stay, so the scrambled text wraps as the final one will.
-      if (p.lineFeed) out += '\n';
-      else out += static_cast<char>('0' + digit(rng_));
+      if (p.lineFeed)
+        out += '\n';
+      else
+        out += static_cast<char>('0' + digit(rng_));
     }
   }
   return out;

@@ -25,11 +25,20 @@ class Tween final : public Object {
   Tween& SetDuration(double seconds);
   Tween& SetEase(Ease ease);
   // On unscaled time: the tween runs while the game is paused (time scale 0).
-  Tween& SetUnscaled(bool on) { unscaled_ = on; return *this; }
+  Tween& SetUnscaled(bool on) {
+    unscaled_ = on;
+    return *this;
+  }
   // Stops the tween (without completing it) once `target` is destroyed.
   Tween& SetTarget(const Object* target);
-  Tween& OnUpdate(Update fn) { update_ = std::move(fn); return *this; }
-  Tween& OnComplete(Hook fn) { complete_ = std::move(fn); return *this; }
+  Tween& OnUpdate(Update fn) {
+    update_ = std::move(fn);
+    return *this;
+  }
+  Tween& OnComplete(Hook fn) {
+    complete_ = std::move(fn);
+    return *this;
+  }
 
   double duration() const { return duration_; }
   double elapsed() const { return elapsed_; }

@@ -95,8 +95,8 @@ size_t TweenRunner::KillAll() {
 
 size_t TweenRunner::ActiveCount() {
   if (!OnCurrentEngine()) return 0;
-  return static_cast<size_t>(std::count_if(S().tweens.begin(), S().tweens.end(),
-                                           [](const std::unique_ptr<Tween>& t) { return t->active(); }));
+  return static_cast<size_t>(
+      std::count_if(S().tweens.begin(), S().tweens.end(), [](const std::unique_ptr<Tween>& t) { return t->active(); }));
 }
 
 void TweenRunner::RunFrame() {

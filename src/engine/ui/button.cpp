@@ -15,11 +15,21 @@ namespace engine {
 glm::vec4 ColorBlock::For(SelectionState state) const {
   glm::vec4 c = normalColor;
   switch (state) {
-    case SelectionState::Normal: c = normalColor; break;
-    case SelectionState::Highlighted: c = highlightedColor; break;
-    case SelectionState::Pressed: c = pressedColor; break;
-    case SelectionState::Selected: c = selectedColor; break;
-    case SelectionState::Disabled: c = disabledColor; break;
+    case SelectionState::Normal:
+      c = normalColor;
+      break;
+    case SelectionState::Highlighted:
+      c = highlightedColor;
+      break;
+    case SelectionState::Pressed:
+      c = pressedColor;
+      break;
+    case SelectionState::Selected:
+      c = selectedColor;
+      break;
+    case SelectionState::Disabled:
+      c = disabledColor;
+      break;
   }
   return c * colorMultiplier;
 }

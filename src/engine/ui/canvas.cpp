@@ -115,8 +115,9 @@ void Canvas::UpdateLayout() {
     const Transform* ct = cam->transform();
     position = ct->position() + ct->forward() * planeDistance_;
     rotation = ct->rotation();
-    float viewHeight = cam->orthographic ? cam->orthographicSize * 2.0f
-                                         : 2.0f * planeDistance_ * std::tan(glm::radians(cam->usedFieldOfView()) * 0.5f);
+    float viewHeight = cam->orthographic
+                           ? cam->orthographicSize * 2.0f
+                           : 2.0f * planeDistance_ * std::tan(glm::radians(cam->usedFieldOfView()) * 0.5f);
     // The view's height in world units holds the canvas's height in canvas units.
     Rect px = cam->pixelRect();
     float canvasHeight = (px.height > 0 ? px.height : screen.y) / scaleFactor_;

@@ -106,7 +106,8 @@ void Draw(RenderDevice& device, const Projector& p, const PixelRect* viewport) {
     if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
     const bool overlay = c->renderMode() == RenderMode::ScreenSpaceOverlay ||
                          (c->renderMode() == RenderMode::ScreenSpaceCamera && !c->worldCamera());
-    if (p.camera ? (!overlay && c->worldCamera() == p.camera && p.camera->SeesLayer(c->sceneObject()->layer())) : overlay)
+    if (p.camera ? (!overlay && c->worldCamera() == p.camera && p.camera->SeesLayer(c->sceneObject()->layer()))
+                 : overlay)
       canvases.push_back(c);
   }
   StableSort(canvases, scratch, [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });

@@ -42,10 +42,10 @@ struct PointerEventData : BaseEventData {
   glm::vec2 scrollDelta{0.0f};
   RaycastResult pointerCurrentRaycast;
   RaycastResult pointerPressRaycast;
-  Ref<SceneObject> pointerEnter;     // the object hit now
-  Ref<SceneObject> pointerPress;     // the object that took the press (down or click handler)
-  Ref<SceneObject> rawPointerPress;  // the object hit at the press
-  Ref<SceneObject> pointerDrag;      // the object that takes drags
+  Ref<SceneObject> pointerEnter;          // the object hit now
+  Ref<SceneObject> pointerPress;          // the object that took the press (down or click handler)
+  Ref<SceneObject> rawPointerPress;       // the object hit at the press
+  Ref<SceneObject> pointerDrag;           // the object that takes drags
   std::vector<Ref<SceneObject>> hovered;  // the objects the pointer is inside, outermost first
   const Camera* pressEventCamera = nullptr;
   const Camera* enterEventCamera = nullptr;

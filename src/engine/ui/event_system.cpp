@@ -107,7 +107,8 @@ void RouteWheel(glm::vec2 delta) { EventSystem::QueueScroll(g_lastPointer, delta
 }  // namespace
 
 // Platform input (a window, injected input) reaches the queue below.
-const bool g_routed = (InputFeed::SetPointerRoute(&EventSystem::QueuePointer), InputFeed::SetWheelRoute(&RouteWheel), true);
+const bool g_routed =
+    (InputFeed::SetPointerRoute(&EventSystem::QueuePointer), InputFeed::SetWheelRoute(&RouteWheel), true);
 
 void EventSystem::QueuePointer(PointerPhase phase, glm::vec2 pos, int pointerId, InputButton button) {
   g_lastPointer = pos;
@@ -134,15 +135,25 @@ void EventSystem::ProcessQueued() {
       continue;
     }
     switch (e.phase) {
-      case PointerPhase::Down: PointerDown(e.position, e.pointerId, e.button); break;
-      case PointerPhase::Move: PointerMove(e.position, e.pointerId); break;
-      case PointerPhase::Up: PointerUp(e.position, e.pointerId); break;
-      case PointerPhase::Cancel: PointerCancel(e.position, e.pointerId); break;
+      case PointerPhase::Down:
+        PointerDown(e.position, e.pointerId, e.button);
+        break;
+      case PointerPhase::Move:
+        PointerMove(e.position, e.pointerId);
+        break;
+      case PointerPhase::Up:
+        PointerUp(e.position, e.pointerId);
+        break;
+      case PointerPhase::Cancel:
+        PointerCancel(e.position, e.pointerId);
+        break;
     }
   }
 }
 
-std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 point) const { return GraphicRaycaster::RaycastAll(point); }
+std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 point) const {
+  return GraphicRaycaster::RaycastAll(point);
+}
 
 RaycastResult EventSystem::RaycastFront(glm::vec2 point) const {
   auto hits = RaycastAll(point);
@@ -265,11 +276,14 @@ void EventSystem::PointerDown(glm::vec2 pos, int pointerId, InputButton button) 
   if (!Holds(pointerId, data)) return;
   d.selectedObject = selected_;
 
-  SceneObject* pressed = ExecuteHierarchy<IPointerDownHandler>(hit, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
+  SceneObject* pressed =
+      ExecuteHierarchy<IPointerDownHandler>(hit, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
   if (!Holds(pointerId, data)) return;
   if (!pressed) pressed = GetEventHandler<IPointerClickHandler>(hit);
-  if (pressed == d.pointerPress.Get() && now - d.clickTime < 0.3f) ++d.clickCount;
-  else d.clickCount = 1;
+  if (pressed == d.pointerPress.Get() && now - d.clickTime < 0.3f)
+    ++d.clickCount;
+  else
+    d.clickCount = 1;
   d.clickTime = now;
   d.pointerPress = pressed;
   d.pointerDrag = GetEventHandler<IDragHandler>(hit);
@@ -333,7 +347,8 @@ void EventSystem::Release(int pointerId, glm::vec2 pos, bool cancelled) {
   if (!cancelled && d.dragging && over) ExecuteHierarchy<IDropHandler>(over, [&](IDropHandler& h) { h.OnDrop(d); });
   if (!Holds(pointerId, data)) return;
   if (d.dragging)
-    if (SceneObject* drag = d.pointerDrag.Get()) Execute<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(d); });
+    if (SceneObject* drag = d.pointerDrag.Get())
+      Execute<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(d); });
   if (!Holds(pointerId, data)) return;
 
   d.pointerPress = nullptr;

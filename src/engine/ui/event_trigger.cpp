@@ -35,7 +35,8 @@ void EventTrigger::Run(EventTriggerType id, BaseEventData& data) {
   for (auto& call : calls) {
     // Named calls first, as persistent listeners go before those added at run time.
     if (g_persistentCall)
-      for (int i = 0; i < call.GetPersistentEventCount() && self; ++i) g_persistentCall(call.GetPersistentTarget(i), self.Get(), data);
+      for (int i = 0; i < call.GetPersistentEventCount() && self; ++i)
+        g_persistentCall(call.GetPersistentTarget(i), self.Get(), data);
     call.Invoke(data);
   }
 }

@@ -14,8 +14,19 @@
 namespace engine {
 
 enum class EventTriggerType {
-  PointerEnter = 0, PointerExit = 1, PointerDown = 2, PointerUp = 3, PointerClick = 4, Drag = 5, Drop = 6,
-  Scroll = 7, UpdateSelected = 8, Select = 9, Deselect = 10, InitializePotentialDrag = 12, BeginDrag = 13,
+  PointerEnter = 0,
+  PointerExit = 1,
+  PointerDown = 2,
+  PointerUp = 3,
+  PointerClick = 4,
+  Drag = 5,
+  Drop = 6,
+  Scroll = 7,
+  UpdateSelected = 8,
+  Select = 9,
+  Deselect = 10,
+  InitializePotentialDrag = 12,
+  BeginDrag = 13,
   EndDrag = 14
 };
 

@@ -51,7 +51,8 @@ void Embolden(GlyphBitmap& bm, int k) {
       for (int j = 0; j <= k; ++j) {
         int sx = x - j;
         if (sx >= 0 && sx < bm.width)
-          v = std::max(v, bm.coverage[static_cast<size_t>(y) * static_cast<size_t>(bm.width) + static_cast<size_t>(sx)]);
+          v = std::max(v,
+                       bm.coverage[static_cast<size_t>(y) * static_cast<size_t>(bm.width) + static_cast<size_t>(sx)]);
       }
       out[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = v;
     }
@@ -100,7 +101,8 @@ Glyph& GlyphAtlas::Metrics(char32_t ch, int size, FontStyle style) {
 int GlyphAtlas::LineHeight(int size) {
   auto it = lineMetrics_.find(size);
   if (it == lineMetrics_.end())
-    it = lineMetrics_.emplace(size, std::make_pair(font_ ? font_->LineHeight(size) : size, font_ ? font_->Ascent(size) : size))
+    it = lineMetrics_
+             .emplace(size, std::make_pair(font_ ? font_->LineHeight(size) : size, font_ ? font_->Ascent(size) : size))
              .first;
   return it->second.first;
 }
@@ -126,8 +128,9 @@ bool GlyphAtlas::Place(Glyph& g, char32_t ch, int size, FontStyle style) {
   std::vector<uint8_t>& px = texture_->mutablePixels();
   for (int row = 0; row < bm.height; ++row) {
     // Atlas rows count from the top; the texture keeps its bottom row first.
-    uint8_t* dst = px.data() + (static_cast<size_t>(height_ - 1 - (y + row)) * static_cast<size_t>(width_) +
-                                static_cast<size_t>(x)) * 4;
+    uint8_t* dst =
+        px.data() +
+        (static_cast<size_t>(height_ - 1 - (y + row)) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
     const uint8_t* src = bm.coverage.data() + static_cast<size_t>(row) * static_cast<size_t>(bm.width);
     for (int col = 0; col < bm.width; ++col) {
       dst[col * 4] = dst[col * 4 + 1] = dst[col * 4 + 2] = 255;

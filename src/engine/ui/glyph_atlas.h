@@ -18,8 +18,8 @@ struct Glyph {
   int advance = 0;
   // The bitmap's box: from the pen to its left edge, from the baseline up to its top row.
   int left = 0, top = 0, width = 0, height = 0;
-  bool missing = false;  // the font lacks the character: drawn as a missing-glyph box
-  bool placed = false;   // the bitmap has its place in the atlas (of the current generation)
+  bool missing = false;        // the font lacks the character: drawn as a missing-glyph box
+  bool placed = false;         // the bitmap has its place in the atlas (of the current generation)
   int atlasX = 0, atlasY = 0;  // top-left corner in the atlas, rows counted from the top
 };
 

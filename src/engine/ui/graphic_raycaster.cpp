@@ -105,8 +105,8 @@ class Snapshot {
   };
 
   const std::vector<Entry>& Current() {
-    unsigned long long key[4] = {Transform::hierarchyVersion(), Transform::geometryVersion(),
-                                 UiSystem::canvasVersion(), UiSystem::graphicsVersion()};
+    unsigned long long key[4] = {Transform::hierarchyVersion(), Transform::geometryVersion(), UiSystem::canvasVersion(),
+                                 UiSystem::graphicsVersion()};
     if (!valid_ || !std::equal(key, key + 4, key_)) {
       Rebuild();
       std::copy(key, key + 4, key_);
@@ -151,8 +151,11 @@ std::vector<RaycastResult> GraphicRaycaster::RaycastAll(glm::vec2 point) {
     if (raycaster && !raycaster->isActiveAndEnabled()) continue;
     const Camera* cam = c->eventCamera();
     if (cam && !cam->pixelRect().Contains(point)) continue;
-    canvases.push_back({c, cam, RectTransformUtility::ScreenPointToRay(cam, point),
-                        raycaster ? raycaster->ignoreReversedGraphics : true, {}});
+    canvases.push_back({c,
+                        cam,
+                        RectTransformUtility::ScreenPointToRay(cam, point),
+                        raycaster ? raycaster->ignoreReversedGraphics : true,
+                        {}});
   }
   if (canvases.empty()) return {};
   // One pass over the graphics. Seen without a camera (overlay), a point outside a

@@ -46,8 +46,10 @@ Polygon Simplify(const Polygon& in) {
   for (size_t i = 0; out.size() >= 3 && i < out.size();) {
     glm::vec2 a = out[(i + out.size() - 1) % out.size()], b = out[i], c = out[(i + 1) % out.size()];
     glm::vec2 ab = b - a, bc = c - b;
-    if (std::fabs(ab.x * bc.y - ab.y * bc.x) <= 1e-6f) out.erase(out.begin() + static_cast<long>(i));
-    else ++i;
+    if (std::fabs(ab.x * bc.y - ab.y * bc.x) <= 1e-6f)
+      out.erase(out.begin() + static_cast<long>(i));
+    else
+      ++i;
   }
   return out;
 }
@@ -150,10 +152,18 @@ void Image::OnPopulateMesh(VertexHelper& vh) {
     }
   }
   switch (type_) {
-    case Type::Simple: PopulateSimple(vh, r, uvMin, uvMax); break;
-    case Type::Sliced: PopulateSliced(vh, r, uvMin, uvMax); break;
-    case Type::Tiled: PopulateTiled(vh, r, uvMin, uvMax); break;
-    case Type::Filled: PopulateFilled(vh, r, uvMin, uvMax); break;
+    case Type::Simple:
+      PopulateSimple(vh, r, uvMin, uvMax);
+      break;
+    case Type::Sliced:
+      PopulateSliced(vh, r, uvMin, uvMax);
+      break;
+    case Type::Tiled:
+      PopulateTiled(vh, r, uvMin, uvMax);
+      break;
+    case Type::Filled:
+      PopulateFilled(vh, r, uvMin, uvMax);
+      break;
   }
 }
 

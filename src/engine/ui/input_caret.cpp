@@ -72,8 +72,9 @@ void InputCaret::OnPopulateMesh(VertexHelper& vh) {
       int k = lineOf(i, top, height);
       int lineEnd = k + 1 < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(k) + 1].startCharIdx : count;
       int end = std::min(to, std::max(lineEnd, i + 1));
-      float x0 = xAt(i), x1 = end < lineEnd || end == count ? xAt(end) : chars[static_cast<size_t>(end) - 1].cursorPos.x +
-                                                                             chars[static_cast<size_t>(end) - 1].charWidth;
+      float x0 = xAt(i), x1 = end < lineEnd || end == count ? xAt(end)
+                                                            : chars[static_cast<size_t>(end) - 1].cursorPos.x +
+                                                                  chars[static_cast<size_t>(end) - 1].charWidth;
       vh.AddRect({x0, top - height}, {x1, top}, {0, 0}, {1, 1}, selectionColor);
       i = end;
     }

@@ -35,17 +35,19 @@ bool InputField::Accepts(char32_t ch, const std::u32string& s, size_t pos) const
       if (IsDigit(ch)) return true;
       if (ch == U'-') return pos == 0 && s.find(U'-') == std::u32string::npos;
       return ch == U'.' && s.find(U'.') == std::u32string::npos;
-    case ContentType::Pin: return IsDigit(ch);
-    case ContentType::Alphanumeric: return IsDigit(ch) || IsAsciiLetter(ch);
+    case ContentType::Pin:
+      return IsDigit(ch);
+    case ContentType::Alphanumeric:
+      return IsDigit(ch) || IsAsciiLetter(ch);
     case ContentType::Name:
       if (IsLetter(ch)) return true;
       // One space or apostrophe between letters.
-      return (ch == U' ' || ch == U'\'') && pos > 0 && IsLetter(s[pos - 1]) &&
-             (pos >= s.size() || IsLetter(s[pos]));
+      return (ch == U' ' || ch == U'\'') && pos > 0 && IsLetter(s[pos - 1]) && (pos >= s.size() || IsLetter(s[pos]));
     case ContentType::EmailAddress:
       if (IsDigit(ch) || IsAsciiLetter(ch) || kEmailSymbols.find(ch) != std::u32string_view::npos) return true;
       return ch == U'@' && s.find(U'@') == std::u32string::npos;
-    default: return true;
+    default:
+      return true;
   }
 }
 
@@ -74,7 +76,8 @@ void InputField::Assign(const std::string& text, bool notify) {
     return;
   }
   int caret = std::min(caret_, static_cast<int>(kept.size()));
-  if (notify) Changed(std::move(kept), caret);
+  if (notify)
+    Changed(std::move(kept), caret);
   else {
     chars_ = std::move(kept);
     text_ = EncodeUtf8(chars_);
@@ -114,8 +117,8 @@ void InputField::RefreshCaret() {
   if (focused_ && !caretGraphic_ && textComponent && sceneObject()) {
     // A child of the text covering its rectangle (same pivot, so the same local space).
     RectTransform* textRect = textComponent->rectTransform();
-    SceneObject* o = sceneObject()->scene().Create(sceneObject()->GetName() + " Caret", std::make_unique<RectTransform>(),
-                                                   textRect);
+    SceneObject* o =
+        sceneObject()->scene().Create(sceneObject()->GetName() + " Caret", std::make_unique<RectTransform>(), textRect);
     o->SetLayer(sceneObject()->layer());
     auto* rt = static_cast<RectTransform*>(o->transform());
     rt->SetAnchorMin({0, 0});
@@ -191,8 +194,10 @@ void InputField::Insert(const std::string& utf8) {
     next.insert(next.begin() + static_cast<std::ptrdiff_t>(at), ch);
     ++at;
   }
-  if (next != chars_) Changed(std::move(next), static_cast<int>(at));
-  else SetCaretPosition(static_cast<int>(at));
+  if (next != chars_)
+    Changed(std::move(next), static_cast<int>(at));
+  else
+    SetCaretPosition(static_cast<int>(at));
 }
 
 bool InputField::TakeKey(KeyCode key) {
@@ -226,8 +231,12 @@ bool InputField::TakeKey(KeyCode key) {
     case KeyCode::RightArrow:
       MoveCaret(!shift && hasSelection() ? selectionEnd() : caret_ + 1, shift);
       return true;
-    case KeyCode::Home: MoveCaret(0, shift); return true;
-    case KeyCode::End: MoveCaret(static_cast<int>(chars_.size()), shift); return true;
+    case KeyCode::Home:
+      MoveCaret(0, shift);
+      return true;
+    case KeyCode::End:
+      MoveCaret(static_cast<int>(chars_.size()), shift);
+      return true;
     case KeyCode::Return:
     case KeyCode::KeypadEnter:
       if (lineType_ == LineType::MultiLineNewline) {
@@ -240,7 +249,8 @@ bool InputField::TakeKey(KeyCode key) {
       SetText(original_);
       DeactivateInputField();
       return false;
-    default: return true;
+    default:
+      return true;
   }
 }
 
@@ -249,8 +259,10 @@ void InputField::OnUpdateSelected(BaseEventData& data) {
   Ref<InputField> self(this);
   for (const TypedInput& in : Input::typed()) {
     if (!self || !focused_) return;
-    if (in.key == KeyCode::Count) Insert(in.text);
-    else if (!TakeKey(in.key)) break;
+    if (in.key == KeyCode::Count)
+      Insert(in.text);
+    else if (!TakeKey(in.key))
+      break;
   }
   data.Use();
 }
@@ -260,7 +272,8 @@ void InputField::OnPointerDown(PointerEventData& data) {
   // focuses it leaves the caret at the end.
   const bool wasFocused = focused_;
   Selectable::OnPointerDown(data);
-  if (wasFocused && focused_ && data.button == InputButton::Left) SetCaretPosition(IndexAt(data.position, data.pressEventCamera));
+  if (wasFocused && focused_ && data.button == InputButton::Left)
+    SetCaretPosition(IndexAt(data.position, data.pressEventCamera));
 }
 
 void InputField::OnBeginDrag(PointerEventData& data) { OnDrag(data); }

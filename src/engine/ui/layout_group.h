@@ -65,7 +65,7 @@ class LayoutGroup : public Component {
   int lastChildCount_ = -1;
   glm::vec2 lastSize_{-1.0f};
   glm::vec2 preferred_{0.0f};
-  std::vector<Slot> slots_;            // reused from rebuild to rebuild
+  std::vector<Slot> slots_;  // reused from rebuild to rebuild
   std::vector<glm::vec2> positions_;
 };
 

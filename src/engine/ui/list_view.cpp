@@ -150,8 +150,10 @@ void RecyclingListView::RefreshActiveCells() {
   keep_.clear();
   for (ListCellView* cell : active_) {
     if (cell->IsDestroyed()) continue;
-    if (cell->dataIndex >= first && cell->dataIndex <= last) keep_.push_back(cell);
-    else Recycle(cell);
+    if (cell->dataIndex >= first && cell->dataIndex <= last)
+      keep_.push_back(cell);
+    else
+      Recycle(cell);
   }
   active_.swap(keep_);
   for (int i = first; i <= last; ++i) {

@@ -72,7 +72,7 @@ class RectTransform : public Transform {
   glm::vec2 anchoredPosition_{0.0f};
   glm::vec2 sizeDelta_{100.0f, 100.0f};
   glm::vec2 size_{100.0f, 100.0f};  // the rectangle's current size
-  bool placing_ = false;             // our own writes of the local position
+  bool placing_ = false;            // our own writes of the local position
   // A re-parent that keeps the world position moves us before it reports the new parent;
   // one that keeps the local values does not. That tells the two apart.
   const Transform* knownParent_ = nullptr;

@@ -91,11 +91,15 @@ glm::vec2 ScrollRect::CalculateOffset(glm::vec2 delta) const {
     hi[a] += delta[a];
     // Horizontally the content's left edge leads, vertically its top edge.
     if (a == 0) {
-      if (lo.x > view.min.x) offset.x = view.min.x - lo.x;
-      else if (hi.x < view.max.x) offset.x = view.max.x - hi.x;
+      if (lo.x > view.min.x)
+        offset.x = view.min.x - lo.x;
+      else if (hi.x < view.max.x)
+        offset.x = view.max.x - hi.x;
     } else {
-      if (hi.y < view.max.y) offset.y = view.max.y - hi.y;
-      else if (lo.y > view.min.y) offset.y = view.min.y - lo.y;
+      if (hi.y < view.max.y)
+        offset.y = view.max.y - hi.y;
+      else if (lo.y > view.min.y)
+        offset.y = view.min.y - lo.y;
     }
   }
   return offset;
@@ -117,7 +121,8 @@ void ScrollRect::OnInitializePotentialDrag(PointerEventData& data) {
 void ScrollRect::OnBeginDrag(PointerEventData& data) {
   if (!Usable(data)) return;
   glm::vec2 local;
-  if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*viewRect(), data.position, data.pressEventCamera, local))
+  if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*viewRect(), data.position, data.pressEventCamera,
+                                                                local))
     return;
   pointerStartLocal_ = local;
   contentStart_ = content->anchoredPosition();
@@ -127,7 +132,8 @@ void ScrollRect::OnBeginDrag(PointerEventData& data) {
 void ScrollRect::OnDrag(PointerEventData& data) {
   if (!dragging_ || !Usable(data)) return;
   glm::vec2 local;
-  if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*viewRect(), data.position, data.pressEventCamera, local))
+  if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*viewRect(), data.position, data.pressEventCamera,
+                                                                local))
     return;
   glm::vec2 position = contentStart_ + (local - pointerStartLocal_);
   glm::vec2 offset = CalculateOffset(position - content->anchoredPosition());

@@ -50,7 +50,8 @@ std::string Lower(std::u32string_view s) {
 }
 
 std::string Unquote(std::string v) {
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) return v.substr(1, v.size() - 2);
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    return v.substr(1, v.size() - 2);
   return v;
 }
 
@@ -64,12 +65,12 @@ bool ParseColor(const std::string& v, glm::vec4& out) {
   static const struct {
     const char* name;
     uint32_t rgba;
-  } kNamed[] = {{"aqua", 0x00ffffff},      {"black", 0x000000ff},   {"blue", 0x0000ffff},   {"brown", 0xa52a2aff},
-                {"cyan", 0x00ffffff},      {"darkblue", 0x0000a0ff}, {"fuchsia", 0xff00ffff}, {"green", 0x008000ff},
-                {"grey", 0x808080ff},      {"lightblue", 0xadd8e6ff}, {"lime", 0x00ff00ff},  {"magenta", 0xff00ffff},
-                {"maroon", 0x800000ff},    {"navy", 0x000080ff},    {"olive", 0x808000ff},  {"orange", 0xffa500ff},
-                {"purple", 0x800080ff},    {"red", 0xff0000ff},     {"silver", 0xc0c0c0ff}, {"teal", 0x008080ff},
-                {"white", 0xffffffff},     {"yellow", 0xffff00ff}};
+  } kNamed[] = {{"aqua", 0x00ffffff},   {"black", 0x000000ff},     {"blue", 0x0000ffff},    {"brown", 0xa52a2aff},
+                {"cyan", 0x00ffffff},   {"darkblue", 0x0000a0ff},  {"fuchsia", 0xff00ffff}, {"green", 0x008000ff},
+                {"grey", 0x808080ff},   {"lightblue", 0xadd8e6ff}, {"lime", 0x00ff00ff},    {"magenta", 0xff00ffff},
+                {"maroon", 0x800000ff}, {"navy", 0x000080ff},      {"olive", 0x808000ff},   {"orange", 0xffa500ff},
+                {"purple", 0x800080ff}, {"red", 0xff0000ff},       {"silver", 0xc0c0c0ff},  {"teal", 0x008080ff},
+                {"white", 0xffffffff},  {"yellow", 0xffff00ff}};
   uint32_t rgba = 0;
   if (!v.empty() && v[0] == '#') {
     if (v.size() != 7 && v.size() != 9) return false;
@@ -105,12 +106,18 @@ Tag ReadTag(std::u32string_view body) {
   Tag t;
   std::string s = Lower(body);
   if (s.empty()) return t;
-  if (s == "b") t.type = Tag::Bold;
-  else if (s == "/b") t.type = Tag::EndBold;
-  else if (s == "i") t.type = Tag::Italic;
-  else if (s == "/i") t.type = Tag::EndItalic;
-  else if (s == "/size") t.type = Tag::EndSize;
-  else if (s == "/color") t.type = Tag::EndColor;
+  if (s == "b")
+    t.type = Tag::Bold;
+  else if (s == "/b")
+    t.type = Tag::EndBold;
+  else if (s == "i")
+    t.type = Tag::Italic;
+  else if (s == "/i")
+    t.type = Tag::EndItalic;
+  else if (s == "/size")
+    t.type = Tag::EndSize;
+  else if (s == "/color")
+    t.type = Tag::EndColor;
   else if (s.rfind("size=", 0) == 0) {
     float v = 0;
     if (ParseNumber(Unquote(s.substr(5)), v) && v > 0) {
@@ -134,12 +141,17 @@ Tag ReadTag(std::u32string_view body) {
       std::string key = attr.substr(0, eq);
       float v = 0;
       if (!ParseNumber(Unquote(attr.substr(eq + 1)), v)) continue;
-      if (key == "size") size = v;
-      else if (key == "width") w = v;
-      else if (key == "height") h = v;
+      if (key == "size")
+        size = v;
+      else if (key == "width")
+        w = v;
+      else if (key == "height")
+        h = v;
     }
     t.type = Tag::Quad;
-    t.size = size > 0 ? static_cast<int>(std::lround(std::clamp(size, 1.0f, static_cast<float>(GlyphAtlas::kMaxPixelSize)))) : 0;
+    t.size = size > 0
+                 ? static_cast<int>(std::lround(std::clamp(size, 1.0f, static_cast<float>(GlyphAtlas::kMaxPixelSize))))
+                 : 0;
     t.quadRatio = w > 0 && h > 0 ? std::clamp(w / h, 0.01f, 100.0f) : 1.0f;
   }
   return t;
@@ -153,9 +165,7 @@ size_t TagEnd(std::u32string_view cps, size_t i) {
 
 }  // namespace
 
-std::shared_ptr<Texture2D> TextGenerator::texture() const {
-  return font_ ? GlyphAtlas::For(font_).texture() : nullptr;
-}
+std::shared_ptr<Texture2D> TextGenerator::texture() const { return font_ ? GlyphAtlas::For(font_).texture() : nullptr; }
 
 size_t TextGenerator::MarkupLength(std::u32string_view cps, size_t i) {
   if (i >= cps.size() || cps[i] != U'<') return 0;
@@ -180,15 +190,32 @@ void TextGenerator::Parse(std::string_view text, const TextGenerationSettings& s
         Tag t = ReadTag(std::u32string_view(cps).substr(i + 1, close - i - 1));
         if (t.type != Tag::None) {
           switch (t.type) {
-            case Tag::Bold: ++m.bold; break;
-            case Tag::EndBold: m.bold = std::max(0, m.bold - 1); break;
-            case Tag::Italic: ++m.italic; break;
-            case Tag::EndItalic: m.italic = std::max(0, m.italic - 1); break;
-            case Tag::Size: m.sizes.push_back(t.size); break;
-            case Tag::EndSize: if (!m.sizes.empty()) m.sizes.pop_back(); break;
-            case Tag::Color: m.colors.push_back(t.color); break;
-            case Tag::EndColor: if (!m.colors.empty()) m.colors.pop_back(); break;
-            default: break;
+            case Tag::Bold:
+              ++m.bold;
+              break;
+            case Tag::EndBold:
+              m.bold = std::max(0, m.bold - 1);
+              break;
+            case Tag::Italic:
+              ++m.italic;
+              break;
+            case Tag::EndItalic:
+              m.italic = std::max(0, m.italic - 1);
+              break;
+            case Tag::Size:
+              m.sizes.push_back(t.size);
+              break;
+            case Tag::EndSize:
+              if (!m.sizes.empty()) m.sizes.pop_back();
+              break;
+            case Tag::Color:
+              m.colors.push_back(t.color);
+              break;
+            case Tag::EndColor:
+              if (!m.colors.empty()) m.colors.pop_back();
+              break;
+            default:
+              break;
           }
           for (size_t k = i; k <= close; ++k) items_[k].kind = Kind::Markup, items_[k].ch = cps[k];
           if (t.type == Tag::Quad) {  // the tag's last character carries the quad
@@ -216,10 +243,14 @@ void TextGenerator::Measure(int baseSize, const TextGenerationSettings& s) {
     it.glyph = nullptr;
     switch (it.kind) {
       case Kind::Markup:
-      case Kind::Newline: it.advance = 0; break;
-      case Kind::Quad: it.advance = std::round(static_cast<float>(size) * it.quadRatio); break;
+      case Kind::Newline:
+        it.advance = 0;
+        break;
+      case Kind::Quad:
+        it.advance = std::round(static_cast<float>(size) * it.quadRatio);
+        break;
       case Kind::Space:
-        it.advance = it.ch == '\t'   ? 4.0f * static_cast<float>(atlas.Metrics(' ', size, it.style).advance)
+        it.advance = it.ch == '\t'  ? 4.0f * static_cast<float>(atlas.Metrics(' ', size, it.style).advance)
                      : it.ch < 0x20 ? 0.0f
                                     : static_cast<float>(atlas.Metrics(it.ch, size, it.style).advance);
         break;

@@ -49,8 +49,10 @@ struct FieldTraits<ColorBlock> {
     if (!j.is_object()) return false;
     ColorBlock c = out;
     const std::pair<const char*, glm::vec4 ColorBlock::*> colours[] = {
-        {"normalColor", &ColorBlock::normalColor},   {"highlightedColor", &ColorBlock::highlightedColor},
-        {"pressedColor", &ColorBlock::pressedColor}, {"selectedColor", &ColorBlock::selectedColor},
+        {"normalColor", &ColorBlock::normalColor},
+        {"highlightedColor", &ColorBlock::highlightedColor},
+        {"pressedColor", &ColorBlock::pressedColor},
+        {"selectedColor", &ColorBlock::selectedColor},
         {"disabledColor", &ColorBlock::disabledColor}};
     for (const auto& [key, member] : colours)
       if (auto it = j.find(key); it != j.end() && !FieldTraits<glm::vec4>::FromJson(*it, c.*member, r)) return false;
@@ -67,7 +69,7 @@ struct FieldTraits<ColorBlock> {
 
 // An event trigger's entry: its event (a number, as the types count) and its named calls.
 bool FieldTraits<EventTrigger::Entry>::FromJson(const nlohmann::json& j, EventTrigger::Entry& out,
-                                               const AssetResolver&) {
+                                                const AssetResolver&) {
   if (!j.is_object()) return false;
   auto id = j.find("eventID");
   if (id == j.end() || !id->is_number_integer()) return false;

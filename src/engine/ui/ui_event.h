@@ -23,7 +23,9 @@ class UiEvent {
     runtime_.push_back({id, std::make_shared<Listener>(std::move(fn))});
     return id;
   }
-  void RemoveListener(int id) { std::erase_if(runtime_, [id](const Entry& e) { return e.id == id; }); }
+  void RemoveListener(int id) {
+    std::erase_if(runtime_, [id](const Entry& e) { return e.id == id; });
+  }
   // Removes the listeners added at run time; persistent ones stay.
   void RemoveAllListeners() { runtime_.clear(); }
   int listenerCount() const { return static_cast<int>(runtime_.size()); }

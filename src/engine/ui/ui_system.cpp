@@ -30,8 +30,10 @@ State& S() {
 }
 
 void RunInput() {
-  if (EventSystem* es = EventSystem::current()) es->ProcessQueued();
-  else EventSystem::DropQueued();
+  if (EventSystem* es = EventSystem::current())
+    es->ProcessQueued();
+  else
+    EventSystem::DropQueued();
 }
 
 // Rebuilds the meshes of the tree's graphics that changed (mesh modifiers run here).
