@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config lld
+  build-essential cmake pkg-config lld clang-format
   liblua5.4-dev lua-lpeg-dev lua-bitop-dev lua-cjson-dev
   libcurl4-openssl-dev libssl-dev
   nlohmann-json3-dev libpcre2-dev libzip-dev
