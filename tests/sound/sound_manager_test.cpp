@@ -177,6 +177,27 @@ TEST_F(Sound, AClipsCallbackSeesItsLengthAndALongOnePlaysAtOnce) {
   EXPECT_NEAR(testing_support::Peak(out, 0, 2400), 0.3f, 0.01f) << "at the effect volume 0.6, from the first frame";
 }
 
+// Every effect sounds at the stored effect volume at the same settings: the positional
+// one-shots at defaultPos, ten units from the listener on the UI camera at the origin, as
+// loud as a skill sound on a rotating channel.
+TEST_F(Sound, OneShotsSoundAsLoudAsEveryOtherEffect) {
+  engine_.scene().Create("GUICamera")->AddComponent<engine::AudioListener>();
+  const char* calls[] = {
+      "sm:PlaySkillsound('a')",        "sm:Play('open')",
+      "sm:PlaySpeak('open')",          "sm:PlayOneShot('b', 'audio_skill')",
+      "sm:PlayBattleSound('open', 1)", "sm:PlayBattleSound('open', 2)",
+      "sm:PlayIndepend('click')",      "sm:PlayOneChannel('click', '')",
+  };
+  for (const char* call : calls) {
+    Lua(call);
+    engine_.StepFrames(30, 1.0f / 60);  // half a second each; the clips last 0.2 s
+  }
+  auto out = Record(0);
+  const size_t half = 24000;
+  for (size_t i = 0; i < std::size(calls); ++i)
+    EXPECT_NEAR(testing_support::Peak(out, i * half, i * half + half / 2), 0.25f * 0.6f, 0.002f) << calls[i];
+}
+
 TEST_F(Sound, SingleChannelAndClipLookupByName) {
   Lua("sm:PlayOneChannel('click', '')");
   EXPECT_EQ(Clip(sm->one_channel), "click") << "an empty bundle name means audio_se";

@@ -91,12 +91,14 @@ std::string AudioSystem::FinishRecording() {
 }
 
 void PlayClipAtPoint(const std::shared_ptr<AudioClip>& clip, glm::vec3 position, float volume,
-                     const std::shared_ptr<AudioMixerGroup>& group) {
+                     const std::shared_ptr<AudioMixerGroup>& group, float spatialBlend) {
   AudioSystem* sys = AudioSystem::Current();
   if (!sys || !clip) return;
   float spatial = 1.0f;
-  if (AudioListener* l = AudioListener::Current(); l && l->transform())
-    spatial = AudioListener::Attenuation(glm::length(position - l->transform()->position()));
+  if (AudioListener* l = AudioListener::Current(); l && l->transform()) {
+    const float blend = std::clamp(spatialBlend, 0.0f, 1.0f);
+    spatial = 1.0f + blend * (AudioListener::Attenuation(glm::length(position - l->transform()->position())) - 1.0f);
+  }
   AudioCommand c;
   c.kind = AudioCommand::Kind::Play;
   c.voice = sys->NewVoiceId();

@@ -82,7 +82,9 @@ class AudioSystem {
 
 // The engine's fire-and-forget positional playback: plays `clip` once at `position`, its
 // volume scaled by the distance to the current audio listener, routed to `group` (or none).
+// `spatialBlend` 0 plays it as a 2D sound, at its volume wherever the listener is; between 0
+// and 1 the distance counts in part.
 void PlayClipAtPoint(const std::shared_ptr<AudioClip>& clip, glm::vec3 position, float volume = 1.0f,
-                     const std::shared_ptr<AudioMixerGroup>& group = nullptr);
+                     const std::shared_ptr<AudioMixerGroup>& group = nullptr, float spatialBlend = 1.0f);
 
 }  // namespace engine
