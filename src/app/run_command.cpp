@@ -14,6 +14,7 @@
 #include "app/run_script.h"
 #include "app/shell_session.h"
 #include "engine/core/log.h"
+#include "framework/app_const.h"
 #include "framework/kv_util_channel.h"
 #include "sdk/sdk_simulator.h"
 #include "ui/show_fps.h"
@@ -30,6 +31,7 @@ struct RunFlags {
   bool headless = false;
   std::string sdkFile;      // desktop SDK simulator configuration
   std::string server;       // content server on desktop
+  std::string gameServer;   // HOST:PORT of the game server (AppConst.SocketAddress, SocketPort)
   bool yes = false;         // answer the loading screen's dialogs: confirm, retry
   FrameOutputFlags output;  // window, screenshots
   bool fastUpdate = false;  // the update's files several at a time (or COVE_FAST_UPDATE=1)
@@ -54,6 +56,14 @@ bool UseFixedStep(const RunFlags& f) {
   return !o.window && (!f.script.empty() || !o.screenshots.empty() || !o.every.empty());
 }
 
+// What a channel's configuration gives on a phone: where the scripts find their game server.
+void SetGameServer(const std::string& hostPort) {
+  size_t colon = hostPort.rfind(':');
+  Tessel::AppConst::SocketAddress = hostPort.substr(0, colon);
+  Tessel::AppConst::SocketPort = std::stoi(hostPort.substr(colon + 1));
+  engine::Log::Infof("cove: the game server is {}", hostPort);
+}
+
 bool FastUpdateSetting(bool flag) {
   const char* env = std::getenv("COVE_FAST_UPDATE");
   return flag || (env && std::string_view(env) == "1");
@@ -64,6 +74,7 @@ int Run(const RunFlags& f) {
   ShellSession::InstallSignalHandlers();
   if (!f.sdkFile.empty()) qelsdk::DesktopSdkSimulator::InstallFromFile(f.sdkFile);
   if (!f.server.empty()) KvUtil::desktopUpdateUrl = f.server;
+  if (!f.gameServer.empty()) SetGameServer(f.gameServer);
   Tessel::GameManager::fastUpdate = FastUpdateSetting(f.fastUpdate);
   Tessel::ShowFPS::shownFromStart = f.showFps;
   if (!f.script.empty()) RunScript::InstallBindings();
@@ -128,6 +139,9 @@ void AddRunCommand(CLI::App& cli) {
   frames->excludes(seconds);
   run->add_option("--server", flags->server,
                   "Content server base URL on desktop (default: the build setting COVE_TEST_SERVER)");
+  run->add_option("--game-server", flags->gameServer,
+                  "HOST:PORT of the game server (AppConst.SocketAddress and SocketPort for the scripts)")
+      ->check(HostPort());
   auto* headless =
       run->add_flag("--headless", flags->headless, "No window (the default; frames still go to the screen buffer)");
   AddFrameOutputOptions(*run, flags->output, headless);
