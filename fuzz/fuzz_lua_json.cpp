@@ -20,10 +20,9 @@ lua_State* FuzzState() {
     lua::OpenJson(s);
     lua_setglobal(s, "json");
     luaL_dostring(s, R"lua(
-      local mtype = math.type or function() return nil end  -- a runtime without integers
       local function same(a, b)
         if a ~= a and b ~= b then return true end  -- NaN
-        if type(a) ~= "table" or type(b) ~= "table" then return a == b and mtype(a) == mtype(b) end
+        if type(a) ~= "table" or type(b) ~= "table" then return a == b end  -- a whole float is written as an integer
         for k, v in pairs(a) do if not same(v, b[k]) then return false end end
         for k in pairs(b) do if a[k] == nil then return false end end
         return true

@@ -8,11 +8,16 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 namespace lua {
 
@@ -340,7 +345,8 @@ struct Frame {
 struct Builder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
   lua_State* L = nullptr;
   int maxDepth = 1000;
-  Frame* frames = nullptr;  // depth entries, allocated with the userdata's lifetime
+  bool allowInvalid = false;  // NaN and Infinity
+  Frame* frames = nullptr;    // depth entries, allocated with the userdata's lifetime
   int depth = 0;
   int frameCap = 0;
   const char* failure = nullptr;  // why the handler stopped the reader
@@ -369,16 +375,64 @@ struct Builder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
       lua_pushnumber(L, static_cast<lua_Number>(v));
     return Placed();
   }
-  bool Int(int v) { return Whole(v); }
-  bool Uint(unsigned v) { return Whole(v); }
-  bool Int64(int64_t v) { return Whole(v); }
-  bool Uint64(uint64_t v) {
-    if (v > static_cast<uint64_t>(INT64_MAX)) return Double(static_cast<double>(v));
-    return Whole(static_cast<long long>(v));
-  }
-  bool Double(double d) {
+  bool Real(double d) {
+    if ((std::isinf(d) || std::isnan(d)) && !allowInvalid) {
+      failure = "Number too big to be stored in double";
+      return false;
+    }
     lua_pushnumber(L, static_cast<lua_Number>(d));
     return Placed();
+  }
+  // Numbers come as their text (the reader checks their form) and are read here: the
+  // reader's own conversion, as Debian ships it, turns some large exponents into NaN or a
+  // tiny negative number, and reads on after "NaN" into an exponent.
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+    const char* end = s + n;
+    const bool minus = n > 0 && *s == '-';
+    const std::string_view digits(s + (minus ? 1 : 0), n - (minus ? 1 : 0));
+    if (digits == "NaN" || digits == "Inf" || digits == "Infinity") {
+      const double inf = std::numeric_limits<double>::infinity();
+      return Real(digits == "NaN" ? std::numeric_limits<double>::quiet_NaN() : minus ? -inf : inf);
+    }
+    if (std::any_of(digits.begin(), digits.end(), [](char c) { return std::isalpha(c) && c != 'e' && c != 'E'; })) {
+      failure = "Expected value but found invalid token";
+      return false;
+    }
+    if (digits.find_first_of(".eE") == std::string_view::npos) {
+      long long v = 0;
+      if (auto [p, ec] = std::from_chars(s, end, v); ec == std::errc() && p == end) return Whole(v);
+    }
+    double d = 0;
+    auto [p, ec] = std::from_chars(s, end, d);
+    if (ec == std::errc::result_out_of_range)
+      return Real(Overflows(digits) ? (minus ? -HUGE_VAL : HUGE_VAL) : (minus ? -0.0 : 0.0));
+    if (ec != std::errc() || p != end) {
+      failure = "Expected value but found invalid token";
+      return false;
+    }
+    return Real(d);
+  }
+  // Whether a number out of a double's range is too large (else it is too small): its
+  // decimal exponent, digits before the point plus the written exponent, is above zero.
+  static bool Overflows(std::string_view digits) {
+    const size_t e = digits.find_first_of("eE");
+    const std::string_view mantissa = digits.substr(0, e);
+    long long exponent = 0;
+    if (e != std::string_view::npos) {
+      std::string_view x = digits.substr(e + 1);
+      const bool negative = !x.empty() && x[0] == '-';
+      if (!x.empty() && (x[0] == '-' || x[0] == '+')) x.remove_prefix(1);
+      for (char c : x) exponent = std::min(exponent * 10 + (c - '0'), 100000LL);
+      if (negative) exponent = -exponent;
+    }
+    const size_t point = mantissa.find('.');
+    const std::string_view whole = mantissa.substr(0, point);
+    const size_t lead = whole.find_first_not_of('0');
+    if (lead != std::string_view::npos) return static_cast<long long>(whole.size() - lead) + exponent > 0;
+    // 0.000ddd: the first digit after the point sets the scale.
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : mantissa.substr(point + 1);
+    const size_t first = fraction.find_first_not_of('0');
+    return first != std::string_view::npos && exponent - static_cast<long long>(first) > 0;
   }
   bool String(const char* s, rapidjson::SizeType n, bool) {
     lua_pushlstring(L, s, n);
@@ -485,9 +539,10 @@ int Decode(lua_State* L) {
   lua_setmetatable(L, -2);
   d->builder.L = L;
   d->builder.maxDepth = cfg->decodeMaxDepth;
+  d->builder.allowInvalid = cfg->decodeInvalid;
   const int base = lua_gettop(L);
   rapidjson::MemoryStream in(text, n);
-  constexpr unsigned kStrict = rapidjson::kParseFullPrecisionFlag;
+  constexpr unsigned kStrict = rapidjson::kParseNumbersAsStringsFlag;
   const rapidjson::ParseResult r = cfg->decodeInvalid
                                        ? d->reader.Parse<kStrict | rapidjson::kParseNanAndInfFlag>(in, d->builder)
                                        : d->reader.Parse<kStrict>(in, d->builder);
@@ -495,9 +550,13 @@ int Decode(lua_State* L) {
     const char* why =
         r.Code() == rapidjson::kParseErrorTermination && d->builder.failure ? d->builder.failure : ReasonOf(r.Code());
     lua_settop(L, base);
-    // A stop by the handler comes just after the character that opened the value.
-    if (d->builder.failure && r.Code() == rapidjson::kParseErrorTermination)
-      return luaL_error(L, "%s (%d) at character %d", why, d->builder.depth + 1, static_cast<int>(r.Offset()));
+    // A stop by the handler: at the number it refused, or just past the bracket that opened
+    // one level too many.
+    if (d->builder.failure && r.Code() == rapidjson::kParseErrorTermination) {
+      if (d->builder.depth >= d->builder.maxDepth)
+        return luaL_error(L, "%s (%d) at character %d", why, d->builder.depth + 1, static_cast<int>(r.Offset()));
+      return luaL_error(L, "%s at character %d", why, static_cast<int>(r.Offset()) + 1);
+    }
     return luaL_error(L, "%s at character %d", why, static_cast<int>(r.Offset()) + 1);
   }
   // The reader takes a NUL byte for the end of the text: whatever follows one is refused.

@@ -38,6 +38,10 @@ TEST_F(JsonModule, DecodingKeepsIntegersAndRefusesWhatTheStandardRefuses) {
       {"[9007199254740993]", "9007199254740993"},
       {"[-9223372036854775808]", "-9223372036854775808"},
       {"[18446744073709551616]", "1.844674407371e+19"},
+      {"[1.7976931348623157e308]", "1.7976931348623e+308"},
+      {"[-1e-400]", "-0.0"},
+      {"[3e308]", "error: Number too big to be stored in double at character 2"},
+      {"[-371e308]", "error: Number too big to be stored in double at character 2"},
       {R"(["\u4e2d\ud83d\ude00"])", "中😀"},
       {" [ 1 ] \n", "1"},
       // What the JSON standard refuses.
