@@ -13,10 +13,12 @@
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
 #include "engine/io/archive.h"
+#include "engine/io/ed25519.h"
 #include "engine/io/files.h"
 #include "engine/io/md5.h"
 #include "pack/pack_scripts.h"
 #include "update/update_manifest.h"
+#include "update/update_signatures.h"
 #include "update/version_file.h"
 
 namespace pack {
@@ -458,6 +460,49 @@ bool WriteServer(const fs::path& srv, const std::string& gameVersion, const std:
   return true;
 }
 
+// Signed content: the detached signatures beside the server's version.txt and files.txt,
+// and the keys a shell of this package trusts. A key file that cannot be used fails the
+// packing whole (the trees are still in their temporary folder).
+bool SignTrees(const fs::path& pkg, const fs::path& srv, const std::string& gameVersion, const VersionTexts& texts,
+               const PackContentOptions& options, PackContentReport& report, std::string& error) {
+  if (options.signingKey.empty()) {
+    if (!options.trustedKeys.empty()) error = "trusted keys are given but no signing key (--sign)";
+    return options.trustedKeys.empty();
+  }
+  std::string why;
+  auto key = engine::Ed25519PrivateKey::FromPemFile(options.signingKey, why);
+  if (!key) {
+    error = "cannot sign with " + options.signingKey.string() + ": " + why;
+    return false;
+  }
+  std::string pub = key->PublicPem();
+  for (const fs::path& trusted : options.trustedKeys) {
+    std::string pem;
+    if (!ReadBytes(trusted, pem, why) || !engine::Ed25519PublicKeys::FromPem(pem, why)) {
+      error = "cannot trust " + trusted.string() + ": " + why;
+      return false;
+    }
+    pub += pem;
+    if (!pub.empty() && pub.back() != '\n') pub += '\n';
+  }
+  auto keys = engine::Ed25519PublicKeys::FromPem(pub, why);
+  if (!keys) {
+    error = "the package's keys: " + why;
+    return false;
+  }
+  const std::string versionSig = key->Sign(texts.serverVersion, why);
+  const std::string filesSig = versionSig.empty() ? std::string() : key->Sign(texts.filesTxt, why);
+  if (filesSig.empty()) {
+    error = "cannot sign with " + options.signingKey.string() + ": " + why;
+    return false;
+  }
+  const std::string suffix(Tessel::kSignatureSuffix);
+  report.trustedKeys = keys->Count();
+  return WriteTo(srv / ("version.txt" + suffix), versionSig, error) &&
+         WriteTo(srv / gameVersion / ("files.txt" + suffix), filesSig, error) &&
+         WriteTo(pkg / std::string(Tessel::kUpdatePublicKey), pub, error);
+}
+
 // Into place: the old trees go only once the new ones are complete.
 bool MoveIntoPlace(const fs::path& tmp, const fs::path& out, std::string& error) {
   std::error_code ec;
@@ -511,7 +556,8 @@ bool PackContent(const fs::path& src, const fs::path& out, const PackContentOpti
     return false;
   const VersionTexts texts = MakeVersionTexts(files, settings, report);
   return WritePackage(src, pkg, files, texts, settings, options, report, error) &&
-         WriteServer(srv, report.gameVersion, files, texts, error) && MoveIntoPlace(tmp, out, error);
+         WriteServer(srv, report.gameVersion, files, texts, error) &&
+         SignTrees(pkg, srv, report.gameVersion, texts, options, report, error) && MoveIntoPlace(tmp, out, error);
 }
 
 }  // namespace pack
