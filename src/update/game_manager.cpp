@@ -11,6 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/io/download_temporaries.h"
 #include "engine/io/md5_records.h"
 #include "engine/io/web_request.h"
 #include "framework/app_const.h"

@@ -283,7 +283,21 @@ TEST_F(UpdateDriver, FirstStartUnpacksUpdatesAndStartsTheScripts) {
 // after the UI manager; its panels go to the UI's normal layer root.
 TEST_F(UpdateDriver, StartUpAddsItsPartsInOrderAndPanelsGoToTheNormalLayer) {
   Start();
+  // The loading screen and the black frame share the one set of layer roots: the widgets
+  // that place themselves under the fixed root make no second set above the first.
+  engine_->Step(0.016f);
+  auto* ui = AppFacade::Instance().GetManager<Tessel::UIManager>("UIManager");
+  ASSERT_TRUE(ui && UILoading::HasInstance());
+  EXPECT_EQ(ui->getRoot()->childCount(), 3);
+  EXPECT_EQ(UILoading::Instance()->transform()->parent(), ui->getSubRoot("UIFixedRoot"));
   ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  ASSERT_TRUE(Tessel::LuaManager::Instance()->state()->DoString(R"lua(
+    local root, names = LuaHelper.GetUIManager():getRoot(), {}
+    for i = 0, root.childCount - 1 do names[#names + 1] = root:GetChild(i).sceneObject.name end
+    canvasChildren = table.concat(names, " ")
+  )lua"));
+  EXPECT_EQ(testing_support::GlobalText(Tessel::LuaManager::Instance()->state()->L(), "canvasChildren"),
+            "UINormalRoot UIFixedRoot UIPopupRoot");
   const std::vector<std::string> listed = {"LuaManager",
                                            "SoundManager",
                                            "NetworkManager",
@@ -305,8 +319,7 @@ TEST_F(UpdateDriver, StartUpAddsItsPartsInOrderAndPanelsGoToTheNormalLayer) {
     if (std::find(listed.begin(), listed.end(), c->TypeName()) != listed.end()) order.emplace_back(c->TypeName());
   EXPECT_EQ(order, listed);
   auto* panels = AppFacade::Instance().GetManager<Tessel::PanelManager>("PanelManager");
-  auto* ui = AppFacade::Instance().GetManager<Tessel::UIManager>("UIManager");
-  ASSERT_TRUE(panels && ui && ui->UINormalRoot);
+  ASSERT_TRUE(panels && ui->UINormalRoot);
   EXPECT_EQ(panels->Parent(), ui->UINormalRoot.Get());
 }
 
