@@ -676,6 +676,56 @@ TEST_F(UpdateDriver, NewerVersionWithNothingChangedStoresTheVersion) {
   EXPECT_EQ(ReadFile(Data("version.txt")), "1002|1000");
 }
 
+// A manifest too long for one frame is compared beside the frame loop: the same notices in the
+// same order, what changed fetched, and a bad line still reported as the update check's error.
+TEST_F(UpdateDriver, LongManifestsAreComparedBesideTheFrames) {
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  const std::string stored = ReadFile(Data("files.txt"));
+  std::string known;  // 6,000 lines every copy lists: current by name and MD5, no file needed
+  for (int i = 0; i < 6000; ++i)
+    known += "pad/f" + std::to_string(i) + "|" + std::string(32, 'a') + "|1|pad/f" + std::to_string(i) + "\n";
+  ASSERT_GT(known.size(), 256u << 10);
+  WriteFile(Data("files.txt"), stored + known);
+  struct Case {
+    const char* what;
+    std::string extra;  // after the known lines on the server
+    bool checked;       // else the update check fails with the line's cause
+  };
+  for (const Case& c : {Case{"one changed file", "", true}, Case{"a path leaving the data directory",
+                                                                 "x|" + std::string(32, 'b') + "|1|../out\n", false}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir.path() / "long");
+    fs::copy(dir.path() / "v1001/server", dir.path() / "long", fs::copy_options::recursive);
+    WriteFile(dir.path() / "long/version.txt", "1002|1000");
+    WriteFile(dir.path() / "long/1000/vrn_res/note.txt", "v1002");
+    std::string server = ReadFile(dir.path() / "long/1000/files.txt");
+    const std::string oldMd5 = engine::Md5Hex("v1001"), newMd5 = engine::Md5Hex("v1002");
+    server.replace(server.find(oldMd5), oldMd5.size(), newMd5);
+    WriteFile(dir.path() / "long/1000/files.txt", server + known + c.extra);
+    ServeFrom(dir.path() / "long");
+    capture.Clear();
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return Started(); }));
+    if (c.checked) {
+      std::vector<std::string> order;
+      for (auto& [name, body] : seen->got)
+        if (name == "UpdateCheck" || name == "UpdateStart" || name == "UpdateFinish")
+          order.push_back(name + " " + body);
+      EXPECT_EQ(order, (std::vector<std::string>{"UpdateCheck ", "UpdateStart 1|5", "UpdateFinish "}));
+      EXPECT_EQ(ReadFile(Data("vrn_res/note.txt")), "v1002");
+      EXPECT_EQ(ReadFile(Data("version.txt")), "1002|1000");
+    } else {
+      EXPECT_TRUE(seen->Has("UpdateFailure", ""));
+      EXPECT_TRUE(capture.Contains("GameManager update check")) << "the reason is logged";
+      EXPECT_TRUE(capture.Contains("\"../out\" refused"));
+      EXPECT_FALSE(fs::exists(dir.path() / "out"));
+    }
+    WriteFile(Data("version.txt"), "1001|1000");
+    WriteFile(Data("files.txt"), stored + known);
+  }
+}
+
 TEST_F(UpdateDriver, StoppedMidDownloadFetchesOnlyWhatIsMissingNextTime) {
   // The last file stalls and the process goes away in the middle of it.
   SetFault([&](const std::string& p, httplib::Response& res) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_set>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/content/bundle_manifest.h"
@@ -349,14 +350,14 @@ bool AddBundles(const fs::path& src, const PackContentOptions& options, PackCont
     for (const auto& e : fs::directory_iterator(src / "bundles", ec))
       if (e.is_directory()) dirs.push_back(e.path());
     std::sort(dirs.begin(), dirs.end());
+    std::unordered_set<std::string> names;
     for (const fs::path& d : dirs) {
       BundleOut b;
       if (!PackBundle(d, options, b, error)) return false;
-      for (const BundleOut& other : bundles)
-        if (other.name == b.name) {
-          error = (d / "bundle.json").string() + ": bundle " + b.name + " is packed twice";
-          return false;
-        }
+      if (!names.insert(b.name).second) {
+        error = (d / "bundle.json").string() + ": bundle " + b.name + " is packed twice";
+        return false;
+      }
       bundles.push_back(std::move(b));
     }
   }
