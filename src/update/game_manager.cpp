@@ -1,5 +1,6 @@
 #include "update/game_manager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -58,6 +59,35 @@ UpdateManifest LoadStoredManifest(const fs::path& file) {
   std::error_code ec;
   if (!fs::exists(file, ec)) return {};
   return UpdateManifest::Load(file);
+}
+
+// Manifests from this size on are compared beside the frame loop (100,000 lines take longer
+// than a frame); smaller ones at once, so a usual update loses no frame to the hand-over.
+constexpr uintmax_t kInlineCheckBytes = 256 << 10;
+
+// The update check's comparison: the server's manifest against the stored one, the old
+// copies of changed files deleted. Touches files only, so it may run on any thread.
+struct ManifestCheck {
+  std::vector<std::pair<std::string, std::string>> files;  // path -> md5 "|" path, server order
+  int64_t bytes = 0;
+};
+
+ManifestCheck CompareManifests(const fs::path& data, const std::string& serverText) {
+  fs::create_directories(data);
+  UpdateManifest stored = LoadStoredManifest(data / kFilesTxt);
+  UpdateManifest server = UpdateManifest::Parse(serverText, "server files.txt");
+  ManifestCheck check;
+  for (const ManifestEntry* line : FindChanges(stored, server, data).files) {
+    check.bytes += line->size;
+    check.files.emplace_back(line->RawPath(), line->Md5() + "|" + line->RawPath());
+  }
+  return check;
+}
+
+// A routine waits for work running on a thread of its own by checking it once a frame.
+template <class T>
+engine::WaitUntil Finished(const std::future<T>& work) {
+  return engine::WaitUntil{[&work] { return work.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }};
 }
 
 }  // namespace
@@ -302,7 +332,6 @@ engine::Routine GameManager::OnUpdateResource() {
   }
   const fs::path data = Util::DataPath();
   int64_t local = 0;
-  UpdateManifest stored;
   try {
     local = ParseContentVersion(ReadWholeFile(data / kVersionTxt), "stored version.txt");
     newver = ParseContentVersion(GetPkgVersion(newverstr), "server version.txt");
@@ -325,20 +354,24 @@ engine::Routine GameManager::OnUpdateResource() {
     co_return;
   }
   filesText = req->Text();
+  ManifestCheck check;
   try {
-    fs::create_directories(data);
-    stored = LoadStoredManifest(data / kFilesTxt);
-    UpdateManifest server = UpdateManifest::Parse(filesText, "server files.txt");
-    UpdateChanges changes = FindChanges(stored, server, data);
-    for (const ManifestEntry* line : changes.files) {
-      fileSize += line->size;
-      mustNum += 1;
-      mustUpdateFiles.emplace_back(line->RawPath(), line->Md5() + "|" + line->RawPath());
+    std::error_code ec;
+    const uintmax_t storedBytes = fs::file_size(data / kFilesTxt, ec);
+    if (std::max<uintmax_t>(filesText.size(), ec ? 0 : storedBytes) < kInlineCheckBytes) {
+      check = CompareManifests(data, filesText);
+    } else {
+      auto work = std::async(std::launch::async, [data, text = filesText] { return CompareManifests(data, text); });
+      co_await Finished(work);
+      check = work.get();
     }
   } catch (const std::exception& e) {
     FinishRoutineError("update check", e);
     co_return;
   }
+  fileSize += check.bytes;
+  mustNum += static_cast<int32_t>(check.files.size());
+  for (auto& file : check.files) mustUpdateFiles.push_back(std::move(file));
   co_await engine::EndOfFrame{};
   const float mb = static_cast<float>(fileSize) * (1.0f / 1048576.0f);
   if (mb - 10 > 0) {
@@ -416,8 +449,7 @@ engine::Routine GameManager::StartUpdate() {
         localMd5 = Util::md5file(local);
       } else {
         auto md5 = std::async(std::launch::async, [local] { return Util::md5file(local); });
-        engine::WaitUntil hashed{[&md5] { return md5.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }};
-        co_await hashed;
+        co_await Finished(md5);
         localMd5 = md5.get();
       }
     } catch (const std::exception& e) {

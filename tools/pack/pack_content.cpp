@@ -5,14 +5,17 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_set>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/content/bundle_manifest.h"
 #include "engine/content/font.h"
 #include "engine/content/object_template.h"
+#include "engine/content/resources.h"
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
 #include "engine/core/ascii.h"
+#include "engine/core/scene_object.h"
 #include "engine/io/archive.h"
 #include "engine/io/files.h"
 #include "engine/io/md5.h"
@@ -235,7 +238,8 @@ bool WriteTo(const fs::path& file, std::string_view bytes, std::string& error) {
 // What pack.json says beyond the version numbers the report carries.
 struct PackSettings {
   std::string buildVersion;
-  std::vector<std::string> review;  // "subchannel:build" texts for the server's version.txt
+  std::vector<std::string> review;                  // "subchannel:build" texts for the server's version.txt
+  std::vector<std::pair<std::string, int>> layers;  // the game's own named layers
 };
 
 bool ReadPackJson(const fs::path& src, PackContentReport& report, PackSettings& settings, std::string& error) {
@@ -265,6 +269,16 @@ bool ReadPackJson(const fs::path& src, PackContentReport& report, PackSettings& 
     for (const auto& r : pack["review"])
       if (r.is_string()) settings.review.push_back(r.get<std::string>());
   }
+  // The game's own layers go to the package (the shell declares them at start) and count
+  // for the templates checked here.
+  if (pack.contains("layers")) {
+    if (std::string why = engine::Resources::ParseDeclaredLayers(pack["layers"].dump(), settings.layers);
+        !why.empty()) {
+      error = packFile.string() + ": \"layers\": " + why;
+      return false;
+    }
+  }
+  engine::Layers::SetDeclared(settings.layers);
   return true;
 }
 
@@ -328,14 +342,14 @@ bool AddBundles(const fs::path& src, const PackContentOptions& options, PackCont
     for (const auto& e : fs::directory_iterator(src / "bundles", ec))
       if (e.is_directory()) dirs.push_back(e.path());
     std::sort(dirs.begin(), dirs.end());
+    std::unordered_set<std::string> names;
     for (const fs::path& d : dirs) {
       BundleOut b;
       if (!PackBundle(d, options, b, error)) return false;
-      for (const BundleOut& other : bundles)
-        if (other.name == b.name) {
-          error = (d / "bundle.json").string() + ": bundle " + b.name + " is packed twice";
-          return false;
-        }
+      if (!names.insert(b.name).second) {
+        error = (d / "bundle.json").string() + ": bundle " + b.name + " is packed twice";
+        return false;
+      }
       bundles.push_back(std::move(b));
     }
   }
@@ -420,6 +434,16 @@ bool WritePackage(const fs::path& src, const fs::path& pkg, const std::vector<Fi
   }
   std::vector<std::string> resources;
   if (!ListFiles(src / "Resources", resources, error)) return false;
+  const std::string layersFile = std::string(engine::Resources::kLayersFile) + ".json";
+  if (std::find(resources.begin(), resources.end(), layersFile) != resources.end()) {
+    error = (src / "Resources" / layersFile).string() + ": the packer writes this file from pack.json's \"layers\"";
+    return false;
+  }
+  if (!settings.layers.empty()) {
+    ordered_json layers = ordered_json::object();
+    for (const auto& [name, number] : settings.layers) layers[name] = number;
+    if (!WriteTo(pkg / "Resources" / layersFile, layers.dump(1), error)) return false;
+  }
   for (const std::string& r : resources) {
     std::string bytes, why;
     if (!ReadBytes(src / "Resources" / r, bytes, why)) {

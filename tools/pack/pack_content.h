@@ -3,7 +3,10 @@
 //
 // Source tree (SRC):
 //   pack.json        { "version": 1001, "gameVersion": "1000", "buildVersion": "demo-1",
-//                      "review": ["sub:build"...] }            (review entries optional)
+//                      "review": ["sub:build"...],             (review entries optional)
+//                      "layers": {"Ground": 9, ...} }          (the game's own named layers,
+//                      beside the engine's "Default", "UI", "drop"...; written to the package
+//                      as Resources/Layers.json, so a new layer needs a new package build)
 //   lua/             scripts, packed into scrambled script bundles (lua/*.assetbundle)
 //   bundles/<dir>/bundle.json   one asset bundle per folder:
 //       { "name": "ui_main",                  (optional; default the folder name)
@@ -20,7 +23,7 @@
 //
 // Output (OUT):
 //   package/  files.txt version.txt buildversion.txt lua/*.assetbundle <bundles> StreamingAssets
-//             vrn_res/ Resources/      (bundles of a group stay on the server)
+//             vrn_res/ Resources/ (Layers.json)   (bundles of a group stay on the server)
 //   server/   version.txt <gameVersion>/files.txt <gameVersion>/<path of every line>
 //             skinRes/<name> for the lines of the "inGame" group
 #include <filesystem>

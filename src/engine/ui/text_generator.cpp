@@ -232,7 +232,8 @@ void TextGenerator::Parse(std::string_view text, const TextGenerationSettings& s
     it.kind = c == '\n' ? Kind::Newline : IsSpace(c) ? Kind::Space : Kind::Glyph;
     it.size = m.sizes.empty() ? 0 : m.sizes.back();
     it.style = Combine(baseBold || m.bold > 0, baseItalic || m.italic > 0);
-    it.color = m.colors.empty() ? glm::vec4(1.0f) : m.colors.back();
+    it.tagColor = !m.colors.empty();
+    it.color = it.tagColor ? m.colors.back() : glm::vec4(1.0f);
   }
 }
 
@@ -417,7 +418,9 @@ bool TextGenerator::Emit(const TextGenerationSettings& s) {
     for (int i = l.begin; i < l.end; ++i) {
       const Item& it = items_[i];
       chars_[i] = {pen, it.advance};
-      const glm::vec4 color = it.color * s.color;
+      // A colour tag gives its characters its own colour (a blue link stays blue on dark
+      // text); the text's alpha still applies, so fading a text fades its tagged parts too.
+      const glm::vec4 color = it.tagColor ? glm::vec4(glm::vec3(it.color), it.color.a * s.color.a) : it.color * s.color;
       if (it.kind == Kind::Quad) {
         float h = it.advance / it.quadRatio;
         charQuads_[i] = quadCount();
