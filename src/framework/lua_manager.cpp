@@ -35,7 +35,7 @@ void LuaManager::OnDestroy() { Close(); }
 
 void LuaManager::CreateState() {
   if (state_) return;
-  state_ = std::make_unique<lua::State>();
+  state_ = std::make_unique<lua::State>(libraries);
   state_->SetModuleResolver(searcher_.Resolver());
   if (InstalledShell().bindScripts) InstalledShell().bindScripts(*state_);
 }
