@@ -229,8 +229,6 @@ const ComponentField* ComponentType::FindField(std::string_view fieldName) const
   return nullptr;
 }
 
-std::string CheckTemplate(const json& root) { return CheckNode(root, "", 0); }
-
 std::shared_ptr<ObjectTemplate> ObjectTemplate::Parse(std::string_view text, std::string name, std::string* error) {
   if (std::string nul = NulByteProblem(text); !nul.empty()) {
     if (error) *error = fmt::format("template '{}' is not valid JSON: {}", name, nul);
