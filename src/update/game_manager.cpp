@@ -466,7 +466,9 @@ engine::Routine GameManager::StartUpdate() {
     engine::Log::Infof("Removed {} unfinished download(s) of an earlier run", n);
   Send(NotiConst::UPDATE_START, fmt::format("{}|{}", mustNum, fileSize));
   const std::string token = TimeToken();
-  const auto entries = mustUpdateFiles;  // retries re-enter F, which rebuilds the list
+  // A copy: a retry (ResetUpdate) clears the list and the update check rebuilds it while
+  // this routine may still be walking it.
+  const auto entries = mustUpdateFiles;
   if (fastUpdate) {
     std::string failed;
     co_await FastDownloads(entries, base, token, &failed);

@@ -15,6 +15,7 @@
 #include "engine/content/resources.h"
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
+#include "engine/core/ascii.h"
 #include "engine/core/scene_object.h"
 #include "engine/io/archive.h"
 #include "engine/io/ed25519.h"
@@ -34,12 +35,6 @@ namespace {
 
 constexpr const char* kExt = ".assetbundle";
 constexpr const char* kGroup = "inGame";
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 // The file's bytes, or false with the system's reason in `why` ("Permission denied").
 bool ReadBytes(const fs::path& p, std::string& out, std::string& why) {
@@ -67,7 +62,7 @@ bool PlainName(const std::string& s) {
 }
 
 std::string BundleName(std::string name) {
-  name = Lower(std::move(name));
+  name = engine::AsciiLower(name);
   if (name.size() < 12 || name.compare(name.size() - 12, 12, kExt) != 0) name += kExt;
   return name;
 }
@@ -176,7 +171,7 @@ bool PackBundle(const fs::path& dir, const PackContentOptions& options, BundleOu
   if (!variant.empty() && (!PlainName(variant) || variant.find('.') != std::string::npos))
     return fail("variant '" + variant + "' must be a plain name");
   out.name = BundleName(variant.empty() ? base : base + "." + variant);
-  if (!variant.empty()) out.variantOf = Lower(base);
+  if (!variant.empty()) out.variantOf = engine::AsciiLower(base);
   out.group = desc.value("group", "");
   if (!out.group.empty() && out.group != kGroup) return fail("group must be \"inGame\" or absent");
   if (desc.contains("dependencies")) {
@@ -200,7 +195,7 @@ bool PackBundle(const fs::path& dir, const PackContentOptions& options, BundleOu
     std::string name = a["name"].get<std::string>();
     std::string type = a["type"].get<std::string>();
     std::string file = a["file"].get<std::string>();
-    if (!seen.insert(type + "/" + Lower(name)).second)
+    if (!seen.insert(type + "/" + engine::AsciiLower(name)).second)
       return fail("asset '" + name + "' of type " + type + " is listed twice");
     fs::path source = fs::path(file);
     if (source.is_relative()) {
