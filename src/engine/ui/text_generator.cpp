@@ -9,6 +9,7 @@
 #include <glm/common.hpp>
 
 #include "engine/content/texture2d.h"
+#include "engine/core/ascii.h"
 #include "engine/ui/glyph_atlas.h"
 
 namespace engine {
@@ -40,11 +41,12 @@ FontStyle Combine(bool bold, bool italic) {
   return italic ? FontStyle::Italic : FontStyle::Normal;
 }
 
+// The ASCII name lower-cased; empty when it holds anything else (no tag has such a name).
 std::string Lower(std::u32string_view s) {
   std::string out;
   for (char32_t c : s) {
     if (c > 0x7F) return {};
-    out.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
+    out.push_back(AsciiLower(static_cast<char>(c)));
   }
   return out;
 }
