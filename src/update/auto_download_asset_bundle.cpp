@@ -1,9 +1,11 @@
 #include "update/auto_download_asset_bundle.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/io/md5_records.h"
 #include "engine/io/web_request.h"
 #include "framework/kv_util_channel.h"
@@ -41,6 +43,11 @@ void AutoDownloadAssetBundle::OnCreate() {
 }
 
 void AutoDownloadAssetBundle::OnUpdate() {
+  const double now = engine::Time::realtimeSinceStartup();
+  while (!pausing_.empty() && pausing_.begin()->first <= now) {
+    dataQueue.push_back(std::move(pausing_.begin()->second));
+    pausing_.erase(pausing_.begin());
+  }
   if (!isUpdate || dataQueue.empty() || curDownLoadNum >= MaxDownLoadNum) return;
   curDownLoadNum += 1;
   AutoData next = std::move(dataQueue.front());
@@ -123,9 +130,22 @@ bool AutoDownloadAssetBundle::IsFinishLoad(const std::string& key) const {
   return it == loadAbAssetDic.end() || it->second.IsFinish();
 }
 
+std::vector<AutoData> AutoDownloadAssetBundle::DataQueue() const {
+  std::vector<AutoData> all(dataQueue.begin(), dataQueue.end());
+  for (const auto& [due, data] : pausing_) all.push_back(data);
+  return all;
+}
+
 void AutoDownloadAssetBundle::SetDataQueue(const std::vector<AutoData>& queue) {
   dataQueue.assign(queue.begin(), queue.end());
+  pausing_.clear();
   allCount = static_cast<int32_t>(dataQueue.size());
+}
+
+double AutoDownloadAssetBundle::RetryPause(int32_t errorCount) {
+  constexpr double kFirst = 1, kLongest = 30;
+  const int doublings = std::clamp(errorCount - 1, 0, 5);  // 2^5 s is already past the longest
+  return std::min(kFirst * (1 << doublings), kLongest);
 }
 
 engine::Routine AutoDownloadAssetBundle::Transfer(AutoData data) {
@@ -158,8 +178,7 @@ engine::Routine AutoDownloadAssetBundle::Transfer(AutoData data) {
     else
       engine::Log::Error("找不到resname:" + data.ResName);
     curSize += data.Size;
-    if (UpdateLuaFun)
-      UpdateLuaFun.Call(static_cast<int64_t>(allCount) - static_cast<int64_t>(dataQueue.size()), data.ResName, curSize);
+    if (UpdateLuaFun) UpdateLuaFun.Call(static_cast<int64_t>(allCount) - Waiting(), data.ResName, curSize);
   } else {
     Requeue(std::move(data), why);
   }
@@ -183,10 +202,11 @@ std::string AutoDownloadAssetBundle::MoveIntoPlace(const AutoData& data, const s
 
 void AutoDownloadAssetBundle::Requeue(AutoData data, const std::string& why) {
   data.ErrorCount += 1;
+  const double pause = RetryPause(data.ErrorCount);
   if (WorthLogging(data.ErrorCount))
-    engine::Log::Warningf("Background download of {} failed ({} time(s)): {}; queued again", data.Name, data.ErrorCount,
-                          why);
-  dataQueue.push_back(std::move(data));
+    engine::Log::Warningf("Background download of {} failed ({} time(s)): {}; tried again in {} s", data.Name,
+                          data.ErrorCount, why, pause);
+  pausing_.emplace(engine::Time::realtimeSinceStartup() + pause, std::move(data));
 }
 
 }  // namespace Tessel
