@@ -81,6 +81,8 @@ int Run(const RunFlags& f) {
       auto* driver = terminal->AddComponent<RunScript>();
       driver->path = f.script;
       driver->args = f.scriptArgs;
+      driver->frameLimit = f.frames;
+      driver->secondsLimit = f.seconds;
     }
     FrameOutput output(e, f.output);
     if (UseFixedStep(f)) {
