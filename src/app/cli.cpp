@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/commands.h"
+#include "app/screenshot_paths.h"
 #include "engine/core/build_info.h"
 
 namespace app {
@@ -41,6 +42,7 @@ int& ExitCode() {
 }
 
 int RunCli(int argc, char** argv) {
+  NoteCommandLineDirectories(argc, argv);
   CLI::App cli{"cove: client shell for Lua-scripted games"};
   cli.set_version_flag("--version", std::string("cove ") + engine::AppVersion());
   cli.require_subcommand(0, 1);
