@@ -167,7 +167,7 @@ void AddRunCommand(CLI::App& cli) {
   run->callback([flags, fixedStep, realStep] {
     flags->session.soundDevice = !flags->nullAudio;
     flags->fixedStepGiven = fixedStep->count() > 0 || realStep->count() > 0;
-    ExitCode() = Run(*flags);
+    if (RunParsedCommand()) ExitCode() = Run(*flags);
   });
 }
 

@@ -33,6 +33,7 @@ bool Below(const fs::path& p, const fs::path& root) {
 }  // namespace
 
 void NoteCommandLineDirectories(int argc, char** argv) {
+  NamedDirectories().clear();
   for (int i = 1; i < argc; ++i) {
     std::string_view word = argv[i];
     if (word.starts_with("-")) {

@@ -8,7 +8,7 @@
 namespace app {
 
 // Keeps every word of the command line (or the value of an --option=value) that names an
-// existing directory.
+// existing directory, in place of those of an earlier call.
 void NoteCommandLineDirectories(int argc, char** argv);
 
 // Empty when `path` lies below one of those directories (symbolic links followed), else why not.

@@ -60,7 +60,9 @@ void AddServeCommand(CLI::App& cli) {
       ->check(CLI::Range(0, 65535));
   serve->add_option("--host", flags->host, "Address to listen on")->capture_default_str();
   serve->add_flag("--quiet", flags->quiet, "No access log");
-  serve->callback([flags] { ExitCode() = Serve(*flags); });
+  serve->callback([flags] {
+    if (RunParsedCommand()) ExitCode() = Serve(*flags);
+  });
 }
 
 }  // namespace app

@@ -3,10 +3,13 @@
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
+
+#include <climits>
 #include <stdexcept>
 
 #include "engine/core/log.h"
 #include "engine/io/files.h"
+#include "engine/io/json_depth.h"
 #include "sdk/sdk_messages.h"
 
 namespace qelsdk {
@@ -51,6 +54,22 @@ void Read(const json& j, const char* key, T& out) {
       fmt::format("SDK simulator configuration: \"{}\" has the wrong type ({})", key, v.type_name()));
 }
 
+// A whole number that fits: the library would convert 1.5e300 or 2^40 to an int32_t
+// without a word (and a float out of range is undefined behaviour).
+int32_t Int32(const char* key, const json& v) {
+  if (!v.is_number_integer()) WrongType(key, v);
+  const bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= INT32_MAX
+                                           : v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX;
+  if (!fits)
+    throw std::invalid_argument(fmt::format("SDK simulator configuration: \"{}\" is out of range ({})", key, v.dump()));
+  return static_cast<int32_t>(v.get<int64_t>());
+}
+
+template <>
+void Read<int32_t>(const json& j, const char* key, int32_t& out) {
+  if (auto it = j.find(key); it != j.end()) out = Int32(key, *it);
+}
+
 }  // namespace
 
 SdkSimulatorConfig SdkSimulatorConfig::FromJson(const json& j) {
@@ -76,7 +95,7 @@ SdkSimulatorConfig SdkSimulatorConfig::FromJson(const json& j) {
         if (v.is_string())
           c.metaStrings[k] = v.get<std::string>();
         else if (v.is_number_integer())
-          c.metaInts[k] = v.get<int32_t>();
+          c.metaInts[k] = Int32("metaData", v);
         else
           WrongType("metaData", v);
       }
@@ -113,10 +132,14 @@ SdkSimulatorConfig SdkSimulatorConfig::FromJson(const json& j) {
 
 SdkSimulatorConfig SdkSimulatorConfig::FromText(const std::string& jsonText) {
   // Member order matters for the login message, which is sent as written.
+  // Written out again below (the login object): a deep enough nesting would exhaust the stack.
+  if (!engine::JsonDepthWithin(jsonText))
+    throw std::invalid_argument(
+        fmt::format("SDK simulator configuration: nested more than {} levels deep", engine::kMaxJsonDepth));
   nlohmann::ordered_json oj;
   try {
     oj = nlohmann::ordered_json::parse(jsonText);
-  } catch (const nlohmann::ordered_json::parse_error& e) {
+  } catch (const nlohmann::ordered_json::exception& e) {  // a syntax slip, or a number out of range
     // The library's text names the line and column of a hand-written file's slip.
     throw std::invalid_argument(std::string("SDK simulator configuration: not valid JSON (") + e.what() + ")");
   }

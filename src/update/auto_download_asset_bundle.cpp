@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <limits>
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -30,6 +31,13 @@ std::string WithoutBundleSuffix(std::string name) {
 // A failure is logged the first time and then every tenth time: a file that keeps failing
 // keeps coming back, and the log must not fill with it.
 bool WorthLogging(int32_t errorCount) { return errorCount == 1 || errorCount % 10 == 0; }
+
+// The byte sums come from a manifest or a script: past the range they stay at its end
+// rather than wrap.
+void AddBytes(int64_t& sum, int64_t bytes) {
+  if (__builtin_add_overflow(sum, bytes, &sum))
+    sum = bytes > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
 
 }  // namespace
 
@@ -84,8 +92,9 @@ void AutoDownloadAssetBundle::init() {
     const std::string_view sizeText = TrimBlanks(f[2]);
     int64_t size = 0;
     auto [end, err] = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), size);
-    if (err != std::errc() || end != sizeText.data() + sizeText.size()) {
-      engine::Log::Errorf("AutoDownloadAssetBundle: files.txt line {}: size \"{}\" is not a number", lineNumber, f[2]);
+    if (err != std::errc() || end != sizeText.data() + sizeText.size() || size < 0) {
+      engine::Log::Errorf("AutoDownloadAssetBundle: files.txt line {}: size \"{}\" is not a byte count", lineNumber,
+                          f[2]);
       continue;
     }
     if (std::string why = engine::CheckRelativePath(f[0]); !why.empty()) {
@@ -109,7 +118,7 @@ void AutoDownloadAssetBundle::PushDownLoadData(const std::string& fileName, cons
   loadAbAssetDic[resname].totalNum += 1;
   dataQueue.emplace_back(fileName, md5, std::move(abname), std::move(resname), size);
   allCount += 1;
-  totalSize += size;
+  AddBytes(totalSize, size);
 }
 
 void AutoDownloadAssetBundle::StartDownload() {
@@ -177,7 +186,7 @@ engine::Routine AutoDownloadAssetBundle::Transfer(AutoData data) {
       group->second.finishdownloadNum += 1;
     else
       engine::Log::Error("找不到resname:" + data.ResName);
-    curSize += data.Size;
+    AddBytes(curSize, data.Size);
     if (UpdateLuaFun) UpdateLuaFun.Call(static_cast<int64_t>(allCount) - Waiting(), data.ResName, curSize);
   } else {
     Requeue(std::move(data), why);

@@ -227,7 +227,8 @@ TEST_F(AutoDownload, GroupsArriveVerifiedWithProgressFromLua) {
   std::string manifest = Offer("role_1_body.assetbundle", std::string(70000, 'b')) +
                          Offer("role_1_head.assetbundle", "head") + Offer("skin/cape_2.assetbundle", "cape") +
                          "lua/lua.assetbundle|0123456789abcdef0123456789abcdef|3|lua/lua.assetbundle\n" +
-                         "../evil.assetbundle|0123456789abcdef0123456789abcdef|3|x|inGame\n";
+                         "../evil.assetbundle|0123456789abcdef0123456789abcdef|3|x|inGame\n" +
+                         "role_9.assetbundle|0123456789abcdef0123456789abcdef|-5|x|inGame\n";
   WriteFile(Data("files.txt"), manifest);
   engine::LogCapture log;
   ASSERT_TRUE(Lua(R"(
@@ -241,6 +242,7 @@ TEST_F(AutoDownload, GroupsArriveVerifiedWithProgressFromLua) {
   EXPECT_TRUE(log.Contains("init>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>"));
   EXPECT_TRUE(log.Contains("StartDownload  allCount:3"));
   EXPECT_TRUE(log.Contains("\"../evil.assetbundle\" refused"));
+  EXPECT_TRUE(log.Contains("files.txt line 6: size \"-5\" is not a byte count"));
   ASSERT_TRUE(StepUntil([&] { return d->IsFinishLoad("fightRole_1") && d->IsFinishLoad("skin/cape_2"); }));
   ASSERT_TRUE(Lua("assert(KvUtil.IsAssetLoadEnd('fightRole_1') and KvUtil.IsAssetLoadEnd('skin/cape_2'))"));
   EXPECT_EQ(ReadFile(Data("role_1_body.assetbundle")), std::string(70000, 'b'));
