@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "lua/class_info.h"
 #include "lua/coroutines.h"
+#include "lua/libraries.h"
 
 extern "C" {
 int luaopen_lpeg(lua_State* L);
@@ -149,13 +150,13 @@ int State::Resume(lua_State* co, lua_State* from, int nargs, int* nresults) {
   return status;
 }
 
-State::State() : core_(std::make_shared<StateCore>()), serial_(g_nextSerial.fetch_add(1)) {
+State::State(Libraries libraries) : core_(std::make_shared<StateCore>()), serial_(g_nextSerial.fetch_add(1)) {
   L_ = luaL_newstate();
   if (!L_) throw std::runtime_error("cannot create a Lua state (out of memory)");
   g_interruptible.store(L_);
   *static_cast<State**>(lua_getextraspace(L_)) = this;
   core_->L = L_;
-  luaL_openlibs(L_);
+  OpenStandardLibraries(L_, libraries);
   OpenNative(L_, "lpeg", luaopen_lpeg);
   OpenNative(L_, "bit", luaopen_bit);
   OpenNative(L_, "cjson", luaopen_cjson);

@@ -1,5 +1,6 @@
 #pragma once
-// One Lua 5.4 state with the standard libraries, lpeg, bit and cjson ("cjson" and
+// One Lua 5.4 state with the standard libraries (the game's set by default, see
+// lua/libraries.h), lpeg, bit and cjson ("cjson" and
 // "cjson.safe") opened natively, a module searcher the host feeds, and the class registry
 // of the binder. Every call from C++ into Lua made here is protected and logs a traceback.
 #include <lua.hpp>
@@ -11,6 +12,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "lua/libraries.h"
 
 namespace lua {
 
@@ -31,7 +34,7 @@ using ModuleResolver =
 
 class State {
  public:
-  State();
+  explicit State(Libraries libraries = Libraries::Game);
   ~State();
   State(const State&) = delete;
   State& operator=(const State&) = delete;

@@ -139,3 +139,23 @@ TEST(RunScript, AYieldWaitsAWholeNumberOfFrames) {
 }
 
 }  // namespace
+
+// The game's state (cove run, as on a device) cannot start programs or load native code;
+// `cove exec`, a developer's own file, has the whole standard library.
+TEST(RunScript, TheGamesStateHasNoProgramAccessButExecHas) {
+  TempDir d;
+  WriteFile(d.path() / "probe.lua", R"(
+    local names = {}
+    for _, f in ipairs({ {os, "execute"}, {io, "popen"}, {package, "loadlib"} }) do
+      names[#names + 1] = type(f[1][f[2]])
+    end
+    io.write("probe: " .. table.concat(names, " ") .. " searchers " .. #package.searchers .. "\n")
+  )");
+  ExecResult run = testing_support::RunCove(d, RunWithScript(d, d / "probe.lua"));
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE((run.out + run.err).find("probe: nil nil nil searchers 2"), std::string::npos) << run.out << run.err;
+  ExecResult exec = testing_support::RunCoveExec(d, "probe.lua");
+  EXPECT_EQ(exec.status, 0) << exec.out << exec.err;
+  EXPECT_NE((exec.out + exec.err).find("probe: function function function searchers 2"), std::string::npos)
+      << exec.out << exec.err;
+}

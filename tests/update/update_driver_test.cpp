@@ -283,7 +283,21 @@ TEST_F(UpdateDriver, FirstStartUnpacksUpdatesAndStartsTheScripts) {
 // after the UI manager; its panels go to the UI's normal layer root.
 TEST_F(UpdateDriver, StartUpAddsItsPartsInOrderAndPanelsGoToTheNormalLayer) {
   Start();
+  // The loading screen and the black frame share the one set of layer roots: the widgets
+  // that place themselves under the fixed root make no second set above the first.
+  engine_->Step(0.016f);
+  auto* ui = AppFacade::Instance().GetManager<Tessel::UIManager>("UIManager");
+  ASSERT_TRUE(ui && UILoading::HasInstance());
+  EXPECT_EQ(ui->getRoot()->childCount(), 3);
+  EXPECT_EQ(UILoading::Instance()->transform()->parent(), ui->getSubRoot("UIFixedRoot"));
   ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  ASSERT_TRUE(Tessel::LuaManager::Instance()->state()->DoString(R"lua(
+    local root, names = LuaHelper.GetUIManager():getRoot(), {}
+    for i = 0, root.childCount - 1 do names[#names + 1] = root:GetChild(i).sceneObject.name end
+    canvasChildren = table.concat(names, " ")
+  )lua"));
+  EXPECT_EQ(testing_support::GlobalText(Tessel::LuaManager::Instance()->state()->L(), "canvasChildren"),
+            "UINormalRoot UIFixedRoot UIPopupRoot");
   const std::vector<std::string> listed = {"LuaManager",
                                            "SoundManager",
                                            "NetworkManager",
@@ -305,8 +319,7 @@ TEST_F(UpdateDriver, StartUpAddsItsPartsInOrderAndPanelsGoToTheNormalLayer) {
     if (std::find(listed.begin(), listed.end(), c->TypeName()) != listed.end()) order.emplace_back(c->TypeName());
   EXPECT_EQ(order, listed);
   auto* panels = AppFacade::Instance().GetManager<Tessel::PanelManager>("PanelManager");
-  auto* ui = AppFacade::Instance().GetManager<Tessel::UIManager>("UIManager");
-  ASSERT_TRUE(panels && ui && ui->UINormalRoot);
+  ASSERT_TRUE(panels && ui->UINormalRoot);
   EXPECT_EQ(panels->Parent(), ui->UINormalRoot.Get());
 }
 
@@ -661,6 +674,56 @@ TEST_F(UpdateDriver, NewerVersionWithNothingChangedStoresTheVersion) {
   EXPECT_TRUE(seen->Has("UpdateStart", "0|0"));
   EXPECT_TRUE(seen->Has("UpdateFinish", ""));
   EXPECT_EQ(ReadFile(Data("version.txt")), "1002|1000");
+}
+
+// A manifest too long for one frame is compared beside the frame loop: the same notices in the
+// same order, what changed fetched, and a bad line still reported as the update check's error.
+TEST_F(UpdateDriver, LongManifestsAreComparedBesideTheFrames) {
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  const std::string stored = ReadFile(Data("files.txt"));
+  std::string known;  // 6,000 lines every copy lists: current by name and MD5, no file needed
+  for (int i = 0; i < 6000; ++i)
+    known += "pad/f" + std::to_string(i) + "|" + std::string(32, 'a') + "|1|pad/f" + std::to_string(i) + "\n";
+  ASSERT_GT(known.size(), 256u << 10);
+  WriteFile(Data("files.txt"), stored + known);
+  struct Case {
+    const char* what;
+    std::string extra;  // after the known lines on the server
+    bool checked;       // else the update check fails with the line's cause
+  };
+  for (const Case& c : {Case{"one changed file", "", true}, Case{"a path leaving the data directory",
+                                                                 "x|" + std::string(32, 'b') + "|1|../out\n", false}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir.path() / "long");
+    fs::copy(dir.path() / "v1001/server", dir.path() / "long", fs::copy_options::recursive);
+    WriteFile(dir.path() / "long/version.txt", "1002|1000");
+    WriteFile(dir.path() / "long/1000/vrn_res/note.txt", "v1002");
+    std::string server = ReadFile(dir.path() / "long/1000/files.txt");
+    const std::string oldMd5 = engine::Md5Hex("v1001"), newMd5 = engine::Md5Hex("v1002");
+    server.replace(server.find(oldMd5), oldMd5.size(), newMd5);
+    WriteFile(dir.path() / "long/1000/files.txt", server + known + c.extra);
+    ServeFrom(dir.path() / "long");
+    capture.Clear();
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return Started(); }));
+    if (c.checked) {
+      std::vector<std::string> order;
+      for (auto& [name, body] : seen->got)
+        if (name == "UpdateCheck" || name == "UpdateStart" || name == "UpdateFinish")
+          order.push_back(name + " " + body);
+      EXPECT_EQ(order, (std::vector<std::string>{"UpdateCheck ", "UpdateStart 1|5", "UpdateFinish "}));
+      EXPECT_EQ(ReadFile(Data("vrn_res/note.txt")), "v1002");
+      EXPECT_EQ(ReadFile(Data("version.txt")), "1002|1000");
+    } else {
+      EXPECT_TRUE(seen->Has("UpdateFailure", ""));
+      EXPECT_TRUE(capture.Contains("GameManager update check")) << "the reason is logged";
+      EXPECT_TRUE(capture.Contains("\"../out\" refused"));
+      EXPECT_FALSE(fs::exists(dir.path() / "out"));
+    }
+    WriteFile(Data("version.txt"), "1001|1000");
+    WriteFile(Data("files.txt"), stored + known);
+  }
 }
 
 TEST_F(UpdateDriver, StoppedMidDownloadFetchesOnlyWhatIsMissingNextTime) {

@@ -228,8 +228,6 @@ const ComponentField* ComponentType::FindField(std::string_view fieldName) const
   return nullptr;
 }
 
-std::string CheckTemplate(const json& root) { return CheckNode(root, "", 0); }
-
 std::shared_ptr<ObjectTemplate> ObjectTemplate::Parse(std::string_view text, std::string name, std::string* error) {
   auto root = std::make_shared<json>(json::parse(text, nullptr, false));
   if (root->is_discarded()) {
