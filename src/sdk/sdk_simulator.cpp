@@ -5,11 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include <climits>
+#include <cmath>
 #include <stdexcept>
 
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "engine/io/json_depth.h"
+#include "engine/io/json_text.h"
 #include "sdk/sdk_messages.h"
 
 namespace qelsdk {
@@ -37,10 +39,23 @@ namespace {
 
 using nlohmann::json;
 
+// A number that does not fit the member, or is no whole number (the library would cut it to
+// fit in silence, and converting a float out of range is undefined).
+void CheckInt32(const json& v, const char* key) {
+  const double d = v.is_number_float() ? v.get<double>() : 0;
+  const bool fits = v.is_number_float()      ? d == std::trunc(d) && d >= INT32_MIN && d <= INT32_MAX
+                    : v.is_number_unsigned() ? v.get<uint64_t>() <= uint64_t{INT32_MAX}
+                                             : v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX;
+  if (!fits)
+    throw std::invalid_argument(fmt::format("SDK simulator configuration: \"{}\" is out of range ({})", key, v.dump()));
+}
+
 template <class T>
 void Read(const json& j, const char* key, T& out) {
   auto it = j.find(key);
   if (it == j.end()) return;
+  if constexpr (std::is_same_v<T, int32_t>)
+    if (it->is_number()) CheckInt32(*it, key);
   try {
     out = it->get<T>();
   } catch (const json::exception&) {
@@ -52,22 +67,6 @@ void Read(const json& j, const char* key, T& out) {
 [[noreturn]] void WrongType(const char* key, const json& v) {
   throw std::invalid_argument(
       fmt::format("SDK simulator configuration: \"{}\" has the wrong type ({})", key, v.type_name()));
-}
-
-// A whole number that fits: the library would convert 1.5e300 or 2^40 to an int32_t
-// without a word (and a float out of range is undefined behaviour).
-int32_t Int32(const char* key, const json& v) {
-  if (!v.is_number_integer()) WrongType(key, v);
-  const bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= INT32_MAX
-                                           : v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX;
-  if (!fits)
-    throw std::invalid_argument(fmt::format("SDK simulator configuration: \"{}\" is out of range ({})", key, v.dump()));
-  return static_cast<int32_t>(v.get<int64_t>());
-}
-
-template <>
-void Read<int32_t>(const json& j, const char* key, int32_t& out) {
-  if (auto it = j.find(key); it != j.end()) out = Int32(key, *it);
 }
 
 }  // namespace
@@ -95,7 +94,7 @@ SdkSimulatorConfig SdkSimulatorConfig::FromJson(const json& j) {
         if (v.is_string())
           c.metaStrings[k] = v.get<std::string>();
         else if (v.is_number_integer())
-          c.metaInts[k] = Int32("metaData", v);
+          c.metaInts[k] = (CheckInt32(v, "metaData"), v.get<int32_t>());
         else
           WrongType("metaData", v);
       }
@@ -132,15 +131,18 @@ SdkSimulatorConfig SdkSimulatorConfig::FromJson(const json& j) {
 
 SdkSimulatorConfig SdkSimulatorConfig::FromText(const std::string& jsonText) {
   // Member order matters for the login message, which is sent as written.
+  nlohmann::ordered_json oj;
+  if (std::string nul = engine::NulByteProblem(jsonText); !nul.empty())
+    throw std::invalid_argument("SDK simulator configuration: not valid JSON (" + nul + ")");
   // Written out again below (the login object): a deep enough nesting would exhaust the stack.
   if (!engine::JsonDepthWithin(jsonText))
     throw std::invalid_argument(
         fmt::format("SDK simulator configuration: nested more than {} levels deep", engine::kMaxJsonDepth));
-  nlohmann::ordered_json oj;
   try {
     oj = nlohmann::ordered_json::parse(jsonText);
-  } catch (const nlohmann::ordered_json::exception& e) {  // a syntax slip, or a number out of range
-    // The library's text names the line and column of a hand-written file's slip.
+  } catch (const nlohmann::ordered_json::exception& e) {
+    // The library's text names the line and column of a hand-written file's slip, or the
+    // number too large for a double.
     throw std::invalid_argument(std::string("SDK simulator configuration: not valid JSON (") + e.what() + ")");
   }
   SdkSimulatorConfig c = FromJson(json::parse(jsonText));
