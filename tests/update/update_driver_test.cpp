@@ -233,6 +233,16 @@ class UpdateDriver : public ::testing::Test {
   bool Started() { return capture.Contains("OnInitOK v"); }
 
   fs::path Data(const std::string& rel) const { return dir.path() / "data" / rel; }
+  // A fresh data directory for the next start. The last start's transfers end on the
+  // process's transfer thread after its engine is gone, removing their partial files as they
+  // go: a removal that meets one vanishing is tried again.
+  void RemoveData() {
+    engine_.reset();
+    std::error_code ec;
+    for (int tries = 0; tries < 1000 && (fs::remove_all(dir.path() / "data", ec), ec); ++tries) {
+    }
+    ASSERT_FALSE(ec) << ec.message();
+  }
 
   testing_support::TempDir dir;
   std::atomic<bool> release{false};
@@ -370,7 +380,7 @@ TEST_F(UpdateDriver, ManifestRequestsThatNeverAnswerTimeOutAsRequestErrors) {
   clockStep = std::chrono::milliseconds(200);
   for (const char* held : {"version.txt", "1000/files.txt"}) {
     SCOPED_TRACE(held);
-    fs::remove_all(dir.path() / "data");
+    RemoveData();
     capture.Clear();
     SetFault([&, held](const std::string& p, httplib::Response& res) {
       if (p != held) return false;
@@ -421,7 +431,7 @@ TEST_F(UpdateDriver, CorruptedOrMissingFileIsAnMd5ErrorAndKeepsTheOldManifest) {
                                return true;
                              }}}) {
     SCOPED_TRACE(c.what);
-    fs::remove_all(dir.path() / "data");
+    RemoveData();
     capture.Clear();
     SetFault(c.fault);
     Start();
@@ -528,7 +538,7 @@ TEST_F(UpdateDriver, MoreThanTenMegabytesAsksFirst) {
     WriteFile(dir.path() / "big/server/1000/files.txt", big);
     WriteFile(dir.path() / "big/server/1000/vrn_res/big.bin", "");
     ServeFrom(dir.path() / "big/server");
-    fs::remove_all(dir.path() / "data");
+    RemoveData();
     Start();
     ASSERT_TRUE(StepUntil([&] { return seen->HasName("UpdateAsk") || seen->HasName("UpdateStart"); }));
     EXPECT_EQ(seen->HasName("UpdateAsk"), extra > 0);
@@ -595,7 +605,7 @@ TEST_F(UpdateDriver, FastUpdateSendsTheSameNoticesInTheSameOrder) {
   WriteFile(serverRoot / "1000/files.txt", manifest);
   auto run = [&](bool fast) {
     GameManager::fastUpdate = fast;
-    fs::remove_all(dir.path() / "data");
+    RemoveData();
     capture.Clear();
     Start();
     EXPECT_TRUE(StepUntil([&] { return Started(); }));
@@ -792,7 +802,7 @@ TEST_F(UpdateDriver, UnreadableServerTextsEnterWithLocalContentAndSayWhy) {
       res.set_content(c.body, "text/html");
       return true;
     });
-    fs::remove_all(dir.path() / "data");
+    RemoveData();
     capture.Clear();
     Start();
     ASSERT_TRUE(StepUntil([&] { return Started(); })) << "the loading screen never moved on";
