@@ -54,7 +54,8 @@ void AddPackContent(CLI::App& pack) {
                   "Ed25519 private key (PEM, as openssl genpkey -algorithm ed25519 writes it): sign the server's "
                   "version.txt and files.txt (.sig beside them) and put its public key into the package (update.pub)");
   pack.add_option("--trust", trusted,
-                  "With --sign: a PEM public key the package trusts too (repeatable; for rotating keys)");
+                  "With --sign: a PEM public key the package trusts too (repeatable; for rotating keys)")
+      ->allow_extra_args(false);  // one file per --trust: the words after it stay SRC and OUT
   pack.callback([&pack] {
     if (!pack.get_subcommands().empty()) return;
     if (src.empty() || out.empty())  // a wrong command line, told as the parser tells one

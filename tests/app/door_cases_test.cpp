@@ -105,6 +105,19 @@ TEST(DoorCases, CarelessInputIsRefusedClearlyAndHarmsNothing) {
          return "pack " + d / "content" + " " + d / "out";
        },
        1, "pack.json: cannot read: No such file or directory", nullptr},
+      {"pack with a signing key that is no key",
+       [](const TempDir& d) {
+         testing_support::WriteFile(d.path() / "key.pem", "not a key");
+         return "pack " + std::string(COVE_SOURCE_DIR) + "/content/demo " + d / "out" + " --sign " + d / "key.pem";
+       },
+       1, "key.pem is not a usable PEM private key",
+       [](const TempDir& d) { EXPECT_FALSE(fs::exists(d / "out/package")); }},
+      {"pack with a key to trust but none to sign with (--trust takes one file, SRC and OUT stay)",
+       [](const TempDir& d) {
+         testing_support::WriteFile(d.path() / "a.pub", "");
+         return "pack --trust " + d / "a.pub" + " " + std::string(COVE_SOURCE_DIR) + "/content/demo " + d / "out";
+       },
+       1, "cove pack: trusted keys are given but no signing key (--sign)", nullptr},
       // Wrong words end with status 2 and name the command that refused them.
       {"an unknown command", [](const TempDir&) { return std::string("bogus"); }, 2, "cove: unknown command 'bogus'",
        nullptr},

@@ -814,6 +814,30 @@ TEST_F(UpdateDriver, UnreadableServerTextsEnterWithLocalContentAndSayWhy) {
   }
 }
 
+// A package whose key file cannot be used takes nothing from the server: checking is never
+// turned off by a broken "update.pub" (it would be the easiest attack of all).
+TEST_F(UpdateDriver, AKeyFileThatCannotBeUsedRefusesEveryUpdate) {
+  const fs::path key = dir.path() / "v1000/package/update.pub";
+  for (const char* what : {"garbage", "folder"}) {
+    SCOPED_TRACE(what);
+    fs::remove_all(key);
+    if (std::string(what) == "garbage")
+      WriteFile(key, "-----BEGIN PUBLIC KEY-----\nbm8=\n-----END PUBLIC KEY-----\n");
+    else
+      fs::create_directories(key);
+    fs::remove_all(dir.path() / "data");
+    ClearRequests();
+    capture.Clear();
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return Started(); }));
+    EXPECT_TRUE(seen->Has("UpdateFailure", ""));
+    EXPECT_EQ(capture.Count("version.txt: cannot be checked (the package's update.pub"), 1u);
+    EXPECT_TRUE(capture.Contains("OnInitOK v1000"));
+    EXPECT_EQ(ReadFile(Data("version.txt")), "1000|1000");
+    EXPECT_EQ(Requested("1000/files.txt"), 0);
+  }
+}
+
 // The files verify but the new version cannot be stored (here: something else took its
 // name): the retry dialog, not a screen that never moves, and the system's reason logged.
 TEST_F(UpdateDriver, UnstorableVersionOffersTheRetry) {
