@@ -24,6 +24,7 @@ void AddPackScripts(CLI::App& pack) {
   cmd->add_option("SRC", src, "Scripts folder (Main.lua, Logic/...)")->required()->check(CLI::ExistingDirectory);
   cmd->add_option("OUT", out, "Output folder; bundles go to OUT/lua/")->required();
   cmd->callback([] {
+    if (!RunParsedCommand()) return;
     // The key comes from the same setting as the shell's (COVE_PASSWORD or the build
     // default), never from the command line, and is never printed.
     Tessel::AppConst::LoadSettings();
@@ -57,11 +58,9 @@ void AddPackContent(CLI::App& pack) {
       ->allow_extra_args(false);  // one file per --trust: the words after it stay SRC and OUT
   pack.callback([&pack] {
     if (!pack.get_subcommands().empty()) return;
-    if (src.empty() || out.empty()) {
-      std::fprintf(stderr, "cove pack: give SRC and OUT (or a subcommand, see --help)\n");
-      ExitCode() = 2;
-      return;
-    }
+    if (src.empty() || out.empty())  // a wrong command line, told as the parser tells one
+      throw CLI::RequiredError("SRC and OUT are required (or a subcommand)", CLI::ExitCodes::RequiredError);
+    if (!RunParsedCommand()) return;
     Tessel::AppConst::LoadSettings();
     // Templates are checked against the component types the shell knows.
     shell::RegisterComponentTypes();

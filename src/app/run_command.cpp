@@ -84,6 +84,8 @@ int Run(const RunFlags& f) {
       auto* driver = terminal->AddComponent<RunScript>();
       driver->path = f.script;
       driver->args = f.scriptArgs;
+      driver->frameLimit = f.frames;
+      driver->secondsLimit = f.seconds;
     }
     FrameOutput output(e, f.output);
     if (UseFixedStep(f)) {
@@ -172,7 +174,7 @@ void AddRunCommand(CLI::App& cli) {
   run->callback([flags, fixedStep, realStep] {
     flags->session.soundDevice = !flags->nullAudio;
     flags->fixedStepGiven = fixedStep->count() > 0 || realStep->count() > 0;
-    ExitCode() = Run(*flags);
+    if (RunParsedCommand()) ExitCode() = Run(*flags);
   });
 }
 

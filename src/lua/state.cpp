@@ -115,18 +115,20 @@ namespace {
 std::atomic<lua_State*> g_interruptible{nullptr};
 // A request that no script has met yet: a coroutine resumed meanwhile takes it over.
 std::atomic<bool> g_interruptPending{false};
+std::atomic<const char*> g_interruptWhy{""};
 
 void InterruptHook(lua_State* L, lua_Debug*) {
   lua_sethook(L, nullptr, 0, 0);  // once: the scripts' clean-up may run afterwards
   g_interruptPending.store(false);
-  luaL_error(L, "interrupted: the program was asked to stop");
+  luaL_error(L, "interrupted: %s", g_interruptWhy.load());
 }
 
 void HookForInterrupt(lua_State* L) { lua_sethook(L, InterruptHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1); }
 
 }  // namespace
 
-void State::RequestInterrupt() {
+void State::RequestInterrupt(const char* why) {
+  g_interruptWhy.store(why);
   // Pending first, then the thread: a resume that swaps the thread in between sees the flag.
   g_interruptPending.store(true);
   if (lua_State* L = g_interruptible.load()) HookForInterrupt(L);
