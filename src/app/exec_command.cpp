@@ -56,12 +56,15 @@ void SendPause(bool pause) { engine::Engine::Get().SendPause(pause); }
 
 // os.exit ends the process at once with the script's status; the engine log is closed
 // first so nothing written is lost. (Stack objects are not unwound: the process ends.)
+// os.exit(code, true) closes the Lua state first, as standard Lua does: the scripts'
+// finalizers and to-be-closed variables run.
 int Exit(lua_State* L) {
   int code = EXIT_SUCCESS;
   if (lua_isboolean(L, 1))
     code = lua_toboolean(L, 1) ? EXIT_SUCCESS : EXIT_FAILURE;
   else if (!lua_isnoneornil(L, 1))
     code = static_cast<int>(luaL_checkinteger(L, 1));
+  if (lua_toboolean(L, 2)) lua_close(L);
   engine::Log::OpenFile("");
   std::fflush(nullptr);
   std::_Exit(code);
@@ -118,6 +121,9 @@ int Exec(const ExecFlags& f) {
   engine::Engine& e = session.engine();
   e.scene().DontDestroyOnLoad(e.scene().Create("GameManager"));
 
+  // A developer's own file: the whole standard library (the game's state goes without
+  // running programs and loading native code).
+  Tessel::LuaManager::libraries = lua::Libraries::Full;
   shell::AddBinder(&BindExec);
   shell::AddBinder(&qelsdk::BindSdkSimulator);
   if (f.managers)
@@ -201,17 +207,16 @@ void AddExecCommand(CLI::App& cli) {
   // (`exec t.lua --data x` would set exec's --data); the first word that is no option ends the
   // options, and the script is that word.
   cmd->prefix_command();
-  cmd->footer("SCRIPT: the Lua file to run. Words after it, options too, are the script's arguments.");
+  cmd->footer(
+      "SCRIPT: the Lua file to run. Words after it, options too, are the script's arguments.\n"
+      "The script is your own file on your machine, so it has the whole standard library (os.execute, io.popen, "
+      "package.loadlib); the game's state under cove run, as on a device, has none of these three.");
   cmd->callback([flags, cmd] {
     std::vector<std::string> words = cmd->remaining();
-    if (words.empty()) {
-      std::fprintf(stderr, "cove exec: SCRIPT is required\nRun 'cove exec --help' for its options.\n");
-      ExitCode() = 2;
-      return;
-    }
+    if (words.empty()) throw CLI::RequiredError("SCRIPT");  // a wrong command line, told as the parser tells one
     flags->script = words.front();
     flags->args.assign(words.begin() + 1, words.end());
-    ExitCode() = Exec(*flags);
+    if (RunParsedCommand()) ExitCode() = Exec(*flags);
   });
 }
 

@@ -18,6 +18,7 @@
 #include "framework/kv_util_channel.h"
 #include "sdk/sdk_simulator.h"
 #include "ui/show_fps.h"
+#include "engine/io/web_request.h"
 #include "update/game_manager.h"
 
 namespace app {
@@ -32,6 +33,7 @@ struct RunFlags {
   std::string sdkFile;      // desktop SDK simulator configuration
   std::string server;       // content server on desktop
   std::string gameServer;   // HOST:PORT of the game server (AppConst.SocketAddress, SocketPort)
+  std::string caFile;       // the CAs an https content server's certificate must chain to
   bool yes = false;         // answer the loading screen's dialogs: confirm, retry
   FrameOutputFlags output;  // window, screenshots
   bool fastUpdate = false;  // the update's files several at a time (or COVE_FAST_UPDATE=1)
@@ -75,6 +77,7 @@ int Run(const RunFlags& f) {
   if (!f.sdkFile.empty()) qelsdk::DesktopSdkSimulator::InstallFromFile(f.sdkFile);
   if (!f.server.empty()) KvUtil::desktopUpdateUrl = f.server;
   if (!f.gameServer.empty()) SetGameServer(f.gameServer);
+  if (!f.caFile.empty()) engine::WebRequest::SetCaFile(f.caFile);
   Tessel::GameManager::fastUpdate = FastUpdateSetting(f.fastUpdate);
   Tessel::ShowFPS::shownFromStart = f.showFps;
   if (!f.script.empty()) RunScript::InstallBindings();
@@ -92,6 +95,8 @@ int Run(const RunFlags& f) {
       auto* driver = terminal->AddComponent<RunScript>();
       driver->path = f.script;
       driver->args = f.scriptArgs;
+      driver->frameLimit = f.frames;
+      driver->secondsLimit = f.seconds;
     }
     FrameOutput output(e, f.output);
     if (UseFixedStep(f)) {
@@ -142,6 +147,10 @@ void AddRunCommand(CLI::App& cli) {
   run->add_option("--game-server", flags->gameServer,
                   "HOST:PORT of the game server (AppConst.SocketAddress and SocketPort for the scripts)")
       ->check(HostPort());
+  run->add_option("--ca-file", flags->caFile,
+                  "PEM file of the certificate authorities an https content server must be signed by (a private "
+                  "CA), instead of the system's store")
+      ->check(CLI::ExistingFile);
   auto* headless =
       run->add_flag("--headless", flags->headless, "No window (the default; frames still go to the screen buffer)");
   AddFrameOutputOptions(*run, flags->output, headless);
@@ -179,7 +188,7 @@ void AddRunCommand(CLI::App& cli) {
   run->callback([flags, fixedStep, realStep] {
     flags->session.soundDevice = !flags->nullAudio;
     flags->fixedStepGiven = fixedStep->count() > 0 || realStep->count() > 0;
-    ExitCode() = Run(*flags);
+    if (RunParsedCommand()) ExitCode() = Run(*flags);
   });
 }
 

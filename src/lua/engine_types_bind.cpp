@@ -26,6 +26,7 @@
 namespace lua::bind {
 
 void AnimationTypes(State& s);  // animation_bind.cpp
+void LayerMaskType(State& s);   // layer_mask_bind.cpp
 
 namespace {
 
@@ -383,6 +384,7 @@ void EngineTypes(State& s) {
   BindColorAndRect(s);
   BindScene(s);
   AnimationTypes(s);
+  LayerMaskType(s);
 }
 
 }  // namespace lua::bind

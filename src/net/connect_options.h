@@ -6,12 +6,12 @@
 namespace net {
 
 struct ConnectOptions {
-  double timeout = 10;                 // seconds for the connection (and the TLS handshake) to open
+  double timeout = 10;                  // seconds for the connection (and the TLS handshake) to open
   size_t maxMessage = 4 * 1024 * 1024;  // largest message, in and out, in bytes
-  bool tls = false;                    // TLS, the server's certificate checked
-  std::string caFile;                  // with tls: trust these certificates (PEM) instead of the system's
-  bool noDelay = true;                 // send small messages at once (no Nagle delay)
-  double idleTimeout = 0;              // seconds without a byte from the server that close it; 0: never
+  bool tls = false;                     // TLS, the server's certificate checked
+  std::string caFile;                   // with tls: trust these certificates (PEM) instead of the system's
+  bool noDelay = true;                  // send small messages at once (no Nagle delay)
+  double idleTimeout = 0;               // seconds without a byte from the server that close it; 0: never
 };
 
 // Largest maxMessage a script may ask for: one message never holds more memory than this.

@@ -206,8 +206,7 @@ void Connection::ResumeIfDrained() {
 
 void Connection::Consumed(size_t bytes) {
   int64_t left = undelivered_.fetch_sub(static_cast<int64_t>(bytes)) - static_cast<int64_t>(bytes);
-  if (left < kLowWater && readPaused_.load())
-    asio::post(io_, [self = shared_from_this()] { self->ResumeIfDrained(); });
+  if (left < kLowWater && readPaused_.load()) asio::post(io_, [self = shared_from_this()] { self->ResumeIfDrained(); });
 }
 
 void Connection::ArmIdleTimer() {
@@ -301,7 +300,8 @@ void Connection::Close(std::string why) {
     std::lock_guard lock(writeMutex_);
     closed_ = true;
   }
-  asio::post(io_, [self = shared_from_this(), why = std::move(why)] { self->Finish("closed", " (" + why + ")", false); });
+  asio::post(io_,
+             [self = shared_from_this(), why = std::move(why)] { self->Finish("closed", " (" + why + ")", false); });
 }
 
 void Connection::Finish(const std::string& reason, const std::string& detail, bool notify) {

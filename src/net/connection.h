@@ -93,10 +93,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   // Outbound, shared with the threads that call Send.
   std::mutex writeMutex_;
-  bool open_ = false;    // connected (and handshaken): bytes may go out
-  bool closed_ = false;  // no more sending
+  bool open_ = false;     // connected (and handshaken): bytes may go out
+  bool closed_ = false;   // no more sending
   bool writing_ = false;  // a write is under way on the network thread
-  std::string pending_;  // framed messages waiting to go out
+  std::string pending_;   // framed messages waiting to go out
   std::string inflight_;  // what the running write sends (network thread)
 };
 

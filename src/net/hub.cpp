@@ -74,6 +74,15 @@ size_t Hub::Pump(double budgetSeconds, const std::function<void(NetEvent&)>& del
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                            std::chrono::duration<double>(budgetSeconds > 0 ? budgetSeconds : 0));
+  // What was taken of one session's messages goes back to it in one step (its flow control),
+  // when the session changes and at the end.
+  std::shared_ptr<Connection> taker;
+  size_t taken = 0;
+  auto settle = [&] {
+    if (taker && taken) taker->Consumed(taken);
+    taker.reset();
+    taken = 0;
+  };
   size_t delivered = 0;
   while (!pending_.empty()) {
     NetEvent e = std::move(pending_.front());
@@ -85,7 +94,11 @@ size_t Hub::Pump(double budgetSeconds, const std::function<void(NetEvent&)>& del
         it->second.state = SessionState::Open;
         break;
       case NetEvent::Kind::Message:
-        it->second.connection->Consumed(e.data.size() + kEventOverhead);
+        if (taker != it->second.connection) {
+          settle();
+          taker = it->second.connection;
+        }
+        taken += e.data.size() + kEventOverhead;
         break;
       case NetEvent::Kind::Closed:
         sessions_.erase(it);  // over before its callback runs: state reads "closed" there
@@ -97,17 +110,24 @@ size_t Hub::Pump(double budgetSeconds, const std::function<void(NetEvent&)>& del
     } catch (const std::exception& ex) {
       engine::Log::Errorf("tdr: delivering an event of session {} failed: {}", e.session, ex.what());
     }
-    ++delivered;
-    if (Clock::now() >= deadline) break;
+    // The clock is read every few events: cheap messages are not slowed by it.
+    if ((++delivered & 7) == 1 && Clock::now() >= deadline) break;
   }
+  settle();
   pumping_ = false;
   return delivered;
 }
 
 bool Hub::Wait(double seconds) {
   if (!pending_.empty()) return true;
-  return inbox_->Wait(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      std::chrono::duration<double>(seconds)));
+  return inbox_->Wait(
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)));
 }
+
+}  // namespace net
+
+namespace net {
+
+size_t Hub::waiting() const { return pending_.size() + inbox_->size(); }
 
 }  // namespace net

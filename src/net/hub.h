@@ -47,6 +47,8 @@ class Hub {
   size_t Pump(double budgetSeconds, const std::function<void(NetEvent&)>& deliver);
   // Waits until an event is there to deliver (or the time is up).
   bool Wait(double seconds);
+  // Events received and not delivered yet.
+  size_t waiting() const;
 
  private:
   struct Record {

@@ -69,8 +69,7 @@ TdrModule& TdrModule::Of(lua_State* L) {
   return **box;
 }
 
-TdrModule::TdrModule(lua_State* L)
-    : L_(L), hub_(std::make_shared<Hub>()), self_(std::make_shared<TdrModule*>(this)) {}
+TdrModule::TdrModule(lua_State* L) : L_(L), hub_(std::make_shared<Hub>()), self_(std::make_shared<TdrModule*>(this)) {}
 
 TdrModule::~TdrModule() {
   *self_ = nullptr;

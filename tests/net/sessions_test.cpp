@@ -165,7 +165,8 @@ TEST_F(Sessions, ABurstOfTenThousandMessagesArrivesInOrderWithinTheFrameBudget) 
       "S = tdr.Connect('127.0.0.1', " +
       std::to_string(server.port()) +
       ")\n"
-      "S.OnMessage = function(s, m) count = count + 1; if tonumber(m) ~= count then outOfOrder = outOfOrder + 1 end end");
+      "S.OnMessage = function(s, m) count = count + 1; if tonumber(m) ~= count then outOfOrder = outOfOrder + 1 end "
+      "end");
   ASSERT_TRUE(StepUntil("count >= 3"));
   EXPECT_EQ(Eval("count"), "3") << "a frame stops at its budget, so each frame delivered one";
   Run("tdr.SetFrameBudget(4)");
@@ -310,10 +311,12 @@ TEST_F(Sessions, WrongArgumentsAreErrorsThatNameThem) {
       {"tdr.Connect('127.0.0.1', " + port + ", {tls = 'yes'})", "option tls: a boolean expected"},
       {"tdr.Connect('127.0.0.1', " + port + ", {maxMessage = 0})", "option maxMessage: a whole number of bytes"},
       {"tdr.Connect('127.0.0.1', " + port + ", {timeout = 0})", "option timeout: a number of seconds expected"},
-      {"tdr.Connect('127.0.0.1', " + port + ", {caFile = '../../etc/ssl/x.pem'})", "option caFile '../../etc/ssl/x.pem' refused"},
+      {"tdr.Connect('127.0.0.1', " + port + ", {caFile = '../../etc/ssl/x.pem'})",
+       "option caFile '../../etc/ssl/x.pem' refused"},
       {"tdr.Connect('127.0.0.1', " + port + ", {maxMessage = 10}):Send(string.rep('x', 11))",
        "message of 11 bytes is over the limit of 10 (maxMessage)"},
-      {"tdr.Connect('127.0.0.1', " + port + ").OnMessage = 5", "TdrSession.OnMessage: function or nil expected, got number"},
+      {"tdr.Connect('127.0.0.1', " + port + ").OnMessage = 5",
+       "TdrSession.OnMessage: function or nil expected, got number"},
       {"tdr.SetFrameBudget(-1)", "a budget of 0 to 1000 ms expected"},
   };
   for (const Case& c : cases) {
