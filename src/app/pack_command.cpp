@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/commands.h"
-#include "framework/app_const.h"
 #include "pack/pack_content.h"
 #include "pack/pack_scripts.h"
 #include "shell/shell.h"
@@ -26,10 +25,9 @@ void AddPackScripts(CLI::App& pack) {
   cmd->callback([] {
     // The key comes from the same setting as the shell's (COVE_PASSWORD or the build
     // default), never from the command line, and is never printed.
-    Tessel::AppConst::LoadSettings();
     pack::PackScriptsReport report;
     std::string error;
-    if (!pack::PackScripts(src, out, Tessel::AppConst::password, report, error)) {
+    if (!pack::PackScripts(src, out, shell::ScriptBundleKey(), report, error)) {
       std::fprintf(stderr, "cove pack scripts: %s\n", error.c_str());
       ExitCode() = 1;
       return;
@@ -61,11 +59,10 @@ void AddPackContent(CLI::App& pack) {
       ExitCode() = 2;
       return;
     }
-    Tessel::AppConst::LoadSettings();
+    pack::PackContentOptions options;
+    options.key = shell::ScriptBundleKey();
     // Templates are checked against the component types the shell knows.
     shell::RegisterComponentTypes();
-    pack::PackContentOptions options;
-    options.key = Tessel::AppConst::password;
     options.signingKey = signingKey;
     options.trustedKeys.assign(trusted.begin(), trusted.end());
     pack::PackContentReport report;
