@@ -114,14 +114,10 @@ void AddExecCommand(CLI::App& cli) {
       "package.loadlib); the game's state under cove run, as on a device, has none of these three.");
   cmd->callback([flags, cmd] {
     std::vector<std::string> words = cmd->remaining();
-    if (words.empty()) {
-      std::fprintf(stderr, "cove exec: SCRIPT is required\nRun 'cove exec --help' for its options.\n");
-      ExitCode() = 2;
-      return;
-    }
+    if (words.empty()) throw CLI::RequiredError("SCRIPT");  // a wrong command line, told as the parser tells one
     flags->script = words.front();
     flags->args.assign(words.begin() + 1, words.end());
-    ExitCode() = Exec(*flags);
+    if (RunParsedCommand()) ExitCode() = Exec(*flags);
   });
 }
 

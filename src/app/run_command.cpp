@@ -27,6 +27,7 @@ struct RunFlags {
   bool headless = false;
   std::string sdkFile;      // desktop SDK simulator configuration
   std::string server;       // content server on desktop
+  std::string caFile;       // the CAs an https content server's certificate must chain to
   bool yes = false;         // answer the loading screen's dialogs: confirm, retry
   FrameOutputFlags output;  // window, screenshots
   bool fastUpdate = false;  // the update's files several at a time (or COVE_FAST_UPDATE=1)
@@ -64,8 +65,11 @@ shell::StartOptions StartOptionsOf(const RunFlags& f) {
   o.showFps = f.showFps;
   o.terminal = true;
   o.dialogs = shell::DialogPrompt::ForThisProcess(f.yes);
+  o.caFile = f.caFile;
   o.playScript = f.script;
   o.playArgs = f.scriptArgs;
+  o.frameLimit = f.frames;
+  o.secondsLimit = f.seconds;
   return o;
 }
 
@@ -125,6 +129,10 @@ void AddRunCommand(CLI::App& cli) {
   frames->excludes(seconds);
   run->add_option("--server", flags->server,
                   "Content server base URL on desktop (default: the build setting COVE_TEST_SERVER)");
+  run->add_option("--ca-file", flags->caFile,
+                  "PEM file of the certificate authorities an https content server must be signed by (a private "
+                  "CA), instead of the system's store")
+      ->check(CLI::ExistingFile);
   auto* headless =
       run->add_flag("--headless", flags->headless, "No window (the default; frames still go to the screen buffer)");
   AddFrameOutputOptions(*run, flags->output, headless);
@@ -162,7 +170,7 @@ void AddRunCommand(CLI::App& cli) {
   run->callback([flags, fixedStep, realStep] {
     flags->session.soundDevice = !flags->nullAudio;
     flags->fixedStepGiven = fixedStep->count() > 0 || realStep->count() > 0;
-    ExitCode() = Run(*flags);
+    if (RunParsedCommand()) ExitCode() = Run(*flags);
   });
 }
 

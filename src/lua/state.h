@@ -44,8 +44,9 @@ class State {
   // Makes the script running in the newest live state stop with a Lua error at its next
   // instruction (an instruction-count hook that removes itself). It only sets the hook, which
   // the Lua core allows while the state runs (from a signal handler or the signal thread).
-  // A script that catches the error goes on running.
-  static void RequestInterrupt();
+  // A script that catches the error goes on running. The error reads "interrupted: " + why
+  // (a string that lives for the whole program, such as a literal).
+  static void RequestInterrupt(const char* why = "the program was asked to stop");
   // Takes back a request that no script met (main thread, between frames).
   static void CancelInterrupt();
   // lua_resume that a stop request reaches: a hook belongs to one Lua thread, so one set on

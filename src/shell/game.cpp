@@ -8,6 +8,7 @@
 #include "assets/kv_assetbundle_load.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/io/web_request.h"
 #include "framework/app_facade.h"
 #include "framework/kv_util_channel.h"
 #include "framework/lua_manager.h"
@@ -93,6 +94,7 @@ ChunkResult Game::RunChunk(const std::string& name, const std::string& code, con
 std::unique_ptr<Game> Start(engine::Engine& engine, const StartOptions& o) {
   if (!o.sdkFile.empty()) qelsdk::DesktopSdkSimulator::InstallFromFile(o.sdkFile);
   if (!o.updateServer.empty()) KvUtil::desktopUpdateUrl = o.updateServer;
+  if (!o.caFile.empty()) engine::WebRequest::SetCaFile(o.caFile);
   std::unique_ptr<Game> game(new Game(engine));
   // This start's update driver: made by the start-up command with these settings.
   const Tessel::UpdateDriverSettings driver{o.fastUpdate, game->report_};
@@ -114,6 +116,8 @@ std::unique_ptr<Game> Start(engine::Engine& engine, const StartOptions& o) {
       play->args = o.playArgs;
       play->start = game->report_;
       play->failure = game->playFailure_;
+      play->frameLimit = o.frameLimit;
+      play->secondsLimit = o.secondsLimit;
     }
   }
   // A start that cannot go on ends the run, which then says why.

@@ -12,6 +12,7 @@
 // controls, the SDK stand-in's table) into its own Lua host rather than through a
 // process-wide list, so a second start in one process, or a fresh host for a restart of the
 // scripts, begins from nothing left over.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ namespace shell {
 struct StartOptions {
   std::string sdkFile;       // the desktop SDK stand-in's configuration (empty: its built-in answers)
   std::string updateServer;  // the content server on the desktop (empty: the build setting)
+  std::string caFile;        // the CAs an https content server must be signed by (empty: the system's)
   bool fastUpdate = false;   // the update's files several at a time
   bool showFps = false;      // the frame-rate display from the start
   // The terminal's view of the loading screen: the update's progress line and its dialogs
@@ -40,6 +42,10 @@ struct StartOptions {
   // ends when it returns.
   std::string playScript;
   std::vector<std::string> playArgs;
+  // The run's limits (0: none), as given to the frame loop: a play script holding its frame
+  // past them is stopped.
+  int64_t frameLimit = 0;
+  double secondsLimit = 0;
 };
 
 struct OfflineOptions {

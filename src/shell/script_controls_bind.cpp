@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "shell/screenshot_paths.h"
 #include "engine/core/engine.h"
 #include "engine/core/input_feed.h"
 #include "engine/core/log.h"
@@ -44,8 +45,9 @@ double UnscaledTime() { return engine::Engine::Get().time().unscaledTime; }
 float DeltaTime() { return engine::Engine::Get().time().deltaTime; }
 
 void Screenshot(const std::string& path) {
-  std::string error;
-  if (!engine::SaveScreenPng(path, &error)) throw std::runtime_error("Engine.Screenshot(" + path + "): " + error);
+  std::string error = ScreenshotPathProblem(path);
+  if (error.empty() && engine::SaveScreenPng(path, &error)) return;
+  throw std::runtime_error("Engine.Screenshot(" + path + "): " + error);
 }
 
 void Step(std::optional<int> frames, std::optional<float> dt) {
@@ -58,12 +60,15 @@ void SendPause(bool pause) { engine::Engine::Get().SendPause(pause); }
 
 // os.exit ends the process at once with the script's status; the engine log is closed
 // first so nothing written is lost. (Stack objects are not unwound: the process ends.)
+// os.exit(code, true) closes the Lua state first, as standard Lua does: the scripts'
+// finalizers and to-be-closed variables run.
 int Exit(lua_State* L) {
   int code = EXIT_SUCCESS;
   if (lua_isboolean(L, 1))
     code = lua_toboolean(L, 1) ? EXIT_SUCCESS : EXIT_FAILURE;
   else if (!lua_isnoneornil(L, 1))
     code = static_cast<int>(luaL_checkinteger(L, 1));
+  if (lua_toboolean(L, 2)) lua_close(L);
   engine::Log::OpenFile("");
   std::fflush(nullptr);
   std::_Exit(code);

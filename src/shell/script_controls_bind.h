@@ -4,8 +4,9 @@
 // bindings (a game has no business injecting its own input).
 //
 // Looking at frames and driving input (both): Engine.Screenshot(path) writes the last
-// finished frame as a PNG, and the Input table injects touches, keys, text and the wheel
-// through the same feed as a window:
+// finished frame as a PNG (below the current directory or a directory named on the command
+// line, shell/screenshot_paths.h), and the Input table injects touches, keys, text and the
+// wheel through the same feed as a window:
 //
 //   Input.InjectTouchBegan(x, y [, id])   Input.InjectTouchMoved(x, y [, id])
 //   Input.InjectTouchEnded(x, y [, id])   Input.InjectTouchCancelled(x, y [, id])
@@ -20,8 +21,8 @@
 // and Engine.deltaTime (the frame's game-time step).
 //
 // Running frames (`cove exec` only, where the script drives the engine): Engine.Step(frames,
-// dt), Engine.SendFocus(bool), Engine.SendPause(bool), and os.exit(status) ending the process
-// with the script's status.
+// dt), Engine.SendFocus(bool), Engine.SendPause(bool), and os.exit(status [, close]) ending
+// the process with the script's status.
 namespace lua {
 class State;
 }

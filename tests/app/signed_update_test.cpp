@@ -14,6 +14,7 @@
 #include "engine/io/md5.h"
 #include "support/cove_exec.h"
 #include "support/test_dirs.h"
+#include "support/tls_files.h"
 
 namespace fs = std::filesystem;
 using testing_support::CoveProcess;
@@ -26,6 +27,9 @@ namespace {
 const fs::path kContent = fs::path(COVE_SOURCE_DIR) / "content";
 
 enum class Key { None, A, B };
+// How the shell reaches the server: plain HTTP, or `cove serve --tls-cert` with or without
+// `cove run --ca-file` naming the CA that signed its certificate.
+enum class Transport { Http, Https, HttpsUntrusted };
 
 // The changed file of version 1001, replaced on the server together with its MD5 and size.
 constexpr const char* kChangedFile = "config.assetbundle";
@@ -59,6 +63,7 @@ struct Case {
   void (*spoil)(const fs::path& server);
   const char* line;  // in the run's log, once
   bool updates;
+  Transport transport = Transport::Http;
 };
 
 const Case kCases[] = {
@@ -79,6 +84,10 @@ const Case kCases[] = {
     {"UnsignedServerIsRefusedByASignedPackage", Key::A, Key::None, nullptr, "version.txt: signature is missing (",
      false},
     {"UnsignedServerUpdatesAPackageWithoutKey", Key::None, Key::None, nullptr, "Update ended: 2 files", true},
+    {"SignedUpdateOverHttps", Key::A, Key::A, nullptr, "files.txt of version 1001: signature verifies", true,
+     Transport::Https},
+    {"UntrustedCertificateKeepsTheInstalledContent", Key::A, Key::A, nullptr,
+     "Content server unreachable: version.txt https://127.0.0.1:", false, Transport::HttpsUntrusted},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -133,23 +142,35 @@ TEST_P(SignedUpdate, Row) {
   if (c.spoil) c.spoil(server);
   ASSERT_FALSE(HasFailure());
 
-  CoveProcess serve(dir, "serve '" + server.string() + "' --port 0", "", "serve-");
+  std::string tlsServe, tlsRun;
+  if (c.transport != Transport::Http) {
+    const testing_support::TlsFiles tls = testing_support::MakeTlsFiles(dir);
+    ASSERT_TRUE(tls.ok) << "openssl could not make the test certificates";
+    tlsServe = " --tls-cert '" + tls.cert.string() + "' --tls-key '" + tls.key.string() + "'";
+    if (c.transport == Transport::Https) tlsRun = " --ca-file '" + tls.ca.string() + "'";
+  }
+  CoveProcess serve(dir, "serve '" + server.string() + "' --port 0" + tlsServe, "", "serve-");
   ASSERT_TRUE(serve.WaitForOutput("serving ")) << serve.All();
   std::smatch url;
   const std::string said = serve.Out();
-  ASSERT_TRUE(std::regex_search(said, url, std::regex(R"(http://127\.0\.0\.1:[0-9]+/)"))) << said;
+  ASSERT_TRUE(std::regex_search(said, url, std::regex(R"(https?://127\.0\.0\.1:[0-9]+/)"))) << said;
+  ASSERT_EQ(url.str().starts_with("https:"), c.transport != Transport::Http) << said;
 
   const fs::path data = dir.path() / "data";
   CoveProcess run(dir,
                   "run --package '" + package.string() + "' --data '" + data.string() + "' --persistent '" +
                       (dir.path() / "persistent").string() + "' --server " + url.str() +
-                      " --log-level info --screen 540x1080 --frames 120 --yes",
+                      " --log-level info --screen 540x1080 --frames 120 --yes" + tlsRun,
                   "", "run-");
   ASSERT_EQ(run.Wait(), 0) << run.All();  // the game starts either way
   const std::string log = run.All();
   EXPECT_EQ(Count(log, c.line), 1u) << log;
-  EXPECT_EQ(Count(log, "signature") - Count(log, "signature verifies"), c.updates ? 0u : 1u)
+  const bool untrusted = c.transport == Transport::HttpsUntrusted;
+  EXPECT_EQ(Count(log, "signature") - Count(log, "signature verifies"), c.updates || untrusted ? 0u : 1u)
       << "one line says why, and nothing else complains: " << log;
+  if (untrusted) {
+    EXPECT_NE(log.find("the server's certificate is not trusted"), std::string::npos) << log;
+  }
   if (c.updates) {
     EXPECT_EQ(ReadFile(data / "version.txt"), "1001|1000");
     EXPECT_EQ(ReadFile(data / "files.txt"), ReadFile(server / "1000/files.txt"));

@@ -236,6 +236,16 @@ class UpdateDriver : public ::testing::Test {
   bool Started() { return capture.Contains("OnInitOK v"); }
 
   fs::path Data(const std::string& rel) const { return dir.path() / "data" / rel; }
+  // A fresh data directory for the next start. The last start's transfers end on the
+  // process's transfer thread after its engine is gone, removing their partial files as they
+  // go: a removal that meets one vanishing is tried again.
+  void RemoveData() {
+    engine_.reset();
+    std::error_code ec;
+    for (int tries = 0; tries < 1000 && (fs::remove_all(dir.path() / "data", ec), ec); ++tries) {
+    }
+    ASSERT_FALSE(ec) << ec.message();
+  }
 
   testing_support::TempDir dir;
   std::atomic<bool> release{false};
@@ -375,7 +385,7 @@ TEST_F(UpdateDriver, ManifestRequestsThatNeverAnswerTimeOutAsRequestErrors) {
   clockStep = std::chrono::milliseconds(200);
   for (const char* held : {"version.txt", "1000/files.txt"}) {
     SCOPED_TRACE(held);
-    fs::remove_all(dir.path() / "data");
+    RemoveData();
     capture.Clear();
     SetFault([&, held](const std::string& p, httplib::Response& res) {
       if (p != held) return false;
@@ -426,7 +436,7 @@ TEST_F(UpdateDriver, CorruptedOrMissingFileIsAnMd5ErrorAndKeepsTheOldManifest) {
                                return true;
                              }}}) {
     SCOPED_TRACE(c.what);
-    fs::remove_all(dir.path() / "data");
+    RemoveData();
     capture.Clear();
     SetFault(c.fault);
     Start();
@@ -533,7 +543,7 @@ TEST_F(UpdateDriver, MoreThanTenMegabytesAsksFirst) {
     WriteFile(dir.path() / "big/server/1000/files.txt", big);
     WriteFile(dir.path() / "big/server/1000/vrn_res/big.bin", "");
     ServeFrom(dir.path() / "big/server");
-    fs::remove_all(dir.path() / "data");
+    RemoveData();
     Start();
     ASSERT_TRUE(StepUntil([&] { return seen->HasName("UpdateAsk") || seen->HasName("UpdateStart"); }));
     EXPECT_EQ(seen->HasName("UpdateAsk"), extra > 0);
@@ -600,7 +610,7 @@ TEST_F(UpdateDriver, FastUpdateSendsTheSameNoticesInTheSameOrder) {
   WriteFile(serverRoot / "1000/files.txt", manifest);
   auto run = [&](bool fast) {
     startOptions.fastUpdate = fast;
-    fs::remove_all(dir.path() / "data");
+    RemoveData();
     capture.Clear();
     Start();
     EXPECT_TRUE(StepUntil([&] { return Started(); }));
@@ -796,7 +806,7 @@ TEST_F(UpdateDriver, UnreadableServerTextsEnterWithLocalContentAndSayWhy) {
       res.set_content(c.body, "text/html");
       return true;
     });
-    fs::remove_all(dir.path() / "data");
+    RemoveData();
     capture.Clear();
     Start();
     ASSERT_TRUE(StepUntil([&] { return Started(); })) << "the loading screen never moved on";
@@ -805,6 +815,30 @@ TEST_F(UpdateDriver, UnreadableServerTextsEnterWithLocalContentAndSayWhy) {
     EXPECT_TRUE(capture.Contains(c.logged));
     EXPECT_TRUE(capture.Contains("OnInitOK v1000"));
     EXPECT_TRUE(game_->Result().started);
+  }
+}
+
+// A package whose key file cannot be used takes nothing from the server: checking is never
+// turned off by a broken "update.pub" (it would be the easiest attack of all).
+TEST_F(UpdateDriver, AKeyFileThatCannotBeUsedRefusesEveryUpdate) {
+  const fs::path key = dir.path() / "v1000/package/update.pub";
+  for (const char* what : {"garbage", "folder"}) {
+    SCOPED_TRACE(what);
+    fs::remove_all(key);
+    if (std::string(what) == "garbage")
+      WriteFile(key, "-----BEGIN PUBLIC KEY-----\nbm8=\n-----END PUBLIC KEY-----\n");
+    else
+      fs::create_directories(key);
+    fs::remove_all(dir.path() / "data");
+    ClearRequests();
+    capture.Clear();
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return Started(); }));
+    EXPECT_TRUE(seen->Has("UpdateFailure", ""));
+    EXPECT_EQ(capture.Count("version.txt: cannot be checked (the package's update.pub"), 1u);
+    EXPECT_TRUE(capture.Contains("OnInitOK v1000"));
+    EXPECT_EQ(ReadFile(Data("version.txt")), "1000|1000");
+    EXPECT_EQ(Requested("1000/files.txt"), 0);
   }
 }
 

@@ -74,6 +74,21 @@ WebRequest::WebRequest(std::string url, std::filesystem::path filePath)
 
 WebRequest::~WebRequest() = default;
 
+namespace {
+std::mutex g_caMutex;
+std::filesystem::path g_caFile;
+}  // namespace
+
+void WebRequest::SetCaFile(std::filesystem::path pemFile) {
+  std::lock_guard lock(g_caMutex);
+  g_caFile = std::move(pemFile);
+}
+
+std::filesystem::path WebRequest::CaFile() {
+  std::lock_guard lock(g_caMutex);
+  return g_caFile;
+}
+
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
   return std::shared_ptr<WebRequest>(new WebRequest(std::move(url), {}));
 }

@@ -59,6 +59,12 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   // the target only when the transfer succeeded; a failed transfer leaves no target file.
   static std::shared_ptr<WebRequest> Download(std::string url, std::filesystem::path filePath);
 
+  // The certificate authorities https requests trust, for the whole process: the system's
+  // store (empty, the default), or the PEM certificates of a file (a private CA). Set it
+  // before the first request.
+  static void SetCaFile(std::filesystem::path pemFile);
+  static std::filesystem::path CaFile();
+
   // Settings; only before Send().
   // Whole-request limit in seconds (0: none, the default).
   void SetTimeout(double seconds) { timeout_ = seconds; }

@@ -216,6 +216,8 @@ class WebTransferThread {
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (const std::string ca = WebRequest::CaFile().string(); !ca.empty())
+      curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());  // curl keeps its own copy
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kBufferSize);
     static const std::string userAgent = std::string("cove/") + AppVersion();
     curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent.c_str());
@@ -268,6 +270,7 @@ class WebTransferThread {
       } else {
         result = code == CURLE_FILE_COULDNT_READ_FILE ? R::DataError : R::ConnectionError;
         error = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
+        if (code == CURLE_PEER_FAILED_VERIFICATION) error = "the server's certificate is not trusted: " + error;
       }
     } else if (http >= 400) {
       result = R::ProtocolError;
