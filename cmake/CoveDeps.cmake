@@ -43,6 +43,7 @@ target_link_libraries(cove_lua_runtime INTERFACE ${LUA_LPEG_STATIC} ${LUA_BITOP_
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
 find_path(TWEENY_INCLUDE_DIR tweeny.h PATH_SUFFIXES tweeny)
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)  # standalone asio (libasio-dev): the network thread
 add_library(cove_thirdparty_headers INTERFACE)
 target_include_directories(cove_thirdparty_headers SYSTEM INTERFACE ${STB_INCLUDE_DIR} ${HTTPLIB_INCLUDE_DIR})
 if(TWEENY_INCLUDE_DIR)

@@ -27,6 +27,7 @@ struct RunFlags {
   bool headless = false;
   std::string sdkFile;      // desktop SDK simulator configuration
   std::string server;       // content server on desktop
+  std::string gameServer;   // HOST:PORT of the game server (AppConst.SocketAddress, SocketPort)
   std::string caFile;       // the CAs an https content server's certificate must chain to
   bool yes = false;         // answer the loading screen's dialogs: confirm, retry
   FrameOutputFlags output;  // window, screenshots
@@ -61,6 +62,7 @@ shell::StartOptions StartOptionsOf(const RunFlags& f) {
   shell::StartOptions o;
   o.sdkFile = f.sdkFile;
   o.updateServer = f.server;
+  o.gameServer = f.gameServer;
   o.fastUpdate = FastUpdateSetting(f.fastUpdate);
   o.showFps = f.showFps;
   o.terminal = true;
@@ -129,6 +131,9 @@ void AddRunCommand(CLI::App& cli) {
   frames->excludes(seconds);
   run->add_option("--server", flags->server,
                   "Content server base URL on desktop (default: the build setting COVE_TEST_SERVER)");
+  run->add_option("--game-server", flags->gameServer,
+                  "HOST:PORT of the game server (AppConst.SocketAddress and SocketPort for the scripts)")
+      ->check(HostPort());
   run->add_option("--ca-file", flags->caFile,
                   "PEM file of the certificate authorities an https content server must be signed by (a private "
                   "CA), instead of the system's store")

@@ -9,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/web_request.h"
+#include "framework/app_const.h"
 #include "framework/app_facade.h"
 #include "framework/kv_util_channel.h"
 #include "framework/lua_manager.h"
@@ -42,6 +43,14 @@ void StartBundleLoader() {
   const bool hasManifest = std::filesystem::is_regular_file(Tessel::Util::DataPath() + "StreamingAssets", ec) ||
                            std::filesystem::is_regular_file(Tessel::Util::AppContentPath() + "StreamingAssets", ec);
   if (hasManifest) loader->StartRoutine(loader->Initialize(nullptr));
+}
+
+// What a channel's configuration gives on a phone: where the scripts find their game server.
+void SetGameServer(const std::string& hostPort) {
+  size_t colon = hostPort.rfind(':');
+  Tessel::AppConst::SocketAddress = hostPort.substr(0, colon);
+  Tessel::AppConst::SocketPort = std::stoi(hostPort.substr(colon + 1));
+  engine::Log::Infof("cove: the game server is {}", hostPort);
 }
 
 }  // namespace
@@ -94,6 +103,7 @@ ChunkResult Game::RunChunk(const std::string& name, const std::string& code, con
 std::unique_ptr<Game> Start(engine::Engine& engine, const StartOptions& o) {
   if (!o.sdkFile.empty()) qelsdk::DesktopSdkSimulator::InstallFromFile(o.sdkFile);
   if (!o.updateServer.empty()) KvUtil::desktopUpdateUrl = o.updateServer;
+  if (!o.gameServer.empty()) SetGameServer(o.gameServer);
   if (!o.caFile.empty()) engine::WebRequest::SetCaFile(o.caFile);
   std::unique_ptr<Game> game(new Game(engine));
   // This start's update driver: made by the start-up command with these settings.

@@ -31,6 +31,7 @@ namespace shell {
 struct StartOptions {
   std::string sdkFile;       // the desktop SDK stand-in's configuration (empty: its built-in answers)
   std::string updateServer;  // the content server on the desktop (empty: the build setting)
+  std::string gameServer;    // HOST:PORT of the game server (the scripts' AppConst.SocketAddress, SocketPort)
   std::string caFile;        // the CAs an https content server must be signed by (empty: the system's)
   bool fastUpdate = false;   // the update's files several at a time
   bool showFps = false;      // the frame-rate display from the start
