@@ -1,5 +1,5 @@
-// The engine types as the scripts see them (scene objects, transforms, components by type
-// name) and the value types every subsystem's bindings pass around (vectors, colours...).
+// The engine's core folder for the scripts: objects, scene objects, components by type name,
+// transforms, and the value types every binding passes around (vectors, colours, rectangles).
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -24,8 +24,6 @@
 #include "lua/binder.h"
 
 namespace lua::bind {
-
-void AnimationTypes(State& s);  // animation_bind.cpp
 
 namespace {
 
@@ -321,7 +319,7 @@ void BindScene(State& s) {
 
 }  // namespace
 
-void EngineTypes(State& s) {
+void EngineCore(State& s) {
   Class<engine::Object>(s, "Object")
       .RawMethod("IsNull", ObjectIsNull)
       .Property<&ObjectName, &SetObjectName>("name")
@@ -382,7 +380,6 @@ void EngineTypes(State& s) {
 
   BindColorAndRect(s);
   BindScene(s);
-  AnimationTypes(s);
 }
 
 }  // namespace lua::bind
