@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/core/ascii.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "update/ui_loading.h"
@@ -18,8 +19,7 @@ std::string Trimmed(std::string s) {
   auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
   s.erase(s.begin(), std::find_if_not(s.begin(), s.end(), blank));
   s.erase(std::find_if_not(s.rbegin(), s.rend(), blank).base(), s.end());
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
+  return engine::AsciiLower(s);
 }
 
 }  // namespace

@@ -118,6 +118,9 @@ int Exec(const ExecFlags& f) {
   engine::Engine& e = session.engine();
   e.scene().DontDestroyOnLoad(e.scene().Create("GameManager"));
 
+  // A developer's own file: the whole standard library (the game's state goes without
+  // running programs and loading native code).
+  Tessel::LuaManager::libraries = lua::Libraries::Full;
   shell::AddBinder(&BindExec);
   shell::AddBinder(&qelsdk::BindSdkSimulator);
   if (f.managers)
@@ -201,17 +204,16 @@ void AddExecCommand(CLI::App& cli) {
   // (`exec t.lua --data x` would set exec's --data); the first word that is no option ends the
   // options, and the script is that word.
   cmd->prefix_command();
-  cmd->footer("SCRIPT: the Lua file to run. Words after it, options too, are the script's arguments.");
+  cmd->footer(
+      "SCRIPT: the Lua file to run. Words after it, options too, are the script's arguments.\n"
+      "The script is your own file on your machine, so it has the whole standard library (os.execute, io.popen, "
+      "package.loadlib); the game's state under cove run, as on a device, has none of these three.");
   cmd->callback([flags, cmd] {
     std::vector<std::string> words = cmd->remaining();
-    if (words.empty()) {
-      std::fprintf(stderr, "cove exec: SCRIPT is required\nRun 'cove exec --help' for its options.\n");
-      ExitCode() = 2;
-      return;
-    }
+    if (words.empty()) throw CLI::RequiredError("SCRIPT");  // a wrong command line, told as the parser tells one
     flags->script = words.front();
     flags->args.assign(words.begin() + 1, words.end());
-    ExitCode() = Exec(*flags);
+    if (RunParsedCommand()) ExitCode() = Exec(*flags);
   });
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/screenshot_paths.h"
 #include "engine/core/engine.h"
 #include "engine/core/input_feed.h"
 #include "engine/render/screen_capture.h"
@@ -47,8 +48,9 @@ void BindFrameClock(lua::StaticClass& engineTable) {
 }
 
 void Screenshot(const std::string& path) {
-  std::string error;
-  if (!engine::SaveScreenPng(path, &error)) throw std::runtime_error("Engine.Screenshot(" + path + "): " + error);
+  std::string error = ScreenshotPathProblem(path);
+  if (error.empty() && engine::SaveScreenPng(path, &error)) return;
+  throw std::runtime_error("Engine.Screenshot(" + path + "): " + error);
 }
 
 void BindExecInput(lua::State& s) {

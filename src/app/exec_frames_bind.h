@@ -1,6 +1,7 @@
 #pragma once
 // What `cove exec` scripts get beyond the shell's bindings for looking at frames and
-// driving input: Engine.Screenshot(path) writes the last finished frame as a PNG, and the
+// driving input: Engine.Screenshot(path) writes the last finished frame as a PNG (below the
+// current directory or a directory named on the command line), and the
 // Input table injects touches, keys, text and the wheel through the same feed as a window.
 //
 //   Input.InjectTouchBegan(x, y [, id])   Input.InjectTouchMoved(x, y [, id])
@@ -23,7 +24,8 @@ class StaticClass;
 
 namespace app {
 
-// Throws std::runtime_error with the reason when the PNG cannot be written.
+// Throws std::runtime_error with the reason when the PNG cannot be written, or may not be
+// written there (see screenshot_paths.h).
 void Screenshot(const std::string& path);
 void BindExecInput(lua::State& s);
 // Adds the frame's clock to the Engine table being bound.

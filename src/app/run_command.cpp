@@ -17,6 +17,7 @@
 #include "framework/kv_util_channel.h"
 #include "sdk/sdk_simulator.h"
 #include "ui/show_fps.h"
+#include "engine/io/web_request.h"
 #include "update/game_manager.h"
 
 namespace app {
@@ -30,6 +31,7 @@ struct RunFlags {
   bool headless = false;
   std::string sdkFile;      // desktop SDK simulator configuration
   std::string server;       // content server on desktop
+  std::string caFile;       // the CAs an https content server's certificate must chain to
   bool yes = false;         // answer the loading screen's dialogs: confirm, retry
   FrameOutputFlags output;  // window, screenshots
   bool fastUpdate = false;  // the update's files several at a time (or COVE_FAST_UPDATE=1)
@@ -64,6 +66,7 @@ int Run(const RunFlags& f) {
   ShellSession::InstallSignalHandlers();
   if (!f.sdkFile.empty()) qelsdk::DesktopSdkSimulator::InstallFromFile(f.sdkFile);
   if (!f.server.empty()) KvUtil::desktopUpdateUrl = f.server;
+  if (!f.caFile.empty()) engine::WebRequest::SetCaFile(f.caFile);
   Tessel::GameManager::fastUpdate = FastUpdateSetting(f.fastUpdate);
   Tessel::ShowFPS::shownFromStart = f.showFps;
   if (!f.script.empty()) RunScript::InstallBindings();
@@ -81,6 +84,8 @@ int Run(const RunFlags& f) {
       auto* driver = terminal->AddComponent<RunScript>();
       driver->path = f.script;
       driver->args = f.scriptArgs;
+      driver->frameLimit = f.frames;
+      driver->secondsLimit = f.seconds;
     }
     FrameOutput output(e, f.output);
     if (UseFixedStep(f)) {
@@ -128,6 +133,10 @@ void AddRunCommand(CLI::App& cli) {
   frames->excludes(seconds);
   run->add_option("--server", flags->server,
                   "Content server base URL on desktop (default: the build setting COVE_TEST_SERVER)");
+  run->add_option("--ca-file", flags->caFile,
+                  "PEM file of the certificate authorities an https content server must be signed by (a private "
+                  "CA), instead of the system's store")
+      ->check(CLI::ExistingFile);
   auto* headless =
       run->add_flag("--headless", flags->headless, "No window (the default; frames still go to the screen buffer)");
   AddFrameOutputOptions(*run, flags->output, headless);
@@ -165,7 +174,7 @@ void AddRunCommand(CLI::App& cli) {
   run->callback([flags, fixedStep, realStep] {
     flags->session.soundDevice = !flags->nullAudio;
     flags->fixedStepGiven = fixedStep->count() > 0 || realStep->count() > 0;
-    ExitCode() = Run(*flags);
+    if (RunParsedCommand()) ExitCode() = Run(*flags);
   });
 }
 

@@ -2,6 +2,9 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <chrono>
+
 #include "app/exec_frames_bind.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -75,22 +78,59 @@ void RunScript::Resume() {
     given = static_cast<int>(args.size());
   }
   int results = 0;
+  ArmDeadline();
   const int status = lua::State::Resume(co, L, given, &results);  // Ctrl-C reaches a script stuck in a loop
+  deadline_.Disarm();
+  std::string error;
   if (status == LUA_YIELD) {
-    waitFrames_ = results > 0 && lua_isinteger(co, -results) ? static_cast<int>(lua_tointeger(co, -results)) : 1;
-    if (waitFrames_ < 1) waitFrames_ = 1;
+    error = FramesToWait(co, results, waitFrames_);
     lua_pop(co, results);
-    return;
-  }
-  if (status == LUA_OK) {
+    if (error.empty()) return;
+  } else if (status == LUA_OK) {
     engine::Log::Infof("run script: {} ended at frame {}", path, FrameCount());
     return End("");
+  } else {
+    const char* msg = lua_tostring(co, -1);
+    error = msg ? msg : "error object is not a string";
   }
-  const char* msg = lua_tostring(co, -1);
-  luaL_traceback(L, co, msg ? msg : "error object is not a string", 0);
+  luaL_traceback(L, co, error.c_str(), 0);  // a yielded coroutine's traceback shows the yield
   std::string text = lua_tostring(L, -1);
   lua_pop(L, 1);
   End(text);
+}
+
+std::string RunScript::FramesToWait(lua_State* co, int results, int64_t& frames) {
+  frames = 1;
+  if (results == 0 || lua_isnil(co, -results)) return {};
+  int whole = 0;
+  const lua_Integer n = lua_type(co, -results) == LUA_TNUMBER ? lua_tointegerx(co, -results, &whole) : 0;
+  if (!whole) {
+    // 60.0 is sixty frames (a number computed in floats), 1.5 is no number of frames.
+    std::string given = luaL_tolstring(co, -results, nullptr);
+    lua_pop(co, 1);
+    return "coroutine.yield(" + given + "): the frames to wait must be a whole number (or nothing, for one)";
+  }
+  frames = std::max<lua_Integer>(n, 1);
+  return {};
+}
+
+// A frame the script holds for longer than the rest of the run may take (its --seconds left,
+// or its --frames left at the frame rate) ends the script. At least a second, so that a script
+// which merely works hard in one frame of a slow build is not cut short near the end.
+void RunScript::ArmDeadline() {
+  if (frameLimit <= 0 && secondsLimit <= 0) return;
+  const engine::Engine& e = engine::Engine::Get();
+  double left = 0;
+  const char* why = "";
+  if (secondsLimit > 0) {
+    left = secondsLimit - e.time().realtimeSinceStartup;
+    why = "the script held its frame past the run's --seconds limit";
+  } else {
+    left = static_cast<double>(frameLimit - e.time().frameCount) / e.targetFrameRate();
+    why = "the script held its frame past the run's --frames limit";
+  }
+  const auto wait = std::chrono::duration<double>(std::max(left, 1.0));
+  deadline_.Arm(ScriptDeadline::Clock::now() + std::chrono::duration_cast<ScriptDeadline::Clock::duration>(wait), why);
 }
 
 void RunScript::End(const std::string& error) {

@@ -6,11 +6,17 @@
 // InjectKeyDown/Up, InjectText, InjectWheel), Engine.Screenshot(path) and the frame's clock
 // (Engine.frameCount, time, unscaledTime, deltaTime).
 // When the file returns the run ends; an error in it ends the run too, with status 1 and the
-// traceback (`cove run: the run script failed: ...`).
+// traceback (`cove run: the run script failed: ...`). A file that holds a frame (a loop that
+// never yields) past the run's --seconds or --frames limit is stopped with a Lua error, as a
+// stop request stops it.
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/script_deadline.h"
 #include "engine/core/component.h"
+
+struct lua_State;
 
 namespace app {
 
@@ -26,6 +32,9 @@ class RunScript : public engine::Component {
 
   std::string path;
   std::vector<std::string> args;
+  // The run's limits (0: none), as given to the frame loop.
+  int64_t frameLimit = 0;
+  double secondsLimit = 0;
 
   void OnUpdate() override;
   void OnDestroy() override;
@@ -34,9 +43,14 @@ class RunScript : public engine::Component {
   bool Start();
   void Resume();
   void End(const std::string& error);
+  // Arms the deadline for the resume about to run, when the run has a limit.
+  void ArmDeadline();
+  // The frames a yield asks for, or the reason it cannot be waited for.
+  static std::string FramesToWait(lua_State* co, int results, int64_t& frames);
 
   int thread_ = -2;  // LUA_NOREF: the coroutine, referenced in the host's registry
-  int waitFrames_ = 0;
+  int64_t waitFrames_ = 0;
+  ScriptDeadline deadline_;
   bool done_ = false;
   bool started_ = false;  // resumed once (with the arguments)
 };

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/content/asset_bundle.h"
+#include "engine/core/ascii.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
@@ -16,15 +17,7 @@
 
 namespace Tessel {
 
-namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 LuaManager::LuaManager() = default;
 LuaManager::~LuaManager() {
@@ -42,7 +35,7 @@ void LuaManager::OnDestroy() { Close(); }
 
 void LuaManager::CreateState() {
   if (state_) return;
-  state_ = std::make_unique<lua::State>();
+  state_ = std::make_unique<lua::State>(libraries);
   state_->SetModuleResolver(searcher_.Resolver());
   if (InstalledShell().bindScripts) InstalledShell().bindScripts(*state_);
 }
@@ -95,7 +88,7 @@ void LuaManager::OpenScriptBundles() {
           file, error);
       continue;
     }
-    searcher_.AddBundle(Lower(name), std::move(bundle));
+    searcher_.AddBundle(engine::AsciiLower(name), std::move(bundle));
   }
 }
 

@@ -22,10 +22,14 @@ class LuaManager : public Manager {
   LuaManager();
   ~LuaManager() override;
 
+  // The standard libraries of the states made from now on: the game's set (no programs, no
+  // native code); `cove exec` asks for the whole library.
+  static inline lua::Libraries libraries = lua::Libraries::Game;
+
   // The host registered as "LuaScriptMgr", or null.
   static LuaManager* Instance();
 
-  // Creates the state: standard libraries, lpeg, bit, cjson ("cjson", "cjson.safe"), and
+  // Creates the state: the standard libraries of `libraries`, lpeg, bit, cjson ("cjson", "cjson.safe"), and
   // every class bound for the scripts.
   void OnCreate() override;
   void OnDestroy() override;

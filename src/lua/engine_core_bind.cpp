@@ -380,6 +380,11 @@ void EngineCore(State& s) {
 
   BindColorAndRect(s);
   BindScene(s);
+  // Layer names and numbers (the engine's own layers and those the game declares in
+  // pack.json), so a script names "drop" instead of a number.
+  StaticClass(s, "LayerMask")
+      .Static<&engine::Layers::NameToLayer>("NameToLayer")  // -1: no such layer
+      .Static<&engine::Layers::LayerToName>("LayerToName");
 }
 
 }  // namespace lua::bind

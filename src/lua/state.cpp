@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "lua/class_info.h"
 #include "lua/coroutines.h"
+#include "lua/libraries.h"
 
 extern "C" {
 int luaopen_lpeg(lua_State* L);
@@ -113,18 +114,20 @@ namespace {
 std::atomic<lua_State*> g_interruptible{nullptr};
 // A request that no script has met yet: a coroutine resumed meanwhile takes it over.
 std::atomic<bool> g_interruptPending{false};
+std::atomic<const char*> g_interruptWhy{""};
 
 void InterruptHook(lua_State* L, lua_Debug*) {
   lua_sethook(L, nullptr, 0, 0);  // once: the scripts' clean-up may run afterwards
   g_interruptPending.store(false);
-  luaL_error(L, "interrupted: the program was asked to stop");
+  luaL_error(L, "interrupted: %s", g_interruptWhy.load());
 }
 
 void HookForInterrupt(lua_State* L) { lua_sethook(L, InterruptHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1); }
 
 }  // namespace
 
-void State::RequestInterrupt() {
+void State::RequestInterrupt(const char* why) {
+  g_interruptWhy.store(why);
   // Pending first, then the thread: a resume that swaps the thread in between sees the flag.
   g_interruptPending.store(true);
   if (lua_State* L = g_interruptible.load()) HookForInterrupt(L);
@@ -147,13 +150,13 @@ int State::Resume(lua_State* co, lua_State* from, int nargs, int* nresults) {
   return status;
 }
 
-State::State() : core_(std::make_shared<StateCore>()), serial_(g_nextSerial.fetch_add(1)) {
+State::State(Libraries libraries) : core_(std::make_shared<StateCore>()), serial_(g_nextSerial.fetch_add(1)) {
   L_ = luaL_newstate();
   if (!L_) throw std::runtime_error("cannot create a Lua state (out of memory)");
   g_interruptible.store(L_);
   *static_cast<State**>(lua_getextraspace(L_)) = this;
   core_->L = L_;
-  luaL_openlibs(L_);
+  OpenStandardLibraries(L_, libraries);
   OpenNative(L_, "lpeg", luaopen_lpeg);
   OpenNative(L_, "bit", luaopen_bit);
   OpenNative(L_, "cjson", luaopen_cjson);

@@ -1,6 +1,6 @@
 #pragma once
-// A billboard: turns every frame to face the camera squarely (the scene object named
-// "GuiCamera" unless one is set).
+// A billboard: turns every frame to face the camera squarely (unless one is set, the scene
+// object named "GuiCamera", else the UI camera: the object tagged "GuiCamera").
 #include "engine/core/component.h"
 #include "engine/core/transform.h"
 

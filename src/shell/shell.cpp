@@ -143,6 +143,8 @@ void AddParts(Tessel::AppFacade& facade, bool online) {
 // The root canvas and the event system, from the package's built-in templates; the UI
 // manager finds them by their tags ("Canvas", "EventSystem").
 void BuildUiRoots() {
+  // The game's own layers first: the templates may name them.
+  engine::Resources::LoadDeclaredLayers();
   for (const char* name : {"Canvas", "EventSystem"}) {
     if (auto t = engine::Resources::Load(name))
       t->Instantiate();

@@ -11,6 +11,7 @@
 #include "engine/core/routine.h"
 #include "framework/manager.h"
 #include "framework/noti_data.h"
+#include "update/update_signatures.h"
 
 namespace Tessel {
 
@@ -73,6 +74,9 @@ class GameManager : public Manager {
   engine::Routine OnUpdateResource();
   engine::Routine StartUpdate();
   engine::Routine CheckPackageBuild();
+  // The package's "update.pub", read once per start: the keys the server's version and
+  // manifests must be signed with, or none.
+  engine::Routine LoadUpdateKeys();
   // Reads a file of the package: a web request on Android, a file read elsewhere.
   engine::Routine ReadPackageFile(std::string name, std::string* out, bool* ok);
   // Copies a package file into the data directory (old copy deleted first).
@@ -89,6 +93,11 @@ class GameManager : public Manager {
   bool CheckMd5(const std::string& local, const std::string& localMd5, const std::string& remoteMd5);
   void FailStart(const std::string& why);
   void FinishRoutineError(const char* step, const std::exception& e, const char* failure = "");
+
+  UpdateSignatures signatures_;
+  // Set when the package holds "update.pub" but it is unusable: nothing from the server is
+  // taken then (a broken key file must not turn checking off).
+  std::string keyProblem_;
 };
 
 }  // namespace Tessel

@@ -300,6 +300,14 @@ TEST(MatchFollowers, ParallaxAndEasedFollowRepeatTheirTargetAndBillboardsFaceThe
   const glm::vec3 want = cam->transform()->rotation() * glm::vec3(0, 0, -1);
   const glm::vec3 got = tip->transform()->forward();
   EXPECT_NEAR(glm::dot(want, got), 1.0f, 1e-4f);
+
+  // The UI manager's camera is named "GUICamera" and tagged "GuiCamera": billboards face it.
+  cam->SetName("GUICamera");
+  cam->SetTag("GuiCamera");
+  SceneObject* tip2 = engine.scene().Create("Tip2");
+  tip2->AddComponent<LookAtCamera>();
+  engine.Step(0.1f);
+  EXPECT_NEAR(glm::dot(cam->transform()->rotation() * glm::vec3(0, 0, -1), tip2->transform()->forward()), 1.0f, 1e-4f);
 }
 
 // What the scripts read and tune on the followers, the view switch and the movers themselves
