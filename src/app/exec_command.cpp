@@ -56,12 +56,15 @@ void SendPause(bool pause) { engine::Engine::Get().SendPause(pause); }
 
 // os.exit ends the process at once with the script's status; the engine log is closed
 // first so nothing written is lost. (Stack objects are not unwound: the process ends.)
+// os.exit(code, true) closes the Lua state first, as standard Lua does: the scripts'
+// finalizers and to-be-closed variables run.
 int Exit(lua_State* L) {
   int code = EXIT_SUCCESS;
   if (lua_isboolean(L, 1))
     code = lua_toboolean(L, 1) ? EXIT_SUCCESS : EXIT_FAILURE;
   else if (!lua_isnoneornil(L, 1))
     code = static_cast<int>(luaL_checkinteger(L, 1));
+  if (lua_toboolean(L, 2)) lua_close(L);
   engine::Log::OpenFile("");
   std::fflush(nullptr);
   std::_Exit(code);

@@ -14,6 +14,7 @@
 #include "app/run_script.h"
 #include "app/shell_session.h"
 #include "engine/core/log.h"
+#include "framework/app_const.h"
 #include "framework/kv_util_channel.h"
 #include "sdk/sdk_simulator.h"
 #include "ui/show_fps.h"
@@ -31,6 +32,7 @@ struct RunFlags {
   bool headless = false;
   std::string sdkFile;      // desktop SDK simulator configuration
   std::string server;       // content server on desktop
+  std::string gameServer;   // HOST:PORT of the game server (AppConst.SocketAddress, SocketPort)
   std::string caFile;       // the CAs an https content server's certificate must chain to
   bool yes = false;         // answer the loading screen's dialogs: confirm, retry
   FrameOutputFlags output;  // window, screenshots
@@ -56,6 +58,14 @@ bool UseFixedStep(const RunFlags& f) {
   return !o.window && (!f.script.empty() || !o.screenshots.empty() || !o.every.empty());
 }
 
+// What a channel's configuration gives on a phone: where the scripts find their game server.
+void SetGameServer(const std::string& hostPort) {
+  size_t colon = hostPort.rfind(':');
+  Tessel::AppConst::SocketAddress = hostPort.substr(0, colon);
+  Tessel::AppConst::SocketPort = std::stoi(hostPort.substr(colon + 1));
+  engine::Log::Infof("cove: the game server is {}", hostPort);
+}
+
 bool FastUpdateSetting(bool flag) {
   const char* env = std::getenv("COVE_FAST_UPDATE");
   return flag || (env && std::string_view(env) == "1");
@@ -66,6 +76,7 @@ int Run(const RunFlags& f) {
   ShellSession::InstallSignalHandlers();
   if (!f.sdkFile.empty()) qelsdk::DesktopSdkSimulator::InstallFromFile(f.sdkFile);
   if (!f.server.empty()) KvUtil::desktopUpdateUrl = f.server;
+  if (!f.gameServer.empty()) SetGameServer(f.gameServer);
   if (!f.caFile.empty()) engine::WebRequest::SetCaFile(f.caFile);
   Tessel::GameManager::fastUpdate = FastUpdateSetting(f.fastUpdate);
   Tessel::ShowFPS::shownFromStart = f.showFps;
@@ -133,6 +144,9 @@ void AddRunCommand(CLI::App& cli) {
   frames->excludes(seconds);
   run->add_option("--server", flags->server,
                   "Content server base URL on desktop (default: the build setting COVE_TEST_SERVER)");
+  run->add_option("--game-server", flags->gameServer,
+                  "HOST:PORT of the game server (AppConst.SocketAddress and SocketPort for the scripts)")
+      ->check(HostPort());
   run->add_option("--ca-file", flags->caFile,
                   "PEM file of the certificate authorities an https content server must be signed by (a private "
                   "CA), instead of the system's store")

@@ -161,6 +161,13 @@ class Class : public StaticClass {
     if constexpr (!std::is_same_v<decltype(S), std::nullptr_t>) AddSetter(name, &detail::Setter<S, T>);
     return *this;
   }
+  // A hand-written property: `getter` gets (self, key) and pushes the value; `setter`, when
+  // given, gets (self, key, value). For values kept on the Lua side of the object.
+  Class& RawProperty(const char* name, lua_CFunction getter, lua_CFunction setter = nullptr) {
+    AddGetter(name, getter);
+    if (setter) AddSetter(name, setter);
+    return *this;
+  }
   // obj.name for a data member (&T::x), readable and writable.
   template <auto M>
   Class& Field(const char* name) {

@@ -65,7 +65,8 @@
   X(Sound)                  \
   X(RichText)               \
   X(Shell)                  \
-  X(Match)
+  X(Match)                  \
+  X(Net)
 
 namespace lua::bind {
 #define COVE_DECLARE_BINDER(name) void name(State& state);

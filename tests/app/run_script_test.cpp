@@ -151,11 +151,12 @@ TEST(RunScript, TheGamesStateHasNoProgramAccessButExecHas) {
     end
     io.write("probe: " .. table.concat(names, " ") .. " searchers " .. #package.searchers .. "\n")
   )");
+  // Three searchers, none for native modules: preload, the script roots, package.path.
   ExecResult run = testing_support::RunCove(d, RunWithScript(d, d / "probe.lua"));
   EXPECT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_NE((run.out + run.err).find("probe: nil nil nil searchers 2"), std::string::npos) << run.out << run.err;
+  EXPECT_NE((run.out + run.err).find("probe: nil nil nil searchers 3"), std::string::npos) << run.out << run.err;
   ExecResult exec = testing_support::RunCoveExec(d, "probe.lua");
   EXPECT_EQ(exec.status, 0) << exec.out << exec.err;
-  EXPECT_NE((exec.out + exec.err).find("probe: function function function searchers 2"), std::string::npos)
+  EXPECT_NE((exec.out + exec.err).find("probe: function function function searchers 3"), std::string::npos)
       << exec.out << exec.err;
 }
