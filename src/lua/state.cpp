@@ -276,12 +276,12 @@ ClassInfo* State::FindClass(const void* typeKey) const {
 }
 
 ClassInfo* State::FindClassByName(std::string_view fullName) const {
-  auto it = byName_.find(std::string(fullName));
+  auto it = byName_.find(fullName);
   return it == byName_.end() ? nullptr : it->second;
 }
 
 ClassInfo* State::FindClassByEngineType(std::string_view typeName) const {
-  auto it = byEngineType_.find(std::string(typeName));
+  auto it = byEngineType_.find(typeName);
   return it == byEngineType_.end() ? nullptr : it->second;
 }
 

@@ -33,6 +33,7 @@
 #include "framework/text_fields.h"
 #include "framework/view.h"
 #include "pack/pack_content.h"
+#include "shell/game.h"
 #include "shell/shell.h"
 #include "support/loopback_server.h"
 #include "support/lua_text.h"
@@ -105,6 +106,7 @@ class UpdateDriver : public ::testing::Test {
   }
   ~UpdateDriver() override {
     release = true;  // let stalled replies end before the server stops
+    game_.reset();
     engine_.reset();
     AppFacade::Shutdown();
     KvUtil::desktopUpdateUrl = Tessel::BuildSettings::DesktopServer();
@@ -153,6 +155,7 @@ class UpdateDriver : public ::testing::Test {
 
   // A fresh engine on the same folders, as the next start of the game.
   void Start(const std::string& androidPackage = "") {
+    game_.reset();
     engine_.reset();
     AppFacade::Shutdown();
     engine::EngineOptions o;
@@ -166,9 +169,9 @@ class UpdateDriver : public ::testing::Test {
     o.platform.dataDirectory = (dir.path() / "data").string() + "/";
     o.platform.persistentDataPath = (dir.path() / "persistent").string();
     engine_ = std::make_unique<engine::Engine>(o);
-    KvUtil::desktopUpdateUrl = server.Url("/");
     seen = engine_->scene().Create("seen")->AddComponent<Seen>();
-    shell::BuildStartScene(*engine_);
+    startOptions.updateServer = server.Url("/");
+    game_ = shell::Start(*engine_, startOptions);
     clockSet = false;
   }
 
@@ -256,6 +259,8 @@ class UpdateDriver : public ::testing::Test {
   bool clockSet = false;
   engine::LogCapture capture;
   std::unique_ptr<engine::Engine> engine_;
+  shell::StartOptions startOptions;
+  std::unique_ptr<shell::Game> game_;
   Seen* seen = nullptr;
   // Last, so it stops first: its handler threads read the members above.
   testing_support::LoopbackServer server;
@@ -604,12 +609,11 @@ TEST_F(UpdateDriver, FastUpdateSendsTheSameNoticesInTheSameOrder) {
   }
   WriteFile(serverRoot / "1000/files.txt", manifest);
   auto run = [&](bool fast) {
-    GameManager::fastUpdate = fast;
+    startOptions.fastUpdate = fast;
     RemoveData();
     capture.Clear();
     Start();
     EXPECT_TRUE(StepUntil([&] { return Started(); }));
-    GameManager::fastUpdate = false;
     std::vector<std::string> said;
     std::string lastProgressFile;
     for (auto& [name, body] : seen->got) {
@@ -648,10 +652,9 @@ TEST_F(UpdateDriver, FastUpdateNeverPutsAFileThatFailsItsCheckInPlace) {
     res.set_content("X1001", "text/plain");
     return true;
   });
-  GameManager::fastUpdate = true;
+  startOptions.fastUpdate = true;
   Start();
   const bool failed = StepUntil([&] { return seen->HasName("UpdateFailure"); });
-  GameManager::fastUpdate = false;
   ASSERT_TRUE(failed);
   EXPECT_TRUE(seen->Has("UpdateFailure", "Md5Error"));
   EXPECT_FALSE(fs::exists(Data("vrn_res/note.txt")));
@@ -750,6 +753,7 @@ TEST_F(UpdateDriver, StoppedMidDownloadFetchesOnlyWhatIsMissingNextTime) {
   Start();
   ASSERT_TRUE(StepUntil([&] { return Requested("1000/vrn_res/note.txt") >= 1; }));
   std::map<std::string, int> first = RequestsSoFar();
+  game_.reset();
   engine_.reset();  // the stop: no manifest or version is stored
   release = true;
   EXPECT_EQ(ReadFile(Data("version.txt")), "1000|1000");
@@ -810,7 +814,7 @@ TEST_F(UpdateDriver, UnreadableServerTextsEnterWithLocalContentAndSayWhy) {
     EXPECT_TRUE(capture.Contains("GameManager update check")) << "the reason is logged";
     EXPECT_TRUE(capture.Contains(c.logged));
     EXPECT_TRUE(capture.Contains("OnInitOK v1000"));
-    EXPECT_TRUE(GameManager::scriptsStarted);
+    EXPECT_TRUE(game_->Result().started);
   }
 }
 

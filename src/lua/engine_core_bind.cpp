@@ -1,5 +1,5 @@
-// The engine types as the scripts see them (scene objects, transforms, components by type
-// name) and the value types every subsystem's bindings pass around (vectors, colours...).
+// The engine's core folder for the scripts: objects, scene objects, components by type name,
+// transforms, and the value types every binding passes around (vectors, colours, rectangles).
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -24,9 +24,6 @@
 #include "lua/binder.h"
 
 namespace lua::bind {
-
-void AnimationTypes(State& s);  // animation_bind.cpp
-void LayerMaskType(State& s);   // layer_mask_bind.cpp
 
 namespace {
 
@@ -322,7 +319,7 @@ void BindScene(State& s) {
 
 }  // namespace
 
-void EngineTypes(State& s) {
+void EngineCore(State& s) {
   Class<engine::Object>(s, "Object")
       .RawMethod("IsNull", ObjectIsNull)
       .Property<&ObjectName, &SetObjectName>("name")
@@ -383,8 +380,11 @@ void EngineTypes(State& s) {
 
   BindColorAndRect(s);
   BindScene(s);
-  AnimationTypes(s);
-  LayerMaskType(s);
+  // Layer names and numbers (the engine's own layers and those the game declares in
+  // pack.json), so a script names "drop" instead of a number.
+  StaticClass(s, "LayerMask")
+      .Static<&engine::Layers::NameToLayer>("NameToLayer")  // -1: no such layer
+      .Static<&engine::Layers::LayerToName>("LayerToName");
 }
 
 }  // namespace lua::bind
