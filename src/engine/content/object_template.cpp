@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
+#include "engine/io/json_text.h"
 
 namespace engine {
 
@@ -228,9 +229,11 @@ const ComponentField* ComponentType::FindField(std::string_view fieldName) const
   return nullptr;
 }
 
-std::string CheckTemplate(const json& root) { return CheckNode(root, "", 0); }
-
 std::shared_ptr<ObjectTemplate> ObjectTemplate::Parse(std::string_view text, std::string name, std::string* error) {
+  if (std::string nul = NulByteProblem(text); !nul.empty()) {
+    if (error) *error = fmt::format("template '{}' is not valid JSON: {}", name, nul);
+    return nullptr;
+  }
   auto root = std::make_shared<json>(json::parse(text, nullptr, false));
   if (root->is_discarded()) {
     if (error) *error = fmt::format("template '{}' is not valid JSON", name);
