@@ -26,8 +26,11 @@ void AudioStreamer::Wake() {
 }
 
 void AudioStreamer::Loop() {
-  while (!stop_.load(std::memory_order_acquire)) {
+  for (;;) {
+    // The count first: a stop or a new stream that comes after it also moves it on, so the
+    // wait below returns at once instead of sleeping through them.
     const uint32_t seen = wake_.load(std::memory_order_acquire);
+    if (stop_.load(std::memory_order_acquire)) break;
     {
       std::lock_guard lock(mutex_);
       for (auto& s : incoming_) active_.push_back(std::move(s));
