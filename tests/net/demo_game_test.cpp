@@ -22,8 +22,8 @@ TEST(DemoGameServer, APlayersChatLineReachesAnotherPlayer) {
     return testing_support::RunCove(
         dir, "run --package " + package + " --data " + dir.str() + "/" + role + " --persistent " + dir.str() + "/p" +
                  role + " --headless --fixed-step --screen 270x540 --seconds 100 --game-server 127.0.0.1:" +
-                 std::to_string(server.port()) + " --script " + play + " --script-arg " + dir.str() +
-                 " --script-arg " + role + " --script-arg " + who + " --script-arg 大家好");
+                 std::to_string(server.port()) + " --script " + play + " --script-arg " + dir.str() + " --script-arg " +
+                 role + " --script-arg " + who + " --script-arg 大家好");
   };
   auto watcher = std::async(std::launch::async, [&] { return player("小红", "watch"); });
   auto sayer = player("阿强", "say");
