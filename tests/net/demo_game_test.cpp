@@ -37,8 +37,9 @@ TEST(DemoGameServer, APlayersChatLineReachesAnotherPlayer) {
     EXPECT_NE(all.find("Network: 30 servers from the game server"), std::string::npos);
     EXPECT_NE(all.find("lines of the world channel from the game server"), std::string::npos);
   }
-  EXPECT_NE((watched.out + watched.err).find("Chat: 阿强：大家好"), std::string::npos) << watched.out << watched.err;
-  EXPECT_NE((watched.out + watched.err).find("demo-play: 小红 heard: 大家好"), std::string::npos);
+  // Live, or in the recent lines a login brings when 阿强 was quicker: through the server either way.
+  EXPECT_NE((watched.out + watched.err).find("demo-play: 小红 heard: 大家好"), std::string::npos)
+      << watched.out << watched.err;
 }
 
 }  // namespace
