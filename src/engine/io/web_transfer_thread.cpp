@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "engine/core/build_info.h"
 #include "engine/core/log.h"
+#include "engine/core/log_text.h"
 #include "engine/io/body_sink.h"
 #include "engine/io/jar_reader.h"
 #include "engine/io/path_text.h"
@@ -24,6 +26,17 @@ namespace {
 constexpr long kBufferSize = 256 * 1024;
 constexpr curl_off_t kMaxReserve = 64 << 20;  // what a body may reserve on its announced length
 constexpr size_t kMaxErrorPage = 64 << 10;    // what is kept of an error page
+
+// The value of a header line "Name: value" when it is `lowerName`'s, else empty.
+std::string_view HeaderValue(std::string_view line, std::string_view lowerName) {
+  if (line.size() <= lowerName.size() || line[lowerName.size()] != ':') return {};
+  for (size_t i = 0; i < lowerName.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(line[i])) != lowerName[i]) return {};
+  std::string_view value = line.substr(lowerName.size() + 1);
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  return value;
+}
 
 class WebTransferThread {
  public:
@@ -53,8 +66,29 @@ class WebTransferThread {
     uint64_t memoryLimit = UINT64_MAX;     // the most body bytes kept in memory
     SteadyClock::Duration lastActivity{};  // on the request's clock
     bool stalled = false;
-    void Touch() { lastActivity = WebRequestAccess::Clock(*req).Now(); }
+    bool encoded = false;                 // the body comes compressed: its announced length is not the body's
+    double rateFloor = 0;                 // bytes per second; 0: none
+    SteadyClock::Duration windowStart{};  // of the rate floor's current window
+    uint64_t windowBytes = 0;
+    bool tooSlow = false;
+    void Touch(size_t bytes) {
+      lastActivity = WebRequestAccess::Clock(*req).Now();
+      windowBytes += bytes;
+    }
   };
+
+  // The rate floor, window after window on the request's clock: a trickle of a byte a second
+  // passes every stall limit and would hold its caller for ever.
+  static bool TooSlow(Transfer& t) {
+    if (t.rateFloor <= 0) return false;
+    const double window = WebRequestAccess::RateWindow(*t.req);
+    const SteadyClock::Duration now = WebRequestAccess::Clock(*t.req).Now();
+    if (now - t.windowStart < std::chrono::duration<double>(window)) return false;
+    if (static_cast<double>(t.windowBytes) < t.rateFloor * window) return true;
+    t.windowStart = now;
+    t.windowBytes = 0;
+    return false;
+  }
 
   WebTransferThread() {
     BodyHasher::Instance();  // made first, so it outlives this thread's last Discard at exit
@@ -103,6 +137,9 @@ class WebTransferThread {
                    WebRequestAccess::Clock(*t->req).Now() - t->lastActivity > std::chrono::duration<double>(stall)) {
           t->stalled = true;
           ended.emplace_back(easy, CURLE_OPERATION_TIMEDOUT);
+        } else if (TooSlow(*t)) {
+          t->tooSlow = true;
+          ended.emplace_back(easy, CURLE_OPERATION_TIMEDOUT);
         }
       }
       for (auto& [easy, code] : ended) Complete(easy, code);
@@ -124,12 +161,15 @@ class WebTransferThread {
 
   static size_t OnHeader(char* data, size_t size, size_t n, void* user) {
     auto* t = static_cast<Transfer*>(user);
-    t->Touch();
+    t->Touch(size * n);
     std::string_view line(data, size * n);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     if (line.starts_with("HTTP/")) {
       // A new response (after a redirect or a 100 Continue) starts over.
-      while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
       t->statusLine = std::string(line);
+      t->encoded = false;
+    } else if (std::string_view value = HeaderValue(line, "content-encoding"); !value.empty()) {
+      t->encoded = value != "identity";
     }
     return size * n;
   }
@@ -147,7 +187,7 @@ class WebTransferThread {
   }
 
   static size_t Take(Transfer* t, char* data, size_t bytes) {
-    t->Touch();
+    t->Touch(bytes);
     WebRequest& r = *t->req;
     if (!t->sizeKnown) {
       t->sizeKnown = true;
@@ -155,7 +195,7 @@ class WebTransferThread {
       curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
       t->httpError = code >= 400;
       curl_off_t len = -1;
-      if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &len) == CURLE_OK && len >= 0) {
+      if (!t->encoded && curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &len) == CURLE_OK && len >= 0) {
         WebRequestAccess::SetTotal(r, len);
         // The announced length is only the server's word: room for at most kMaxReserve on it.
         if (!r.ToFile() && !t->httpError)
@@ -205,7 +245,9 @@ class WebTransferThread {
     // Only what a server sends is bounded: a local file read into memory is as large as it is.
     if (!t->req->Url().starts_with("file:")) t->memoryLimit = WebRequestAccess::MaxMemoryBody(*t->req);
     if (WebRequestAccess::HashBody(*t->req)) t->sink.hash = std::make_shared<BodyHasher::Job>();
-    t->Touch();
+    t->Touch(0);
+    t->windowStart = t->lastActivity;
+    if (!t->req->Url().starts_with("file:")) t->rateFloor = WebRequestAccess::RateFloor(*t->req);
     WebRequest& r = *t->req;
 
     curl_easy_setopt(easy, CURLOPT_URL, r.Url().c_str());
@@ -219,6 +261,9 @@ class WebTransferThread {
     if (const std::string ca = WebRequest::CaFile().string(); !ca.empty())
       curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());  // curl keeps its own copy
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kBufferSize);
+    // Asks for the body as it is, and decodes one a server compressed without being asked
+    // (HTTP allows it; some caches do it): "version.txt" must not read as binary.
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "identity");
     static const std::string userAgent = std::string("cove/") + AppVersion();
     curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent.c_str());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorBuffer);
@@ -262,6 +307,11 @@ class WebTransferThread {
       result = R::ConnectionError;
       error = fmt::format("timed out: no data received for {} seconds", WebRequestAccess::StallTimeout(r));
       WebRequestAccess::SetTimedOut(r);
+    } else if (t->tooSlow) {
+      result = R::ConnectionError;
+      error = fmt::format("timed out: fewer than {} bytes a second for {} seconds ({} bytes in that time)",
+                          t->rateFloor, WebRequestAccess::RateWindow(r), t->windowBytes);
+      WebRequestAccess::SetTimedOut(r);
     } else if (code != CURLE_OK) {
       if (code == CURLE_OPERATION_TIMEDOUT) WebRequestAccess::SetTimedOut(r);
       if (!t->sink.writeError.empty()) {
@@ -279,7 +329,7 @@ class WebTransferThread {
       size_t sp = t->statusLine.find(' ');
       if (sp != std::string::npos) {
         size_t sp2 = t->statusLine.find(' ', sp + 1);
-        if (sp2 != std::string::npos) error += t->statusLine.substr(sp2);
+        if (sp2 != std::string::npos) error += LogText(std::string_view(t->statusLine).substr(sp2));
       }
     }
     if (result == R::Success) {
