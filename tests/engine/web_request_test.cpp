@@ -22,6 +22,7 @@
 #include "engine/io/md5_records.h"
 #include "support/compressed.h"
 #include "support/loopback_server.h"
+#include "support/raw_reply_server.h"
 #include "support/test_dirs.h"
 
 using engine::WebRequest;
@@ -475,6 +476,38 @@ TEST_F(WebRequestTest, AnUnaskedCompressedBodyIsDecoded) {
   }
   std::lock_guard lock(mutex);
   EXPECT_EQ(acceptEncoding, "identity") << "it asks for the body as it is";
+}
+
+// Replies a server library would never write, one request after another: each ends with
+// a result and its reason. (A folded first header line after an earlier reply read freed
+// memory inside the HTTP library when its handle was reused.)
+TEST_F(WebRequestTest, RepliesThatBreakTheRulesEndWithAReason) {
+  testing_support::RawReplyServer srv;
+  const struct {
+    std::string reply;
+    bool ok;
+  } cases[] = {
+      {"HTTP/1.1 200 OK\r\nX-A: b\r\nContent-Length: 2\r\n\r\nab", true},
+      {"HTTP/1.1 200 OK\r\n Folded: x\r\nContent-Length: 2\r\n\r\nab", false},
+      {"HTTP/1.1 200 OK\r\nX-A: b\r\n folded: x\r\nContent-Length: 2\r\n\r\nab", true},
+      {"HTTP/1.1 200  Fold: x\r\nContent-Length: 2\xee\n\r\nab", true},
+      {"HTTP/1.1 200\r\n Fold: x\r\nContent-Length: 2\r\n\r\nab", false},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nshort", false},
+      {"HTTP/1.1 200 OK\r\nContent-Encoding: bogus\r\n\r\nabc", false},
+      {"HTTP/1.1 404 Not \xff Found\r\nContent-Length: 0\r\n\r\n", false},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.reply.substr(0, 40));
+      srv.SetReply(c.reply);
+      auto req = WebRequest::Get(srv.Url("/version.txt"));
+      req->SetDelivery(WebRequest::Delivery::TransferThread);
+      req->Send();
+      ASSERT_TRUE(req->WaitFinished(std::chrono::seconds(20)));
+      EXPECT_EQ(!req->IsError(), c.ok) << req->Error();
+      EXPECT_EQ(req->Error().empty(), c.ok) << req->Error();
+    }
+  }
 }
 
 // A self-signed certificate for 127.0.0.1, written as PEM files.

@@ -111,7 +111,6 @@ class WebTransferThread {
       WebRequestAccess::Finish(*t->req, WebRequest::Result::Aborted, "engine shut down", 0, false);
     }
     active_.clear();
-    for (CURL* e : idle_) curl_easy_cleanup(e);
     jars_.Clear();
     curl_multi_cleanup(multi_);
   }
@@ -230,13 +229,15 @@ class WebTransferThread {
       jars_.Serve(*req);
       return;
     }
-    CURL* easy = nullptr;
-    if (!idle_.empty()) {
-      easy = idle_.back();
-      idle_.pop_back();
-      curl_easy_reset(easy);
-    } else {
-      easy = curl_easy_init();
+    // A fresh handle for each request (connections are kept by the multi handle, so they are
+    // reused all the same): a handle passed through curl_easy_reset still holds its last
+    // response's header record (libcurl 7.88), and a reply whose first header line is a
+    // folded one then read freed memory.
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+      WebRequestAccess::Finish(*req, WebRequest::Result::ConnectionError, "cannot start transfer: out of memory", 0,
+                               true);
+      return;
     }
     auto t = std::make_unique<Transfer>();
     t->req = std::move(req);
@@ -280,7 +281,7 @@ class WebTransferThread {
     if (mc != CURLM_OK) {
       WebRequestAccess::Finish(r, WebRequest::Result::ConnectionError,
                                std::string("cannot start transfer: ") + curl_multi_strerror(mc), 0, true);
-      idle_.push_back(easy);
+      curl_easy_cleanup(easy);
       return;
     }
     active_.emplace(easy, std::move(t));
@@ -294,7 +295,7 @@ class WebTransferThread {
     curl_multi_remove_handle(multi_, easy);
     long http = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &http);
-    idle_.push_back(easy);
+    curl_easy_cleanup(easy);
 
     WebRequest& r = *t->req;
     using R = WebRequest::Result;
@@ -353,7 +354,6 @@ class WebTransferThread {
   bool stop_ = false;
   std::vector<std::shared_ptr<WebRequest>> incoming_;
   std::unordered_map<CURL*, std::unique_ptr<Transfer>> active_;
-  std::vector<CURL*> idle_;
   JarReader jars_;
 };
 
