@@ -94,10 +94,16 @@ class State {
   std::shared_ptr<StateCore> core_;
   uint64_t serial_;
   ModuleResolver resolver_;
+  // Looked up by string_view without a copy: every engine object pushed asks for its class.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using ByName = std::unordered_map<std::string, ClassInfo*, NameHash, std::equal_to<>>;
   std::vector<std::unique_ptr<ClassInfo>> classes_;
-  std::unordered_map<std::string, ClassInfo*> byName_;
+  ByName byName_;
   std::unordered_map<const void*, ClassInfo*> byKey_;
-  std::unordered_map<std::string, ClassInfo*> byEngineType_;
+  ByName byEngineType_;
 };
 
 // Message handler for lua_pcall: the error text followed by a traceback.

@@ -17,13 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::ExecResult;
+using testing_support::kDemoPackage;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-const std::string kPackage = std::string(COVE_BINARY_DIR) + "/demo/v1000/package";
-
 std::string RunWithScript(const TempDir& d, const std::string& script, const std::string& more = "") {
-  return "run --package " + kPackage + " --data " + d / "data" + " --persistent " + d / "persistent" +
+  return "run --package " + kDemoPackage + " --data " + d / "data" + " --persistent " + d / "persistent" +
          " --server http://127.0.0.1:1/ --headless --null-audio --screen 540x1080 --seconds 90 --script " + script +
          " " + more;
 }
@@ -151,11 +150,12 @@ TEST(RunScript, TheGamesStateHasNoProgramAccessButExecHas) {
     end
     io.write("probe: " .. table.concat(names, " ") .. " searchers " .. #package.searchers .. "\n")
   )");
+  // Three searchers, none for native modules: preload, the script roots, package.path.
   ExecResult run = testing_support::RunCove(d, RunWithScript(d, d / "probe.lua"));
   EXPECT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_NE((run.out + run.err).find("probe: nil nil nil searchers 2"), std::string::npos) << run.out << run.err;
+  EXPECT_NE((run.out + run.err).find("probe: nil nil nil searchers 3"), std::string::npos) << run.out << run.err;
   ExecResult exec = testing_support::RunCoveExec(d, "probe.lua");
   EXPECT_EQ(exec.status, 0) << exec.out << exec.err;
-  EXPECT_NE((exec.out + exec.err).find("probe: function function function searchers 2"), std::string::npos)
+  EXPECT_NE((exec.out + exec.err).find("probe: function function function searchers 3"), std::string::npos)
       << exec.out << exec.err;
 }

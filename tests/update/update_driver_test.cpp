@@ -33,6 +33,7 @@
 #include "framework/text_fields.h"
 #include "framework/view.h"
 #include "pack/pack_content.h"
+#include "shell/game.h"
 #include "shell/shell.h"
 #include "support/compressed.h"
 #include "support/loopback_server.h"
@@ -106,6 +107,7 @@ class UpdateDriver : public ::testing::Test {
   }
   ~UpdateDriver() override {
     release = true;  // let stalled replies end before the server stops
+    game_.reset();
     engine_.reset();
     AppFacade::Shutdown();
     KvUtil::desktopUpdateUrl = Tessel::BuildSettings::DesktopServer();
@@ -154,6 +156,7 @@ class UpdateDriver : public ::testing::Test {
 
   // A fresh engine on the same folders, as the next start of the game.
   void Start(const std::string& androidPackage = "") {
+    game_.reset();
     engine_.reset();
     AppFacade::Shutdown();
     engine::EngineOptions o;
@@ -167,9 +170,9 @@ class UpdateDriver : public ::testing::Test {
     o.platform.dataDirectory = (dir.path() / "data").string() + "/";
     o.platform.persistentDataPath = (dir.path() / "persistent").string();
     engine_ = std::make_unique<engine::Engine>(o);
-    KvUtil::desktopUpdateUrl = server.Url("/");
     seen = engine_->scene().Create("seen")->AddComponent<Seen>();
-    shell::BuildStartScene(*engine_);
+    startOptions.updateServer = server.Url("/");
+    game_ = shell::Start(*engine_, startOptions);
     clockSet = false;
   }
 
@@ -267,6 +270,8 @@ class UpdateDriver : public ::testing::Test {
   bool clockSet = false;
   engine::LogCapture capture;
   std::unique_ptr<engine::Engine> engine_;
+  shell::StartOptions startOptions;
+  std::unique_ptr<shell::Game> game_;
   Seen* seen = nullptr;
   // Last, so it stops first: its handler threads read the members above.
   testing_support::LoopbackServer server;
@@ -675,12 +680,11 @@ TEST_F(UpdateDriver, FastUpdateSendsTheSameNoticesInTheSameOrder) {
   }
   WriteFile(serverRoot / "1000/files.txt", manifest);
   auto run = [&](bool fast) {
-    GameManager::fastUpdate = fast;
+    startOptions.fastUpdate = fast;
     RemoveData();
     capture.Clear();
     Start();
     EXPECT_TRUE(StepUntil([&] { return Started(); }));
-    GameManager::fastUpdate = false;
     std::vector<std::string> said;
     std::string lastProgressFile;
     for (auto& [name, body] : seen->got) {
@@ -719,10 +723,9 @@ TEST_F(UpdateDriver, FastUpdateNeverPutsAFileThatFailsItsCheckInPlace) {
     res.set_content("X1001", "text/plain");
     return true;
   });
-  GameManager::fastUpdate = true;
+  startOptions.fastUpdate = true;
   Start();
   const bool failed = StepUntil([&] { return seen->HasName("UpdateFailure"); });
-  GameManager::fastUpdate = false;
   ASSERT_TRUE(failed);
   EXPECT_TRUE(seen->Has("UpdateFailure", "Md5Error"));
   EXPECT_FALSE(fs::exists(Data("vrn_res/note.txt")));
@@ -821,6 +824,7 @@ TEST_F(UpdateDriver, StoppedMidDownloadFetchesOnlyWhatIsMissingNextTime) {
   Start();
   ASSERT_TRUE(StepUntil([&] { return Requested("1000/vrn_res/note.txt") >= 1; }));
   std::map<std::string, int> first = RequestsSoFar();
+  game_.reset();
   engine_.reset();  // the stop: no manifest or version is stored
   release = true;
   EXPECT_EQ(ReadFile(Data("version.txt")), "1000|1000");
@@ -884,7 +888,7 @@ TEST_F(UpdateDriver, UnreadableServerTextsEnterWithLocalContentAndSayWhy) {
     EXPECT_TRUE(capture.Contains("GameManager update check")) << "the reason is logged";
     EXPECT_TRUE(capture.Contains(c.logged));
     EXPECT_TRUE(capture.Contains("OnInitOK v1000"));
-    EXPECT_TRUE(GameManager::scriptsStarted);
+    EXPECT_TRUE(game_->Result().started);
   }
 }
 
