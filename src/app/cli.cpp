@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/commands.h"
-#include "app/screenshot_paths.h"
+#include "shell/screenshot_paths.h"
 #include "engine/core/build_info.h"
 
 namespace app {
@@ -52,7 +52,7 @@ namespace {
 // The commands are made afresh for each parse; with `runCommand` false they only check
 // their words.
 int Cli(int argc, char** argv, bool runCommand, std::ostream& out, std::ostream& err) {
-  NoteCommandLineDirectories(argc, argv);
+  shell::NoteCommandLineDirectories(argc, argv);
   RunParsedCommand() = runCommand;
   ExitCode() = 0;
   CLI::App cli{"cove: client shell for Lua-scripted games"};

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/commands.h"
-#include "framework/app_const.h"
 #include "pack/pack_content.h"
 #include "pack/pack_scripts.h"
 #include "shell/shell.h"
@@ -27,10 +26,9 @@ void AddPackScripts(CLI::App& pack) {
     if (!RunParsedCommand()) return;
     // The key comes from the same setting as the shell's (COVE_PASSWORD or the build
     // default), never from the command line, and is never printed.
-    Tessel::AppConst::LoadSettings();
     pack::PackScriptsReport report;
     std::string error;
-    if (!pack::PackScripts(src, out, Tessel::AppConst::password, report, error)) {
+    if (!pack::PackScripts(src, out, shell::ScriptBundleKey(), report, error)) {
       std::fprintf(stderr, "cove pack scripts: %s\n", error.c_str());
       ExitCode() = 1;
       return;
@@ -61,11 +59,10 @@ void AddPackContent(CLI::App& pack) {
     if (src.empty() || out.empty())  // a wrong command line, told as the parser tells one
       throw CLI::RequiredError("SRC and OUT are required (or a subcommand)", CLI::ExitCodes::RequiredError);
     if (!RunParsedCommand()) return;
-    Tessel::AppConst::LoadSettings();
+    pack::PackContentOptions options;
+    options.key = shell::ScriptBundleKey();
     // Templates are checked against the component types the shell knows.
     shell::RegisterComponentTypes();
-    pack::PackContentOptions options;
-    options.key = Tessel::AppConst::password;
     options.signingKey = signingKey;
     options.trustedKeys.assign(trusted.begin(), trusted.end());
     pack::PackContentReport report;

@@ -14,15 +14,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::ExecResult;
+using testing_support::kDemoPackage;
 using testing_support::TempDir;
 using testing_support::WriteFile;
-
-const std::string kPackage = std::string(COVE_BINARY_DIR) + "/demo/v1000/package";
 
 // A headless start of the demo package with no content server (the update check fails at
 // once and the scripts start on the unpacked content).
 std::string RunArgs(const TempDir& d, const std::string& data = "data") {
-  return "run --package " + kPackage + " --data " + d / data + " --persistent " + d / "persistent" +
+  return "run --package " + kDemoPackage + " --data " + d / data + " --persistent " + d / "persistent" +
          " --server http://127.0.0.1:1/ --headless --frames 30 --log-level info";
 }
 

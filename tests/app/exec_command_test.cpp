@@ -8,6 +8,7 @@
 
 namespace {
 
+using testing_support::kDemoPackage;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
@@ -89,7 +90,7 @@ TEST(ExecCommandTest, UncaughtErrorsExitWithOneAndATraceback) {
 }
 
 TEST(ExecCommandTest, WithManagersAScriptMakesPanelsAndPoolsWithoutAServer) {
-  const std::string package = std::string(COVE_BINARY_DIR) + "/demo/v1000/package";
+  const std::string& package = kDemoPackage;
   TempDir dir;
   WriteFile(dir / "bare.lua",
             "os.exit(LuaHelper.GetPoolManager() == nil and LuaHelper.GetPanelManager() == nil and 3 or 4)");

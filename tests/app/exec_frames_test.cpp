@@ -13,6 +13,7 @@
 
 namespace {
 
+using testing_support::kDemoPackage;
 using testing_support::RunCoveExec;
 using testing_support::TempDir;
 
@@ -92,7 +93,7 @@ TEST(ExecFramesTest, ScreenshotsStayInTheFoldersTheUserNamed) {
 namespace {
 
 TEST(WindowFlagTest, WithoutADisplayTheWindowFailsClearly) {
-  const std::string package = std::string(COVE_BINARY_DIR) + "/demo/v1000/package";
+  const std::string& package = kDemoPackage;
   if (!std::filesystem::exists(package)) GTEST_SKIP() << "the demo content is not built (target demo_content)";
   TempDir dir;
   const char* display = std::getenv("DISPLAY");

@@ -17,13 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::ExecResult;
+using testing_support::kDemoPackage;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-const std::string kPackage = std::string(COVE_BINARY_DIR) + "/demo/v1000/package";
-
 std::string RunWithScript(const TempDir& d, const std::string& script, const std::string& more = "") {
-  return "run --package " + kPackage + " --data " + d / "data" + " --persistent " + d / "persistent" +
+  return "run --package " + kDemoPackage + " --data " + d / "data" + " --persistent " + d / "persistent" +
          " --server http://127.0.0.1:1/ --headless --null-audio --screen 540x1080 --seconds 90 --script " + script +
          " " + more;
 }

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-namespace app {
+namespace shell {
 
 class ScriptDeadline {
  public:
@@ -40,4 +40,4 @@ class ScriptDeadline {
   const char* why_ = "";
 };
 
-}  // namespace app
+}  // namespace shell

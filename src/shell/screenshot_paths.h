@@ -5,7 +5,7 @@
 // content must not steer a write into /etc or up out of the folders its user chose.
 #include <string>
 
-namespace app {
+namespace shell {
 
 // Keeps every word of the command line (or the value of an --option=value) that names an
 // existing directory, in place of those of an earlier call.
@@ -14,4 +14,4 @@ void NoteCommandLineDirectories(int argc, char** argv);
 // Empty when `path` lies below one of those directories (symbolic links followed), else why not.
 std::string ScreenshotPathProblem(const std::string& path);
 
-}  // namespace app
+}  // namespace shell

@@ -1,11 +1,11 @@
-#include "app/screenshot_paths.h"
+#include "shell/screenshot_paths.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <string_view>
 #include <vector>
 
-namespace app {
+namespace shell {
 
 namespace fs = std::filesystem;
 
@@ -57,4 +57,4 @@ std::string ScreenshotPathProblem(const std::string& path) {
   return "refused: it is outside the current directory and the directories named on the command line";
 }
 
-}  // namespace app
+}  // namespace shell

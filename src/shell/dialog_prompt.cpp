@@ -1,4 +1,4 @@
-#include "app/dialog_prompt.h"
+#include "shell/dialog_prompt.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include "engine/core/log.h"
 #include "update/ui_loading.h"
 
-namespace app {
+namespace shell {
 
 namespace {
 
@@ -122,4 +122,4 @@ void DialogPrompt::GiveUp(const std::string& why) {
   engine::Engine::Get().RequestQuit();
 }
 
-}  // namespace app
+}  // namespace shell

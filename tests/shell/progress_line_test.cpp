@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "app/progress_line.h"
 #include "engine/core/engine.h"
 #include "framework/app_facade.h"
+#include "shell/progress_line.h"
 
 TEST(ProgressLine, FollowsTheUpdateNotifications) {
   Tessel::AppFacade::Shutdown();
   engine::Engine engine;
   auto* obj = engine.scene().Create("p");
-  auto* line = obj->AddComponent<app::ProgressLine>();
+  auto* line = obj->AddComponent<shell::ProgressLine>();
   line->SetOutput(nullptr);
   auto& f = Tessel::AppFacade::Instance();
   f.SendMessageCommand("UpdateStart", std::string("3|2048000"));

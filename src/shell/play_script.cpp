@@ -1,36 +1,21 @@
-#include "app/run_script.h"
+#include "shell/play_script.h"
 
 #include <lua.hpp>
 
 #include <algorithm>
 #include <chrono>
 
-#include "app/exec_frames_bind.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "framework/lua_manager.h"
-#include "lua/binder.h"
 #include "lua/state.h"
-#include "shell/shell.h"
-#include "update/game_manager.h"
+#include "shell/script_controls_bind.h"
 
-namespace app {
+namespace shell {
 
 namespace {
 
-std::string& Failure() {
-  static std::string text;
-  return text;
-}
-
 int64_t FrameCount() { return engine::Engine::Get().time().frameCount; }
-
-void BindRunScriptApi(lua::State& s) {
-  lua::StaticClass engineTable(s, "Engine");
-  engineTable.Static<&Screenshot>("Screenshot");
-  BindFrameClock(engineTable);
-  BindExecInput(s);
-}
 
 lua_State* HostState() {
   Tessel::LuaManager* host = Tessel::LuaManager::Instance();
@@ -39,22 +24,20 @@ lua_State* HostState() {
 
 }  // namespace
 
-void RunScript::InstallBindings() { shell::AddBinder(&BindRunScriptApi); }
-
-const std::string& RunScript::failure() { return Failure(); }
-
-void RunScript::OnUpdate() {
+void PlayScript::OnUpdate() {
   if (done_) return;
   if (thread_ == LUA_NOREF) {
-    if (!Tessel::GameManager::scriptsStarted || !Start()) return;
+    if (!start || !start->scriptsStarted || !Start()) return;
   }
   if (waitFrames_ > 0 && --waitFrames_ > 0) return;
   Resume();
 }
 
-bool RunScript::Start() {
-  lua_State* L = HostState();
-  if (!L) return false;
+bool PlayScript::Start() {
+  Tessel::LuaManager* host = Tessel::LuaManager::Instance();
+  if (!host || !host->state()) return false;
+  BindPlayControls(*host->state());
+  lua_State* L = host->state()->L();
   lua_State* co = lua_newthread(L);
   thread_ = luaL_ref(L, LUA_REGISTRYINDEX);
   if (luaL_loadfilex(co, path.c_str(), "t") != LUA_OK) {
@@ -65,7 +48,7 @@ bool RunScript::Start() {
   return true;
 }
 
-void RunScript::Resume() {
+void PlayScript::Resume() {
   lua_State* L = HostState();
   if (!L) return End("the game's Lua host is gone");
   lua_rawgeti(L, LUA_REGISTRYINDEX, thread_);
@@ -99,7 +82,7 @@ void RunScript::Resume() {
   End(text);
 }
 
-std::string RunScript::FramesToWait(lua_State* co, int results, int64_t& frames) {
+std::string PlayScript::FramesToWait(lua_State* co, int results, int64_t& frames) {
   frames = 1;
   if (results == 0 || lua_isnil(co, -results)) return {};
   int whole = 0;
@@ -117,7 +100,7 @@ std::string RunScript::FramesToWait(lua_State* co, int results, int64_t& frames)
 // A frame the script holds for longer than the rest of the run may take (its --seconds left,
 // or its --frames left at the frame rate) ends the script. At least a second, so that a script
 // which merely works hard in one frame of a slow build is not cut short near the end.
-void RunScript::ArmDeadline() {
+void PlayScript::ArmDeadline() {
   if (frameLimit <= 0 && secondsLimit <= 0) return;
   const engine::Engine& e = engine::Engine::Get();
   double left = 0;
@@ -133,10 +116,10 @@ void RunScript::ArmDeadline() {
   deadline_.Arm(ScriptDeadline::Clock::now() + std::chrono::duration_cast<ScriptDeadline::Clock::duration>(wait), why);
 }
 
-void RunScript::End(const std::string& error) {
+void PlayScript::End(const std::string& error) {
   done_ = true;
   if (!error.empty()) {
-    Failure() = error;
+    if (failure) *failure = error;
     engine::Log::Errorf("run script: {}: {}", path, error);
   }
   if (lua_State* L = HostState(); L && thread_ != LUA_NOREF) luaL_unref(L, LUA_REGISTRYINDEX, thread_);
@@ -144,9 +127,9 @@ void RunScript::End(const std::string& error) {
   engine::Engine::Get().RequestQuit();
 }
 
-void RunScript::OnDestroy() {
+void PlayScript::OnDestroy() {
   if (lua_State* L = HostState(); L && thread_ != LUA_NOREF) luaL_unref(L, LUA_REGISTRYINDEX, thread_);
   thread_ = LUA_NOREF;
 }
 
-}  // namespace app
+}  // namespace shell

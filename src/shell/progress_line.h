@@ -7,7 +7,7 @@
 
 #include "framework/view.h"
 
-namespace app {
+namespace shell {
 
 class ProgressLine : public Tessel::View {
  public:
@@ -35,4 +35,4 @@ class ProgressLine : public Tessel::View {
   bool active_ = false;
 };
 
-}  // namespace app
+}  // namespace shell

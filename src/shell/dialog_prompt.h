@@ -10,7 +10,7 @@
 
 #include "engine/core/component.h"
 
-namespace app {
+namespace shell {
 
 class DialogPrompt : public engine::Component {
  public:
@@ -44,4 +44,4 @@ class DialogPrompt : public engine::Component {
   std::string line_;  // typed so far
 };
 
-}  // namespace app
+}  // namespace shell

@@ -1,4 +1,4 @@
-#include "app/script_deadline.h"
+#include "shell/script_deadline.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include "engine/core/log.h"
 #include "lua/state.h"
 
-namespace app {
+namespace shell {
 
 namespace {
 // How long a script that caught the stop may go on holding its frame.
@@ -63,4 +63,4 @@ void ScriptDeadline::Watch() {
   }
 }
 
-}  // namespace app
+}  // namespace shell

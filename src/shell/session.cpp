@@ -1,4 +1,4 @@
-#include "app/shell_session.h"
+#include "shell/session.h"
 
 #include <atomic>
 #include <csignal>
@@ -17,9 +17,8 @@
 #include "lua/state.h"
 #include "shell/shell.h"
 #include "update/data_directory.h"
-#include "update/game_manager.h"
 
-namespace app {
+namespace shell {
 
 namespace {
 std::atomic<int> g_stopSignal{0};
@@ -52,7 +51,7 @@ extern "C" void ForwardToSignalThread(int sig) {
 // make async-signal-safe calls and would set the Lua hook from any thread, and under the
 // thread sanitizer a handler is held back until the interrupted thread calls into the C
 // library, which a script stuck in a loop never does.
-void ShellSession::InstallSignalHandlers() {
+void Session::InstallSignalHandlers() {
   static std::once_flag once;
   std::call_once(once, [] {
     sigset_t stops;
@@ -78,9 +77,9 @@ void ShellSession::InstallSignalHandlers() {
   });
 }
 
-int ShellSession::StopSignal() { return g_stopSignal.load(); }
+int Session::StopSignal() { return g_stopSignal.load(); }
 
-ShellSession::ShellSession(const SessionOptions& o) {
+Session::Session(const SessionOptions& o) {
   engine::SetTimeZoneForArchives();
   engine::LogLevel level;
   if (!engine::Log::ParseLevel(o.logLevel, level))
@@ -88,21 +87,16 @@ ShellSession::ShellSession(const SessionOptions& o) {
   engine::Log::SetConsoleLevel(level);
   if (!o.logFile.empty()) engine::Log::OpenFile(o.logFile);
   Tessel::AppConst::LoadSettings();
-  shell::Install();
+  Install();
 
   engine::EngineOptions eo;
-  eo.platform = MakePlatform(o.platform);
+  eo.platform = o.platform;
   eo.targetFrameRate = Tessel::AppConst::GameFrameRate;
   eo.prefsPath = o.prefsPath.empty() ? eo.platform.persistentDataPath + "/prefs.sqlite" : o.prefsPath;
   engine_ = std::make_unique<engine::Engine>(std::move(eo));
   if (!engine_->platform().dataDirectory.empty())
     Tessel::DataDirectory::CreateMarked(engine_->platform().dataDirectory);
   signalHook_ = engine_->AddStageHook(engine::Stage::Input, [this] {
-    if (!Tessel::GameManager::startFailure.empty() && !stopping_) {
-      stopping_ = true;  // the start cannot go on: end the run, and say why
-      engine_->RequestQuit();
-      return;
-    }
     if (g_stopSignal.load() == 0 || stopping_) return;
     stopping_ = true;
     engine::Log::Warningf("cove: stopping ({})", g_stopSignal.load() == SIGINT ? "interrupt" : "termination request");
@@ -115,23 +109,13 @@ ShellSession::ShellSession(const SessionOptions& o) {
   audio_ = std::make_unique<engine::AudioSystem>(ao);
   if (!o.audioOut.empty() && !audio_->recording())
     throw std::runtime_error("cannot record the sound to " + o.audioOut + " (see the log line above)");
-  if (o.startScene) shell::BuildStartScene(*engine_);
 }
 
-void ShellSession::FinishAudio() {
+void Session::FinishAudio() {
   if (audio_) audio_->FinishRecording();
 }
 
-StartOutcome ShellSession::Outcome() const {
-  if (Tessel::GameManager::scriptsStarted) return {true, ""};
-  if (int sig = StopSignal()) return {false, std::string("stopped by ") + (sig == SIGINT ? "SIGINT" : "SIGTERM")};
-  if (!Tessel::GameManager::startFailure.empty()) return {false, Tessel::GameManager::startFailure};
-  std::string last = engine::Log::LastError();
-  if (!last.empty()) return {false, last};
-  return {false, "the run ended before the update and the asset loader were done (more --frames or --seconds?)"};
-}
-
-ShellSession::~ShellSession() {
+Session::~Session() {
   engine_->SendQuit();
   FinishAudio();
   audio_.reset();  // before the engine: its clock hook lives there
@@ -140,4 +124,4 @@ ShellSession::~ShellSession() {
   engine::Log::OpenFile("");
 }
 
-}  // namespace app
+}  // namespace shell

@@ -1,4 +1,4 @@
-#include "app/progress_line.h"
+#include "shell/progress_line.h"
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include "framework/noti_const.h"
 #include "framework/text_fields.h"
 
-namespace app {
+namespace shell {
 
 namespace {}  // namespace
 
@@ -78,4 +78,4 @@ void ProgressLine::OnMessage(Tessel::IMessage& m) {
   }
 }
 
-}  // namespace app
+}  // namespace shell

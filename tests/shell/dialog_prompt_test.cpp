@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
-#include "app/dialog_prompt.h"
 #include "engine/core/engine.h"
 #include "framework/app_facade.h"
+#include "shell/dialog_prompt.h"
 #include "support/loading_screen.h"
 #include "update/ui_loading.h"
 
@@ -21,11 +21,11 @@ class TerminalAnswers : public ::testing::Test {
     screen = testing_support::MakeDemoLoadingScreen();
     EXPECT_EQ(pipe(fds), 0);
     out = std::tmpfile();
-    app::DialogPrompt::Options o;
-    o.answer = app::DialogPrompt::Answer::Terminal;
+    shell::DialogPrompt::Options o;
+    o.answer = shell::DialogPrompt::Answer::Terminal;
     o.input = fds[0];
     o.out = out;
-    engine.scene().Create("terminal")->AddComponent<app::DialogPrompt>()->Configure(o);
+    engine.scene().Create("terminal")->AddComponent<shell::DialogPrompt>()->Configure(o);
   }
   ~TerminalAnswers() override {
     close(fds[0]);
