@@ -30,6 +30,7 @@
 #include "framework/kv_util_channel.h"
 #include "framework/noti_const.h"
 #include "framework/view.h"
+#include "shell/game.h"
 #include "shell/shell.h"
 #include "tests/support/loopback_nginx.h"
 #include "framework/util.h"
@@ -116,7 +117,6 @@ struct Result {
 };
 
 Result RunUpdate(const Scenario& s, const std::string& base, bool fast) {
-  Tessel::GameManager::fastUpdate = fast;
   fs::remove_all(s.root / "data");
   engine::EngineOptions o;
   o.platform.packageContentPath = (s.root / "package").string();
@@ -126,12 +126,14 @@ Result RunUpdate(const Scenario& s, const std::string& base, bool fast) {
   Result r;
   {
     engine::Engine e(o);
-    KvUtil::desktopUpdateUrl = base;
     auto* finish = e.scene().Create("finish")->AddComponent<Finish>();
     e.AddStageHook(engine::Stage::Input, [&] {
       if (finish->done) e.RequestQuit();
     });
-    shell::BuildStartScene(e);
+    shell::StartOptions start;
+    start.updateServer = base;
+    start.fastUpdate = fast;
+    auto game = shell::Start(e, start);
     auto t0 = Clock::now();
     r.frames = e.Run(0, 600);
     r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -140,7 +142,6 @@ Result RunUpdate(const Scenario& s, const std::string& base, bool fast) {
       r.downloading = std::chrono::duration<double>(finish->end - finish->downloadStart).count();
   }
   Tessel::AppFacade::Shutdown();
-  Tessel::GameManager::fastUpdate = false;
   return r;
 }
 
@@ -282,9 +283,10 @@ KnownResult RunKnownLines(const fs::path& root, const std::string& base) {
   KnownResult r;
   {
     engine::Engine e(o);
-    KvUtil::desktopUpdateUrl = base;
     auto* finish = e.scene().Create("finish")->AddComponent<Finish>();
-    shell::BuildStartScene(e);
+    shell::StartOptions start;
+    start.updateServer = base;
+    auto game = shell::Start(e, start);
     const auto t0 = Clock::now();
     auto next = t0;
     while (!finish->done && Clock::now() - t0 < std::chrono::seconds(120)) {

@@ -3,7 +3,7 @@
 -- and writes a PNG at each step:
 --   cove run --package build/demo/v1000/package --data DIR --script content/demo-play/login.lua \
 --            --script-arg OUTDIR [--script-arg NAME]
--- Run by `cove run --script` once the game's scripts have started (see src/app/run_script.h).
+-- Run by `cove run --script` once the game's scripts have started (see src/shell/play_script.h).
 local out, name = ...
 out = out or "."
 name = name or "玩家一号"
@@ -89,7 +89,11 @@ assert(LoginPanel.server == row, "tapped row " .. row .. ", chose " .. LoginPane
 assert(LoginPanel.server > 3, "no server chosen from the scrolled list: " .. LoginPanel.server)
 shot("list")
 
-tap(540, 180)  -- login
+tap(540, 180)  -- login (over the game server when there is one: its reply comes a few frames later)
+for _ = 1, 600 do
+  if LoginPanel.loggedIn then break end
+  wait(1)
+end
 assert(LoginPanel.loggedIn and LoginPanel.name == name, "not logged in")
 -- The black-screen transition closes the login panel while the screen is black.
 for _ = 1, 600 do

@@ -69,7 +69,9 @@ void AddServeCommand(CLI::App& cli) {
       serve->add_option("--tls-key", flags->tlsKey, "The certificate's private key, PEM")->check(CLI::ExistingFile);
   cert->needs(key);
   key->needs(cert);
-  serve->callback([flags] { ExitCode() = Serve(*flags); });
+  serve->callback([flags] {
+    if (RunParsedCommand()) ExitCode() = Serve(*flags);
+  });
 }
 
 }  // namespace app

@@ -19,7 +19,7 @@ namespace Tessel {
 
 namespace {}  // namespace
 
-LuaManager::LuaManager() = default;
+LuaManager::LuaManager(lua::Libraries libraries) : libraries_(libraries) {}
 LuaManager::~LuaManager() {
   // The engine is tearing the scene down: no destroy requests now, just let go.
   if (looper_) looper_->SetHost(nullptr);
@@ -35,7 +35,7 @@ void LuaManager::OnDestroy() { Close(); }
 
 void LuaManager::CreateState() {
   if (state_) return;
-  state_ = std::make_unique<lua::State>(libraries);
+  state_ = std::make_unique<lua::State>(libraries_);
   state_->SetModuleResolver(searcher_.Resolver());
   if (InstalledShell().bindScripts) InstalledShell().bindScripts(*state_);
 }

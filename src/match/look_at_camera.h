@@ -16,4 +16,9 @@ class LookAtCamera : public engine::Component {
   void OnUpdate() override;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<LookAtCamera>) {
+  d.template Base<engine::Component>("Component").template Reference<&LookAtCamera::mCamera>("mCamera");
+}
+
 }  // namespace Tessel

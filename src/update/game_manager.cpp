@@ -117,9 +117,12 @@ engine::WaitUntil Finished(const std::future<T>& work) {
 
 // ---- Creation, destruction ------------------------------------------------------------
 
+GameManager::GameManager(UpdateDriverSettings settings) : settings_(std::move(settings)) {
+  if (!settings_.report) settings_.report = std::make_shared<StartReport>();
+}
+
 void GameManager::OnCreate() {
-  scriptsStarted = false;  // this start's outcome
-  startFailure.clear();
+  *settings_.report = {};  // this start's outcome
   qelsdk::QelSdkImp::Instance().Init();
   engine::Time::SetTimeScale(1);
   engine::Engine& e = engine::Engine::Get();
@@ -371,7 +374,7 @@ void GameManager::StartAssetLoader(engine::Component* host) {
 }
 
 void GameManager::FailStart(const std::string& why) {
-  if (startFailure.empty()) startFailure = why;  // the first cause; what follows is its echo
+  if (settings_.report->failure.empty()) settings_.report->failure = why;  // the first cause; what follows is its echo
   engine::Log::Error("GameManager: the scripts cannot start: " + why);
 }
 
@@ -469,7 +472,7 @@ engine::Routine GameManager::StartUpdate() {
   // A copy: a retry (ResetUpdate) clears the list and the update check rebuilds it while
   // this routine may still be walking it.
   const auto entries = mustUpdateFiles;
-  if (fastUpdate) {
+  if (settings_.fastUpdate) {
     std::string failed;
     co_await FastDownloads(entries, base, token, &failed);
     if (!failed.empty()) {
@@ -477,7 +480,7 @@ engine::Routine GameManager::StartUpdate() {
       co_return;
     }
   }
-  for (const auto& [key, value] : fastUpdate ? UpdateList{} : entries) {
+  for (const auto& [key, value] : settings_.fastUpdate ? UpdateList{} : entries) {
     const auto fields = SplitFields(value, '|');
     const std::string remoteMd5 = fields[0];
     const std::string local(TrimBlanks(Util::DataPath() + (fields.size() > 1 ? fields[1] : key)));
@@ -647,7 +650,7 @@ void GameManager::OnResourceInited() {
   const bool gameRan = Util::CallMethod("Game", "OnInitOK", {}).has_value();
   initialize = true;
   if (mainRan && gameRan)
-    scriptsStarted = true;
+    settings_.report->scriptsStarted = true;
   else
     FailStart(mainRan ? "Game.OnInitOK is missing or failed" : "Main.lua did not run");
 }

@@ -130,6 +130,33 @@ TEST_F(RunCommand, AnInterruptStopsARunScriptStuckInALoop) {
   EXPECT_NE(run.Err().find("cove run: the run script failed: interrupted"), std::string::npos) << run.All();
 }
 
+// The run's limit stops a --script that never yields as a stop request does, and the run ends
+// with the script's failure; one that catches the stop and keeps looping ends the process.
+TEST_F(RunCommand, TheRunsLimitStopsARunScriptStuckInALoop) {
+  const struct {
+    const char* limit;
+    const char* loop;
+    const char* says;
+  } cases[] = {
+      {"--seconds 3", "while true do end",
+       "cove run: the run script failed: interrupted: the script held its frame past the run's --seconds limit"},
+      {"--frames 100", "while true do end",
+       "cove run: the run script failed: interrupted: the script held its frame past the run's --frames limit"},
+      {"--seconds 2", "while true do pcall(function() while true do end end) end",
+       "cove run: the run script kept running after it was stopped (the script held its frame past the run's "
+       "--seconds limit); quitting at once"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit + std::string(" ") + c.loop);
+    WriteFile(dir / "stuck.lua", std::string("print('play: looping') ") + c.loop + "\n");
+    Cove run(dir, RunArgs(dir, (kDemo / "v1000/package").string(), "http://127.0.0.1:1/", "info") + " --script " +
+                      dir / "stuck.lua " + c.limit);
+    EXPECT_EQ(run.Wait(30), 1) << run.All();
+    EXPECT_NE(run.All().find("play: looping"), std::string::npos) << run.All();
+    EXPECT_NE(run.Err().find(c.says), std::string::npos) << run.All();
+  }
+}
+
 void SetWritable(const fs::path& root, bool writable) {
   const auto write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
   const auto how = writable ? fs::perm_options::add : fs::perm_options::remove;

@@ -324,12 +324,17 @@ TEST_F(MatchCameraTest, ScriptsTuneTheComponentsThemselves) {
     assert(follow.curve:Evaluate(0.25) == 0.25)
     follow.targetB = match:Find("Stage/A")
     follow:Init(true)
+    assert(follow.isFollow, "the flag a template sets is the scripts' too")
 
     assert(fov.objectA == match:Find("Stage/A") and fov.minDistance == 3.5 and fov.smoothTime == 0.5)
     assert(fov.minFOV == 50 and fov.maxFOV == 60 and fov.curve:Evaluate(1) == 1)
     fov:Init(30, 45, true, false)
     assert(fov.minFOV == 30 and fov.maxFOV == 45)
     fov:SetFollowFlag(true)
+    assert(fov.isUpdate)
+    fov.isUpdate = false
+    assert(not fov.isUpdate)
+    fov.isUpdate = true
     fov:SetAnimEnable(true)
     fov:InitOfv()
     fov.minDistance = 100

@@ -9,6 +9,9 @@
 
 namespace testing_support {
 
+// The demo's content packed as version 1000 by the build: the package `./cove demo` installs.
+inline const std::string kDemoPackage = std::string(COVE_BINARY_DIR) + "/demo/v1000/package";
+
 struct ExecResult {
   int status;
   std::string out, err;

@@ -33,7 +33,9 @@
 #include "framework/text_fields.h"
 #include "framework/view.h"
 #include "pack/pack_content.h"
+#include "shell/game.h"
 #include "shell/shell.h"
+#include "support/compressed.h"
 #include "support/loopback_server.h"
 #include "support/lua_text.h"
 #include "support/test_dirs.h"
@@ -105,6 +107,7 @@ class UpdateDriver : public ::testing::Test {
   }
   ~UpdateDriver() override {
     release = true;  // let stalled replies end before the server stops
+    game_.reset();
     engine_.reset();
     AppFacade::Shutdown();
     KvUtil::desktopUpdateUrl = Tessel::BuildSettings::DesktopServer();
@@ -153,6 +156,7 @@ class UpdateDriver : public ::testing::Test {
 
   // A fresh engine on the same folders, as the next start of the game.
   void Start(const std::string& androidPackage = "") {
+    game_.reset();
     engine_.reset();
     AppFacade::Shutdown();
     engine::EngineOptions o;
@@ -166,9 +170,9 @@ class UpdateDriver : public ::testing::Test {
     o.platform.dataDirectory = (dir.path() / "data").string() + "/";
     o.platform.persistentDataPath = (dir.path() / "persistent").string();
     engine_ = std::make_unique<engine::Engine>(o);
-    KvUtil::desktopUpdateUrl = server.Url("/");
     seen = engine_->scene().Create("seen")->AddComponent<Seen>();
-    shell::BuildStartScene(*engine_);
+    startOptions.updateServer = server.Url("/");
+    game_ = shell::Start(*engine_, startOptions);
     clockSet = false;
   }
 
@@ -230,6 +234,16 @@ class UpdateDriver : public ::testing::Test {
       return false;
     });
   }
+  // A reply that sends `body` a byte a second of the worker's clock (the frames move it).
+  void Trickle(httplib::Response& res, std::string body) {
+    const auto start = clock->Now();
+    res.set_content_provider(body.size(), "application/octet-stream",
+                             [this, start, body](size_t offset, size_t, httplib::DataSink& sink) {
+                               const auto due = start + std::chrono::seconds(offset);
+                               while (clock->Now() < due && !release) clock->SleepFor(due - clock->Now());
+                               return !release && sink.write(body.data() + offset, 1);
+                             });
+  }
   bool Started() { return capture.Contains("OnInitOK v"); }
 
   fs::path Data(const std::string& rel) const { return dir.path() / "data" / rel; }
@@ -256,6 +270,8 @@ class UpdateDriver : public ::testing::Test {
   bool clockSet = false;
   engine::LogCapture capture;
   std::unique_ptr<engine::Engine> engine_;
+  shell::StartOptions startOptions;
+  std::unique_ptr<shell::Game> game_;
   Seen* seen = nullptr;
   // Last, so it stops first: its handler threads read the members above.
   testing_support::LoopbackServer server;
@@ -395,6 +411,66 @@ TEST_F(UpdateDriver, ManifestRequestsThatNeverAnswerTimeOutAsRequestErrors) {
         capture.Contains(std::string("Content server unreachable: ") + (held[0] == 'v' ? "version.txt" : "files.txt")));
     EXPECT_TRUE(capture.Contains("no data received for 10 seconds"));
   }
+}
+
+// A server that trickles (a byte a second: every stall limit and the watchdog see bytes)
+// fails the request at its rate floor, with the cause logged: the manifests' failure enters
+// with the local content, a file's is the retry dialog.
+TEST_F(UpdateDriver, TrickledRepliesFailAtTheRateFloor) {
+  const struct {
+    const char* path;
+    const char* notice;  // the UpdateFailure text
+    const char* logged;
+  } cases[] = {
+      {"version.txt", "", "Content server unreachable: version.txt "},
+      {"1000/files.txt", "", "Content server unreachable: files.txt "},
+      {"1000/lua/lua_logic.assetbundle", "Md5Error", "lua_logic.assetbundle?v="},
+  };
+  clockStep = std::chrono::milliseconds(250);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    RemoveData();
+    capture.Clear();
+    // version.txt with review entries, long enough to outlast the floor's window.
+    std::string version = "1001|1000";
+    for (int i = 0; i < 40; ++i) version += "|channel_" + std::to_string(i) + ":b1";
+    const std::string body = c.path[0] == 'v' ? version : ReadFile(ServerRoot() / c.path);
+    SetFault([&, body](const std::string& p, httplib::Response& res) {
+      if (p != c.path) return false;
+      Trickle(res, body);
+      return true;
+    });
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return seen->HasName("UpdateFailure") || Started(); }, 60));
+    EXPECT_TRUE(seen->Has("UpdateFailure", c.notice));
+    EXPECT_TRUE(capture.Contains(c.logged)) << c.logged;
+    EXPECT_TRUE(capture.Contains("timed out: fewer than 1024 bytes a second for "));
+    if (c.notice[0] == '\0') {
+      ASSERT_TRUE(StepUntil([&] { return Started(); }));
+      EXPECT_TRUE(capture.Contains("OnInitOK v1000")) << "the local content starts";
+    } else {
+      ASSERT_NE(UILoading::Instance(), nullptr);
+      EXPECT_TRUE(UILoading::Instance()->RetryShown()) << "the player is offered a retry";
+    }
+  }
+}
+
+// A server that compresses its replies unasked (some caches do): the update reads them as
+// sent and goes on.
+TEST_F(UpdateDriver, UnaskedCompressedRepliesAreRead) {
+  SetFault([&](const std::string& p, httplib::Response& res) {
+    const fs::path file = ServerRoot() / p;
+    if (!fs::is_regular_file(file)) return false;
+    const std::string encoding = p == "version.txt" ? "gzip" : "deflate";
+    res.set_header("Content-Encoding", encoding);
+    res.set_content(testing_support::Compressed(ReadFile(file), encoding), "text/plain");
+    return true;
+  });
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  EXPECT_TRUE(capture.Contains("OnInitOK v1001")) << "updated";
+  EXPECT_EQ(ReadFile(Data("version.txt")), "1001|1000");
+  EXPECT_EQ(ReadFile(Data("files.txt")), ReadFile(ServerRoot() / "1000/files.txt"));
 }
 
 TEST_F(UpdateDriver, CorruptedOrMissingFileIsAnMd5ErrorAndKeepsTheOldManifest) {
@@ -604,12 +680,11 @@ TEST_F(UpdateDriver, FastUpdateSendsTheSameNoticesInTheSameOrder) {
   }
   WriteFile(serverRoot / "1000/files.txt", manifest);
   auto run = [&](bool fast) {
-    GameManager::fastUpdate = fast;
+    startOptions.fastUpdate = fast;
     RemoveData();
     capture.Clear();
     Start();
     EXPECT_TRUE(StepUntil([&] { return Started(); }));
-    GameManager::fastUpdate = false;
     std::vector<std::string> said;
     std::string lastProgressFile;
     for (auto& [name, body] : seen->got) {
@@ -648,10 +723,9 @@ TEST_F(UpdateDriver, FastUpdateNeverPutsAFileThatFailsItsCheckInPlace) {
     res.set_content("X1001", "text/plain");
     return true;
   });
-  GameManager::fastUpdate = true;
+  startOptions.fastUpdate = true;
   Start();
   const bool failed = StepUntil([&] { return seen->HasName("UpdateFailure"); });
-  GameManager::fastUpdate = false;
   ASSERT_TRUE(failed);
   EXPECT_TRUE(seen->Has("UpdateFailure", "Md5Error"));
   EXPECT_FALSE(fs::exists(Data("vrn_res/note.txt")));
@@ -750,6 +824,7 @@ TEST_F(UpdateDriver, StoppedMidDownloadFetchesOnlyWhatIsMissingNextTime) {
   Start();
   ASSERT_TRUE(StepUntil([&] { return Requested("1000/vrn_res/note.txt") >= 1; }));
   std::map<std::string, int> first = RequestsSoFar();
+  game_.reset();
   engine_.reset();  // the stop: no manifest or version is stored
   release = true;
   EXPECT_EQ(ReadFile(Data("version.txt")), "1000|1000");
@@ -795,7 +870,10 @@ TEST_F(UpdateDriver, UnreadableServerTextsEnterWithLocalContentAndSayWhy) {
   };
   for (const Case& c : {Case{"captive portal page", "version.txt", "<html><body>Log in to the Wi-Fi</body></html>",
                              "server version.txt"},
-                        Case{"short manifest line", "1000/files.txt", "only|two fields\n", "server files.txt"}}) {
+                        Case{"short manifest line", "1000/files.txt", "only|two fields\n", "server files.txt"},
+                        // Raw bytes never reach the log: they are written escaped.
+                        Case{"binary reply", "version.txt", "\x1f\x8b\x08\xff\xfe|1000",
+                             "content version \"\\x1f\\x8b\\x08\\xff\\xfe\" is not a 64-bit number"}}) {
     SCOPED_TRACE(c.what);
     SetFault([&](const std::string& p, httplib::Response& res) {
       if (p != c.path) return false;
@@ -810,7 +888,31 @@ TEST_F(UpdateDriver, UnreadableServerTextsEnterWithLocalContentAndSayWhy) {
     EXPECT_TRUE(capture.Contains("GameManager update check")) << "the reason is logged";
     EXPECT_TRUE(capture.Contains(c.logged));
     EXPECT_TRUE(capture.Contains("OnInitOK v1000"));
-    EXPECT_TRUE(GameManager::scriptsStarted);
+    EXPECT_TRUE(game_->Result().started);
+  }
+}
+
+// A package whose key file cannot be used takes nothing from the server: checking is never
+// turned off by a broken "update.pub" (it would be the easiest attack of all).
+TEST_F(UpdateDriver, AKeyFileThatCannotBeUsedRefusesEveryUpdate) {
+  const fs::path key = dir.path() / "v1000/package/update.pub";
+  for (const char* what : {"garbage", "folder"}) {
+    SCOPED_TRACE(what);
+    fs::remove_all(key);
+    if (std::string(what) == "garbage")
+      WriteFile(key, "-----BEGIN PUBLIC KEY-----\nbm8=\n-----END PUBLIC KEY-----\n");
+    else
+      fs::create_directories(key);
+    fs::remove_all(dir.path() / "data");
+    ClearRequests();
+    capture.Clear();
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return Started(); }));
+    EXPECT_TRUE(seen->Has("UpdateFailure", ""));
+    EXPECT_EQ(capture.Count("version.txt: cannot be checked (the package's update.pub"), 1u);
+    EXPECT_TRUE(capture.Contains("OnInitOK v1000"));
+    EXPECT_EQ(ReadFile(Data("version.txt")), "1000|1000");
+    EXPECT_EQ(Requested("1000/files.txt"), 0);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "engine/audio/audio_clip.h"
+#include "pack/pack_protocols.h"
 #include "engine/content/bundle_manifest.h"
 #include "engine/content/font.h"
 #include "engine/content/object_template.h"
@@ -584,11 +585,14 @@ bool PackContent(const fs::path& src, const fs::path& out, const PackContentOpti
     return false;
   }
 
-  // The manifest's files, in this order: scripts, bundles, pictures.
+  // The manifest's files, in this order: scripts, bundles, pictures, protocols.
   std::vector<FileOut> files;
   if (!AddScripts(src, pkg, options, report, files, error) || !AddBundles(src, options, report, files, error) ||
       !AddPictures(src, files, error))
     return false;
+  FileOut protocols{kProtocolsFile, {}, {}};
+  if (!CompileProtocols(src, protocols.bytes, error)) return false;
+  if (!protocols.bytes.empty()) files.push_back(std::move(protocols));
   const VersionTexts texts = MakeVersionTexts(files, settings, report);
   return WritePackage(src, pkg, files, texts, settings, options, report, error) &&
          WriteServer(srv, report.gameVersion, files, texts, error) &&

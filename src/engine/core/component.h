@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/describe.h"
 #include "engine/core/message.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
