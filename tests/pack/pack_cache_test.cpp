@@ -131,10 +131,24 @@ TEST(PackCache, WhatTheCacheCannotVouchForIsMadeAgain) {
   ASSERT_TRUE(p.Pack(src.path(), out.path())) << p.error;
   const auto clean = CleanTrees(src.path(), p.options);
 
-  // An output file written over in place (not replaced): its bytes are no longer the record's.
-  { std::ofstream(out.path() / "package/b01.assetbundle", std::ios::binary | std::ios::in) << "PK garbage"; }
+  // Output files written over in place (not replaced): their bytes are no longer the record's.
+  // With one copy spoilt the other still serves; with both the bundle is made again.
+  auto spoil = [&](const char* path) {
+    std::ofstream(out.path() / path, std::ios::binary | std::ios::in) << "PK garbage";
+  };
+  spoil("package/b01.assetbundle");
+  ASSERT_TRUE(p.Pack(src.path(), out.path())) << p.error;
+  EXPECT_EQ(p.report.unchangedBundles, 4);
+  EXPECT_EQ(Trees(out.path()), clean);
+  spoil("package/b01.assetbundle");
+  spoil("server/1000/b01.assetbundle");
   ASSERT_TRUE(p.Pack(src.path(), out.path())) << p.error;
   EXPECT_EQ(p.report.unchangedBundles, 3);
+  EXPECT_EQ(Trees(out.path()), clean);
+  // A hand edit of one tree's file leaves the other tree's alone.
+  spoil("server/1000/files.txt");
+  EXPECT_EQ(ReadFile(out.path() / "package/files.txt"), clean.at("package/files.txt"));
+  ASSERT_TRUE(p.Pack(src.path(), out.path())) << p.error;
   EXPECT_EQ(Trees(out.path()), clean);
 
   // An index that cannot be read is an empty cache.

@@ -206,10 +206,11 @@ void PackCache::MarkChecked(const std::string& key) {
   checkedNow_.insert(key);
 }
 
-const OutputRecord* PackCache::FindOutput(const fs::path& out, const std::string& key) const {
+const OutputRecord* PackCache::FindOutput(const fs::path& out, const std::string& key, std::string_view path) const {
   auto [from, to] = outputByKey_.equal_range(key);
   for (auto it = from; it != to; ++it) {
     const OutputRecord& r = outputs_[it->second];
+    if (!path.empty() && r.path != path) continue;
     FileStatus now;
     bool regular = false;
     std::string why;

@@ -94,8 +94,9 @@ class PackCache {
   void MarkChecked(const std::string& key);
 
   // A file of the last output made from `key` whose status is still the one recorded (so
-  // its bytes are what was written), or none.
-  const OutputRecord* FindOutput(const std::filesystem::path& out, const std::string& key) const;
+  // its bytes are what was written), or none; with `path`, only the file there.
+  const OutputRecord* FindOutput(const std::filesystem::path& out, const std::string& key,
+                                 std::string_view path = {}) const;
   // The files of this pack's output, recorded once they are in place.
   void SetOutputs(std::vector<OutputRecord> outputs);
 

@@ -18,8 +18,19 @@ namespace {
 
 constexpr const char* kTrees[] = {"package", "server"};
 
+bool Copy(const fs::path& from, const fs::path& to, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(to.parent_path(), ec);
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    error = "cannot copy " + from.string() + " to " + to.string() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
 // A hard link where the file system has them, else a copy.
-bool LinkOrCopy(const fs::path& from, const fs::path& to, std::string& error) {
+bool Link(const fs::path& from, const fs::path& to, std::string& error) {
   std::error_code ec;
   fs::create_directories(to.parent_path(), ec);
   if (::link(from.c_str(), to.c_str()) == 0) return true;
@@ -27,12 +38,7 @@ bool LinkOrCopy(const fs::path& from, const fs::path& to, std::string& error) {
     error = "cannot link " + from.string() + " to " + to.string() + ": " + std::strerror(errno);
     return false;
   }
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-  if (ec) {
-    error = "cannot copy " + from.string() + " to " + to.string() + ": " + ec.message();
-    return false;
-  }
-  return true;
+  return Copy(from, to, error);
 }
 
 // `to` takes `from`'s place at once: the old tree is then at `from` (for removal), or there
@@ -108,22 +114,21 @@ bool OutputTrees::Begin(std::string& error) {
 }
 
 bool OutputTrees::Place(const std::vector<std::string>& paths, const OutputFile& file, std::string& error) {
-  if (paths.empty()) return true;
-  const fs::path first = tmp_ / paths[0];
-  if (!file.from.empty()) {
-    if (!LinkOrCopy(out_ / file.from, first, error)) return false;
-  } else if (const OutputRecord* r = cache_.FindOutput(out_, file.key)) {
-    if (!LinkOrCopy(out_ / r->path, first, error)) return false;
-  } else {
-    std::string why;
-    if (!engine::WriteFileAtomic(first.string(), file.bytes, &why)) {
+  for (const std::string& path : paths) {
+    const fs::path target = tmp_ / path;
+    // Each path keeps a file of its own: someone editing a server file by hand must not change
+    // the package's. The last output's file at the same path, when it holds these bytes, moves
+    // over as a link.
+    if (cache_.FindOutput(out_, file.key, path)) {
+      if (!Link(out_ / path, target, error)) return false;
+    } else if (!file.from.empty()) {
+      if (!Copy(out_ / file.from, target, error)) return false;
+    } else if (std::string why; !engine::WriteFileAtomic(target.string(), file.bytes, &why)) {
       error = why;
       return false;
     }
+    placed_.push_back({path, file.key, file.md5, file.size, {}});
   }
-  for (size_t i = 1; i < paths.size(); ++i)
-    if (!LinkOrCopy(first, tmp_ / paths[i], error)) return false;
-  for (const std::string& p : paths) placed_.push_back({p, file.key, file.md5, file.size, {}});
   return true;
 }
 

@@ -2,8 +2,8 @@
 // The new package and server trees of a pack: built beside them in OUT/.pack-tmp and swapped
 // into place whole once complete, so a reader (the development server, a shell on the
 // package) sees the old trees or the new, and a failed pack leaves the old ones. A file whose
-// bytes are in the last output already (same key, status as recorded) is hard-linked from
-// there instead of written again; a file both trees carry is written once and linked.
+// bytes are at its path in the last output already (same key, status as recorded) is
+// hard-linked from there instead of written again.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -38,7 +38,8 @@ class OutputTrees {
 
   // Makes the staging folder; false with the reason.
   bool Begin(std::string& error);
-  // Puts `file` at each of `paths` (below OUT: "package/…", "server/…"); false with the reason.
+  // Puts `file` at each of `paths` (below OUT: "package/…", "server/…"), each a file of its
+  // own; false with the reason.
   bool Place(const std::vector<std::string>& paths, const OutputFile& file, std::string& error);
   // Swaps the new trees in and records what they hold in the cache; false with the reason.
   bool Commit(std::string& error);
