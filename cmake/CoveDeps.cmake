@@ -12,6 +12,9 @@ find_package(glm REQUIRED)
 find_package(Freetype REQUIRED)
 find_package(Iconv REQUIRED)
 find_package(httplib QUIET)
+# The game's protocols: libprotobuf (descriptor sets, dynamic messages) and protoc, which
+# compiles a content tree's .proto files when it is packed.
+find_package(Protobuf REQUIRED)
 # Debian ships cpp-httplib as a compiled library (with TLS and compression switched on) and a
 # pkg-config file but no CMake package; its defines must reach every file that includes it.
 if(NOT TARGET httplib::httplib)

@@ -1,9 +1,13 @@
-// The native module "tdr" for the scripts: sessions to the game server (and, in
-// protocols_bind.cpp, the protocols). `require "tdr"` gives the module; NetworkManager adds
+// The native module "tdr" for the scripts: sessions to the game server and the protocols of
+// its messages. `require "tdr"` gives the module; NetworkManager adds
 // the data directory to it when the game starts.
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/message.h>
 #include <lua.hpp>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "engine/io/files.h"
@@ -11,6 +15,8 @@
 #include "framework/util.h"
 #include "lua/binder.h"
 #include "net/hub.h"
+#include "net/lua_message.h"
+#include "net/protocols.h"
 #include "net/tdr_module.h"
 #include "net/tdr_session.h"
 
@@ -107,11 +113,6 @@ int ConnectImpl(lua_State* L) {
   return 1;
 }
 
-int Connect(lua_State* L) {
-  int n = ConnectImpl(L);
-  return n < 0 ? lua_error(L) : n;
-}
-
 // tdr.Poll([budgetMs]): delivers what arrived now (scripts running without frames).
 int Poll(lua_State* L, std::optional<double> budgetMs) {
   return static_cast<int>(net::TdrModule::Of(L).Pump(budgetMs.value_or(1000) / 1000.0));
@@ -124,12 +125,103 @@ void SetFrameBudget(lua_State* L, double ms) {
   net::TdrModule::Of(L).frameBudget = ms / 1000.0;
 }
 
+// tdr.LoadProtocols(path): a descriptor set below the data directory; returns how many files
+// the protocols hold.
+int LoadProtocols(lua_State* L, const std::string& path) {
+  if (std::string why = engine::CheckRelativePath(path); !why.empty())
+    throw std::invalid_argument("refused '" + path + "': " + why + " (a path below the data directory expected)");
+  net::Protocols& p = net::TdrModule::Of(L).protocols();
+  std::string error;
+  if (!p.Load(Tessel::Util::DataPath() + path, error)) throw std::runtime_error(error);
+  return static_cast<int>(p.fileCount());
+}
+
+const google::protobuf::Descriptor* TypeArg(lua_State* L, net::Protocols& p, const char* fn) {
+  if (lua_type(L, 1) != LUA_TSTRING) {
+    lua_pushfstring(L, "tdr.%s: bad argument #1 (message type name expected, got %s)", fn, luaL_typename(L, 1));
+    return nullptr;
+  }
+  const google::protobuf::Descriptor* type = p.Find(lua_tostring(L, 1));
+  if (!type)
+    lua_pushfstring(L, "tdr.%s: unknown message type '%s' (%d protocol file(s) loaded)", fn, lua_tostring(L, 1),
+                    static_cast<int>(p.fileCount()));
+  return type;
+}
+
+// tdr.Encode(typeName, table) -> bytes.
+int EncodeImpl(lua_State* L) {
+  net::Protocols& p = net::TdrModule::Of(L).protocols();
+  const google::protobuf::Descriptor* type = TypeArg(L, p, "Encode");
+  if (!type) return -1;
+  google::protobuf::Message& msg = p.Scratch(type);
+  std::string error;
+  if (!net::TableToMessage(L, 2, msg, error)) {
+    lua_pushfstring(L, "tdr.Encode: %s", error.c_str());
+    return -1;
+  }
+  size_t size = msg.ByteSizeLong();
+  if (size > net::Protocols::kMaxMessage) {
+    lua_pushfstring(L, "tdr.Encode: %s: %d bytes, over the limit of %d", type->full_name().c_str(),
+                    static_cast<int>(size), static_cast<int>(net::Protocols::kMaxMessage));
+    return -1;
+  }
+  luaL_Buffer b;
+  char* out = luaL_buffinitsize(L, &b, size);
+  msg.SerializeWithCachedSizesToArray(reinterpret_cast<uint8_t*>(out));
+  luaL_pushresultsize(&b, size);
+  return 1;
+}
+
+// tdr.Decode(typeName, bytes) -> table.
+int DecodeImpl(lua_State* L) {
+  net::Protocols& p = net::TdrModule::Of(L).protocols();
+  const google::protobuf::Descriptor* type = TypeArg(L, p, "Decode");
+  if (!type) return -1;
+  if (lua_type(L, 2) != LUA_TSTRING) {
+    lua_pushfstring(L, "tdr.Decode: bad argument #2 (bytes expected, got %s)", luaL_typename(L, 2));
+    return -1;
+  }
+  size_t n = 0;
+  const char* bytes = lua_tolstring(L, 2, &n);
+  if (n > net::Protocols::kMaxMessage) {
+    lua_pushfstring(L, "tdr.Decode: %s: %d bytes, over the limit of %d", type->full_name().c_str(), static_cast<int>(n),
+                    static_cast<int>(net::Protocols::kMaxMessage));
+    return -1;
+  }
+  google::protobuf::Message& msg = p.Scratch(type);
+  {
+    google::protobuf::io::CodedInputStream in(reinterpret_cast<const uint8_t*>(bytes), static_cast<int>(n));
+    in.SetRecursionLimit(net::Protocols::kMaxDepth);
+    if (!msg.MergePartialFromCodedStream(&in) || !in.ConsumedEntireMessage()) {
+      lua_pushfstring(L, "tdr.Decode: %s: malformed message (%d bytes)", type->full_name().c_str(),
+                      static_cast<int>(n));
+      return -1;
+    }
+  }
+  if (!msg.IsInitialized()) {
+    lua_pushfstring(L, "tdr.Decode: %s: required fields missing: %s", type->full_name().c_str(),
+                    msg.InitializationErrorString().c_str());
+    return -1;
+  }
+  net::PushMessage(L, msg);
+  return 1;
+}
+
+template <int (*Impl)(lua_State*)>
+int Raising(lua_State* L) {
+  int n = Impl(L);
+  return n < 0 ? lua_error(L) : n;
+}
+
 }  // namespace
 
 void Net(State& s) {
   net::TdrModule::Prepare(s.L());
   StaticClass tdr(s, "tdr");
-  tdr.Raw("Connect", &Connect)
+  tdr.Raw("Connect", &Raising<&ConnectImpl>)
+      .Static<&LoadProtocols>("LoadProtocols")
+      .Raw("Encode", &Raising<&EncodeImpl>)
+      .Raw("Decode", &Raising<&DecodeImpl>)
       .Static<&Poll>("Poll")
       .Static<&CloseAll>("CloseAll")
       .Static<&SetFrameBudget>("SetFrameBudget");

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "lua/state.h"
 #include "net/hub.h"
+#include "net/protocols.h"
 
 namespace net {
 
@@ -77,6 +78,11 @@ TdrModule::~TdrModule() {
   if (hookId_ && e && e->serial() == hookedEngine_) e->RemoveStageHook(hookId_);
   // Sessions still open belong to objects being collected with the state; they close with it.
   hub_->CloseAll("the scripts' state is closing");
+}
+
+Protocols& TdrModule::protocols() {
+  if (!protocols_) protocols_ = std::make_unique<Protocols>();
+  return *protocols_;
 }
 
 void TdrModule::Adopt(lua_State* L, uint64_t id) {

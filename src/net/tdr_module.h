@@ -14,6 +14,7 @@
 namespace net {
 
 class Hub;
+class Protocols;
 
 class TdrModule {
  public:
@@ -25,6 +26,7 @@ class TdrModule {
   ~TdrModule();
 
   const std::shared_ptr<Hub>& hub() const { return hub_; }
+  Protocols& protocols();
   // Registers the session object on top of the stack as session `id` (left in place).
   void Adopt(lua_State* L, uint64_t id);
   // Calls the callbacks of what arrived, within the budget. The frame does this itself once
@@ -41,7 +43,8 @@ class TdrModule {
 
   lua_State* L_;
   std::shared_ptr<Hub> hub_;
-  std::shared_ptr<TdrModule*> self_;  // the frame hook's way back; gone with the module
+  std::unique_ptr<Protocols> protocols_;  // made on first use
+  std::shared_ptr<TdrModule*> self_;      // the frame hook's way back; gone with the module
   uint64_t hookedEngine_ = 0;
   int hookId_ = 0;
 };

@@ -37,6 +37,7 @@
 #include "shell/scene_manager.h"
 #include "shell/start_up_command.h"
 #include "sound/sound_manager.h"
+#include "ui/click_sound.h"
 #include "ui/kv_input_mgr.h"
 #include "ui/ui_behaviours.h"
 #include "ui/show_fps.h"
@@ -152,6 +153,16 @@ void BuildUiRoots() {
   }
 }
 
+// The click of bound controls, from the sound manager (ui does not build on sound).
+void PlayClick(Tessel::ClickSound how) {
+  auto* sound = Tessel::AppFacade::Instance().GetManager<Tessel::SoundManager>(Tessel::ManagerName::Sound);
+  if (!sound) return;
+  if (how == Tessel::ClickSound::Speak)
+    sound->PlaySpeak(Tessel::kClickSound);
+  else
+    sound->PlayOneChannel(Tessel::kClickSound, Tessel::kClickSoundBundle);
+}
+
 }  // namespace
 
 void Install() {
@@ -160,6 +171,7 @@ void Install() {
   parts.bindScripts = &BindAll;
   static qelsdk::SdkChannelSource sdkChannel;
   KvUtil::SetChannelSource(&sdkChannel);
+  Tessel::SetClickSoundPlayer(&PlayClick);
   RegisterComponentTypes();
 }
 

@@ -19,7 +19,8 @@ struct UpdateDriverSettings;
 namespace shell {
 
 // Plugs the shell's pieces into the framework (start-up command, script bindings, the SDK's
-// channel answers) and registers the component types. Idempotent; before any engine runs.
+// channel answers) and into ui (the click sound of bound controls), and registers the
+// component types. Idempotent; before any engine runs.
 void Install();
 
 // The start-up list: every manager and shell component added to "GameManager", in order; the

@@ -99,6 +99,12 @@ TEST(PackCache, EachKindOfChangeRepacksToTheBytesOfACleanPack) {
          WriteFile(b3 / "bundle.json", desc);
        },
        19},
+      {"a protocol added",
+       [&] { WriteFile(src.path() / "net/game.proto", "syntax = \"proto3\";\nmessage Hello { int32 id = 1; }\n"); },
+       20},
+      {"a protocol changed",
+       [&] { WriteFile(src.path() / "net/game.proto", "syntax = \"proto3\";\nmessage Hello { int64 id = 1; }\n"); },
+       20},
       {"a bundle removed", [&] { fs::remove_all(src.path() / "bundles/b19"); }, 19},
       // The same size, and the old modification time put back: the change time still tells.
       {"bytes changed behind the same size and time",

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "engine/audio/audio_clip.h"
+#include "pack/pack_protocols.h"
 #include "engine/content/bundle_manifest.h"
 #include "engine/content/font.h"
 #include "engine/content/object_template.h"
@@ -492,6 +493,35 @@ bool AddPictures(const fs::path& src, Packing& p, std::vector<FileOut>& files, s
   return true;
 }
 
+// The protocols' descriptor set; compiled again only when a .proto file or protoc changed.
+bool AddProtocols(const fs::path& src, Packing& p, std::vector<FileOut>& files, std::string& error) {
+  const std::vector<fs::path> protos = ProtocolFiles(src);
+  if (protos.empty()) return true;
+  KeyBuilder key;
+  key.Add(p.cache.settings()).Add("protocols").Add(ProtocIdentity());
+  for (const fs::path& proto : protos) {
+    InputFile in;
+    if (std::string why; !p.cache.Read(proto, false, false, in, why)) {
+      error = "cannot read " + proto.string() + ": " + why;
+      return false;
+    }
+    key.Add(proto.filename().string()).Add(in.sha);
+  }
+  FileOut fo{kProtocolsFile, {}, {}};
+  fo.file.key = key.Finish();
+  if (const OutputRecord* r = p.cache.FindOutput(p.out, fo.file.key)) {
+    fo.file = OutputFile{r->key, r->md5, r->size, {}, r->path};
+  } else {
+    std::string bytes;
+    if (!CompileProtocols(src, bytes, error)) return false;
+    fo.file.md5 = engine::Md5Hex(bytes);
+    fo.file.size = static_cast<int64_t>(bytes.size());
+    fo.file.bytes = std::move(bytes);
+  }
+  files.push_back(std::move(fo));
+  return true;
+}
+
 // The three text files both trees carry.
 struct VersionTexts {
   std::string filesTxt;       // the manifest: one line per file, in the order of `files`
@@ -666,9 +696,10 @@ bool PackContent(const fs::path& src, const fs::path& out, const PackContentOpti
   // Everything is built in a staging folder and swapped into place at the end.
   OutputTrees trees(out, cache);
   if (!trees.Begin(error)) return false;
-  // The manifest's files, in this order: scripts, bundles, pictures.
+  // The manifest's files, in this order: scripts, bundles, pictures, protocols.
   std::vector<FileOut> files;
-  if (!AddScripts(src, p, files, error) || !AddBundles(src, p, files, error) || !AddPictures(src, p, files, error))
+  if (!AddScripts(src, p, files, error) || !AddBundles(src, p, files, error) || !AddPictures(src, p, files, error) ||
+      !AddProtocols(src, p, files, error))
     return false;
   const VersionTexts texts = MakeVersionTexts(files, settings, report);
   done = WriteTrees(src, trees, files, texts, settings, p, error) && SignTrees(trees, p, texts, signing, error) &&

@@ -20,6 +20,7 @@
 //       bundle folder; an absolute one names a file of the machine (fonts of the system).
 //   vrn_res/         loose pictures, copied as they are
 //   Resources/       built-in templates (JSON), copied as they are
+//   net/*.proto      the game server's protocols, compiled by protoc into net/protocols.pb
 //
 // Output (OUT):
 //   package/  files.txt version.txt buildversion.txt lua/*.assetbundle <bundles> StreamingAssets
