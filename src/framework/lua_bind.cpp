@@ -1,6 +1,6 @@
 // Framework classes the scripts use: Util, AppConst, ByteBuffer, LuaHelper and the
 // managers of the Lua host and the network.
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include "framework/app_const.h"
 #include "framework/base.h"

@@ -4,7 +4,7 @@
 // queued records, and the private-chat and background-download groups of KvUtil (the other
 // KvUtil groups are bound by their own subsystems; a class bound in two places gets the
 // members of both).
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <optional>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 // The asset cache with real Lua: callback order, one-shot script functions, the skill
 // sounds, bundle-handle loads, the template queue and the script-facing class.
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include "assets/kv_load_resources.h"
 #include "bundle_fixture.h"

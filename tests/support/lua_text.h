@@ -1,6 +1,6 @@
 #pragma once
 // What a script left in a global, as Lua's tostring shows it.
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // package, 1001 on the server, the shell started from its start scene.
 #include <gtest/gtest.h>
 
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <algorithm>
 #include <atomic>
