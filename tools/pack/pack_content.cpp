@@ -219,9 +219,10 @@ bool PackBundle(const fs::path& dir, const PackContentOptions& options, BundleOu
       return fail("asset '" + name + "' (" + source.string() + "): " + why);
     std::string entry = type + "/" + name + source.extension().string();
     index["assets"].push_back({{"name", name}, {"type", type}, {"path", entry}, {"data", data}});
-    // Pictures and sounds are stored as they are (compressed already, or not worth an
-    // inflate on every load); texts, templates and fonts are deflated.
-    if (type == "texture" || type == "sprite" || type == "audio")
+    // Pictures, sounds and fonts are stored as they are (compressed already, or not worth an
+    // inflate on every load: a CJK font of 6 MB took 13 ms at each start); texts and
+    // templates are deflated.
+    if (type == "texture" || type == "sprite" || type == "audio" || type == "font")
       writer.AddStored(entry, std::move(bytes));
     else
       writer.Add(entry, std::move(bytes));

@@ -7,11 +7,10 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.h"
+#include "engine/io/path_text.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 namespace engine {
 
@@ -29,27 +28,46 @@ Font::Font(std::string name, std::shared_ptr<const std::string> data, int faceIn
 
 Font::~Font() = default;
 
+bool Font::OpenFace(std::string* error) {
+  auto face = std::make_unique<Face>();
+  if (FT_Error e = FT_Init_FreeType(&face->library)) {
+    if (error) *error = fmt::format("FreeType could not start (error {})", e);
+    return false;
+  }
+  // From memory FreeType reads the bytes in place: data_ keeps them alive as long as the face.
+  FT_Error e = data_ ? FT_New_Memory_Face(face->library, reinterpret_cast<const FT_Byte*>(data_->data()),
+                                          static_cast<FT_Long>(data_->size()), faceIndex_, &face->face)
+                     : FT_New_Face(face->library, path_.c_str(), faceIndex_, &face->face);
+  if (e) {
+    if (error)
+      *error = !data_ && e == FT_Err_Cannot_Open_Resource ? std::string("cannot read the file")
+                                                          : fmt::format("not a font FreeType can read (error {})", e);
+    return false;
+  }
+  family_ = face->face->family_name ? face->face->family_name : "";
+  face_ = std::move(face);
+  return true;
+}
+
 std::shared_ptr<Font> Font::FromBytes(std::shared_ptr<const std::string> data, std::string name, int fontSize,
                                       std::string* error, int faceIndex) {
   if (!data || data->empty()) {
     if (error) *error = "font data is empty";
     return nullptr;
   }
-  std::shared_ptr<Font> font(new Font(std::move(name), data, faceIndex, fontSize));
-  auto face = std::make_unique<Face>();
-  if (FT_Error e = FT_Init_FreeType(&face->library)) {
-    if (error) *error = fmt::format("FreeType could not start (error {})", e);
+  std::shared_ptr<Font> font(new Font(std::move(name), std::move(data), faceIndex, fontSize));
+  return font->OpenFace(error) ? font : nullptr;
+}
+
+std::shared_ptr<Font> Font::FromFile(const std::string& path, std::string name, int fontSize, std::string* error,
+                                     int faceIndex) {
+  if (HasZeroByte(path)) {
+    if (error) *error = ZeroBytePathMessage("open", path);
     return nullptr;
   }
-  // FreeType reads the bytes in place: data_ keeps them alive as long as the face.
-  if (FT_Error e = FT_New_Memory_Face(face->library, reinterpret_cast<const FT_Byte*>(data->data()),
-                                      static_cast<FT_Long>(data->size()), faceIndex, &face->face)) {
-    if (error) *error = fmt::format("not a font FreeType can read (error {})", e);
-    return nullptr;
-  }
-  font->family_ = face->face->family_name ? face->face->family_name : "";
-  font->face_ = std::move(face);
-  return font;
+  std::shared_ptr<Font> font(new Font(std::move(name), nullptr, faceIndex, fontSize));
+  font->path_ = path;
+  return font->OpenFace(error) ? font : nullptr;
 }
 
 std::shared_ptr<Font> Font::Default() {
@@ -59,19 +77,15 @@ std::shared_ptr<Font> Font::Default() {
   tried = true;
   const char* env = std::getenv("COVE_DEFAULT_FONT");
   const std::string path = env && *env ? env : "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
-  std::ifstream in(path, std::ios::binary);
-  std::string error = "cannot read the file";
-  if (in) {
-    auto bytes = std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    font = FromBytes(bytes, "Default", 16, &error);
-  }
+  std::string error;
+  font = FromFile(path, "Default", 16, &error);
   if (!font) Log::Warningf("font: no default font from {}: {}", path, error);
   return font;
 }
 
 std::shared_ptr<Font> Font::Copy() const {
-  auto copy = FromBytes(data_, GetName(), fontSize_, nullptr, faceIndex_);
-  return copy;
+  return data_ ? FromBytes(data_, GetName(), fontSize_, nullptr, faceIndex_)
+               : FromFile(path_, GetName(), fontSize_, nullptr, faceIndex_);
 }
 
 bool Font::SetSize(int size) const {

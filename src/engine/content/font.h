@@ -40,6 +40,10 @@ class Font : public Asset {
   // when FreeType cannot read them.
   static std::shared_ptr<Font> FromBytes(std::shared_ptr<const std::string> data, std::string name, int fontSize,
                                          std::string* error, int faceIndex = 0);
+  // Opens a font file where it lies: FreeType maps it, so only the parts a text uses (its
+  // tables, the outlines of its glyphs) are ever read, never the whole file.
+  static std::shared_ptr<Font> FromFile(const std::string& path, std::string name, int fontSize, std::string* error,
+                                        int faceIndex = 0);
   ~Font() override;
 
   // The font texts without one of their own are drawn in: the file named by the
@@ -47,7 +51,7 @@ class Font : public Asset {
   // in the log) when it cannot be read.
   static std::shared_ptr<Font> Default();
 
-  // A distinct font object over the same file bytes, with a cache of its own.
+  // A distinct font object over the same file bytes (or file), with a cache of its own.
   std::shared_ptr<Font> Copy() const;
 
   int fontSize() const { return fontSize_; }  // the size the font was imported at
@@ -67,6 +71,7 @@ class Font : public Asset {
     return Measure(ch, size > 0 ? size : fontSize_, style, out);
   }
 
+  // The bytes of a font made from bytes (null for one opened from a file).
   const std::shared_ptr<const std::string>& data() const { return data_; }
 
   // UTF-8 to code points; malformed bytes become U+FFFD.
@@ -75,10 +80,13 @@ class Font : public Asset {
  private:
   struct Face;
   Font(std::string name, std::shared_ptr<const std::string> data, int faceIndex, int fontSize);
+  // Opens the face (from data_, else path_); false with the reason.
+  bool OpenFace(std::string* error);
   bool SetSize(int size) const;
   bool Measure(char32_t ch, int size, FontStyle style, CharacterInfo& out) const;
 
   std::shared_ptr<const std::string> data_;
+  std::string path_;
   int faceIndex_ = 0;
   int fontSize_ = 16;
   std::string family_;

@@ -42,7 +42,7 @@ void Texture2D::Resize(int width, int height) {
   Changing();
   width_ = std::max(0, width);
   height_ = std::max(0, height);
-  pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+  pixels_ = ZeroedBytes(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
 }
 
 glm::vec4 Texture2D::GetPixel(int x, int y) const {
