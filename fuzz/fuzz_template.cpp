@@ -1,5 +1,7 @@
 // Object templates over arbitrary JSON text: the reader refuses what it cannot build, and
-// what it accepts builds into a scene (and copies) without crashing.
+// what it accepts builds into a scene (and copies) and runs frames, drawn on a small
+// screen, without crashing: particle systems, trails, animators and layouts with hostile
+// values simulate as well as load.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,7 +11,12 @@
 #include "engine/core/scene_object.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static engine::Engine* engine = new engine::Engine();
+  static engine::Engine* engine = [] {
+    engine::EngineOptions o;
+    o.platform.screenWidth = 64;
+    o.platform.screenHeight = 64;
+    return new engine::Engine(o);
+  }();
   std::string text(reinterpret_cast<const char*>(data), size);
   std::string error;
   auto t = engine::ObjectTemplate::Parse(text, "Fuzz", &error);
@@ -17,8 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::SceneObject* obj = t->Instantiate();
   if (obj) {
     engine::SceneObject* copy = engine::Instantiate(*obj);
+    // Long and short frames: a long one takes many simulation steps at once.
+    for (float dt : {0.016f, 0.5f, 0.0f, 3.0f}) engine->Step(dt);
     engine->DestroyImmediate(copy);
     engine->DestroyImmediate(obj);
+    engine->Step(0.016f);
   }
   return 0;
 }

@@ -316,9 +316,16 @@ TEST_F(ContentTypes, TemplatesBuildThroughTheRegistryWithFieldsBeforeHooks) {
   EXPECT_FALSE(copy->transform()->Find("Child")->sceneObject()->activeSelf());
 }
 
+// A template whose root holds `n` empty children.
+std::string Children(int n) {
+  std::string s = R"({"children":[)";
+  for (int i = 0; i < n; ++i) s += i ? ",{}" : "{}";
+  return s + "]}";
+}
+
 TEST_F(ContentTypes, BadTemplatesAreRefusedWithTheReason) {
   struct Case {
-    const char* json;
+    std::string json;
     const char* reason;
   } cases[] = {
       {R"({"components":[{"type":"NoSuchThing"}]})", "unknown component type 'NoSuchThing'"},
@@ -329,14 +336,16 @@ TEST_F(ContentTypes, BadTemplatesAreRefusedWithTheReason) {
       {R"({"components":{}})", "'components' must be an array"},
       {R"({"children":[3]})", "an object is expected"},
       {"{\"name\": ", "not valid JSON"},
+      {Children(100000), "T/[9999]: the template holds more than 10000 objects"},
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_FALSE(ObjectTemplate::Parse(c.json, "T", &error)) << c.json;
-    EXPECT_NE(error.find(c.reason), std::string::npos) << c.json << " -> " << error;
+    EXPECT_FALSE(ObjectTemplate::Parse(c.json, "T", &error)) << c.json.substr(0, 80);
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.json.substr(0, 80) << " -> " << error;
   }
-  // A field value of the wrong kind is reported when building and the field is skipped.
   std::string error;
+  EXPECT_TRUE(ObjectTemplate::Parse(Children(9999), "T", &error)) << "10 000 objects with the root: " << error;
+  // A field value of the wrong kind is reported when building and the field is skipped.
   auto t = ObjectTemplate::Parse(R"({"components":[{"type":"Probe","count":"seven","label":"ok"}]})", "T", &error);
   ASSERT_TRUE(t) << error;
   LogCapture log;

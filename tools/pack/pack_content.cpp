@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/content/asset_bundle.h"
 #include "engine/content/bundle_manifest.h"
 #include "engine/content/font.h"
 #include "engine/content/object_template.h"
@@ -14,6 +15,7 @@
 #include "engine/content/texture2d.h"
 #include "engine/io/archive.h"
 #include "engine/io/files.h"
+#include "engine/io/image.h"
 #include "engine/io/md5.h"
 #include "pack/pack_scripts.h"
 #include "update/update_manifest.h"
@@ -139,6 +141,29 @@ bool CheckAsset(const std::string& type, const std::string& name, const std::str
   return false;
 }
 
+// A bundle another zip tool wrote: the shell must be able to read all of it, every entry
+// (its method, sizes and CRC) and every asset its index lists, as the checks above say.
+bool CheckArchive(const fs::path& file, const PackContentOptions& options, std::string& why) {
+  auto reader = engine::ArchiveReader::OpenFile(file.string(), &why);
+  if (!reader) return false;
+  std::string bytes;
+  for (const std::string& e : reader->EntryNames())
+    if (!reader->Read(e, bytes, &why)) return false;
+  auto bundle = engine::AssetBundle::LoadFromFile(file.string(), &why);
+  if (!bundle) return false;
+  bool ok = true;
+  for (const engine::AssetEntry& a : bundle->entries()) {
+    ok = bundle->ReadEntry(a.path, bytes, &why) &&
+         CheckAsset(a.type, a.name, bytes, ordered_json::parse(a.data->dump()), options.checkTemplates, why);
+    if (!ok) {
+      why = "asset '" + a.name + "' (" + a.path + "): " + why;
+      break;
+    }
+  }
+  bundle->Unload(true);
+  return ok;
+}
+
 struct BundleOut {
   std::string name;
   std::vector<std::string> direct;
@@ -180,6 +205,20 @@ bool PackBundle(const fs::path& dir, const PackContentOptions& options, BundleOu
         return fail("'dependencies' must be an array of bundle names");
       out.direct.push_back(BundleName(d.get<std::string>()));
     }
+  }
+  if (desc.contains("archive")) {
+    // Built elsewhere, taken as it is: its own index.json lists its assets.
+    if (!desc["archive"].is_string() || desc.contains("assets"))
+      return fail("'archive' must name a bundle file written elsewhere, in place of 'assets'");
+    const std::string file = desc["archive"].get<std::string>();
+    const fs::path source = fs::weakly_canonical(dir / file);
+    if (fs::path(file).is_absolute() ||
+        !engine::CheckRelativePath(source.lexically_relative(fs::weakly_canonical(dir)).generic_string()).empty())
+      return fail("archive '" + file + "' leaves the bundle folder");
+    std::string why;
+    if (!ReadBytes(source, out.bytes, why)) return fail("cannot read archive " + source.string() + ": " + why);
+    if (!CheckArchive(source, options, why)) return fail("archive " + source.string() + ": " + why);
+    return true;
   }
   if (!desc.contains("assets") || !desc["assets"].is_array()) return fail("'assets' (an array) is missing");
 
@@ -378,14 +417,27 @@ bool AddBundles(const fs::path& src, const PackContentOptions& options, PackCont
   return true;
 }
 
+// A loose file named as a picture must be one the shell can take: its header is read (no
+// pixel decoded), so a picture bomb is refused here rather than on a player's phone.
+bool IsPictureName(const fs::path& p) {
+  const std::string ext = Lower(p.extension().string());
+  return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".bmp" || ext == ".tga";
+}
+
 // Loose pictures, listed in the manifest too (phones read them from the data directory).
 bool AddPictures(const fs::path& src, std::vector<FileOut>& files, std::string& error) {
   std::vector<std::string> pictures;
   if (!ListFiles(src / "vrn_res", pictures, error)) return false;
   for (const std::string& p : pictures) {
     FileOut fo{"vrn_res/" + p, {}, {}};
-    if (std::string why; !ReadBytes(src / "vrn_res" / p, fo.bytes, why)) {
-      error = "cannot read " + (src / "vrn_res" / p).string() + ": " + why;
+    const fs::path file = src / "vrn_res" / p;
+    if (std::string why; !ReadBytes(file, fo.bytes, why)) {
+      error = "cannot read " + file.string() + ": " + why;
+      return false;
+    }
+    int w = 0, h = 0;
+    if (std::string why; IsPictureName(file) && !(why = engine::CheckImageHeader(fo.bytes, w, h)).empty()) {
+      error = file.string() + ": " + why;
       return false;
     }
     files.push_back(std::move(fo));

@@ -24,6 +24,22 @@ struct Font::Face {
   }
 };
 
+namespace {
+
+// FreeType's own words for its error codes (its error list, expanded as a switch).
+const char* FreeTypeErrorText(FT_Error code) {
+#undef FTERRORS_H_
+#define FT_ERROR_START_LIST switch (code) {
+#define FT_ERRORDEF(e, v, s) \
+  case v:                    \
+    return s;
+#define FT_ERROR_END_LIST }
+#include FT_ERRORS_H
+  return "unknown error";
+}
+
+}  // namespace
+
 Font::Font(std::string name, std::shared_ptr<const std::string> data, int faceIndex, int fontSize)
     : Asset(std::move(name)), data_(std::move(data)), faceIndex_(faceIndex), fontSize_(fontSize > 0 ? fontSize : 16) {}
 
@@ -44,7 +60,7 @@ std::shared_ptr<Font> Font::FromBytes(std::shared_ptr<const std::string> data, s
   // FreeType reads the bytes in place: data_ keeps them alive as long as the face.
   if (FT_Error e = FT_New_Memory_Face(face->library, reinterpret_cast<const FT_Byte*>(data->data()),
                                       static_cast<FT_Long>(data->size()), faceIndex, &face->face)) {
-    if (error) *error = fmt::format("not a font FreeType can read (error {})", e);
+    if (error) *error = fmt::format("not a font FreeType can read: {} (error {})", FreeTypeErrorText(e), e);
     return nullptr;
   }
   font->family_ = face->face->family_name ? face->face->family_name : "";
