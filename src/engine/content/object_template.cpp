@@ -94,6 +94,11 @@ std::string CheckNode(const json& node, const std::string& path, int depth, size
   return {};
 }
 
+std::string CheckTree(const json& root, const std::string& path) {
+  size_t objects = 0;
+  return CheckNode(root, path, 0, objects);
+}
+
 void ReportBadValue(const std::string& where, const ComponentType& type, const std::string& key, const json& v) {
   Log::Errorf("{}: field '{}' of {} does not take the value {}", where, key, type.name, v.dump());
 }
@@ -243,10 +248,7 @@ const ComponentField* ComponentType::FindField(std::string_view fieldName) const
   return nullptr;
 }
 
-std::string CheckTemplate(const json& root) {
-  size_t objects = 0;
-  return CheckNode(root, "", 0, objects);
-}
+std::string CheckTemplate(const json& root) { return CheckTree(root, ""); }
 
 std::shared_ptr<ObjectTemplate> ObjectTemplate::Parse(std::string_view text, std::string name, std::string* error) {
   auto root = std::make_shared<json>(json::parse(text, nullptr, false));
@@ -254,8 +256,7 @@ std::shared_ptr<ObjectTemplate> ObjectTemplate::Parse(std::string_view text, std
     if (error) *error = fmt::format("template '{}' is not valid JSON", name);
     return nullptr;
   }
-  size_t objects = 0;
-  if (std::string problem = CheckNode(*root, name, 0, objects); !problem.empty()) {
+  if (std::string problem = CheckTree(*root, name); !problem.empty()) {
     if (error) *error = "template " + problem;
     return nullptr;
   }
