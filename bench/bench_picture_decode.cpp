@@ -1,11 +1,9 @@
 // A 2048 x 2048 PNG (16 MB of pixels) decoded into a texture, beside the decoder's raw call
-// (stbi_load_from_memory and its free: the floor) and beside the path that copies the
-// pixels twice, decoder buffer to an image to the texture, as textures were once made.
-// The header check before the decode costs next to nothing (it reads the first chunk).
+// (stbi_load_from_memory and its free): the floor. The texture's decode adds the header
+// check (it reads the first chunk) and one copy of the pixels into the texture, rows turned.
 #include <benchmark/benchmark.h>
 #include <stb_image.h>
 
-#include <cstring>
 #include <random>
 
 #include "engine/content/texture2d.h"
@@ -53,22 +51,6 @@ void BM_TextureFromPng(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TextureFromPng)->Unit(benchmark::kMillisecond);
-
-void BM_TextureThroughAnImage(benchmark::State& state) {
-  const std::string& png = Png();
-  for (auto _ : state) {
-    engine::RgbaImage img;
-    engine::DecodeImage(png, img);
-    auto tex = std::make_shared<engine::Texture2D>(img.width, img.height, "atlas");
-    std::vector<uint8_t>& px = tex->mutablePixels();
-    const size_t row = static_cast<size_t>(img.width) * 4;
-    for (int y = 0; y < img.height; ++y)
-      std::memcpy(px.data() + static_cast<size_t>(y) * row,
-                  img.rgba.data() + static_cast<size_t>(img.height - 1 - y) * row, row);
-    benchmark::DoNotOptimize(px.data());
-  }
-}
-BENCHMARK(BM_TextureThroughAnImage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
