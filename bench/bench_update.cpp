@@ -5,7 +5,9 @@
 //     256 MB (against `curl | tee | md5sum`: the update verifies what it fetched; best of three);
 //   - the background downloader fetching 200 bundles of 64 KB at 5 and at 12 in flight: the
 //     main thread's time per frame while they run;
-//   - Util.md5file of a 128 MB file against md5sum, each as its own process.
+//   - Util.md5file of a 128 MB file against md5sum, each as its own process;
+//   - an update to a new version over a stored files.txt of 10k, 50k and 100k lines that
+//     are all current (nothing to fetch): the whole update and its longest frame.
 // The engine is paced at 60 fps, as a game runs. Prints its figures; asserts nothing. Files
 // live in a temporary folder removed at the end.
 #include <algorithm>
@@ -28,6 +30,7 @@
 #include "framework/kv_util_channel.h"
 #include "framework/noti_const.h"
 #include "framework/view.h"
+#include "shell/game.h"
 #include "shell/shell.h"
 #include "tests/support/loopback_nginx.h"
 #include "framework/util.h"
@@ -114,7 +117,6 @@ struct Result {
 };
 
 Result RunUpdate(const Scenario& s, const std::string& base, bool fast) {
-  Tessel::GameManager::fastUpdate = fast;
   fs::remove_all(s.root / "data");
   engine::EngineOptions o;
   o.platform.packageContentPath = (s.root / "package").string();
@@ -124,12 +126,14 @@ Result RunUpdate(const Scenario& s, const std::string& base, bool fast) {
   Result r;
   {
     engine::Engine e(o);
-    KvUtil::desktopUpdateUrl = base;
     auto* finish = e.scene().Create("finish")->AddComponent<Finish>();
     e.AddStageHook(engine::Stage::Input, [&] {
       if (finish->done) e.RequestQuit();
     });
-    shell::BuildStartScene(e);
+    shell::StartOptions start;
+    start.updateServer = base;
+    start.fastUpdate = fast;
+    auto game = shell::Start(e, start);
     auto t0 = Clock::now();
     r.frames = e.Run(0, 600);
     r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -138,7 +142,6 @@ Result RunUpdate(const Scenario& s, const std::string& base, bool fast) {
       r.downloading = std::chrono::duration<double>(finish->end - finish->downloadStart).count();
   }
   Tessel::AppFacade::Shutdown();
-  Tessel::GameManager::fastUpdate = false;
   return r;
 }
 
@@ -231,6 +234,108 @@ void RunBackground(const fs::path& root, const std::string& base, int inFlight) 
       total, inFlight, static_cast<long long>(frames), seconds, busy / static_cast<double>(frames), worst);
 }
 
+// A data directory already unpacked and at version 1000 whose files.txt lists `lines` files,
+// and a server at 1001 whose files.txt is the same text: every line is current by its name and
+// MD5, so the update fetches nothing, then stores the new manifest and version.
+fs::path MakeKnownLines(const fs::path& base, int lines) {
+  const fs::path root = base / ("known" + std::to_string(lines));
+  std::mt19937_64 rng(lines);
+  std::string manifest;
+  manifest.reserve(static_cast<size_t>(lines) * 72);
+  char line[128];
+  for (int i = 0; i < lines; ++i) {
+    const uint64_t a = rng(), b = rng();
+    std::snprintf(line, sizeof line, "art/d%03d/f%06d.assetbundle|%016llx%016llx|4096|art/d%03d/f%06d.assetbundle\n",
+                  i % 200, i, static_cast<unsigned long long>(a), static_cast<unsigned long long>(b), i % 200, i);
+    manifest += line;
+  }
+  fs::create_directories(root / "data/lua");
+  fs::create_directories(root / "package/lua");
+  fs::copy(fs::path(COVE_SOURCE_DIR) / "content/demo/Resources", root / "package/Resources",
+           fs::copy_options::recursive);
+  for (auto [file, text] : {std::pair{"files.txt", std::string_view(manifest)},
+                            {"version.txt", "1000|1000"},
+                            {"buildversion.txt", "bench"}}) {
+    Tessel::WriteFileAtomic(root / "package" / file, text);
+    Tessel::WriteFileAtomic(root / "data" / file, text);
+  }
+  Tessel::WriteFileAtomic(root / "server/version.txt", "1001|1000");
+  Tessel::WriteFileAtomic(root / "server/1000/files.txt", manifest);
+  return root;
+}
+
+struct KnownResult {
+  double seconds = 0;    // from the first frame to the update's end
+  double longestMs = 0;  // the main thread's longest frame in that time
+  int64_t frames = 0;
+  std::string how;
+};
+
+// Frames paced at 60 fps from the start scene to the update's end; each frame timed alone.
+KnownResult RunKnownLines(const fs::path& root, const std::string& base) {
+  fs::path data = root / "data";
+  Tessel::WriteFileAtomic(data / "version.txt", "1000|1000");  // an earlier run stored 1001
+  engine::EngineOptions o;
+  o.platform.packageContentPath = (root / "package").string();
+  o.platform.applicationDataPath = root.string();
+  o.platform.dataDirectory = data.string() + "/";
+  o.platform.persistentDataPath = (root / "persistent").string();
+  KnownResult r;
+  {
+    engine::Engine e(o);
+    auto* finish = e.scene().Create("finish")->AddComponent<Finish>();
+    shell::StartOptions start;
+    start.updateServer = base;
+    auto game = shell::Start(e, start);
+    const auto t0 = Clock::now();
+    auto next = t0;
+    while (!finish->done && Clock::now() - t0 < std::chrono::seconds(120)) {
+      const auto f0 = Clock::now();
+      e.Step(1.0f / 60);
+      r.longestMs = std::max(r.longestMs, std::chrono::duration<double, std::milli>(Clock::now() - f0).count());
+      ++r.frames;
+      next += std::chrono::microseconds(16667);
+      std::this_thread::sleep_until(next);
+    }
+    r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    r.how = finish->how;
+  }
+  Tessel::AppFacade::Shutdown();
+  return r;
+}
+
+// The whole update for each size, the median of five runs, and the frame that took longest.
+void RunKnown(const fs::path& tmp, const std::string& serverKind) {
+  for (int lines : {10000, 50000, 100000}) {
+    const fs::path root = MakeKnownLines(tmp, lines);
+    testing_support::Nginx nginx;
+    if (!nginx.Start(root / "nginx", root / "server")) {
+      std::printf("known lines: %s is not available\n", serverKind.c_str());
+      return;
+    }
+    const std::string base = "http://127.0.0.1:" + std::to_string(nginx.port()) + "/";
+    std::vector<double> seconds, longest;
+    KnownResult last;
+    // The package has no bundle manifest: the loader's complaint after the update is expected.
+    engine::Log::SetConsoleLevel(engine::LogLevel::Off);
+    for (int i = 0; i < 5; ++i) {
+      last = RunKnownLines(root, base);
+      seconds.push_back(last.seconds);
+      longest.push_back(last.longestMs);
+    }
+    engine::Log::SetConsoleLevel(engine::LogLevel::Error);
+    std::sort(seconds.begin(), seconds.end());
+    std::sort(longest.begin(), longest.end());
+    std::printf(
+        "known %6d lines: update %.3f s (median of 5; %.3f..%.3f), longest frame %.1f ms (median; worst %.1f), "
+        "%lld frames, %s\n",
+        lines, seconds[2], seconds[0], seconds[4], longest[2], longest[4], static_cast<long long>(last.frames),
+        last.how.c_str());
+    nginx.Stop();
+    fs::remove_all(root);
+  }
+}
+
 // Util.md5file against md5sum, each a process of its own, on a file in the page cache.
 void RunMd5(const fs::path& root, const char* self) {
   std::mt19937_64 rng(128);
@@ -253,7 +358,7 @@ void RunMd5(const fs::path& root, const char* self) {
 
 }  // namespace
 
-// Arguments: the parts to run ("small", "big", "background", "md5"; default all).
+// Arguments: the parts to run ("small", "big", "background", "md5", "known"; default all).
 // "--md5file FILE" prints Util.md5file of FILE (the process the md5 part times).
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--md5file") {
@@ -325,6 +430,7 @@ int main(int argc, char** argv) {
     }
   }
   if (wanted("md5")) RunMd5(tmp, argv[0]);
+  if (wanted("known")) RunKnown(tmp, "nginx");
   fs::remove_all(tmp);
   return 0;
 }

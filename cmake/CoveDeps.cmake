@@ -12,6 +12,9 @@ find_package(glm REQUIRED)
 find_package(Freetype REQUIRED)
 find_package(Iconv REQUIRED)
 find_package(httplib QUIET)
+# The game's protocols: libprotobuf (descriptor sets, dynamic messages) and protoc, which
+# compiles a content tree's .proto files when it is packed.
+find_package(Protobuf REQUIRED)
 # Debian ships cpp-httplib as a compiled library (with TLS and compression switched on) and a
 # pkg-config file but no CMake package; its defines must reach every file that includes it.
 if(NOT TARGET httplib::httplib)
@@ -31,16 +34,19 @@ find_path(LUA_INCLUDE_DIR lua.h PATH_SUFFIXES lua5.4 REQUIRED)
 find_library(LUA_STATIC NAMES liblua5.4.a REQUIRED)
 find_library(LUA_LPEG_STATIC NAMES liblua5.4-lpeg.a REQUIRED)
 find_library(LUA_BITOP_STATIC NAMES liblua5.4-bitop.a REQUIRED)
-find_library(LUA_CJSON_STATIC NAMES liblua5.4-cjson.a REQUIRED)
+# The scripts' cjson is our own (src/lua/json_module.cpp, over RapidJSON's reader); Debian's
+# lua-cjson is only the anchor its benchmark runs beside.
+find_library(LUA_CJSON_STATIC NAMES liblua5.4-cjson.a)
+find_path(RAPIDJSON_INCLUDE_DIR rapidjson/reader.h REQUIRED)
 add_library(cove_lua_runtime INTERFACE)
-target_include_directories(cove_lua_runtime SYSTEM INTERFACE ${LUA_INCLUDE_DIR})
-target_link_libraries(cove_lua_runtime INTERFACE
-  ${LUA_LPEG_STATIC} ${LUA_BITOP_STATIC} ${LUA_CJSON_STATIC} ${LUA_STATIC} m dl)
+target_include_directories(cove_lua_runtime SYSTEM INTERFACE ${LUA_INCLUDE_DIR} ${RAPIDJSON_INCLUDE_DIR})
+target_link_libraries(cove_lua_runtime INTERFACE ${LUA_LPEG_STATIC} ${LUA_BITOP_STATIC} ${LUA_STATIC} m dl)
 
 # Header-only libraries from Debian: stb (stb_image, stb_image_write), tweeny, cpp-httplib.
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
 find_path(TWEENY_INCLUDE_DIR tweeny.h PATH_SUFFIXES tweeny)
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)  # standalone asio (libasio-dev): the network thread
 add_library(cove_thirdparty_headers INTERFACE)
 target_include_directories(cove_thirdparty_headers SYSTEM INTERFACE ${STB_INCLUDE_DIR} ${HTTPLIB_INCLUDE_DIR})
 if(TWEENY_INCLUDE_DIR)

@@ -10,14 +10,17 @@
 # (Angle-bracket includes are libraries and are not checked.)
 
 set(COVE_LAYER_FOLDERS engine lua framework update assets ui richtext sound sdk scheduling datatools
-    match shell app pack)
+    match net shell app pack)
 set(COVE_LAYER_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CoveCheckIncludes.cmake)
 
-# cove_library(NAME DIR dir [DEPS names...] [PUBLIC libs...] [PRIVATE libs...] [EXCLUDE files...])
+# cove_library(NAME DIR dir [DEPS names...] [INCLUDES names...] [PUBLIC libs...] [PRIVATE libs...]
+#              [EXCLUDE files...])
 #   Target cove_<NAME> from every .cpp below DIR (globbed: a new file needs no edit), linking
 #   cove_<dep> for each DEPS entry. An empty folder still gets its target, so others can link it.
+#   INCLUDES narrows what its files may include to those folders (and its own): a library that
+#   links the whole shell but should only speak to its front (the app: shell, pack, engine).
 function(cove_library name)
-  cmake_parse_arguments(A "" "DIR" "DEPS;PUBLIC;PRIVATE;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "" "DIR" "DEPS;INCLUDES;PUBLIC;PRIVATE;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${A_DIR}/*.cpp)
   if(A_EXCLUDE)
     list(REMOVE_ITEM sources ${A_EXCLUDE})
@@ -41,6 +44,9 @@ function(cove_library name)
   endforeach()
   list(REMOVE_DUPLICATES allowed)
   set_property(GLOBAL PROPERTY COVE_ALLOWED_${name} ${allowed})
+  if(A_INCLUDES)
+    set(allowed ${name} ${A_INCLUDES})
+  endif()
   cove_check_includes(cove_${name} "${sources};${headers}" "${allowed}")
 endfunction()
 

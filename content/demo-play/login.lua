@@ -3,7 +3,7 @@
 -- and writes a PNG at each step:
 --   cove run --package build/demo/v1000/package --data DIR --script content/demo-play/login.lua \
 --            --script-arg OUTDIR [--script-arg NAME]
--- Run by `cove run --script` once the game's scripts have started (see src/app/run_script.h).
+-- Run by `cove run --script` once the game's scripts have started (see src/shell/play_script.h).
 local out, name = ...
 out = out or "."
 name = name or "玩家一号"

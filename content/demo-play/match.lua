@@ -4,7 +4,7 @@
 -- jump back, the answer, the jump away), with a line each time the camera's view settles:
 --   cove run --package build/demo/v1000/package --data DIR --script content/demo-play/match.lua \
 --            --script-arg OUTDIR
--- Run by `cove run --script` once the game's scripts have started (see src/app/run_script.h),
+-- Run by `cove run --script` once the game's scripts have started (see src/shell/play_script.h),
 -- on its fixed time step: each frame is 1/60 s of the match, the same frames on every run.
 local out = ...
 out = out or "."

@@ -2,11 +2,13 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
 #include <exception>
+#include <iostream>
+#include <ostream>
 #include <string>
 
 #include "app/commands.h"
+#include "shell/screenshot_paths.h"
 #include "engine/core/build_info.h"
 
 namespace app {
@@ -40,7 +42,19 @@ int& ExitCode() {
   return code;
 }
 
-int RunCli(int argc, char** argv) {
+bool& RunParsedCommand() {
+  static bool run = true;
+  return run;
+}
+
+namespace {
+
+// The commands are made afresh for each parse; with `runCommand` false they only check
+// their words.
+int Cli(int argc, char** argv, bool runCommand, std::ostream& out, std::ostream& err) {
+  shell::NoteCommandLineDirectories(argc, argv);
+  RunParsedCommand() = runCommand;
+  ExitCode() = 0;
   CLI::App cli{"cove: client shell for Lua-scripted games"};
   cli.set_version_flag("--version", std::string("cove ") + engine::AppVersion());
   cli.require_subcommand(0, 1);
@@ -50,25 +64,31 @@ int RunCli(int argc, char** argv) {
   AddExecCommand(cli);
   cli.footer("Run 'cove COMMAND --help' for the options of a command.");  // after them: they would inherit it
   if (argc > 1 && argv[1][0] != '-' && !IsCommand(cli, argv[1])) {
-    std::fprintf(stderr, "cove: unknown command '%s' (run, serve, pack, exec; see cove --help)\n", argv[1]);
+    err << "cove: unknown command '" << argv[1] << "' (run, serve, pack, exec; see cove --help)\n";
     return kUsageStatus;
   }
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return cli.exit(e);  // --help, --version
+    if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return cli.exit(e, out, err);  // --help
     const std::string who = CommandPath(cli);
-    std::fprintf(stderr, "%s: %s\nRun '%s --help' for its options.\n", who.c_str(), e.what(), who.c_str());
+    err << who << ": " << e.what() << "\nRun '" << who << " --help' for its options.\n";
     return kUsageStatus;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", CommandPath(cli).c_str(), e.what());
+    err << CommandPath(cli) << ": " << e.what() << "\n";
     return 1;
   }
   if (cli.get_subcommands().empty()) {
-    std::fprintf(stderr, "%s\ncove: give a command (run, serve, pack, exec)\n", cli.help().c_str());
+    err << cli.help() << "\ncove: give a command (run, serve, pack, exec)\n";
     return kUsageStatus;
   }
   return ExitCode();
 }
+
+}  // namespace
+
+int RunCli(int argc, char** argv) { return Cli(argc, argv, true, std::cout, std::cerr); }
+
+int ParseCli(int argc, char** argv, std::ostream& out, std::ostream& err) { return Cli(argc, argv, false, out, err); }
 
 }  // namespace app

@@ -17,4 +17,21 @@ CLI::Validator AboveZero() {
       "POSITIVE");
 }
 
+CLI::Validator HostPort() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        size_t colon = text.rfind(':');
+        int port = 0;
+        const char* end = text.data() + text.size();
+        bool ok = colon != std::string::npos && colon > 0;
+        if (ok) {
+          auto [at, err] = std::from_chars(text.data() + colon + 1, end, port);
+          ok = err == std::errc() && at == end && port >= 1 && port <= 65535;
+        }
+        if (!ok) return "HOST:PORT with a port from 1 to 65535 expected, not '" + text + "'";
+        return {};
+      },
+      "HOST:PORT");
+}
+
 }  // namespace app

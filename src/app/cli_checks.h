@@ -7,5 +7,7 @@ namespace app {
 // A number above 0 ("--frames: must be a number above 0, not '-3'"); the option's own type
 // still decides whether a fraction is allowed.
 CLI::Validator AboveZero();
+// HOST:PORT with a port from 1 to 65535 ("--game-server: HOST:PORT expected, not 'x'").
+CLI::Validator HostPort();
 
 }  // namespace app

@@ -7,6 +7,9 @@ class App;
 
 namespace app {
 int& ExitCode();
+// Whether a command the words name does its job once parsed; false while the command line
+// is only parsed (ParseCli), so that nothing runs, writes or listens.
+bool& RunParsedCommand();
 
 void AddRunCommand(CLI::App& cli);
 void AddServeCommand(CLI::App& cli);

@@ -17,20 +17,43 @@ std::string NoTrailingSlash(std::string p) {
   return p;
 }
 
-int ScreenSide(std::string_view text, const std::string& whole) {
-  int v = 0;
+bool ScreenSide(std::string_view text, int& v) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size() || v < 16 || v > 16384)
-    throw std::invalid_argument("--screen '" + whole +
-                                "': want WIDTHxHEIGHT in pixels, each 16 to 16384 (e.g. 1080x2160)");
-  return v;
+  return ec == std::errc() && end == text.data() + text.size() && v >= 16 && v <= 16384;
 }
 
-void ParseScreen(const std::string& text, int& width, int& height) {
+// Empty when `text` is WIDTHxHEIGHT, else what is wrong with it.
+std::string ParseScreen(const std::string& text, int& width, int& height) {
   const size_t x = text.find_first_of("xX");
-  if (x == std::string::npos) ScreenSide("", text);
-  width = ScreenSide(std::string_view(text).substr(0, x), text);
-  height = ScreenSide(std::string_view(text).substr(x + 1), text);
+  if (x == std::string::npos || !ScreenSide(std::string_view(text).substr(0, x), width) ||
+      !ScreenSide(std::string_view(text).substr(x + 1), height))
+    return "want WIDTHxHEIGHT in pixels, each 16 to 16384 (e.g. 1080x2160), not '" + text + "'";
+  return {};
+}
+
+std::string CheckDpi(float dpi) { return dpi > 0 && dpi <= 10000 ? "" : "must lie between 0 and 10000"; }
+
+// The checks as validators of the options, so a wrong value is a wrong word on the command
+// line (status 2), refused before anything starts.
+CLI::Validator ScreenCheck() {
+  return CLI::Validator(
+      [](std::string& text) {
+        int w = 0, h = 0;
+        return ParseScreen(text, w, h);
+      },
+      "WxH");
+}
+
+CLI::Validator DpiCheck() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        float dpi = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), dpi);
+        if (ec != std::errc() || end != text.data() + text.size()) return "want a number, not '" + text + "'";
+        const std::string why = CheckDpi(dpi);
+        return why.empty() ? why : why + ", not '" + text + "'";
+      },
+      "DPI");
 }
 }  // namespace
 
@@ -42,8 +65,9 @@ engine::Platform MakePlatform(const PlatformFlags& f) {
 
   engine::Platform p = engine::DefaultDesktopPlatform();
   p.name = f.platform == "linux" ? "windows" : f.platform;
-  ParseScreen(f.screen, p.screenWidth, p.screenHeight);
-  if (!(f.dpi > 0 && f.dpi <= 10000)) throw std::invalid_argument("--dpi must lie between 0 and 10000");
+  if (std::string why = ParseScreen(f.screen, p.screenWidth, p.screenHeight); !why.empty())
+    throw std::invalid_argument("--screen: " + why);
+  if (std::string why = CheckDpi(f.dpi); !why.empty()) throw std::invalid_argument("--dpi: " + why);
   p.screenDpi = f.dpi;
   if (!f.package.empty()) {
     std::string pkg = NoTrailingSlash(Absolute(f.package));
@@ -73,8 +97,10 @@ engine::Platform MakePlatform(const PlatformFlags& f) {
 }
 
 void AddScreenOptions(CLI::App& command, PlatformFlags& flags) {
-  command.add_option("--screen", flags.screen, "Screen size in pixels, WIDTHxHEIGHT")->capture_default_str();
-  command.add_option("--dpi", flags.dpi, "Screen density in dots per inch")->capture_default_str();
+  command.add_option("--screen", flags.screen, "Screen size in pixels, WIDTHxHEIGHT")
+      ->capture_default_str()
+      ->check(ScreenCheck());
+  command.add_option("--dpi", flags.dpi, "Screen density in dots per inch")->capture_default_str()->check(DpiCheck());
 }
 
 }  // namespace app

@@ -205,6 +205,8 @@ int DevServer::Start() {
   if (!std::filesystem::is_directory(m.options.root, ec))
     throw std::runtime_error("cannot serve " + m.options.root.string() + ": not a directory");
   m.root = std::filesystem::canonical(m.options.root);
+  if (!m.options.tlsCert.empty() || !m.options.tlsKey.empty())
+    m.server.EnableTls(m.options.tlsCert.string(), m.options.tlsKey.string());
 
   m.server.set_socket_options(ExclusivePortOptions);
   m.server.set_keep_alive_max_count(1000000);
@@ -245,7 +247,7 @@ int DevServer::Port() const { return impl_->port; }
 std::string DevServer::BaseUrl() const {
   std::string host = impl_->options.host;
   if (host.find(':') != std::string::npos) host = "[" + host + "]";
-  return "http://" + host + ":" + std::to_string(impl_->port) + "/";
+  return (impl_->server.IsTls() ? "https://" : "http://") + host + ":" + std::to_string(impl_->port) + "/";
 }
 
 uint64_t DevServer::RequestCount() const { return impl_->requests.load(); }

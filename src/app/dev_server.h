@@ -22,6 +22,8 @@ struct DevServerOptions {
   int port = 0;  // 0: any free port
   bool accessLog = true;
   ConnectionLimits limits{};  // workers, timeouts, connections per client
+  // Both set: serve over TLS with this certificate chain and key (PEM files).
+  std::filesystem::path tlsCert{}, tlsKey{};
 };
 
 class DevServer {
@@ -32,13 +34,14 @@ class DevServer {
   DevServer& operator=(const DevServer&) = delete;
 
   // Binds and starts serving on background threads; returns the bound port.
-  // Throws std::runtime_error when the root is not a directory or the port cannot be bound.
+  // Throws std::runtime_error when the root is not a directory, the TLS files cannot be used
+  // or the port cannot be bound.
   int Start();
   void Stop();
   bool IsRunning() const;
 
   int Port() const;
-  // "http://<host>:<port>/"
+  // "http://<host>:<port>/" ("https://" over TLS)
   std::string BaseUrl() const;
   uint64_t RequestCount() const;
 

@@ -4,6 +4,8 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <openssl/err.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -109,17 +112,33 @@ bool PollUntil(int sock, short events, Clock::time_point deadline, const std::fu
   }
 }
 
+// OpenSSL's reason for the last failure of this thread (its queue emptied).
+std::string TlsReason() {
+  const unsigned long code = ERR_peek_last_error();
+  ERR_clear_error();
+  if (code == 0) return "no reason given";
+  char text[256];
+  ERR_error_string_n(code, text, sizeof text);
+  return text;
+}
+
+void SetSocketTimeout(int sock, int option, int seconds) {
+  timeval tv{seconds, 0};
+  ::setsockopt(sock, SOL_SOCKET, option, &tv, sizeof tv);
+}
+
 }  // namespace
 
 // One connection's socket as the library reads and writes it: reads are buffered (the
 // library reads the request head a byte at a time) and bound by the request's deadline.
 class ConnectionStream : public httplib::Stream {
  public:
-  ConnectionStream(int sock, const ConnectionLimits& limits, std::function<bool()> stopped)
-      : sock_(sock), limits_(limits), stopped_(std::move(stopped)) {}
+  // `ssl`: the connection's TLS session, or null for plain HTTP.
+  ConnectionStream(int sock, SSL* ssl, const ConnectionLimits& limits, std::function<bool()> stopped)
+      : sock_(sock), ssl_(ssl), limits_(limits), stopped_(std::move(stopped)) {}
 
   void StartRequest() { deadline_ = Clock::now() + std::chrono::seconds(limits_.requestSeconds); }
-  bool HasBuffered() const { return begin_ < end_; }
+  bool HasBuffered() const { return begin_ < end_ || (ssl_ && SSL_pending(ssl_) > 0); }
   // The request did not arrive in time (the library then answers 400 and would keep going).
   bool TimedOut() const { return timedOut_; }
 
@@ -134,7 +153,7 @@ class ConnectionStream : public httplib::Stream {
         timedOut_ = true;
         return -1;
       }
-      ssize_t n = ::recv(sock_, buffer_, sizeof buffer_, 0);
+      ssize_t n = Receive();
       if (n <= 0) return n;
       begin_ = 0;
       end_ = static_cast<size_t>(n);
@@ -147,7 +166,9 @@ class ConnectionStream : public httplib::Stream {
 
   ssize_t write(const char* ptr, size_t size) override {
     if (!is_writable()) return -1;
-    return ::send(sock_, ptr, size, MSG_NOSIGNAL);
+    if (!ssl_) return ::send(sock_, ptr, size, MSG_NOSIGNAL);
+    const int n = SSL_write(ssl_, ptr, static_cast<int>(std::min<size_t>(size, INT32_MAX)));
+    return n > 0 ? n : -1;
   }
 
   void get_remote_ip_and_port(std::string& ip, int& port) const override { PeerAddress(sock_, ip, port); }
@@ -159,7 +180,21 @@ class ConnectionStream : public httplib::Stream {
   socket_t socket() const override { return sock_; }
 
  private:
+  // Plain bytes into the buffer. A TLS record that arrives only in part blocks for at most
+  // the socket's receive timeout (set for TLS connections), then counts as timed out.
+  ssize_t Receive() {
+    if (!ssl_) return ::recv(sock_, buffer_, sizeof buffer_, 0);
+    const int n = SSL_read(ssl_, buffer_, sizeof buffer_);
+    if (n > 0) return n;
+    const int why = SSL_get_error(ssl_, n);
+    ERR_clear_error();
+    if (why == SSL_ERROR_ZERO_RETURN) return 0;
+    if (why == SSL_ERROR_WANT_READ || why == SSL_ERROR_WANT_WRITE) timedOut_ = true;
+    return -1;
+  }
+
   int sock_;
+  SSL* ssl_;
   const ConnectionLimits& limits_;
   std::function<bool()> stopped_;
   Clock::time_point deadline_ = Clock::now();
@@ -176,6 +211,32 @@ GuardedHttpServer::GuardedHttpServer(ConnectionLimits limits) : limits_(limits) 
 void GuardedHttpServer::WidenBacklog() {
   socket_t sock = svr_sock_;
   if (sock != INVALID_SOCKET) ::listen(sock, limits_.backlog);
+}
+
+void GuardedHttpServer::EnableTls(const std::string& certFile, const std::string& keyFile) {
+  ERR_clear_error();
+  std::shared_ptr<SSL_CTX> ctx(SSL_CTX_new(TLS_server_method()), SSL_CTX_free);
+  if (!ctx) throw std::runtime_error("cannot set up TLS: " + TlsReason());
+  SSL_CTX_set_min_proto_version(ctx.get(), TLS1_2_VERSION);
+  if (SSL_CTX_use_certificate_chain_file(ctx.get(), certFile.c_str()) != 1)
+    throw std::runtime_error("cannot use the TLS certificate " + certFile + ": " + TlsReason());
+  if (SSL_CTX_use_PrivateKey_file(ctx.get(), keyFile.c_str(), SSL_FILETYPE_PEM) != 1)
+    throw std::runtime_error("cannot use the TLS key " + keyFile + ": " + TlsReason());
+  if (SSL_CTX_check_private_key(ctx.get()) != 1)
+    throw std::runtime_error("the TLS key " + keyFile + " does not belong to the certificate " + certFile);
+  tls_ = std::move(ctx);
+}
+
+SSL* GuardedHttpServer::AcceptTls(socket_t sock, const std::string& client) const {
+  // Blocking reads and writes of the session end after the connection's limits, so a client
+  // that stops halfway through the handshake or a record cannot hold its worker.
+  SetSocketTimeout(sock, SO_RCVTIMEO, limits_.requestSeconds);
+  SetSocketTimeout(sock, SO_SNDTIMEO, limits_.writeSeconds);
+  SSL* ssl = SSL_new(tls_.get());
+  if (ssl && SSL_set_fd(ssl, sock) == 1 && SSL_accept(ssl) == 1) return ssl;
+  engine::Log::Warningf("serve: TLS handshake with {} failed: {}", client, TlsReason());
+  SSL_free(ssl);
+  return nullptr;
 }
 
 bool GuardedHttpServer::Admit(const std::string& client) {
@@ -213,14 +274,21 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
         "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     (void)!::send(sock, kBusy, sizeof kBusy - 1, MSG_NOSIGNAL);
     ok = false;
+  } else if (SSL* ssl = tls_ ? AcceptTls(sock, client) : nullptr; tls_ && !ssl) {
+    ok = false;
+    Leave(client);
   } else {
-    ConnectionStream stream(sock, limits_, [this] { return svr_sock_ == INVALID_SOCKET; });
+    ConnectionStream stream(sock, ssl, limits_, [this] { return svr_sock_ == INVALID_SOCKET; });
     for (size_t served = 0; served < keep_alive_max_count_ && WaitForRequest(sock, stream); ++served) {
       stream.StartRequest();
       bool closed = false;
       ok = process_request(stream, served + 1 == keep_alive_max_count_, closed,
                            [](httplib::Request& req) { req.ranges.clear(); });
       if (!ok || closed || stream.TimedOut()) break;
+    }
+    if (ssl) {
+      SSL_shutdown(ssl);
+      SSL_free(ssl);
     }
     Leave(client);
   }

@@ -8,12 +8,15 @@
 //   - a request's line and headers must arrive whole within `requestSeconds`;
 //   - one client address holds at most `maxConnectionsPerClient` connections; more are
 //     answered 503 and closed.
+// With EnableTls every connection speaks TLS first (the handshake within `requestSeconds`).
 // Range headers are left to the handlers (the "Range" header is there, `Request::ranges` is
 // empty): the library's own range code answers a range past the end with a bogus length.
 #include <httplib.h>
+#include <openssl/ssl.h>
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -37,6 +40,10 @@ class GuardedHttpServer : public httplib::Server {
   // Call after binding: the library listens with a backlog of 5, so a burst of connections
   // (a browser's, a test's) loses SYNs and waits a second per retransmission.
   void WidenBacklog();
+  // Serves TLS with a certificate chain and its private key (PEM files). Call before
+  // listening. Throws std::runtime_error naming the file and OpenSSL's reason.
+  void EnableTls(const std::string& certFile, const std::string& keyFile);
+  bool IsTls() const { return tls_ != nullptr; }
 
  private:
   bool process_and_close_socket(socket_t sock) override;
@@ -44,7 +51,11 @@ class GuardedHttpServer : public httplib::Server {
   void Leave(const std::string& client);
   bool WaitForRequest(socket_t sock, const ConnectionStream& stream) const;
 
+  // The TLS handshake of a new connection; null (the cause logged) when it fails.
+  SSL* AcceptTls(socket_t sock, const std::string& client) const;
+
   ConnectionLimits limits_;
+  std::shared_ptr<SSL_CTX> tls_;
   std::mutex clientsMutex_;
   std::map<std::string, size_t> clients_;  // open connections per client address
 };

@@ -4,9 +4,10 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/commands.h"
-#include "framework/app_const.h"
 #include "pack/pack_content.h"
 #include "pack/pack_scripts.h"
 #include "shell/shell.h"
@@ -22,12 +23,12 @@ void AddPackScripts(CLI::App& pack) {
   cmd->add_option("SRC", src, "Scripts folder (Main.lua, Logic/...)")->required()->check(CLI::ExistingDirectory);
   cmd->add_option("OUT", out, "Output folder; bundles go to OUT/lua/")->required();
   cmd->callback([] {
+    if (!RunParsedCommand()) return;
     // The key comes from the same setting as the shell's (COVE_PASSWORD or the build
     // default), never from the command line, and is never printed.
-    Tessel::AppConst::LoadSettings();
     pack::PackScriptsReport report;
     std::string error;
-    if (!pack::PackScripts(src, out, Tessel::AppConst::password, report, error)) {
+    if (!pack::PackScripts(src, out, shell::ScriptBundleKey(), report, error)) {
       std::fprintf(stderr, "cove pack scripts: %s\n", error.c_str());
       ExitCode() = 1;
       return;
@@ -42,21 +43,28 @@ void AddPackScripts(CLI::App& pack) {
 
 // `cove pack SRC OUT`: the whole content tree -> OUT/package and OUT/server.
 void AddPackContent(CLI::App& pack) {
-  static std::string src, out;
+  static std::string src, out, signingKey;
+  static std::vector<std::string> trusted;
   pack.add_option("SRC", src, "Content tree (pack.json, lua/, bundles/, vrn_res/, Resources/)");
   pack.add_option("OUT", out, "Output folder: OUT/package and OUT/server");
+  // A path, never the key itself: the key stays in its file and out of every log.
+  pack.add_option("--sign", signingKey,
+                  "Ed25519 private key (PEM, as openssl genpkey -algorithm ed25519 writes it): sign the server's "
+                  "version.txt and files.txt (.sig beside them) and put its public key into the package (update.pub)");
+  pack.add_option("--trust", trusted,
+                  "With --sign: a PEM public key the package trusts too (repeatable; for rotating keys)")
+      ->allow_extra_args(false);  // one file per --trust: the words after it stay SRC and OUT
   pack.callback([&pack] {
     if (!pack.get_subcommands().empty()) return;
-    if (src.empty() || out.empty()) {
-      std::fprintf(stderr, "cove pack: give SRC and OUT (or a subcommand, see --help)\n");
-      ExitCode() = 2;
-      return;
-    }
-    Tessel::AppConst::LoadSettings();
+    if (src.empty() || out.empty())  // a wrong command line, told as the parser tells one
+      throw CLI::RequiredError("SRC and OUT are required (or a subcommand)", CLI::ExitCodes::RequiredError);
+    if (!RunParsedCommand()) return;
+    pack::PackContentOptions options;
+    options.key = shell::ScriptBundleKey();
     // Templates are checked against the component types the shell knows.
     shell::RegisterComponentTypes();
-    pack::PackContentOptions options;
-    options.key = Tessel::AppConst::password;
+    options.signingKey = signingKey;
+    options.trustedKeys.assign(trusted.begin(), trusted.end());
     pack::PackContentReport report;
     std::string error;
     if (!pack::PackContent(src, out, options, report, error)) {
@@ -69,6 +77,8 @@ void AddPackContent(CLI::App& pack) {
         "packed version %lld (folder %s): %d scripts, %zu bundles, %zu manifest lines into %s/package and %s/server\n",
         report.version, report.gameVersion.c_str(), report.scripts, report.bundles.size(), report.manifestLines,
         out.c_str(), out.c_str());
+    if (report.trustedKeys > 0)
+      std::printf("signed version.txt and files.txt; the package trusts %zu key(s) (update.pub)\n", report.trustedKeys);
     ExitCode() = 0;
   });
 }

@@ -8,28 +8,27 @@
 
 #include "app/cli_checks.h"
 #include "app/commands.h"
-#include "app/dialog_prompt.h"
+#include "app/desktop_platform.h"
 #include "app/frame_output.h"
-#include "app/progress_line.h"
-#include "app/run_script.h"
-#include "app/shell_session.h"
 #include "engine/core/log.h"
-#include "framework/kv_util_channel.h"
-#include "sdk/sdk_simulator.h"
-#include "ui/show_fps.h"
-#include "update/game_manager.h"
+#include "shell/dialog_prompt.h"
+#include "shell/game.h"
+#include "shell/session.h"
 
 namespace app {
 
 namespace {
 
 struct RunFlags {
-  SessionOptions session;  // its sound device: set from --null-audio
+  PlatformFlags platform;
+  shell::SessionOptions session;  // its sound device: set from --null-audio
   int64_t frames = 0;
   double seconds = 0;
   bool headless = false;
   std::string sdkFile;      // desktop SDK simulator configuration
   std::string server;       // content server on desktop
+  std::string gameServer;   // HOST:PORT of the game server (AppConst.SocketAddress, SocketPort)
+  std::string caFile;       // the CAs an https content server's certificate must chain to
   bool yes = false;         // answer the loading screen's dialogs: confirm, retry
   FrameOutputFlags output;  // window, screenshots
   bool fastUpdate = false;  // the update's files several at a time (or COVE_FAST_UPDATE=1)
@@ -59,29 +58,34 @@ bool FastUpdateSetting(bool flag) {
   return flag || (env && std::string_view(env) == "1");
 }
 
+shell::StartOptions StartOptionsOf(const RunFlags& f) {
+  shell::StartOptions o;
+  o.sdkFile = f.sdkFile;
+  o.updateServer = f.server;
+  o.gameServer = f.gameServer;
+  o.fastUpdate = FastUpdateSetting(f.fastUpdate);
+  o.showFps = f.showFps;
+  o.terminal = true;
+  o.dialogs = shell::DialogPrompt::ForThisProcess(f.yes);
+  o.caFile = f.caFile;
+  o.playScript = f.script;
+  o.playArgs = f.scriptArgs;
+  o.frameLimit = f.frames;
+  o.secondsLimit = f.seconds;
+  return o;
+}
+
 // 0 once the game's scripts started; else 1, and the cause is the last line.
 int Run(const RunFlags& f) {
-  ShellSession::InstallSignalHandlers();
-  if (!f.sdkFile.empty()) qelsdk::DesktopSdkSimulator::InstallFromFile(f.sdkFile);
-  if (!f.server.empty()) KvUtil::desktopUpdateUrl = f.server;
-  Tessel::GameManager::fastUpdate = FastUpdateSetting(f.fastUpdate);
-  Tessel::ShowFPS::shownFromStart = f.showFps;
-  if (!f.script.empty()) RunScript::InstallBindings();
-  StartOutcome outcome;
+  shell::Session::InstallSignalHandlers();
+  shell::StartResult result;
   std::string missing;  // pictures asked for and not written
   {
-    ShellSession s(f.session);
+    shell::SessionOptions so = f.session;
+    so.platform = MakePlatform(f.platform);
+    shell::Session s(so);
     engine::Engine& e = s.engine();
-    engine::SceneObject* terminal = e.scene().Create("Terminal");
-    terminal->AddComponent<ProgressLine>();
-    DialogPrompt::Options prompt;
-    prompt.answer = DialogPrompt::ForThisProcess(f.yes);
-    terminal->AddComponent<DialogPrompt>()->Configure(prompt);
-    if (!f.script.empty()) {
-      auto* driver = terminal->AddComponent<RunScript>();
-      driver->path = f.script;
-      driver->args = f.scriptArgs;
-    }
+    std::unique_ptr<shell::Game> game = shell::Start(e, StartOptionsOf(f));
     FrameOutput output(e, f.output);
     if (UseFixedStep(f)) {
       e.SetFixedStep(true);
@@ -90,20 +94,20 @@ int Run(const RunFlags& f) {
     int64_t frames = e.Run(f.frames, f.seconds);
     engine::Log::Infof("cove: stopped after {} frames ({:.2f} s)", frames, e.time().realtimeSinceStartup);
     s.FinishAudio();
-    outcome = s.Outcome();
+    result = game->Result();
     missing = output.Missing(frames);
   }
-  if (outcome.started && RunScript::failure().empty() && missing.empty()) return 0;
+  if (result.started && result.playFailure.empty() && missing.empty()) return 0;
   std::fflush(stdout);
-  if (outcome.started && !RunScript::failure().empty()) {
-    std::fprintf(stderr, "cove run: the run script failed: %s\n", RunScript::failure().c_str());
+  if (result.started && !result.playFailure.empty()) {
+    std::fprintf(stderr, "cove run: the run script failed: %s\n", result.playFailure.c_str());
     return 1;
   }
-  if (outcome.started) {
+  if (result.started) {
     std::fprintf(stderr, "cove run: %s\n", missing.c_str());
     return 1;
   }
-  std::fprintf(stderr, "cove run: the game's scripts did not start: %s\n", outcome.cause.c_str());
+  std::fprintf(stderr, "cove run: the game's scripts did not start: %s\n", result.cause.c_str());
   return 1;
 }
 
@@ -112,13 +116,12 @@ int Run(const RunFlags& f) {
 void AddRunCommand(CLI::App& cli) {
   auto flags = std::make_shared<RunFlags>();
   CLI::App* run = cli.add_subcommand("run", "Run the shell: start-up, content update, then the game's scripts");
-  run->add_option("--package", flags->session.platform.package,
+  run->add_option("--package", flags->platform.package,
                   "Package content: a folder, or the package zip with --platform android");
-  run->add_option("--data", flags->session.platform.data,
-                  "Writable data directory (default: $XDG_DATA_HOME/cove_game/)");
-  run->add_option("--persistent", flags->session.platform.persistent,
+  run->add_option("--data", flags->platform.data, "Writable data directory (default: $XDG_DATA_HOME/cove_game/)");
+  run->add_option("--persistent", flags->platform.persistent,
                   "Engine storage for preferences and logs (default: $XDG_DATA_HOME/cove)");
-  run->add_option("--platform", flags->session.platform.platform, "windows (desktop), android, ios or webgl")
+  run->add_option("--platform", flags->platform.platform, "windows (desktop), android, ios or webgl")
       ->capture_default_str();
   auto* frames = run->add_option("--frames", flags->frames,
                                  "Stop after N frames (without --frames or --seconds: until the game quits, the "
@@ -128,6 +131,13 @@ void AddRunCommand(CLI::App& cli) {
   frames->excludes(seconds);
   run->add_option("--server", flags->server,
                   "Content server base URL on desktop (default: the build setting COVE_TEST_SERVER)");
+  run->add_option("--game-server", flags->gameServer,
+                  "HOST:PORT of the game server (AppConst.SocketAddress and SocketPort for the scripts)")
+      ->check(HostPort());
+  run->add_option("--ca-file", flags->caFile,
+                  "PEM file of the certificate authorities an https content server must be signed by (a private "
+                  "CA), instead of the system's store")
+      ->check(CLI::ExistingFile);
   auto* headless =
       run->add_flag("--headless", flags->headless, "No window (the default; frames still go to the screen buffer)");
   AddFrameOutputOptions(*run, flags->output, headless);
@@ -138,7 +148,7 @@ void AddRunCommand(CLI::App& cli) {
   run->add_flag("--null-audio", flags->nullAudio,
                 "Mix on the null device (in step with the engine clock) even when a sound card is there");
   run->add_option("--sdk", flags->sdkFile, "JSON file configuring the desktop SDK simulator")->check(CLI::ExistingFile);
-  AddScreenOptions(*run, flags->session.platform);
+  AddScreenOptions(*run, flags->platform);
   run->add_flag("--yes", flags->yes,
                 "Answer the loading screen's dialogs: confirm a large download, retry a failed update (3 times)");
   run->add_flag("--fast-update", flags->fastUpdate,
@@ -165,7 +175,7 @@ void AddRunCommand(CLI::App& cli) {
   run->callback([flags, fixedStep, realStep] {
     flags->session.soundDevice = !flags->nullAudio;
     flags->fixedStepGiven = fixedStep->count() > 0 || realStep->count() > 0;
-    ExitCode() = Run(*flags);
+    if (RunParsedCommand()) ExitCode() = Run(*flags);
   });
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 // Small helpers for bundle names as the loaders and the asset cache normalise them.
-#include <algorithm>
-#include <cctype>
 #include <string>
 #include <string_view>
 
+#include "engine/core/ascii.h"
 #include "framework/util.h"
 
 namespace bundle_names {
@@ -15,15 +14,16 @@ inline bool EndsWith(const std::string& s, std::string_view tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-inline std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 // The name with the bundle extension (added when missing).
 inline std::string WithExt(std::string s) {
   if (!EndsWith(s, kExt)) s += kExt;
   return s;
+}
+
+// A bundle name from the scripts as the loader files it: a bare name gets the extension and
+// is lower-cased as a whole; a name that has the extension already is kept as given.
+inline std::string Normalised(std::string s) {
+  return EndsWith(s, kExt) ? s : engine::AsciiLower(s + std::string(kExt));
 }
 
 // The package's streaming-assets folder, without a final "/" (a jar:file:// address on

@@ -14,6 +14,7 @@
 #include "engine/content/resources.h"
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
+#include "engine/core/ascii.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
@@ -30,7 +31,6 @@ namespace {
 
 using bundle_names::EndsWith;
 using bundle_names::kExt;
-using bundle_names::Lower;
 using bundle_names::WithExt;
 
 // A script function called once with the result, then released. Copies of the native
@@ -79,12 +79,12 @@ void KvAssetCacheMgr::LoadSceneObject(std::string abName, std::string resName, l
 
 void KvAssetCacheMgr::New_LoadSceneObject(std::string abName, std::string resName, lua::Function lua,
                                           TemplateCallback callback) {
-  LoadSceneObject(Lower(std::move(abName)), std::move(resName), std::move(lua), std::move(callback));
+  LoadSceneObject(engine::AsciiLower(std::move(abName)), std::move(resName), std::move(lua), std::move(callback));
 }
 
 void KvAssetCacheMgr::SyncLoadSceneObject(std::string abName, std::string resName, lua::Function lua,
                                           TemplateCallback callback) {
-  LoadSceneObject(Lower(std::move(abName)), std::move(resName), std::move(lua), std::move(callback));
+  LoadSceneObject(engine::AsciiLower(std::move(abName)), std::move(resName), std::move(lua), std::move(callback));
 }
 
 void KvAssetCacheMgr::_LoadSceneObject(std::string abName, std::string resName, lua::Function func,
@@ -161,7 +161,7 @@ void KvAssetCacheMgr::SyncLoadDynSprite(std::string assetname, lua::Function fun
   KvILoadAsset* loader = AssetMgr();
   if (!loader) return;
   OneShot script(std::move(func));
-  loader->SyncLoadDynSprite(Lower(std::move(assetname)), Deliver<engine::Sprite>(script, callback));
+  loader->SyncLoadDynSprite(engine::AsciiLower(std::move(assetname)), Deliver<engine::Sprite>(script, callback));
 }
 
 // One asset of type T out of a bundle the bundle loader opens (or has open), to a script.
@@ -270,13 +270,8 @@ float KvAssetCacheMgr::GetTextSize(engine::Font* font, int size, const std::stri
 
 float KvAssetCacheMgr::GetTextSize(engine::SceneObject* obj, int size, const std::string& text) const {
   if (!obj || text.empty()) return 0.0f;
-  std::shared_ptr<engine::Font> font;
-  if (TextFontOf) {
-    font = TextFontOf(obj);
-  } else if (auto* label = obj->GetComponent<engine::Text>()) {
-    font = label->font();
-  }
-  return GetTextSize(font.get(), size, text);
+  auto* label = obj->GetComponent<engine::Text>();
+  return GetTextSize(label ? label->font().get() : nullptr, size, text);
 }
 
 std::shared_ptr<engine::ObjectTemplate> KvAssetCacheMgr::LoadResource(const std::string& name) {
@@ -294,8 +289,7 @@ void KvAssetCacheMgr::UnloadAssets2(std::string abName, bool b) {
 }
 
 engine::Routine KvAssetCacheMgr::LoadAssetBundle(std::string abname, BundleCallback call) {
-  std::string name = abname;
-  if (!EndsWith(name, kExt)) name = Lower(name + std::string(kExt));
+  const std::string name = bundle_names::Normalised(abname);
   // The name comes from scripts: it must stay inside the content folders.
   if (!engine::CheckRelativePath(name).empty()) {
     engine::Log::Errorf("KvAssetCacheMgr.LoadAssetBundle: refused the bundle name '{}'", abname);

@@ -72,9 +72,6 @@ class KvAssetCacheMgr : public Tessel::Singleton<KvAssetCacheMgr> {
   // Width of `text` in the font of the text component of `obj`, at `size` pixels.
   float GetTextSize(engine::SceneObject* obj, int size, const std::string& text) const;
   static float GetTextSize(engine::Font* font, int size, const std::string& text);
-  // How GetTextSize finds the font of an object (tests, other text components); unset, it
-  // is the font of the object's engine::Text.
-  static inline std::function<std::shared_ptr<engine::Font>(engine::SceneObject*)> TextFontOf;
 
   std::shared_ptr<engine::ObjectTemplate> LoadResource(const std::string& name);
   void Collect();

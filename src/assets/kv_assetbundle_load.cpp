@@ -8,6 +8,7 @@
 
 #include "assets/bundle_files.h"
 #include "assets/bundle_names.h"
+#include "engine/core/ascii.h"
 #include "engine/core/log.h"
 #include "framework/app_const.h"
 #include "framework/encrypt_util.h"
@@ -25,7 +26,6 @@ using bundle_files::IsAndroid;
 using bundle_files::SafeRelative;
 using bundle_names::EndsWith;
 using bundle_names::kExt;
-using bundle_names::Lower;
 
 std::string FirstPiece(const std::string& s) { return s.substr(0, s.find('.')); }
 
@@ -223,8 +223,7 @@ KvAssetbundleLoad::Record KvAssetbundleLoad::FindOpen(const std::string& name) {
 }
 
 void KvAssetbundleLoad::SyncLoadAb(std::string abname, BundleCallback callback) {
-  std::string name = abname;
-  if (!EndsWith(name, kExt)) name = Lower(name + std::string(kExt));
+  const std::string name = bundle_names::Normalised(abname);
   if (RefusedForCycle(name)) return;
   Record rec = FindOpen(name);
   if (rec) {
@@ -283,9 +282,7 @@ engine::Routine KvAssetbundleLoad::AsynLoadAb2(std::string abname1, BundleCallba
 }
 
 engine::Routine KvAssetbundleLoad::AsynLoad(std::string abname1, BundleCallback callback, bool logRes) {
-  std::string name = abname1;
-  if (!EndsWith(name, kExt)) name += kExt;
-  name = Lower(name);
+  const std::string name = engine::AsciiLower(bundle_names::WithExt(abname1));
   if (RefusedForCycle(name)) co_return;
   if (Record rec = FindOpen(name)) {
     // Counted as its release will count it (and as a synchronous load of an open bundle).

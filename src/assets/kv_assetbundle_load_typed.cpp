@@ -9,6 +9,7 @@
 #include "engine/content/object_template.h"
 #include "engine/content/resources.h"
 #include "engine/content/sprite.h"
+#include "engine/core/ascii.h"
 
 using engine::AssetBundle;
 
@@ -16,7 +17,6 @@ namespace {
 
 using bundle_names::EndsWith;
 using bundle_names::kExt;
-using bundle_names::Lower;
 
 // Takes an asset of a type; false when the bundle lists it but it cannot be built (a broken
 // template or picture): the bundle has reported that, once, and the load calls nothing back.
@@ -109,9 +109,8 @@ void KvAssetbundleLoad::SyncLoadInstance(std::string abName, BundleCallback load
 }
 
 void KvAssetbundleLoad::ReleaseAfterText(const std::string& name, const std::shared_ptr<AssetBundle>& bundle) {
-  std::string key = name;
-  if (!EndsWith(key, kExt)) key = Lower(key + std::string(kExt));
-  for (const std::string& k : {key, Lower(key)}) {
+  const std::string key = bundle_names::Normalised(name);
+  for (const std::string& k : {key, engine::AsciiLower(key)}) {
     auto it = m_bundles.find(k);
     if (it == m_bundles.end() || it->second->m_bundle != bundle) continue;
     if (it->second->m_bundleRef > 1) {

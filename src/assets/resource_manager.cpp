@@ -3,6 +3,7 @@
 #include "assets/bundle_files.h"
 #include "assets/bundle_names.h"
 #include "engine/content/asset_bundle.h"
+#include "engine/core/ascii.h"
 #include "engine/core/log.h"
 #include "framework/util.h"
 
@@ -13,7 +14,7 @@ void ResourceManager::initialize(const std::function<void()>& func) {
 }
 
 std::shared_ptr<engine::AssetBundle> ResourceManager::LoadBundle(const std::string& name) {
-  const std::string file = bundle_names::Lower(name) + std::string(bundle_names::kExt);
+  const std::string file = engine::AsciiLower(name) + std::string(bundle_names::kExt);
   if (!bundle_files::SafeRelative(file)) {
     engine::Log::Errorf("ResourceManager.LoadBundle: refused the bundle name '{}' (it would leave the content folders)",
                         name);

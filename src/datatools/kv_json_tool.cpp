@@ -9,6 +9,7 @@
 #include "datatools/kv_json_writer.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
+#include "engine/io/json_text.h"
 
 using Node = KvJsonTool::Node;
 
@@ -85,6 +86,7 @@ Node KvJsonTool::ReadJson(const char* text) {
 
 Node KvJsonTool::ReadJson(const std::string& text) {
   kv_json::CheckTextDepth(text);
+  if (std::string nul = engine::NulByteProblem(text); !nul.empty()) throw KvJsonError("not JSON: " + nul);
   try {
     return Node::parse(text);
   } catch (const nlohmann::json::exception& e) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -26,15 +27,17 @@ class Facade {
 
   // Adds the pair when the name is not yet registered; an existing entry stays.
   void AddManager(const std::string& typeName, engine::Object* obj);
-  template <class T>
-  void AddManager(const std::string& typeName) {
+  // Adds a T made with `args` to "GameManager" under the name, unless the name is taken.
+  template <class T, class... Args>
+  void AddManager(const std::string& typeName, Args&&... args) {
     if (m_Managers.count(typeName) && m_Managers[typeName]) return;
     engine::SceneObject* gm = AppGameManager();
     if (!gm) {
       engine::Log::Errorf("AddManager {}: no \"GameManager\" scene object", typeName);
       return;
     }
-    m_Managers[typeName] = engine::Ref<engine::Object>(static_cast<engine::Object*>(gm->AddComponent<T>()));
+    m_Managers[typeName] =
+        engine::Ref<engine::Object>(static_cast<engine::Object*>(gm->AddComponent<T>(std::forward<Args>(args)...)));
   }
   // None when the name is not registered (or its manager is gone); a wrong type throws.
   template <class T>

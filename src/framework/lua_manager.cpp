@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/content/asset_bundle.h"
+#include "engine/core/ascii.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
@@ -16,17 +17,9 @@
 
 namespace Tessel {
 
-namespace {
+namespace {}  // namespace
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-}  // namespace
-
-LuaManager::LuaManager() = default;
+LuaManager::LuaManager(lua::Libraries libraries) : libraries_(libraries) {}
 LuaManager::~LuaManager() {
   // The engine is tearing the scene down: no destroy requests now, just let go.
   if (looper_) looper_->SetHost(nullptr);
@@ -42,7 +35,7 @@ void LuaManager::OnDestroy() { Close(); }
 
 void LuaManager::CreateState() {
   if (state_) return;
-  state_ = std::make_unique<lua::State>();
+  state_ = std::make_unique<lua::State>(libraries_);
   state_->SetModuleResolver(searcher_.Resolver());
   if (InstalledShell().bindScripts) InstalledShell().bindScripts(*state_);
 }
@@ -109,7 +102,7 @@ void LuaManager::OpenScriptBundles() {
     if (!bundle)
       if (const std::string mended = RepairBrokenFile(file); !mended.empty())
         bundle = OpenScriptBundle(mended, unpacked);
-    if (bundle) searcher_.AddBundle(Lower(name), std::move(bundle));
+    if (bundle) searcher_.AddBundle(engine::AsciiLower(name), std::move(bundle));
   }
 }
 

@@ -19,13 +19,15 @@ class LuaManager : public Manager {
  public:
   COVE_TYPE_NAME(LuaManager)
 
-  LuaManager();
+  // `libraries`: the standard libraries of its state, the game's set by default (no
+  // programs, no native code); `cove exec` asks for the whole library.
+  explicit LuaManager(lua::Libraries libraries = lua::Libraries::Game);
   ~LuaManager() override;
 
   // The host registered as "LuaScriptMgr", or null.
   static LuaManager* Instance();
 
-  // Creates the state: standard libraries, lpeg, bit, cjson ("cjson", "cjson.safe"), and
+  // Creates the state: its standard libraries, lpeg, bit, cjson ("cjson", "cjson.safe"), and
   // every class bound for the scripts.
   void OnCreate() override;
   void OnDestroy() override;
@@ -60,6 +62,7 @@ class LuaManager : public Manager {
  private:
   void CreateState();
 
+  lua::Libraries libraries_;
   std::unique_ptr<lua::State> state_;
   lua::ScriptSearcher searcher_;
   engine::Ref<LuaLooper> looper_;

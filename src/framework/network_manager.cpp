@@ -18,7 +18,13 @@ int TdrDataPath(lua_State* L) {
 
 int OpenTdr(lua_State* L, const std::string& dataPath) {
   lua_getfield(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
-  lua_createtable(L, 0, 3);
+  // The sessions and protocols are bound into the module with the scripts' classes; this
+  // adds where the game's data is. A state bound without them gets a module of its own.
+  lua_pushstring(L, "tdr");
+  if (lua_rawget(L, -2) != LUA_TTABLE) {
+    lua_pop(L, 1);
+    lua_createtable(L, 0, 3);
+  }
   lua_pushlstring(L, dataPath.data(), dataPath.size());
   lua_setfield(L, -2, "DataPath");
   lua_pushlstring(L, dataPath.data(), dataPath.size());
@@ -43,6 +49,22 @@ void NetworkManager::OnInit() {
   Util::CallMethod("Network", "Start");
 }
 
-void NetworkManager::Unload() { Util::CallMethod("Network", "Unload"); }
+// The scripts' module says goodbye first (it may still send), then every session ends.
+void NetworkManager::Unload() {
+  Util::CallMethod("Network", "Unload");
+  LuaManager* host = LuaManager::Instance();
+  if (!host || !host->state()) return;
+  lua_State* L = host->state()->L();
+  lua_getfield(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
+  lua_pushstring(L, "tdr");
+  if (lua_rawget(L, -2) == LUA_TTABLE) {
+    lua_pushstring(L, "CloseAll");
+    if (lua_rawget(L, -2) == LUA_TFUNCTION)
+      host->state()->PCall(0, 0);
+    else
+      lua_pop(L, 1);
+  }
+  lua_pop(L, 2);
+}
 
 }  // namespace Tessel

@@ -16,12 +16,13 @@ class NetworkManager : public Manager {
   // Opens "tdr" (require "tdr" gives the module; it knows Util.DataPath), then calls
   // Network.Start(). Without a Lua host nothing happens.
   void OnInit();
-  // Calls Network.Unload().
+  // Calls Network.Unload(), then closes every session of "tdr" (tdr.CloseAll).
   void Unload();
 };
 
-// The native "tdr" module: a table with DataPath (the data directory the protocol files are
-// read from, below "net/") and Version. Entered in package.loaded; returns the table.
+// The native "tdr" module (package.loaded.tdr, bound with the scripts' classes; made here when
+// it is not): adds DataPath (the data directory the protocol files are read from, below
+// "net/"), GetDataPath() and Version. Returns the table.
 int OpenTdr(lua_State* L, const std::string& dataPath);
 
 }  // namespace Tessel

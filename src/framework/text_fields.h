@@ -1,6 +1,7 @@
 #pragma once
 // Values cross between the scripts, the update worker and the views as text fields joined
 // by "|", "," or "&". One splitter and one trimmer for all of them.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@ namespace Tessel {
 // Every field, empty ones included: "a||b" gives "a", "", "b"; "" gives one empty field.
 inline std::vector<std::string> SplitFields(std::string_view text, char sep) {
   std::vector<std::string> out;
+  out.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), sep)) + 1);  // one allocation
   size_t start = 0;
   for (;;) {
     size_t p = text.find(sep, start);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/core/ascii.h"
 #include "engine/core/build_info.h"
 #include "engine/core/engine.h"
 #include "engine/io/files.h"
@@ -27,11 +28,6 @@ int64_t TickMs() {
 }
 
 engine::Platform& P() { return engine::Engine::Get().platform(); }
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
 
 std::string WithSlash(std::string s) {
   if (s.empty() || s.back() != '/') s += '/';
@@ -60,7 +56,7 @@ std::string Util::platform() {
 std::string Util::DataPath() {
   engine::Platform& p = P();
   if (!p.dataDirectory.empty()) return WithSlash(p.dataDirectory);
-  const std::string app = Lower(AppConst::AppName);
+  const std::string app = engine::AsciiLower(AppConst::AppName);
   if (p.isMobile()) return p.persistentDataPath + "/" + app + "/";
   // Desktop: the user's data folder rather than a fixed drive letter.
   return engine::UserDataHome() + "/" + app + "/";

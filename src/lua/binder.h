@@ -11,6 +11,12 @@
 //       .Static<&KvUtil::GetChannelName>("GetChannelName") // KvUtil.GetChannelName()
 //       .StaticField<&KvUtil::isTiShen>("isTiShen");       // KvUtil.isTiShen = true
 //
+// A component is bound from its description (engine/core/describe.h), which the templates read
+// too; the binding adds only what it checks or converts:
+//
+//   lua::Bind<engine::Camera>(state, "Camera")                      // every described member
+//       .Property<&ClearFlags, &SetClearFlags>("clearFlags");     // a checked setter
+//
 // Binding the same name again adds to the same class, so several subsystems can each add
 // their own members to one class (KvUtil). Registering a name twice adds an overload,
 // chosen by argument count and types in registration order. Every C function is generated
@@ -21,8 +27,10 @@
 #include <string_view>
 #include <type_traits>
 
+#include "engine/core/describe.h"
 #include "lua/call.h"
 #include "lua/class_info.h"
+#include "lua/function_call.h"
 #include "lua/stack.h"
 #include "lua/state.h"
 
@@ -138,7 +146,7 @@ class Class : public StaticClass {
   // obj:Name(...): a member function, or a free function taking T& / T* first.
   template <auto F>
   Class& Method(const char* name) {
-    AddMethod(name, &detail::Entry<F, true>, &detail::Match<F, true>);
+    AddMethod(name, &detail::Entry<F, true, T>, &detail::Match<F, true, T>);
     return *this;
   }
   // A hand-written method (self at 1).
@@ -149,22 +157,37 @@ class Class : public StaticClass {
   // obj.name: a getter (member R f() const, or free R f(T&)) and optional setter.
   template <auto G, auto S = nullptr>
   Class& Property(const char* name) {
-    AddGetter(name, &detail::Getter<G>);
-    if constexpr (!std::is_same_v<decltype(S), std::nullptr_t>) AddSetter(name, &detail::Setter<S>);
+    AddGetter(name, &detail::Getter<G, T>);
+    if constexpr (!std::is_same_v<decltype(S), std::nullptr_t>) AddSetter(name, &detail::Setter<S, T>);
+    return *this;
+  }
+  // A hand-written property: `getter` gets (self, key) and pushes the value; `setter`, when
+  // given, gets (self, key, value). For values kept on the Lua side of the object.
+  Class& RawProperty(const char* name, lua_CFunction getter, lua_CFunction setter = nullptr) {
+    AddGetter(name, getter);
+    if (setter) AddSetter(name, setter);
     return *this;
   }
   // obj.name for a data member (&T::x), readable and writable.
   template <auto M>
   Class& Field(const char* name) {
-    AddGetter(name, &detail::Getter<M>);
-    AddSetter(name, &detail::Setter<M>);
+    AddGetter(name, &detail::Getter<M, T>);
+    AddSetter(name, &detail::Setter<M, T>);
     return *this;
   }
   template <auto M>
   Class& ReadOnlyField(const char* name) {
-    AddGetter(name, &detail::Getter<M>);
+    AddGetter(name, &detail::Getter<M, T>);
     return *this;
   }
+  // A Ref<X> member of a description: to the scripts, an object field like any other.
+  template <auto M>
+  Class& Reference(const char* name) {
+    return Field<M>(name);
+  }
+  // The side markers of a description: what templates alone read is dropped here.
+  Class& ScriptOnly() { return *this; }
+  engine::Skip<Class> TemplateOnly() { return engine::Skip<Class>(*this); }
   // A metamethod on instances ("__add", "__eq", "__tostring"...), overloads allowed:
   // F takes the operands in Lua's order (for __mul with a number first, register both).
   template <auto F>
@@ -192,6 +215,14 @@ class Class : public StaticClass {
     return *this;
   }
 };
+
+// T with every member its description names (Describe(d, engine::Of<T>), beside the class).
+template <class T>
+Class<T> Bind(State& state, std::string_view fullName) {
+  Class<T> c(state, fullName);
+  Describe(c, engine::Of<T>{});
+  return c;
+}
 
 // Pushes any value the binder can convert (a shorthand for C++ code driving the stack).
 template <class V>

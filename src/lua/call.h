@@ -41,6 +41,12 @@ struct FnTraits<R (C::*)(A...) noexcept> : FnTraits<R (C::*)(A...)> {};
 template <class R, class C, class... A>
 struct FnTraits<R (C::*)(A...) const noexcept> : FnTraits<R (C::*)(A...)> {};
 
+// The class a member is reached through: the bound class T when it derives from the member's
+// own class (a member named through a derived class, &Image::color, is the base's), so the
+// base need not be bound itself. Void: the member's own class.
+template <class Owner, class T>
+using SelfOf = std::conditional_t<!std::is_void_v<T> && std::is_base_of_v<Owner, T>, T, Owner>;
+
 // Name of the running bound function (its first upvalue), for messages.
 inline const char* CalleeName(lua_State* L) {
   const char* n = lua_tostring(L, lua_upvalueindex(1));
@@ -161,7 +167,7 @@ int CallAndPush(lua_State* L, Fn&& fn) {
 // clang-format 14 would put the call of an immediately-called template lambda on a line of its own.
 // clang-format off
 // kMethod: self is Lua argument 1 and argument numbers in messages leave it out.
-template <auto F, bool kMethod>
+template <auto F, bool kMethod, class T = void>
 int Invoke(lua_State* L) {
   using Tr = FnTraits<decltype(F)>;
   using Args = typename Tr::Args;
@@ -172,7 +178,7 @@ int Invoke(lua_State* L) {
     return std::tuple<typename Param<std::tuple_element_t<I, Args>>::Storage...>{};
   }(Seq{});
   if constexpr (Tr::kMember) {
-    typename Tr::Self* self = nullptr;
+    SelfOf<typename Tr::Self, T>* self = nullptr;
     if (!GetSelf(L, self, err)) return Fail(L, err);
     if (!GetArgs<Args>(L, 2, 1, storage, err, Seq{})) return Fail(L, err);
     return CallAndPush<typename Tr::Ret>(L, [&]() -> decltype(auto) {
@@ -206,17 +212,30 @@ int Invoke(lua_State* L) {
 }
 // clang-format on
 
-template <auto F, bool kMethod>
+template <auto F, bool kMethod, class T = void>
 int Entry(lua_State* L) {
-  int n = Invoke<F, kMethod>(L);
+  int n = Invoke<F, kMethod, T>(L);
   if (n < 0) return Raise(L);
   return n;
+}
+
+// Whether argument I fits. The self of a free function bound as a method fits by its class
+// alone, as a member function's does: a destroyed self then fails with its own message.
+template <class Args, size_t I, bool kFreeMethod>
+bool ArgFits(lua_State* L, int idx) {
+  using P = std::tuple_element_t<I, Args>;
+  if constexpr (kFreeMethod && I == 0 && std::is_reference_v<P> && kIsBoundClass<std::remove_cvref_t<P>>) {
+    Box* b = ToBox(L, idx);
+    return b && b->cls->IsA(TypeKey<std::remove_cvref_t<P>>());
+  } else {
+    return Param<P>::Is(L, idx);
+  }
 }
 
 // clang-format 14 would put the call of an immediately-called template lambda on a line of its own.
 // clang-format off
 // Whether the Lua arguments fit F: their count, then each one's type.
-template <auto F, bool kMethod>
+template <auto F, bool kMethod, class T = void>
 bool Match(lua_State* L) {
   using Tr = FnTraits<decltype(F)>;
   using Args = typename Tr::Args;
@@ -224,14 +243,14 @@ bool Match(lua_State* L) {
   int first = 1;
   if constexpr (Tr::kMember) {
     Box* b = ToBox(L, 1);
-    if (!b || !b->cls->IsA(TypeKey<typename Tr::Self>())) return false;
+    if (!b || !b->cls->IsA(TypeKey<SelfOf<typename Tr::Self, T>>())) return false;
     first = 2;
   }
   int given = lua_gettop(L) - first + 1;
   if (given < RequiredArgs<Args>() || given > TotalArgs<Args>()) return false;
   [[maybe_unused]] auto idx = ArgIndices<Args>(first, std::make_index_sequence<N>{});
   return [&]<size_t... I>(std::index_sequence<I...>) {
-    return (true && ... && Param<std::tuple_element_t<I, Args>>::Is(L, idx[I]));
+    return (true && ... && ArgFits<Args, I, kMethod && !Tr::kMember>(L, idx[I]));
   }(std::make_index_sequence<N>{});
 }
 // clang-format on
@@ -262,19 +281,19 @@ struct MemberTraits<T C::*> {
   using Class = C;
 };
 
-template <auto G>
+template <auto G, class Self = void>
 int InvokeGetter(lua_State* L) {
   using GT = decltype(G);
   try {
     if constexpr (std::is_member_object_pointer_v<GT>) {
-      using C = typename MemberTraits<GT>::Class;
+      using C = SelfOf<typename MemberTraits<GT>::Class, Self>;
       using T = typename MemberTraits<GT>::Type;
       C* self = nullptr;
       if (PropertySelf(L, self) < 0) return -1;
       return PushResult<T&>(L, self->*G);
     } else if constexpr (std::is_member_function_pointer_v<GT>) {
       using Tr = FnTraits<GT>;
-      typename Tr::Self* self = nullptr;
+      SelfOf<typename Tr::Self, Self>* self = nullptr;
       if (PropertySelf(L, self) < 0) return -1;
       return PushResult<typename Tr::Ret>(L, (self->*G)());
     } else {
@@ -294,9 +313,9 @@ int InvokeGetter(lua_State* L) {
   }
 }
 
-template <auto G>
+template <auto G, class Self = void>
 int Getter(lua_State* L) {
-  int n = InvokeGetter<G>(L);
+  int n = InvokeGetter<G, Self>(L);
   return n < 0 ? Raise(L) : n;
 }
 
@@ -317,11 +336,11 @@ int SetValue(lua_State* L, Set&& set) {
   return 0;
 }
 
-template <auto S>
+template <auto S, class Self = void>
 int InvokeSetter(lua_State* L) {
   using ST = decltype(S);
   if constexpr (std::is_member_object_pointer_v<ST>) {
-    using C = typename MemberTraits<ST>::Class;
+    using C = SelfOf<typename MemberTraits<ST>::Class, Self>;
     using T = typename MemberTraits<ST>::Type;
     C* self = nullptr;
     if (PropertySelf(L, self) < 0) return -1;
@@ -329,7 +348,7 @@ int InvokeSetter(lua_State* L) {
   } else if constexpr (std::is_member_function_pointer_v<ST>) {
     using Tr = FnTraits<ST>;
     using V = std::tuple_element_t<0, typename Tr::Args>;
-    typename Tr::Self* self = nullptr;
+    SelfOf<typename Tr::Self, Self>* self = nullptr;
     if (PropertySelf(L, self) < 0) return -1;
     return SetValue<V>(L, [&](auto&& v) { (self->*S)(std::forward<decltype(v)>(v)); });
   } else {
@@ -346,9 +365,9 @@ int InvokeSetter(lua_State* L) {
   }
 }
 
-template <auto S>
+template <auto S, class Self = void>
 int Setter(lua_State* L) {
-  return InvokeSetter<S>(L) < 0 ? Raise(L) : 0;
+  return InvokeSetter<S, Self>(L) < 0 ? Raise(L) : 0;
 }
 
 // Class-wide: a function R f() or a pointer to a variable.

@@ -3,6 +3,8 @@
 // apart from ref.h because they need the conversions of stack.h, which itself needs Ref;
 // include this where Function::Call or CallR is used.
 #include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -53,6 +55,36 @@ std::optional<R> Function::CallR(A&&... args) const {
   }
   lua_settop(L, top);
   return result;
+}
+
+// A C++ callback parameter takes a script function (nil or nothing: no callback), called with
+// the C++ arguments each time the callback runs; a script error in it is logged (Function::Call).
+template <class... A>
+struct Stack<std::function<void(A...)>> {
+  static std::string Expected(lua_State*) { return "function"; }
+  static bool Is(lua_State* L, int i) { return Stack<Function>::Is(L, i); }
+  static bool Get(lua_State* L, int i, std::function<void(A...)>& out) {
+    Function f;
+    if (!Stack<Function>::Get(L, i, f)) return false;
+    if (f)
+      out = [f = std::move(f)](A... args) { f.Call(std::forward<A>(args)...); };
+    else
+      out = nullptr;
+    return true;
+  }
+};
+
+// A callback that calls the script function once, then lets it go: the one-shot callbacks of
+// loads (with nil it does nothing).
+template <class... A>
+std::function<void(A...)> CallOnce(Function f) {
+  auto held = std::make_shared<Function>(std::move(f));
+  return [held](A... args) {
+    if (!*held) return;
+    Function fn = std::move(*held);
+    held->Reset();
+    fn.Call(std::forward<A>(args)...);
+  };
 }
 
 }  // namespace lua

@@ -3,21 +3,11 @@
 #include <filesystem>
 
 #include "engine/content/asset_bundle.h"
+#include "engine/core/ascii.h"
 #include "engine/core/asset.h"
 #include "engine/io/files.h"
 
 namespace lua {
-
-namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-}  // namespace
 
 bool LocateScript(std::string_view module, ScriptLocation& out, std::string& error) {
   std::string name(module);
@@ -43,7 +33,7 @@ bool LocateScript(std::string_view module, ScriptLocation& out, std::string& err
   out.bundle = "lua";
   out.relPath.clear();
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
-    out.bundle += "_" + Lower(parts[i]);
+    out.bundle += "_" + engine::AsciiLower(parts[i]);
     out.relPath += parts[i] + "/";
   }
   out.asset = parts.back() + ".lua";

@@ -7,8 +7,7 @@ namespace lua {
 
 // The asset's own shared pointer: null for null, and for an asset no shared pointer owns.
 template <class T>
-std::shared_ptr<T> SharedAsset(T* asset) {
-  return asset ? asset->weak_from_this().lock() : nullptr;
-}
+requires requires(T* a) { std::shared_ptr<T>(a->weak_from_this().lock()); }
+std::shared_ptr<T> SharedAsset(T* asset) { return asset ? asset->weak_from_this().lock() : nullptr; }
 
 }  // namespace lua

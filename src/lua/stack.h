@@ -9,6 +9,7 @@
 #include <lua.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "engine/core/object.h"
 #include "lua/class_info.h"
 #include "lua/ref.h"
+#include "lua/shared_asset.h"
 #include "lua/state.h"
 #include "lua/value.h"
 
@@ -63,6 +65,10 @@ template <class T>
 struct IsSharedPtr : std::false_type {};
 template <class T>
 struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
+template <class T>
+struct IsStdFunction : std::false_type {};
+template <class F>
+struct IsStdFunction<std::function<F>> : std::true_type {};
 
 // Types with a conversion of their own; every other class type is a bound class.
 template <class T>
@@ -70,7 +76,7 @@ inline constexpr bool kIsBuiltin =
     std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string> ||
     std::is_same_v<T, std::string_view> || std::is_same_v<T, Ref> || std::is_same_v<T, Function> ||
     std::is_same_v<T, Value> || IsStdVector<T>::value || IsStringMap<T>::value || IsStdOptional<T>::value ||
-    IsEngineRef<T>::value || IsUniquePtr<T>::value || IsSharedPtr<T>::value;
+    IsEngineRef<T>::value || IsUniquePtr<T>::value || IsSharedPtr<T>::value || IsStdFunction<T>::value;
 
 template <class T>
 inline constexpr bool kIsBoundClass = std::is_class_v<T> && !kIsBuiltin<T>;
@@ -484,11 +490,21 @@ struct Stack<std::unique_ptr<T, D>> {
 };
 
 // Shared engine assets travel as weak objects: the bundle or cache that shares them keeps
-// them alive; scripts see nil once they are destroyed.
+// them alive; scripts see nil once they are destroyed. One handed back to the engine to keep
+// is shared again from the object itself (nil, or a destroyed one, gives null).
 template <class T>
 struct Stack<std::shared_ptr<T>> {
+  static_assert(std::is_base_of_v<engine::Object, T>, "shared pointers travel only for engine objects");
+  static std::string Expected(lua_State* L) { return Stack<T*>::Expected(L); }
+  static bool Is(lua_State* L, int i) { return Stack<T*>::Is(L, i); }
+  static bool Get(lua_State* L, int i, std::shared_ptr<T>& out) requires requires(T* p) { SharedAsset(p); }
+  {
+    T* p = nullptr;
+    if (!Stack<T*>::Get(L, i, p)) return false;
+    out = SharedAsset(p);
+    return true;
+  }
   static int Push(lua_State* L, const std::shared_ptr<T>& p) {
-    static_assert(std::is_base_of_v<engine::Object, T>, "shared pointers travel only for engine objects");
     PushPointer(L, p.get());
     return 1;
   }

@@ -5,12 +5,14 @@
 #include "engine/core/log.h"
 #include "lua/class_info.h"
 #include "lua/coroutines.h"
+#include "lua/libraries.h"
+
+#include "lua/json_module.h"
+#include "lua/lua51_habits.h"
 
 extern "C" {
 int luaopen_lpeg(lua_State* L);
 int luaopen_bit(lua_State* L);
-int luaopen_cjson(lua_State* L);
-int luaopen_cjson_safe(lua_State* L);
 }
 
 namespace lua {
@@ -113,18 +115,20 @@ namespace {
 std::atomic<lua_State*> g_interruptible{nullptr};
 // A request that no script has met yet: a coroutine resumed meanwhile takes it over.
 std::atomic<bool> g_interruptPending{false};
+std::atomic<const char*> g_interruptWhy{""};
 
 void InterruptHook(lua_State* L, lua_Debug*) {
   lua_sethook(L, nullptr, 0, 0);  // once: the scripts' clean-up may run afterwards
   g_interruptPending.store(false);
-  luaL_error(L, "interrupted: the program was asked to stop");
+  luaL_error(L, "interrupted: %s", g_interruptWhy.load());
 }
 
 void HookForInterrupt(lua_State* L) { lua_sethook(L, InterruptHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1); }
 
 }  // namespace
 
-void State::RequestInterrupt() {
+void State::RequestInterrupt(const char* why) {
+  g_interruptWhy.store(why);
   // Pending first, then the thread: a resume that swaps the thread in between sees the flag.
   g_interruptPending.store(true);
   if (lua_State* L = g_interruptible.load()) HookForInterrupt(L);
@@ -147,30 +151,35 @@ int State::Resume(lua_State* co, lua_State* from, int nargs, int* nresults) {
   return status;
 }
 
-State::State() : core_(std::make_shared<StateCore>()), serial_(g_nextSerial.fetch_add(1)) {
+State::State(Libraries libraries) : core_(std::make_shared<StateCore>()), serial_(g_nextSerial.fetch_add(1)) {
   L_ = luaL_newstate();
   if (!L_) throw std::runtime_error("cannot create a Lua state (out of memory)");
   g_interruptible.store(L_);
   *static_cast<State**>(lua_getextraspace(L_)) = this;
   core_->L = L_;
-  luaL_openlibs(L_);
+  OpenStandardLibraries(L_, libraries);
   OpenNative(L_, "lpeg", luaopen_lpeg);
   OpenNative(L_, "bit", luaopen_bit);
-  OpenNative(L_, "cjson", luaopen_cjson);
-  OpenNative(L_, "cjson.safe", luaopen_cjson_safe);
+  OpenNative(L_, "cjson", OpenJson);
+  OpenNative(L_, "cjson.safe", OpenJsonSafe);
   lua_register(L_, "print", Print);
   OpenInterruptibleCoroutines(L_);
+#ifdef COVE_LUA51_HABITS
+  OpenLua51Habits(L_);
+#endif
 
-  // Scripts come from the host's roots only: keep the preload searcher, replace the path
-  // searchers (Lua and C files anywhere on package.path/cpath) with ours.
+  // Scripts come from the host's roots first (the preload table before them), then from
+  // package.path as in standard Lua. Native modules (package.cpath) are not searched.
   lua_getglobal(L_, "package");
-  lua_createtable(L_, 2, 0);
+  lua_createtable(L_, 3, 0);
   lua_getfield(L_, -2, "searchers");
-  lua_rawgeti(L_, -1, 1);
+  lua_rawgeti(L_, -1, 1);  // preload
   lua_rawseti(L_, -3, 1);
-  lua_pop(L_, 1);
   lua_pushcfunction(L_, Searcher);
-  lua_rawseti(L_, -2, 2);
+  lua_rawseti(L_, -3, 2);
+  lua_rawgeti(L_, -1, 2);  // Lua files on package.path
+  lua_rawseti(L_, -3, 3);
+  lua_pop(L_, 1);
   lua_setfield(L_, -2, "searchers");
   lua_pop(L_, 1);
 }
@@ -267,12 +276,12 @@ ClassInfo* State::FindClass(const void* typeKey) const {
 }
 
 ClassInfo* State::FindClassByName(std::string_view fullName) const {
-  auto it = byName_.find(std::string(fullName));
+  auto it = byName_.find(fullName);
   return it == byName_.end() ? nullptr : it->second;
 }
 
 ClassInfo* State::FindClassByEngineType(std::string_view typeName) const {
-  auto it = byEngineType_.find(std::string(typeName));
+  auto it = byEngineType_.find(typeName);
   return it == byEngineType_.end() ? nullptr : it->second;
 }
 

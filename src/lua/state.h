@@ -1,5 +1,6 @@
 #pragma once
-// One Lua 5.4 state with the standard libraries, lpeg, bit and cjson ("cjson" and
+// One Lua 5.4 state with the standard libraries (the game's set by default, see
+// lua/libraries.h), lpeg, bit and cjson ("cjson" and
 // "cjson.safe") opened natively, a module searcher the host feeds, and the class registry
 // of the binder. Every call from C++ into Lua made here is protected and logs a traceback.
 #include <lua.hpp>
@@ -11,6 +12,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "lua/libraries.h"
 
 namespace lua {
 
@@ -31,7 +34,7 @@ using ModuleResolver =
 
 class State {
  public:
-  State();
+  explicit State(Libraries libraries = Libraries::Game);
   ~State();
   State(const State&) = delete;
   State& operator=(const State&) = delete;
@@ -41,8 +44,9 @@ class State {
   // Makes the script running in the newest live state stop with a Lua error at its next
   // instruction (an instruction-count hook that removes itself). It only sets the hook, which
   // the Lua core allows while the state runs (from a signal handler or the signal thread).
-  // A script that catches the error goes on running.
-  static void RequestInterrupt();
+  // A script that catches the error goes on running. The error reads "interrupted: " + why
+  // (a string that lives for the whole program, such as a literal).
+  static void RequestInterrupt(const char* why = "the program was asked to stop");
   // Takes back a request that no script met (main thread, between frames).
   static void CancelInterrupt();
   // lua_resume that a stop request reaches: a hook belongs to one Lua thread, so one set on
@@ -90,10 +94,16 @@ class State {
   std::shared_ptr<StateCore> core_;
   uint64_t serial_;
   ModuleResolver resolver_;
+  // Looked up by string_view without a copy: every engine object pushed asks for its class.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using ByName = std::unordered_map<std::string, ClassInfo*, NameHash, std::equal_to<>>;
   std::vector<std::unique_ptr<ClassInfo>> classes_;
-  std::unordered_map<std::string, ClassInfo*> byName_;
+  ByName byName_;
   std::unordered_map<const void*, ClassInfo*> byKey_;
-  std::unordered_map<std::string, ClassInfo*> byEngineType_;
+  ByName byEngineType_;
 };
 
 // Message handler for lua_pcall: the error text followed by a traceback.

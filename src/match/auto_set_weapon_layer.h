@@ -30,4 +30,9 @@ class AutoSetWeaponLayer : public engine::Component {
   void OnEnable() override;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<AutoSetWeaponLayer>) {
+  d.template Base<engine::Component>("Component").template Field<&AutoSetWeaponLayer::curLayerIdx>("curLayerIdx");
+}
+
 }  // namespace Tessel

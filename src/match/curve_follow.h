@@ -66,4 +66,35 @@ class CurveMainFollow : public engine::Component {
   void OnUpdate() override;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<CurveFollow>) {
+  d.template Base<engine::Component>("Component")
+      .template Reference<&CurveFollow::targetA>("targetA")
+      .template Reference<&CurveFollow::targetB>("targetB")
+      .template Field<&CurveFollow::curve>("curve")
+      .template Field<&CurveFollow::followSpeed>("followSpeed")
+      .template Field<&CurveFollow::moveVal>("moveVal")
+      .template Field<&CurveFollow::minSpeed>("minSpeed")
+      .template Field<&CurveFollow::maxBackSpeed>("maxBackSpeed")
+      .template Field<&CurveFollow::maxSpeed>("maxSpeed")
+      .template Field<&CurveFollow::isFollow>("isFollow")
+      .template Method<&CurveFollow::SetSpeed>("SetSpeed")
+      .template Method<&CurveFollow::SetFightSpeed>("SetFightSpeed")
+      .template Method<&CurveFollow::Init>("Init");
+}
+
+template <class D>
+void Describe(D& d, engine::Of<CurveMainFollow>) {
+  d.template Base<engine::Component>("Component")
+      .template Reference<&CurveMainFollow::targetA>("targetA")
+      .template Field<&CurveMainFollow::curve>("curve")
+      .template Field<&CurveMainFollow::followSpeed>("followSpeed")
+      .template Field<&CurveMainFollow::moveVal>("moveVal")
+      .template Field<&CurveMainFollow::minSpeed>("minSpeed")
+      .template Field<&CurveMainFollow::maxBackSpeed>("maxBackSpeed")
+      .template Field<&CurveMainFollow::maxSpeed>("maxSpeed")
+      .template Method<&CurveMainFollow::RefSpeed>("RefSpeed")
+      .template Method<&CurveMainFollow::Init>("Init");
+}
+
 }  // namespace Tessel

@@ -48,4 +48,15 @@ class CurveMove : public engine::Component {
   bool Begin(int index, float time, const char* what);
 };
 
+template <class D>
+void Describe(D& d, engine::Of<CurveMove>) {
+  d.template Base<engine::Component>("Component")
+      .template Field<&CurveMove::move_curves>("move_curves")
+      .template Field<&CurveMove::HeroType>("HeroType")
+      .template Method<&CurveMove::StartMove>("StartMove")
+      .template Method<&CurveMove::StartMoveToTarget>("StartMoveToTarget")
+      .template Method<&CurveMove::StartJumpToTarget>("StartJumpToTarget")
+      .template Method<&CurveMove::EndMove>("EndMove");
+}
+
 }  // namespace Tessel

@@ -42,4 +42,21 @@ class DistanceBasedFOV : public engine::Component {
   void SetFov(float fov);
 };
 
+template <class D>
+void Describe(D& d, engine::Of<DistanceBasedFOV>) {
+  d.template Base<engine::Component>("Component")
+      .template Reference<&DistanceBasedFOV::objectA>("objectA")
+      .template Reference<&DistanceBasedFOV::objectB>("objectB")
+      .template Field<&DistanceBasedFOV::minDistance>("minDistance")
+      .template Field<&DistanceBasedFOV::minFOV>("minFOV")
+      .template Field<&DistanceBasedFOV::maxFOV>("maxFOV")
+      .template Field<&DistanceBasedFOV::smoothTime>("smoothTime")
+      .template Field<&DistanceBasedFOV::curve>("curve")
+      .template Field<&DistanceBasedFOV::isUpdate>("isUpdate")
+      .template Method<&DistanceBasedFOV::InitOfv>("InitOfv")
+      .template Method<&DistanceBasedFOV::Init>("Init")
+      .template Method<&DistanceBasedFOV::SetAnimEnable>("SetAnimEnable")
+      .template Method<&DistanceBasedFOV::SetFollowFlag>("SetFollowFlag");
+}
+
 }  // namespace Tessel

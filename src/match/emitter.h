@@ -16,4 +16,9 @@ class Emitter : public engine::Component {
   void OnEnable() override;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<Emitter>) {
+  d.template Base<engine::Component>("Component").template Reference<&Emitter::SPM>("SPM");
+}
+
 }  // namespace Tessel

@@ -41,4 +41,14 @@ class HitTipContral : public engine::Component {
   bool settled_ = false;  // the scale has been set for the end of scaleTime
 };
 
+template <class D>
+void Describe(D& d, engine::Of<HitTipContral>) {
+  d.template Base<engine::Component>("Component")
+      .template Field<&HitTipContral::scaleTime>("scaleTime")
+      .template Reference<&HitTipContral::Root>("Root")
+      .template Property<&HitTipContral::isUpdate>("isUpdate")
+      .template Static<&HitTipContral::Init>("Init")
+      .template Method<&HitTipContral::Show>("Show");
+}
+
 }  // namespace Tessel

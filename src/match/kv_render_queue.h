@@ -33,4 +33,20 @@ class KvRenderQueueUI : public engine::Component {
   void OnUpdate() override;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<KvRenderQueue>) {
+  d.template Base<engine::Component>("Component")
+      .template Field<&KvRenderQueue::sortOrder>("sortOrder")
+      .template Field<&KvRenderQueue::runOnlyOnce>("runOnlyOnce");
+}
+
+template <class D>
+void Describe(D& d, engine::Of<KvRenderQueueUI>) {
+  d.template Base<engine::Component>("Component")
+      .template Field<&KvRenderQueueUI::sortOrder>("sortOrder")
+      .template Field<&KvRenderQueueUI::runOnlyOnce>("runOnlyOnce")
+      .template Reference<&KvRenderQueueUI::go>("go")
+      .template Field<&KvRenderQueueUI::layer>("layer");
+}
+
 }  // namespace Tessel

@@ -18,4 +18,13 @@ class Lightline : public engine::Component {
   void OnUpdate() override;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<Lightline>) {
+  d.template Base<engine::Component>("Component")
+      .template Reference<&Lightline::a>("a")
+      .template Reference<&Lightline::b>("b")
+      .template Reference<&Lightline::c>("c")
+      .template Reference<&Lightline::line>("line");
+}
+
 }  // namespace Tessel

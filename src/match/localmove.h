@@ -19,4 +19,12 @@ class Localmove : public engine::Component {
   void OnUpdate() override;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<Localmove>) {
+  d.template Base<engine::Component>("Component")
+      .template Field<&Localmove::xspeed>("xspeed")
+      .template Field<&Localmove::yspeed>("yspeed")
+      .template Reference<&Localmove::Targettransform>("Targettransform");
+}
+
 }  // namespace Tessel

@@ -9,7 +9,12 @@ namespace Tessel {
 
 void LookAtCamera::OnStart() {
   if (mCamera) return;
-  if (engine::SceneObject* cam = sceneObject()->scene().Find("GuiCamera")) mCamera = cam->transform();
+  // The object named "GuiCamera", else the UI camera itself: the UI manager names its
+  // camera "GUICamera" and finds it by the tag "GuiCamera".
+  engine::Scene& scene = sceneObject()->scene();
+  engine::SceneObject* cam = scene.Find("GuiCamera");
+  if (!cam) cam = scene.FindWithTag("GuiCamera");
+  if (cam) mCamera = cam->transform();
 }
 
 void LookAtCamera::OnUpdate() {

@@ -1,6 +1,6 @@
 #pragma once
-// A billboard: turns every frame to face the camera squarely (the scene object named
-// "GuiCamera" unless one is set).
+// A billboard: turns every frame to face the camera squarely (unless one is set, the scene
+// object named "GuiCamera", else the UI camera: the object tagged "GuiCamera").
 #include "engine/core/component.h"
 #include "engine/core/transform.h"
 
@@ -15,5 +15,10 @@ class LookAtCamera : public engine::Component {
   void OnStart() override;
   void OnUpdate() override;
 };
+
+template <class D>
+void Describe(D& d, engine::Of<LookAtCamera>) {
+  d.template Base<engine::Component>("Component").template Reference<&LookAtCamera::mCamera>("mCamera");
+}
 
 }  // namespace Tessel

@@ -34,4 +34,14 @@ class MarloMaterial : public engine::Component {
   void OnUpdate() override;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<MarloMaterial>) {
+  d.template Base<engine::Component>("Component")
+      .template Field<&MarloMaterial::life>("life")
+      .template Field<&MarloMaterial::_TintColor>("_TintColor")
+      .template Field<&MarloMaterial::alphaCurve>("alphaCurve")
+      .template Field<&MarloMaterial::UVTile>("UVTile")
+      .template Field<&MarloMaterial::UVSpeed>("UVSpeed");
+}
+
 }  // namespace Tessel

@@ -22,53 +22,23 @@ namespace Tessel {
 
 void RegisterMatchComponents() {
   auto& r = engine::ComponentRegistry::Get();
-  r.Register<HitTipContral>("HitTipContral")
-      .Field<&HitTipContral::scaleTime>("scaleTime")
-      .Reference<&HitTipContral::Root>("Root");
-  r.Register<AutoSetWeaponLayer>("AutoSetWeaponLayer").Field<&AutoSetWeaponLayer::curLayerIdx>("curLayerIdx");
-  r.Register<TrailHandler>("TrailHandler")
-      .Reference<&TrailHandler::_trail>("_trail")
-      .Reference<&TrailHandler::_line>("_line");
-  r.Register<Summoner>("Summoner").Reference<&Summoner::firePoint>("firePoint");
-  r.Register<WaypointMover>("WaypointMover")
-      .Field<&WaypointMover::points>("points")
-      .Field<&WaypointMover::speed>("speed")
-      .Field<&WaypointMover::loop>("loop");
-  r.Register<Emitter>("Emitter").Reference<&Emitter::SPM>("SPM");
-  r.Register<Lightline>("Lightline")
-      .Reference<&Lightline::a>("a")
-      .Reference<&Lightline::b>("b")
-      .Reference<&Lightline::c>("c")
-      .Reference<&Lightline::line>("line");
-  r.Register<rotat>("rotat")
-      .Field<&rotat::rotatspeed>("rotatspeed")
-      .Reference<&rotat::rotatingobject>("rotatingobject");
-  r.Register<ParticleSystemSpeed>("ParticleSystemSpeed");
-  r.Register<RealTimeParticle>("RealTimeParticle");
-  r.Register<UVAnimation>("UVAnimation")
-      .Field<&UVAnimation::pauseTimer>("pauseTimer")
-      .Field<&UVAnimation::uvDefaultTiling>("uvDefaultTiling")
-      .Field<&UVAnimation::uvDefaultOffset>("uvDefaultOffset")
-      .Field<&UVAnimation::uvOffsetSpeed>("uvOffsetSpeed")
-      .Field<&UVAnimation::matDefaultColor>("matDefaultColor");
-  r.Register<KvRenderQueue>("KvRenderQueue")
-      .Field<&KvRenderQueue::sortOrder>("sortOrder")
-      .Field<&KvRenderQueue::runOnlyOnce>("runOnlyOnce");
-  r.Register<KvRenderQueueUI>("KvRenderQueueUI")
-      .Field<&KvRenderQueueUI::sortOrder>("sortOrder")
-      .Field<&KvRenderQueueUI::runOnlyOnce>("runOnlyOnce")
-      .Reference<&KvRenderQueueUI::go>("go")
-      .Field<&KvRenderQueueUI::layer>("layer");
-  r.Register<RoleAnimEventListener>("RoleAnimEventListener")
-      .Reference<&RoleAnimEventListener::m_animator>("m_animator");
-  r.Register<UIRole>("UIRole").Field<&UIRole::defAnimName>("defAnimName").Reference<&UIRole::m_animator>("m_animator");
-  r.Register<ParticleAndAnimation>("ParticleAndAnimation");
-  r.Register<MarloMaterial>("MarloMaterial")
-      .Field<&MarloMaterial::life>("life")
-      .Field<&MarloMaterial::_TintColor>("_TintColor")
-      .Field<&MarloMaterial::alphaCurve>("alphaCurve")
-      .Field<&MarloMaterial::UVTile>("UVTile")
-      .Field<&MarloMaterial::UVSpeed>("UVSpeed");
+  r.Register<HitTipContral>();
+  r.Register<AutoSetWeaponLayer>();
+  r.Register<TrailHandler>();
+  r.Register<Summoner>();
+  r.Register<WaypointMover>();
+  r.Register<Emitter>();
+  r.Register<Lightline>();
+  r.Register<rotat>();
+  r.Register<ParticleSystemSpeed>();
+  r.Register<RealTimeParticle>();
+  r.Register<UVAnimation>();
+  r.Register<KvRenderQueue>();
+  r.Register<KvRenderQueueUI>();
+  r.Register<RoleAnimEventListener>();
+  r.Register<UIRole>();
+  r.Register<ParticleAndAnimation>();
+  r.Register<MarloMaterial>();
 }
 
 }  // namespace Tessel

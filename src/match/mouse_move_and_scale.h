@@ -31,4 +31,9 @@ class MouseMoveandScale : public engine::Component {
   void Bound();
 };
 
+template <class D>
+void Describe(D& d, engine::Of<MouseMoveandScale>) {
+  d.template Base<engine::Component>("Component");
+}
+
 }  // namespace Tessel

@@ -18,4 +18,9 @@ class ParticleAndAnimation : public engine::Component {
   void Play(bool loop);
 };
 
+template <class D>
+void Describe(D& d, engine::Of<ParticleAndAnimation>) {
+  d.template Base<engine::Component>("Component");
+}
+
 }  // namespace Tessel

@@ -20,4 +20,9 @@ class ParticleSystemSpeed : public engine::Component {
   void OnCreate() override;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<ParticleSystemSpeed>) {
+  d.template Base<engine::Component>("Component").template Method<&ParticleSystemSpeed::SetSpeed>("SetSpeed");
+}
+
 }  // namespace Tessel

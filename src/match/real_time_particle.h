@@ -19,4 +19,9 @@ class RealTimeParticle : public engine::Component {
   void OnUpdate() override;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<RealTimeParticle>) {
+  d.template Base<engine::Component>("Component");
+}
+
 }  // namespace Tessel

@@ -47,4 +47,22 @@ class RoleAnimEventListener : public engine::Component {
   static void Fire(const lua::Function& f, int index);
 };
 
+template <class D>
+void Describe(D& d, engine::Of<RoleAnimEventListener>) {
+  d.template Base<engine::Component>("Component")
+      .template Reference<&RoleAnimEventListener::m_animator>("m_animator")
+      .template Method<&RoleAnimEventListener::RegisterMoveStart>("RegisterMoveStart")
+      .template Method<&RoleAnimEventListener::RegisterMoveEnd>("RegisterMoveEnd")
+      .template Method<&RoleAnimEventListener::RegisterBeHit>("RegisterBeHit")
+      .template Method<&RoleAnimEventListener::RegisterAnimEnd>("RegisterAnimEnd")
+      .template Method<&RoleAnimEventListener::RegisterAtkBreak>("RegisterAtkBreak")
+      .template Method<&RoleAnimEventListener::OnMoveStart>("OnMoveStart")
+      .template Method<&RoleAnimEventListener::OnMoveEnd>("OnMoveEnd")
+      .template Method<&RoleAnimEventListener::OnAttack>("OnAttack")
+      .template Method<&RoleAnimEventListener::OnAnimEnd>("OnAnimEnd")
+      .template Method<&RoleAnimEventListener::OnAtkBreak>("OnAtkBreak")
+      .template Method<&RoleAnimEventListener::RemoveListener>("RemoveListener")
+      .template Method<&RoleAnimEventListener::GetCurAnimPram>("GetCurAnimPram");
+}
+
 }  // namespace Tessel

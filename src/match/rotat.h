@@ -17,4 +17,11 @@ class rotat : public engine::Component {
   void OnUpdate() override;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<rotat>) {
+  d.template Base<engine::Component>("Component")
+      .template Field<&rotat::rotatspeed>("rotatspeed")
+      .template Reference<&rotat::rotatingobject>("rotatingobject");
+}
+
 }  // namespace Tessel

@@ -13,4 +13,9 @@ class Summoner : public engine::Component {
   engine::Ref<engine::Transform> firePoint;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<Summoner>) {
+  d.template Base<engine::Component>("Component").template Reference<&Summoner::firePoint>("firePoint");
+}
+
 }  // namespace Tessel

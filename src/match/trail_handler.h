@@ -25,4 +25,12 @@ class TrailHandler : public engine::Component {
   void OnDisable() override;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<TrailHandler>) {
+  d.template Base<engine::Component>("Component")
+      .template Reference<&TrailHandler::_trail>("_trail")
+      .template Reference<&TrailHandler::_line>("_line")
+      .template Method<&TrailHandler::AddLinePoint>("AddLinePoint");
+}
+
 }  // namespace Tessel

@@ -47,4 +47,23 @@ class ReverseTranslationUtility : public CurveTranslation {
   void OnUpdate() override { Step(-1.0f); }
 };
 
+// What both translations take from a template: their curve, duration and distance.
+template <class D>
+D& DescribeCurveTranslation(D& d) {
+  return d.template Base<engine::Component>("Component")
+      .template Field<&CurveTranslation::curve>("curve")
+      .template Field<&CurveTranslation::duration>("duration")
+      .template Field<&CurveTranslation::distance>("distance");
+}
+
+template <class D>
+void Describe(D& d, engine::Of<TranslationUtility>) {
+  DescribeCurveTranslation(d);
+}
+
+template <class D>
+void Describe(D& d, engine::Of<ReverseTranslationUtility>) {
+  DescribeCurveTranslation(d);
+}
+
 }  // namespace Tessel

@@ -22,4 +22,12 @@ class UIRole : public engine::Component {
   void OnEnable() override;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<UIRole>) {
+  d.template Base<engine::Component>("Component")
+      .template Field<&UIRole::defAnimName>("defAnimName")
+      .template Reference<&UIRole::m_animator>("m_animator")
+      .template Method<&UIRole::SetDefAnim>("SetDefAnim");
+}
+
 }  // namespace Tessel

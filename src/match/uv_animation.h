@@ -33,4 +33,14 @@ class UVAnimation : public engine::Component {
   void OnDestroy() override;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<UVAnimation>) {
+  d.template Base<engine::Component>("Component")
+      .template Field<&UVAnimation::pauseTimer>("pauseTimer")
+      .template Field<&UVAnimation::uvDefaultTiling>("uvDefaultTiling")
+      .template Field<&UVAnimation::uvDefaultOffset>("uvDefaultOffset")
+      .template Field<&UVAnimation::uvOffsetSpeed>("uvOffsetSpeed")
+      .template Field<&UVAnimation::matDefaultColor>("matDefaultColor");
+}
+
 }  // namespace Tessel

@@ -29,4 +29,12 @@ class WaypointMover : public engine::Component {
   size_t next_ = 0;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<WaypointMover>) {
+  d.template Base<engine::Component>("Component")
+      .template Field<&WaypointMover::points>("points")
+      .template Field<&WaypointMover::speed>("speed")
+      .template Field<&WaypointMover::loop>("loop");
+}
+
 }  // namespace Tessel

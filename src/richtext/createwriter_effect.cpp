@@ -23,7 +23,7 @@ int32_t CreatewriterEffect::Shown() const {
 
 void CreatewriterEffect::OnCreate() {
   TextReveal::OnCreate();
-  if (engine::Text* text = myText.Get()) words = TextOf(*text);
+  if (engine::Text* text = myText.Get()) TakeWords(*text);
   m_timer = 0;
   Derive();
   currentPos = Shown();

@@ -88,13 +88,13 @@ void PicMixText::OnPopulateMesh(engine::VertexHelper& vh) {
   auto& verts = vh.vertices();
   for (size_t i = 0; i < _picList.size(); ++i) {
     PicInfo& info = _picList[i];
-    if (int a = QuadVertexOf(generator(), vh, quadChars_[i]); a >= 0)
+    // Over the tag's own placeholder quad (its lower-left corner), where the layout put it:
+    // past blanks, on the baseline whatever glyph comes before. A tag that opens the text
+    // (or whose quad is not drawn) hangs one picture height below the text's top corner.
+    const int a = QuadVertexOf(generator(), vh, quadChars_[i]);
+    if (a >= 0)
       for (int k = 0; k < 4; ++k) verts[a + k].uv0 = {0, 0};
-    // After the previous character that draws something (its lower-right corner), or at the
-    // start of the text when none does.
-    int before = -1;
-    for (int c = info._index - 1; c >= 0 && before < 0; --c) before = QuadVertexOf(generator(), vh, c);
-    info._position = before >= 0 ? verts[before + LowerRight].position : StartOfText(info._size.y);
+    info._position = a >= 0 && info._index > 0 ? verts[a + LowerLeft].position : StartOfText(info._size.y);
     PicInfo queued = info;
     queued._index = static_cast<int32_t>(i);
     // A slot already waiting takes the newer place instead of queueing twice.

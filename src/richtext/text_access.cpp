@@ -17,13 +17,4 @@ void SetTextOf(engine::Text& text, std::string value) {
   text.SetText(std::move(value));
 }
 
-std::string FirstCharacters(const std::string& s, size_t count) {
-  size_t at = 0;
-  for (size_t n = 0; at < s.size() && n < count; ++n) {
-    ++at;
-    while (at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) ++at;
-  }
-  return s.substr(0, at);
-}
-
 }  // namespace richtext

@@ -13,7 +13,4 @@ namespace richtext {
 std::string TextOf(engine::Text& text);
 void SetTextOf(engine::Text& text, std::string value);
 
-// The first `count` characters (code points) of a UTF-8 text.
-std::string FirstCharacters(const std::string& s, size_t count);
-
 }  // namespace richtext

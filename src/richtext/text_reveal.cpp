@@ -1,8 +1,9 @@
 #include "richtext/text_reveal.h"
 
+#include <algorithm>
+
 #include "engine/core/scene_object.h"
 #include "engine/ui/text.h"
-#include "richtext/markup_pattern.h"
 #include "richtext/text_access.h"
 
 namespace richtext {
@@ -14,17 +15,22 @@ bool TextReveal::Begin() {
   if (!text) return false;
   timer = 0;
   currentPos = 0;
-  words = TextOf(*text);
+  TakeWords(*text);
   SetTextOf(*text, "");
   isActive = true;
   return true;
 }
 
-void TextReveal::ShowFirst(int32_t count) {
-  if (engine::Text* text = myText.Get()) SetTextOf(*text, FirstCharacters(words, static_cast<size_t>(count)));
+void TextReveal::TakeWords(engine::Text& text) {
+  words = TextOf(text);
+  typing_ = engine::TextTyping(words, text.supportRichText());
 }
 
-int32_t TextReveal::Length() const { return static_cast<int32_t>(CodePointCount(words)); }
+void TextReveal::ShowFirst(int32_t count) {
+  if (engine::Text* text = myText.Get()) SetTextOf(*text, typing_.First(static_cast<size_t>(std::max(count, 0))));
+}
+
+int32_t TextReveal::Length() const { return static_cast<int32_t>(typing_.typedLength()); }
 
 void TextReveal::Stop() {
   isActive = false;

@@ -1,11 +1,14 @@
 #pragma once
 // What the two typewriters share: the text component beside them, the full text, whether a
-// reveal runs, and showing a number of its first characters.
+// reveal runs, and showing a number of its first characters. On a rich text the markup is
+// not typed: a tag appears whole with the character it starts (and stays closed), and only
+// the characters that are drawn count and take time.
 #include <cstdint>
 #include <string>
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/tween/text_typing.h"
 
 namespace engine {
 class Text;
@@ -29,8 +32,14 @@ class TextReveal : public engine::Component {
  protected:
   // Takes the current text as the words and empties what is shown; false without a text.
   bool Begin();
+  // The text's current text becomes the words.
+  void TakeWords(engine::Text& text);
   void ShowFirst(int32_t count);
+  // The characters the reveal types (markup excluded on a rich text).
   int32_t Length() const;
+
+ private:
+  engine::TextTyping typing_{"", false};
 };
 
 }  // namespace richtext

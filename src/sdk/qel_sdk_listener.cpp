@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/io/json_text.h"
 #include "framework/kv_util_channel.h"
 #include "framework/my_debugger.h"
 #include "sdk/screen_shot_file.h"
@@ -23,7 +24,13 @@ namespace qelsdk {
 namespace {
 
 // The JSON reader of SDK messages: discarded (not an object) for anything unparsable.
-Json Parse(const std::string& msg) { return Json::parse(msg, nullptr, false); }
+Json Parse(const std::string& msg) {
+  if (std::string nul = engine::NulByteProblem(msg); !nul.empty()) {
+    engine::Log::Errorf("QelSdkListener: refused a message with {}", nul);
+    return Json(Json::value_t::discarded);
+  }
+  return Json::parse(msg, nullptr, false);
+}
 
 bool IsInt64(const Json& v) {
   if (v.is_number_integer() && !v.is_number_unsigned()) return true;

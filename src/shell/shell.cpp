@@ -1,8 +1,8 @@
 // The whole shell on one page: what is started, bound and registered, and in which order.
 #include "shell/shell.h"
 
-#include <algorithm>
-#include <vector>
+#include <string>
+#include <utility>
 
 #include "assets/delay_destroy.h"
 #include "assets/kv_assetbundle_load.h"
@@ -16,6 +16,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/ui/rect_transform.h"
+#include "framework/app_const.h"
 #include "framework/app_facade.h"
 #include "framework/channel_source.h"
 #include "framework/lua_manager.h"
@@ -36,6 +37,7 @@
 #include "shell/scene_manager.h"
 #include "shell/start_up_command.h"
 #include "sound/sound_manager.h"
+#include "ui/click_sound.h"
 #include "ui/kv_input_mgr.h"
 #include "ui/ui_behaviours.h"
 #include "ui/show_fps.h"
@@ -66,7 +68,8 @@
   X(Sound)                  \
   X(RichText)               \
   X(Shell)                  \
-  X(Match)
+  X(Match)                  \
+  X(Net)
 
 namespace lua::bind {
 #define COVE_DECLARE_BINDER(name) void name(State& state);
@@ -78,9 +81,9 @@ namespace shell {
 
 namespace {
 
-template <class T>
-void AddManager(Tessel::AppFacade& facade, const char* name) {
-  facade.AddManager<T>(name);
+template <class T, class... Args>
+void AddManager(Tessel::AppFacade& facade, const char* name, Args&&... args) {
+  facade.AddManager<T>(name, std::forward<Args>(args)...);
   engine::Log::Infof("StartUp: manager {}", name);
 }
 
@@ -92,13 +95,10 @@ void AddPlain(Tessel::AppFacade& facade) {
   }
 }
 
-std::vector<Binder>& Extra() {
-  static std::vector<Binder> binders;
-  return binders;
-}
-
-// The start-up list; `online` false leaves out the parts that need a server or run the update.
-void AddParts(Tessel::AppFacade& facade, bool online) {
+// The start-up list; without a driver, the parts that need a server or run the update are
+// left out.
+void AddParts(Tessel::AppFacade& facade, const Tessel::UpdateDriverSettings* driver) {
+  const bool online = driver != nullptr;
   using namespace Tessel;
   if (online) {
     // The loading screen's notifications reach the update driver's UI through the app view.
@@ -137,19 +137,31 @@ void AddParts(Tessel::AppFacade& facade, bool online) {
   AddPlain<SceneManager>(facade);
 
   // The update driver comes last: its creation starts the update.
-  if (online) AddManager<GameManager>(facade, ManagerName::Game);
+  if (online) AddManager<GameManager>(facade, ManagerName::Game, *driver);
   engine::Log::Info("StartUp: done");
 }
 
 // The root canvas and the event system, from the package's built-in templates; the UI
 // manager finds them by their tags ("Canvas", "EventSystem").
 void BuildUiRoots() {
+  // The game's own layers first: the templates may name them.
+  engine::Resources::LoadDeclaredLayers();
   for (const char* name : {"Canvas", "EventSystem"}) {
     if (auto t = engine::Resources::Load(name))
       t->Instantiate();
     else
       engine::Log::Errorf("Start scene: no built-in \"{}\" template in the package", name);
   }
+}
+
+// The click of bound controls, from the sound manager (ui does not build on sound).
+void PlayClick(Tessel::ClickSound how) {
+  auto* sound = Tessel::AppFacade::Instance().GetManager<Tessel::SoundManager>(Tessel::ManagerName::Sound);
+  if (!sound) return;
+  if (how == Tessel::ClickSound::Speak)
+    sound->PlaySpeak(Tessel::kClickSound);
+  else
+    sound->PlayOneChannel(Tessel::kClickSound, Tessel::kClickSoundBundle);
 }
 
 }  // namespace
@@ -161,14 +173,17 @@ void Install() {
   parts.repairDataFile = &Tessel::RepairDataFile;
   static qelsdk::SdkChannelSource sdkChannel;
   KvUtil::SetChannelSource(&sdkChannel);
+  Tessel::SetClickSoundPlayer(&PlayClick);
   RegisterComponentTypes();
 }
 
-void AddStartUpParts(Tessel::AppFacade& facade) { AddParts(facade, true); }
+void AddStartUpParts(Tessel::AppFacade& facade, const Tessel::UpdateDriverSettings& driver) {
+  AddParts(facade, &driver);
+}
 
 void AddOfflineStartUpParts(engine::Engine& engine, Tessel::AppFacade& facade) {
   if (!engine.scene().FindWithTag("Canvas")) BuildUiRoots();
-  AddParts(facade, false);
+  AddParts(facade, nullptr);
   if (auto* ui = facade.GetManager<Tessel::UIManager>(Tessel::ManagerName::UI)) ui->Init();
 }
 
@@ -176,14 +191,7 @@ void BindAll(lua::State& state) {
 #define COVE_CALL_BINDER(name) lua::bind::name(state);
   COVE_LUA_BINDERS(COVE_CALL_BINDER)
 #undef COVE_CALL_BINDER
-  for (Binder b : Extra()) b(state);
 }
-
-void AddBinder(Binder binder) {
-  if (std::find(Extra().begin(), Extra().end(), binder) == Extra().end()) Extra().push_back(binder);
-}
-
-void RemoveBinder(Binder binder) { std::erase(Extra(), binder); }
 
 void RegisterComponentTypes() {
   RegisterSchedulingComponents();
@@ -205,13 +213,18 @@ void RegisterComponentTypes() {
   registry.Register<KvLoadResources>("KvLoadResources");
 }
 
-void BuildStartScene(engine::Engine& engine) {
+void BuildStartScene(engine::Engine& engine, bool showFps) {
   engine::Scene& scene = engine.scene();
   BuildUiRoots();
   engine::SceneObject* gm = scene.Create("GameManager");
   scene.DontDestroyOnLoad(gm);
-  if (Tessel::ShowFPS::shownFromStart) gm->AddComponent<Tessel::ShowFPS>();
+  if (showFps) gm->AddComponent<Tessel::ShowFPS>();
   scene.Create("Main")->AddComponent<Tessel::Main>();
+}
+
+std::string ScriptBundleKey() {
+  Tessel::AppConst::LoadSettings();
+  return Tessel::AppConst::password;
 }
 
 }  // namespace shell

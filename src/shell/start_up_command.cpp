@@ -8,7 +8,7 @@ namespace Tessel {
 
 void StartUpCommand::Execute(IMessage&) {
   if (!Util::CheckEnvironment()) return;
-  shell::AddStartUpParts(AppFacade::Instance());
+  shell::AddStartUpParts(AppFacade::Instance(), driver_);
 }
 
 }  // namespace Tessel

@@ -10,6 +10,9 @@ namespace Tessel {
 engine::RectTransform* FixedRoot() {
   auto* ui = AppFacade::Instance().GetManager<UIManager>(ManagerName::UI);
   if (!ui) return nullptr;
+  // The widgets join the layer roots that exist: a second Init would add a second set of
+  // roots above the first, and a popup could then be drawn under the loading screen.
+  if (engine::RectTransform* root = ui->getSubRoot("UIFixedRoot")) return root;
   ui->Init();
   return ui->getSubRoot("UIFixedRoot");
 }

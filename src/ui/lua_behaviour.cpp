@@ -1,6 +1,7 @@
 #include "lua/function_call.h"
 #include "ui/lua_behaviour.h"
 
+#include <optional>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -14,7 +15,7 @@
 #include "framework/manager_name.h"
 #include "framework/util.h"
 #include "lua/value.h"
-#include "sound/sound_manager.h"
+#include "ui/click_sound.h"
 #include "ui/drag_behaviour.h"
 #include "ui/drop_behaviour.h"
 #include "ui/event_trigger_listener.h"
@@ -22,9 +23,6 @@
 namespace Tessel {
 
 namespace {
-
-constexpr const char* kClickSound = "click";
-constexpr const char* kEffectBundle = "audio_se";
 
 bool Has(const LuaBehaviour::BindingMap& map, const engine::SceneObject* go) {
   return map.contains(go->GetInstanceId());
@@ -54,14 +52,12 @@ void ReleaseAll(LuaBehaviour::BindingMap& map) {
 
 }  // namespace
 
-SoundManager* LuaBehaviour::Sound() { return CachedManager(sound_, ManagerName::Sound); }
-
 void LuaBehaviour::Record(BindingMap& map, engine::SceneObject* go, const ScriptSlot& slot) {
   map.emplace(go->GetInstanceId(), Binding{go, slot});
 }
 
-void LuaBehaviour::AttachClick(engine::SceneObject* go, const ScriptSlot& slot, const lua::Ref& args, ClickSound sound,
-                               bool replace) {
+void LuaBehaviour::AttachClick(engine::SceneObject* go, const ScriptSlot& slot, const lua::Ref& args,
+                               std::optional<ClickSound> sound, bool replace) {
   auto* button = go->GetComponent<engine::Button>();
   if (!button) return;
   if (replace) button->onClick.RemoveAllListeners();
@@ -71,14 +67,7 @@ void LuaBehaviour::AttachClick(engine::SceneObject* go, const ScriptSlot& slot, 
   // behaviour is gone and released it) the click plays nothing and calls nothing.
   button->onClick.AddListener([self, target, slot, args, sound] {
     if (!Held(slot)) return;
-    if (self && sound != ClickSound::None) {
-      if (SoundManager* s = self->Sound()) {
-        if (sound == ClickSound::Speak)
-          s->PlaySpeak(kClickSound);
-        else
-          s->PlayOneChannel(kClickSound, kEffectBundle);
-      }
-    }
+    if (self && sound) PlayClickSound(*sound);
     ScriptSlot f = slot;  // the script may release the binding from inside the call
     if (args)
       f->Call(target.Get(), args);
@@ -102,14 +91,15 @@ void LuaBehaviour::AddClick(engine::SceneObject* go, lua::Function f, const lua:
 }
 
 void LuaBehaviour::ReAddClick(engine::SceneObject* go, lua::Function f, bool) {
-  ReAdd(go, std::move(f), {}, ClickSound::None);
+  ReAdd(go, std::move(f), {}, std::nullopt);
 }
 
 void LuaBehaviour::ReAddClick(engine::SceneObject* go, lua::Function f, const lua::Ref& args) {
   ReAdd(go, std::move(f), args, ClickSound::Speak);
 }
 
-void LuaBehaviour::ReAdd(engine::SceneObject* go, lua::Function f, const lua::Ref& args, ClickSound sound) {
+void LuaBehaviour::ReAdd(engine::SceneObject* go, lua::Function f, const lua::Ref& args,
+                         std::optional<ClickSound> sound) {
   if (!go || !f) {
     engine::Log::Error("Go==NULL");
     return;
@@ -130,8 +120,7 @@ void LuaBehaviour::AddToggleClick(engine::SceneObject* go, lua::Function f) {
   engine::Ref<engine::SceneObject> target(go);
   toggle->onValueChanged.AddListener([self, target, slot](bool isOn) {
     if (!Held(slot)) return;
-    if (self)
-      if (SoundManager* s = self->Sound()) s->PlayOneChannel(kClickSound, kEffectBundle);
+    if (self) PlayClickSound(ClickSound::OneChannel);
     ScriptSlot f = slot;
     f->Call(target.Get(), isOn);
   });

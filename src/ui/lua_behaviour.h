@@ -13,6 +13,7 @@
 #include "engine/core/object.h"
 #include "framework/view.h"
 #include "lua/ref.h"
+#include "ui/click_sound.h"
 #include "ui/script_slot.h"
 
 namespace engine {
@@ -27,7 +28,6 @@ class Value;
 namespace Tessel {
 
 class EventTriggerListener;
-class SoundManager;
 
 class LuaBehaviour : public View {
  public:
@@ -92,14 +92,12 @@ class LuaBehaviour : public View {
   virtual void ReleaseOnDestroy();
 
  private:
-  enum class ClickSound { None, Speak, OneChannel };
-  // Adds the click listener: the sound, then slot(go) or slot(go, args) when args is set.
-  void AttachClick(engine::SceneObject* go, const ScriptSlot& slot, const lua::Ref& args, ClickSound sound,
-                   bool replace);
-  void ReAdd(engine::SceneObject* go, lua::Function f, const lua::Ref& args, ClickSound sound);
+  // Adds the click listener: the sound (none: silent), then slot(go) or slot(go, args) when
+  // args is set.
+  void AttachClick(engine::SceneObject* go, const ScriptSlot& slot, const lua::Ref& args,
+                   std::optional<ClickSound> sound, bool replace);
+  void ReAdd(engine::SceneObject* go, lua::Function f, const lua::Ref& args, std::optional<ClickSound> sound);
   void Record(BindingMap& map, engine::SceneObject* go, const ScriptSlot& slot);
-  SoundManager* Sound();
-  engine::Ref<SoundManager> sound_;
 };
 
 }  // namespace Tessel

@@ -84,38 +84,6 @@ void SetSizeWithCurrentAnchors(RectTransform& r, int axis, float size) { r.SetSi
 // (width, height) of the rectangle.
 glm::vec2 RectSize(RectTransform& r) { return r.rect().size(); }
 
-bool Orthographic(Camera& c) { return c.orthographic; }
-void SetOrthographic(Camera& c, bool on) { c.orthographic = on; }
-float OrthographicSize(Camera& c) { return c.orthographicSize; }
-void SetOrthographicSize(Camera& c, float s) { c.orthographicSize = s; }
-float FieldOfView(Camera& c) { return c.fieldOfView; }
-void SetFieldOfView(Camera& c, float f) { c.SetFieldOfView(f); }
-float Depth(Camera& c) { return c.depth; }
-void SetDepth(Camera& c, float d) { c.depth = d; }
-int CullingMask(Camera& c) { return c.cullingMask; }
-void SetCullingMask(Camera& c, int m) { c.cullingMask = m; }
-int ClearFlags(Camera& c) { return static_cast<int>(c.clearFlags); }
-void SetClearFlags(Camera& c, int f) {
-  if (f < 1 || f > 4) throw std::invalid_argument("clearFlags: 1 skybox, 2 solid colour, 3 depth, 4 nothing");
-  c.clearFlags = static_cast<engine::CameraClearFlags>(f);
-}
-glm::vec4 BackgroundColor(Camera& c) { return c.backgroundColor; }
-void SetBackgroundColor(Camera& c, const glm::vec4& v) { c.backgroundColor = v; }
-
-glm::vec4 SpriteColor(engine::SpriteRenderer& r) { return r.color; }
-void SetSpriteColor(engine::SpriteRenderer& r, const glm::vec4& v) { r.color = v; }
-bool FlipX(engine::SpriteRenderer& r) { return r.flipX; }
-void SetFlipX(engine::SpriteRenderer& r, bool on) { r.flipX = on; }
-bool FlipY(engine::SpriteRenderer& r) { return r.flipY; }
-void SetFlipY(engine::SpriteRenderer& r, bool on) { r.flipY = on; }
-std::string SortingLayerName(engine::SpriteRenderer& r) { return r.sortingLayerName; }
-void SetSortingLayerName(engine::SpriteRenderer& r, const std::string& n) { r.sortingLayerName = n; }
-int SpriteSortingOrder(engine::SpriteRenderer& r) { return r.sortingOrder; }
-void SetSpriteSortingOrder(engine::SpriteRenderer& r, int o) { r.sortingOrder = o; }
-
-glm::vec3 WorldToScreenPoint(Camera& c, const glm::vec3& p) { return c.WorldToScreenPoint(p); }
-glm::vec3 ScreenToWorldPoint(Camera& c, const glm::vec3& p) { return c.ScreenToWorldPoint(p); }
-
 Camera* WorldCameraOf(Canvas& c) { return c.worldCamera(); }
 void SetWorldCameraOf(Canvas& c, Camera* cam) { c.SetWorldCamera(cam); }
 int SortingOrder(Canvas& c) { return c.sortingOrder(); }
@@ -305,8 +273,6 @@ float ListScrollSize(engine::RecyclingListView& l) { return l.ScrollSize(); }
 int ListCount(engine::RecyclingListView& l) { return l.NumberOfCells(); }
 int ListActive(engine::RecyclingListView& l) { return l.ActiveCellCount(); }
 int ListCreated(engine::RecyclingListView& l) { return l.CreatedCellCount(); }
-bool VideoPlaying(engine::VideoPlayer& v) { return v.isPlaying(); }
-double VideoTime(engine::VideoPlayer& v) { return v.time(); }
 int CellCount(Tessel::EnhancedController& c, engine::RecyclingListView* l) { return l ? c.GetNumberOfCells(*l) : 0; }
 float CellSize(Tessel::EnhancedController& c, engine::RecyclingListView* l, int i) {
   return l ? c.GetCellViewSize(*l, i) : 0.0f;
@@ -335,25 +301,6 @@ void Ui(State& s) {
       .Property<&RectSize>("rectSize")
       .Method<&SetSizeWithCurrentAnchors>("SetSizeWithCurrentAnchors");
 
-  Class<Camera>(s, "Camera")
-      .Base<engine::Component>("Component")
-      .Property<&Orthographic, &SetOrthographic>("orthographic")
-      .Property<&OrthographicSize, &SetOrthographicSize>("orthographicSize")
-      .Property<&FieldOfView, &SetFieldOfView>("fieldOfView")
-      .Property<&Depth, &SetDepth>("depth")
-      .Property<&CullingMask, &SetCullingMask>("cullingMask")
-      .Property<&ClearFlags, &SetClearFlags>("clearFlags")
-      .Property<&BackgroundColor, &SetBackgroundColor>("backgroundColor")
-      .Method<&WorldToScreenPoint>("WorldToScreenPoint")
-      .Method<&ScreenToWorldPoint>("ScreenToWorldPoint");
-
-  Class<engine::SpriteRenderer>(s, "SpriteRenderer")
-      .Base<engine::Component>("Component")
-      .Property<&SpriteColor, &SetSpriteColor>("color")
-      .Property<&FlipX, &SetFlipX>("flipX")
-      .Property<&FlipY, &SetFlipY>("flipY")
-      .Property<&SortingLayerName, &SetSortingLayerName>("sortingLayerName")
-      .Property<&SpriteSortingOrder, &SetSpriteSortingOrder>("sortingOrder");
   Class<engine::RectMask2D>(s, "RectMask2D").Base<engine::Component>("Component");
 
   Class<Canvas>(s, "Canvas")
@@ -549,16 +496,6 @@ void Ui(State& s) {
       .Property<&ListCount>("NumberOfCells")
       .Property<&ListActive>("ActiveCellCount")
       .Property<&ListCreated>("CreatedCellCount");
-  Class<engine::VideoPlayer>(s, "VideoPlayer")
-      .Base<engine::Component>("Component")
-      .Field<&engine::VideoPlayer::length>("length")
-      .Field<&engine::VideoPlayer::isLooping>("isLooping")
-      .Property<&VideoPlaying>("isPlaying")
-      .Property<&VideoTime>("time")
-      .Method<&engine::VideoPlayer::Play>("Play")
-      .Method<&engine::VideoPlayer::Pause>("Pause")
-      .Method<&engine::VideoPlayer::Stop>("Stop");
-
   // The common widgets.
   using namespace Tessel;
   Class<GlobalTip>(s, "Tessel.GlobalTip")
@@ -635,10 +572,6 @@ void Ui(State& s) {
       .Base<engine::Component>("Component")
       .Field<&ShowFPS::f_UpdateInterval>("f_UpdateInterval")
       .ReadOnlyField<&ShowFPS::f_Fps>("f_Fps");
-  Class<engine::Grid>(s, "Grid")
-      .Base<engine::Component>("Component")
-      .Field<&engine::Grid::cellSize>("cellSize")
-      .Field<&engine::Grid::cellGap>("cellGap");
   Class<engine::Tween>(s, "Tween").Base<engine::Object>("Object");
   StaticClass(s, "TweenHelper")
       .Static<&TweenHelper::MoveXYZ>("MoveXYZ")

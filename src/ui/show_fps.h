@@ -13,8 +13,6 @@ namespace Tessel {
 class ShowFPS : public engine::Component {
  public:
   COVE_TYPE_NAME(ShowFPS)
-  // Set by `cove run --show-fps`: the start scene's "GameManager" gets the display.
-  static inline bool shownFromStart = false;
   float f_UpdateInterval = 0.5f;
   float f_LastInterval = 0.0f;
   int32_t i_Frames = 0;

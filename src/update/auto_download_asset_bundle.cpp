@@ -1,9 +1,12 @@
 #include "update/auto_download_asset_bundle.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <limits>
 
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/io/md5_records.h"
 #include "engine/io/web_request.h"
 #include "framework/kv_util_channel.h"
@@ -29,6 +32,13 @@ std::string WithoutBundleSuffix(std::string name) {
 // keeps coming back, and the log must not fill with it.
 bool WorthLogging(int32_t errorCount) { return errorCount == 1 || errorCount % 10 == 0; }
 
+// The byte sums come from a manifest or a script: past the range they stay at its end
+// rather than wrap.
+void AddBytes(int64_t& sum, int64_t bytes) {
+  if (__builtin_add_overflow(sum, bytes, &sum))
+    sum = bytes > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
 }  // namespace
 
 void AutoDownloadAssetBundle::OnCreate() {
@@ -41,6 +51,11 @@ void AutoDownloadAssetBundle::OnCreate() {
 }
 
 void AutoDownloadAssetBundle::OnUpdate() {
+  const double now = engine::Time::realtimeSinceStartup();
+  while (!pausing_.empty() && pausing_.begin()->first <= now) {
+    dataQueue.push_back(std::move(pausing_.begin()->second));
+    pausing_.erase(pausing_.begin());
+  }
   if (!isUpdate || dataQueue.empty() || curDownLoadNum >= MaxDownLoadNum) return;
   curDownLoadNum += 1;
   AutoData next = std::move(dataQueue.front());
@@ -77,8 +92,9 @@ void AutoDownloadAssetBundle::init() {
     const std::string_view sizeText = TrimBlanks(f[2]);
     int64_t size = 0;
     auto [end, err] = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), size);
-    if (err != std::errc() || end != sizeText.data() + sizeText.size()) {
-      engine::Log::Errorf("AutoDownloadAssetBundle: files.txt line {}: size \"{}\" is not a number", lineNumber, f[2]);
+    if (err != std::errc() || end != sizeText.data() + sizeText.size() || size < 0) {
+      engine::Log::Errorf("AutoDownloadAssetBundle: files.txt line {}: size \"{}\" is not a byte count", lineNumber,
+                          f[2]);
       continue;
     }
     if (std::string why = engine::CheckRelativePath(f[0]); !why.empty()) {
@@ -102,7 +118,7 @@ void AutoDownloadAssetBundle::PushDownLoadData(const std::string& fileName, cons
   loadAbAssetDic[resname].totalNum += 1;
   dataQueue.emplace_back(fileName, md5, std::move(abname), std::move(resname), size);
   allCount += 1;
-  totalSize += size;
+  AddBytes(totalSize, size);
 }
 
 void AutoDownloadAssetBundle::StartDownload() {
@@ -123,9 +139,22 @@ bool AutoDownloadAssetBundle::IsFinishLoad(const std::string& key) const {
   return it == loadAbAssetDic.end() || it->second.IsFinish();
 }
 
+std::vector<AutoData> AutoDownloadAssetBundle::DataQueue() const {
+  std::vector<AutoData> all(dataQueue.begin(), dataQueue.end());
+  for (const auto& [due, data] : pausing_) all.push_back(data);
+  return all;
+}
+
 void AutoDownloadAssetBundle::SetDataQueue(const std::vector<AutoData>& queue) {
   dataQueue.assign(queue.begin(), queue.end());
+  pausing_.clear();
   allCount = static_cast<int32_t>(dataQueue.size());
+}
+
+double AutoDownloadAssetBundle::RetryPause(int32_t errorCount) {
+  constexpr double kFirst = 1, kLongest = 30;
+  const int doublings = std::clamp(errorCount - 1, 0, 5);  // 2^5 s is already past the longest
+  return std::min(kFirst * (1 << doublings), kLongest);
 }
 
 engine::Routine AutoDownloadAssetBundle::Transfer(AutoData data) {
@@ -157,9 +186,8 @@ engine::Routine AutoDownloadAssetBundle::Transfer(AutoData data) {
       group->second.finishdownloadNum += 1;
     else
       engine::Log::Error("找不到resname:" + data.ResName);
-    curSize += data.Size;
-    if (UpdateLuaFun)
-      UpdateLuaFun.Call(static_cast<int64_t>(allCount) - static_cast<int64_t>(dataQueue.size()), data.ResName, curSize);
+    AddBytes(curSize, data.Size);
+    if (UpdateLuaFun) UpdateLuaFun.Call(static_cast<int64_t>(allCount) - Waiting(), data.ResName, curSize);
   } else {
     Requeue(std::move(data), why);
   }
@@ -183,10 +211,11 @@ std::string AutoDownloadAssetBundle::MoveIntoPlace(const AutoData& data, const s
 
 void AutoDownloadAssetBundle::Requeue(AutoData data, const std::string& why) {
   data.ErrorCount += 1;
+  const double pause = RetryPause(data.ErrorCount);
   if (WorthLogging(data.ErrorCount))
-    engine::Log::Warningf("Background download of {} failed ({} time(s)): {}; queued again", data.Name, data.ErrorCount,
-                          why);
-  dataQueue.push_back(std::move(data));
+    engine::Log::Warningf("Background download of {} failed ({} time(s)): {}; tried again in {} s", data.Name,
+                          data.ErrorCount, why, pause);
+  pausing_.emplace(engine::Time::realtimeSinceStartup() + pause, std::move(data));
 }
 
 }  // namespace Tessel

@@ -7,7 +7,10 @@
 // Each frame at most one new transfer starts, up to MaxDownLoadNum in flight. A transfer is
 // an engine web request (all of them share the transfer thread's connections) written into
 // tempPath, its MD5 computed as the bytes arrive, and moved into the data directory only
-// when it matches; anything else goes back to the end of the queue. Main thread only.
+// when it matches; anything else goes back to the end of the queue, after a pause that grows
+// with each failure of that file (1 s doubling to 30 s): there is no retry limit, so without
+// the pause a file the server keeps refusing would be asked for many times a second for as
+// long as the game runs. Main thread only.
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -59,8 +62,13 @@ class AutoDownloadAssetBundle : public ComponentSingleton<AutoDownloadAssetBundl
   void RegisterFailCallBack(lua::Function callback) { LoadFailFun = std::move(callback); }
   bool IsFinishLoad(const std::string& key) const;
 
-  std::vector<AutoData> DataQueue() const { return {dataQueue.begin(), dataQueue.end()}; }
+  // The files waiting: the queue, then those pausing after a failure (soonest first).
+  std::vector<AutoData> DataQueue() const;
+  // Replaces every waiting file, pausing ones included.
   void SetDataQueue(const std::vector<AutoData>& queue);
+
+  // Seconds a file waits before its next try after failing `errorCount` times.
+  static double RetryPause(int32_t errorCount);
 
   // The resource group of a bundle name (without ".assetbundle"); std::invalid_argument
   // when the name has too few parts for its kind ("role" alone).
@@ -71,6 +79,12 @@ class AutoDownloadAssetBundle : public ComponentSingleton<AutoDownloadAssetBundl
   // Moves a verified temporary into the data directory; the reason when it cannot.
   std::string MoveIntoPlace(const AutoData& data, const std::string& md5);
   void Requeue(AutoData data, const std::string& why);
+  // Files waiting (queued or pausing) but not taken yet.
+  int64_t Waiting() const { return static_cast<int64_t>(dataQueue.size() + pausing_.size()); }
+
+  // Failed files by the real time (realtimeSinceStartup) of their next try; they go back to
+  // the end of dataQueue once it has come.
+  std::multimap<double, AutoData> pausing_;
 };
 
 }  // namespace Tessel

@@ -1,5 +1,6 @@
 #include "update/game_manager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -10,6 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/io/download_temporaries.h"
 #include "engine/io/md5_records.h"
 #include "engine/io/web_request.h"
 #include "framework/app_const.h"
@@ -53,19 +55,74 @@ void LogRequestError(const char* what, const engine::WebRequest& req) {
   engine::Log::Errorf("Content server unreachable: {} {}: {}", what, req.Url(), req.Error());
 }
 
+// The detached signature of a file at `url` (its query, the cache token, kept after it).
+std::shared_ptr<engine::WebRequest> SignatureRequest(const std::string& fileUrl, const std::string& token,
+                                                     ThreadManager* tm) {
+  auto req = ManifestRequest(fileUrl + std::string(kSignatureSuffix) + "?v=" + token, tm);
+  req->SetMaxMemoryBody(4096);  // a signature is 64 bytes
+  return req;
+}
+
+// Empty when `text` may be taken: no key, or its signature verifies. Otherwise the reason,
+// for the one line the caller logs.
+std::string SignatureProblem(const UpdateSignatures& signatures, const std::string& keyProblem, const std::string& text,
+                             const engine::WebRequest* sig) {
+  if (!keyProblem.empty()) return "cannot be checked (" + keyProblem + ")";
+  if (!signatures.Required()) return {};
+  if (sig->IsError()) {
+    if (sig->ResponseCode() == 404) return "signature is missing (" + sig->Url() + ": " + sig->Error() + ")";
+    return "signature could not be fetched (" + sig->Url() + ": " + sig->Error() + ")";
+  }
+  if (std::string why = signatures.Check(text, sig->Bytes()); !why.empty())
+    return "signature does not verify (" + why + ")";
+  return {};
+}
+
 UpdateManifest LoadStoredManifest(const fs::path& file) {
   std::error_code ec;
   if (!fs::exists(file, ec)) return {};
   return UpdateManifest::Load(file);
 }
 
+// Manifests from this size on are compared beside the frame loop (100,000 lines take longer
+// than a frame); smaller ones at once, so a usual update loses no frame to the hand-over.
+constexpr uintmax_t kInlineCheckBytes = 256 << 10;
+
+// The update check's comparison: the server's manifest against the stored one, the old
+// copies of changed files deleted. Touches files only, so it may run on any thread.
+struct ManifestCheck {
+  std::vector<std::pair<std::string, std::string>> files;  // path -> md5 "|" path, server order
+  int64_t bytes = 0;
+};
+
+ManifestCheck CompareManifests(const fs::path& data, const std::string& serverText) {
+  fs::create_directories(data);
+  UpdateManifest stored = LoadStoredManifest(data / kFilesTxt);
+  UpdateManifest server = UpdateManifest::Parse(serverText, "server files.txt");
+  ManifestCheck check;
+  for (const ManifestEntry* line : FindChanges(stored, server, data).files) {
+    check.bytes += line->size;
+    check.files.emplace_back(line->RawPath(), line->Md5() + "|" + line->RawPath());
+  }
+  return check;
+}
+
+// A routine waits for work running on a thread of its own by checking it once a frame.
+template <class T>
+engine::WaitUntil Finished(const std::future<T>& work) {
+  return engine::WaitUntil{[&work] { return work.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }};
+}
+
 }  // namespace
 
 // ---- Creation, destruction ------------------------------------------------------------
 
+GameManager::GameManager(UpdateDriverSettings settings) : settings_(std::move(settings)) {
+  if (!settings_.report) settings_.report = std::make_shared<StartReport>();
+}
+
 void GameManager::OnCreate() {
-  scriptsStarted = false;  // this start's outcome
-  startFailure.clear();
+  *settings_.report = {};  // this start's outcome
   qelsdk::QelSdkImp::Instance().Init();
   engine::Time::SetTimeScale(1);
   engine::Engine& e = engine::Engine::Get();
@@ -154,6 +211,28 @@ engine::Routine GameManager::CheckPackageBuild() {
   StartRoutine(haveStored && SameBuild(packed, stored) ? OnCheckTishen() : OnExtractResource());
 }
 
+engine::Routine GameManager::LoadUpdateKeys() {
+  signatures_ = {};
+  keyProblem_.clear();
+  const std::string name(kUpdatePublicKey);
+  std::error_code ec;
+  // A package without a key updates unsigned; on a phone a missing entry is a failed read.
+  if (!OnAndroid() && !fs::exists(Util::AppContentPath() + name, ec)) co_return;
+  std::string pem;
+  bool ok = false;
+  engine::Routine read = ReadPackageFile(name, &pem, &ok);
+  co_await std::move(read);
+  if (!ok) {
+    if (!OnAndroid()) keyProblem_ = "the package's " + name + " cannot be read";
+    co_return;
+  }
+  try {
+    signatures_ = UpdateSignatures::FromPem(pem);
+  } catch (const std::exception& e) {
+    keyProblem_ = e.what();
+  }
+}
+
 // ---- Unpacking the package into the data directory -------------------------------------
 
 // Leaves the cause in `*error` when the file could not be copied ("" when it was).
@@ -234,12 +313,27 @@ engine::Routine GameManager::OnExtractResource() {
 engine::Routine GameManager::OnCheckTishen() {
   engine::Engine& e = engine::Engine::Get();
   const int rate = e.prefs().GetFloat("cove_game_ratevalue", 0) == 0 ? 60 : 30;
-  auto req = ManifestRequest(KvUtil::GetUpdateUrl() + std::string(kVersionTxt) + "?v=" + TimeToken(),
-                             facade().GetManager<ThreadManager>(ManagerName::Thread));
+  engine::Routine keys = LoadUpdateKeys();
+  co_await std::move(keys);
+  auto* tm = facade().GetManager<ThreadManager>(ManagerName::Thread);
+  const std::string token = TimeToken();
+  const std::string url = KvUtil::GetUpdateUrl() + std::string(kVersionTxt);
+  auto req = ManifestRequest(url + "?v=" + token, tm);
+  // The signature travels beside its file, on a connection of its own.
+  auto sig = signatures_.Required() ? SignatureRequest(url, token, tm) : nullptr;
+  if (sig) sig->Send();
   co_await req->Send();
+  if (sig) co_await sig->Send();
   UILoading* loading = UILoading::HasInstance() ? UILoading::Instance() : nullptr;
-  if (req->IsError()) {
-    LogRequestError("version.txt", *req);
+  std::string refused;
+  if (!req->IsError()) refused = SignatureProblem(signatures_, keyProblem_, req->Text(), sig.get());
+  // A version the key does not vouch for is no answer: as if the server were not reached.
+  if (!refused.empty())
+    engine::Log::Errorf("version.txt: {}; the installed content stays", refused);
+  else if (sig && !req->IsError())
+    engine::Log::Info("version.txt: signature verifies");
+  if (req->IsError() || !refused.empty()) {
+    if (req->IsError()) LogRequestError("version.txt", *req);
     KvUtil::isTiShen = false;
     if (loading) loading->HideProgress(true);
     StartRoutine(OnUpdateResource());
@@ -280,7 +374,7 @@ void GameManager::StartAssetLoader(engine::Component* host) {
 }
 
 void GameManager::FailStart(const std::string& why) {
-  if (startFailure.empty()) startFailure = why;  // the first cause; what follows is its echo
+  if (settings_.report->failure.empty()) settings_.report->failure = why;  // the first cause; what follows is its echo
   engine::Log::Error("GameManager: the scripts cannot start: " + why);
 }
 
@@ -301,7 +395,6 @@ engine::Routine GameManager::OnUpdateResource() {
   }
   const fs::path data = Util::DataPath();
   int64_t local = 0;
-  UpdateManifest stored;
   try {
     local = ParseContentVersion(ReadWholeFile(data / kVersionTxt), "stored version.txt");
     newver = ParseContentVersion(GetPkgVersion(newverstr), "server version.txt");
@@ -314,30 +407,45 @@ engine::Routine GameManager::OnUpdateResource() {
     Send(NotiConst::UPDATE_FINISH, "NOT");
     co_return;
   }
-  auto req =
-      ManifestRequest(KvUtil::GetUpdateUrl() + engine::EscapeUrlPath(GameVersion) + "/files.txt?v=" + TimeToken(),
-                      facade().GetManager<ThreadManager>(ManagerName::Thread));
+  auto* tm = facade().GetManager<ThreadManager>(ManagerName::Thread);
+  const std::string token = TimeToken();
+  const std::string url = KvUtil::GetUpdateUrl() + engine::EscapeUrlPath(GameVersion) + "/files.txt";
+  auto req = ManifestRequest(url + "?v=" + token, tm);
+  auto sig = signatures_.Required() ? SignatureRequest(url, token, tm) : nullptr;
+  if (sig) sig->Send();
   co_await req->Send();
+  if (sig) co_await sig->Send();
   if (req->IsError()) {
     LogRequestError("files.txt", *req);
     Send(NotiConst::UPDATE_FAILURE, "");
     co_return;
   }
+  // Checked before anything is compared or deleted: a refused manifest leaves no trace.
+  if (std::string refused = SignatureProblem(signatures_, keyProblem_, req->Text(), sig.get()); !refused.empty()) {
+    engine::Log::Errorf("files.txt of version {}: {}; the installed content stays", newver, refused);
+    Send(NotiConst::UPDATE_FAILURE, "");
+    co_return;
+  }
+  if (sig) engine::Log::Infof("files.txt of version {}: signature verifies", newver);
   filesText = req->Text();
+  ManifestCheck check;
   try {
-    fs::create_directories(data);
-    stored = LoadStoredManifest(data / kFilesTxt);
-    UpdateManifest server = UpdateManifest::Parse(filesText, "server files.txt");
-    UpdateChanges changes = FindChanges(stored, server, data);
-    for (const ManifestEntry* line : changes.files) {
-      fileSize += line->size;
-      mustNum += 1;
-      mustUpdateFiles.emplace_back(line->RawPath(), line->Md5() + "|" + line->RawPath());
+    std::error_code ec;
+    const uintmax_t storedBytes = fs::file_size(data / kFilesTxt, ec);
+    if (std::max<uintmax_t>(filesText.size(), ec ? 0 : storedBytes) < kInlineCheckBytes) {
+      check = CompareManifests(data, filesText);
+    } else {
+      auto work = std::async(std::launch::async, [data, text = filesText] { return CompareManifests(data, text); });
+      co_await Finished(work);
+      check = work.get();
     }
   } catch (const std::exception& e) {
     FinishRoutineError("update check", e);
     co_return;
   }
+  fileSize += check.bytes;
+  mustNum += static_cast<int32_t>(check.files.size());
+  for (auto& file : check.files) mustUpdateFiles.push_back(std::move(file));
   co_await engine::EndOfFrame{};
   const float mb = static_cast<float>(fileSize) * (1.0f / 1048576.0f);
   if (mb - 10 > 0) {
@@ -361,8 +469,10 @@ engine::Routine GameManager::StartUpdate() {
     engine::Log::Infof("Removed {} unfinished download(s) of an earlier run", n);
   Send(NotiConst::UPDATE_START, fmt::format("{}|{}", mustNum, fileSize));
   const std::string token = TimeToken();
-  const auto entries = mustUpdateFiles;  // retries re-enter F, which rebuilds the list
-  if (fastUpdate) {
+  // A copy: a retry (ResetUpdate) clears the list and the update check rebuilds it while
+  // this routine may still be walking it.
+  const auto entries = mustUpdateFiles;
+  if (settings_.fastUpdate) {
     std::string failed;
     co_await FastDownloads(entries, base, token, &failed);
     if (!failed.empty()) {
@@ -370,7 +480,7 @@ engine::Routine GameManager::StartUpdate() {
       co_return;
     }
   }
-  for (const auto& [key, value] : fastUpdate ? UpdateList{} : entries) {
+  for (const auto& [key, value] : settings_.fastUpdate ? UpdateList{} : entries) {
     const auto fields = SplitFields(value, '|');
     const std::string remoteMd5 = fields[0];
     const std::string local(TrimBlanks(Util::DataPath() + (fields.size() > 1 ? fields[1] : key)));
@@ -413,8 +523,7 @@ engine::Routine GameManager::StartUpdate() {
         localMd5 = Util::md5file(local);
       } else {
         auto md5 = std::async(std::launch::async, [local] { return Util::md5file(local); });
-        engine::WaitUntil hashed{[&md5] { return md5.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }};
-        co_await hashed;
+        co_await Finished(md5);
         localMd5 = md5.get();
       }
     } catch (const std::exception& e) {
@@ -541,7 +650,7 @@ void GameManager::OnResourceInited() {
   const bool gameRan = Util::CallMethod("Game", "OnInitOK", {}).has_value();
   initialize = true;
   if (mainRan && gameRan)
-    scriptsStarted = true;
+    settings_.report->scriptsStarted = true;
   else
     FailStart(mainRan ? "Game.OnInitOK is missing or failed" : "Main.lua did not run");
 }

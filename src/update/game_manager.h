@@ -11,6 +11,8 @@
 #include "engine/core/routine.h"
 #include "framework/manager.h"
 #include "framework/noti_data.h"
+#include "update/start_report.h"
+#include "update/update_signatures.h"
 
 namespace Tessel {
 
@@ -19,15 +21,11 @@ class GameManager : public Manager {
   COVE_TYPE_NAME(GameManager)
 
   static inline bool initialize = false;
-  // This start (reset when the driver is created): Main and Game.OnInitOK ran without an
-  // error; else, once the start cannot go on, the first cause.
-  static inline bool scriptsStarted = false;
-  static inline std::string startFailure;
-  // The fast update (off by default; `cove run --fast-update`, COVE_FAST_UPDATE=1): up to
-  // kFastInFlight files of the update in flight at once, every file that has arrived taken
-  // in the same frame, with the same notices and log lines in the same order.
-  static inline bool fastUpdate = false;
-  static constexpr size_t kFastInFlight = 8;
+  static constexpr size_t kFastInFlight = 8;  // files in flight in the fast update
+
+  explicit GameManager(UpdateDriverSettings settings = {});
+  // This start's outcome (the settings' report).
+  const StartReport& report() const { return *settings_.report; }
 
   std::string newverstr;
   std::vector<std::string> channels;
@@ -73,6 +71,9 @@ class GameManager : public Manager {
   engine::Routine OnUpdateResource();
   engine::Routine StartUpdate();
   engine::Routine CheckPackageBuild();
+  // The package's "update.pub", read once per start: the keys the server's version and
+  // manifests must be signed with, or none.
+  engine::Routine LoadUpdateKeys();
   // Reads a file of the package: a web request on Android, a file read elsewhere.
   engine::Routine ReadPackageFile(std::string name, std::string* out, bool* ok);
   // Copies a package file into the data directory (old copy deleted first).
@@ -89,6 +90,12 @@ class GameManager : public Manager {
   bool CheckMd5(const std::string& local, const std::string& localMd5, const std::string& remoteMd5);
   void FailStart(const std::string& why);
   void FinishRoutineError(const char* step, const std::exception& e, const char* failure = "");
+
+  UpdateDriverSettings settings_;
+  UpdateSignatures signatures_;
+  // Set when the package holds "update.pub" but it is unusable: nothing from the server is
+  // taken then (a broken key file must not turn checking off).
+  std::string keyProblem_;
 };
 
 }  // namespace Tessel

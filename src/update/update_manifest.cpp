@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <system_error>
 #include <unordered_set>
 
@@ -70,10 +72,12 @@ UpdateManifest UpdateManifest::Parse(std::string_view text, std::string_view sou
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     ++lineNumber;
-    std::string line;
-    line.reserve(end - start);
-    for (char c : text.substr(start, end - start))
-      if (c != '\r') line.push_back(c);
+    std::string_view line = text.substr(start, end - start);
+    std::string withoutCr;  // only a line that has a "\r" is copied
+    if (line.find('\r') != std::string_view::npos) {
+      std::remove_copy(line.begin(), line.end(), std::back_inserter(withoutCr), '\r');
+      line = withoutCr;
+    }
     start = end + 1;
     if (line.empty()) continue;
 
@@ -113,17 +117,48 @@ UpdateManifest UpdateManifest::Load(const std::filesystem::path& file) {
   return Parse(text, file.string());
 }
 
+UpdateManifest::UpdateManifest(std::vector<ManifestEntry> entries) : entries_(std::move(entries)) { Reindex(); }
+
+void UpdateManifest::Add(ManifestEntry e) {
+  entries_.push_back(std::move(e));
+  if (entries_.size() * 2 > slots_.size())
+    Reindex();
+  else
+    Index(entries_.size() - 1);
+}
+
+void UpdateManifest::Reindex() {
+  size_t n = 16;
+  while (n < entries_.size() * 2) n *= 2;
+  slots_.assign(n, 0);
+  for (size_t i = 0; i < entries_.size(); ++i) Index(i);
+}
+
+void UpdateManifest::Index(size_t at) {
+  const std::string& name = entries_[at].Name();
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = std::hash<std::string_view>{}(name)&mask;; i = (i + 1) & mask) {
+    if (slots_[i] == 0) {
+      slots_[i] = static_cast<uint32_t>(at + 1);
+      return;
+    }
+    if (entries_[slots_[i] - 1].Name() == name) return;  // the first line wins
+  }
+}
+
 const ManifestEntry* UpdateManifest::Find(std::string_view name) const {
-  for (const ManifestEntry& e : entries_)
-    if (e.Name() == name) return &e;
+  if (slots_.empty()) return nullptr;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = std::hash<std::string_view>{}(name)&mask; slots_[i] != 0; i = (i + 1) & mask)
+    if (const ManifestEntry& e = entries_[slots_[i] - 1]; e.Name() == name) return &e;
   return nullptr;
 }
 
 std::optional<std::string> UpdateManifest::RepeatedPath() const {
-  std::unordered_set<std::string> seen;
+  std::unordered_set<std::string_view> seen(entries_.size());
   for (const ManifestEntry& e : entries_) {
-    std::string p = e.Path();
-    if (!seen.insert(p).second) return p;
+    std::string_view p = TrimBlanks(e.RawPath());
+    if (!seen.insert(p).second) return std::string(p);
   }
   return std::nullopt;
 }
@@ -153,10 +188,16 @@ std::string UpdateManifest::Serialize() const {
 
 void UpdateManifest::Save(const std::filesystem::path& file) const { WriteFileAtomic(file, Serialize()); }
 
-bool IsFileCurrent(const UpdateManifest& stored, const ManifestEntry& serverLine,
-                   const std::filesystem::path& localFile) {
-  std::string md5 = serverLine.Md5();
-  if (const ManifestEntry* s = stored.Find(serverLine.Name()); s && s->RawMd5() == md5) return true;
+namespace {
+
+// Rule 1 of the change detection: the stored manifest has the name with the same md5 text.
+bool KnownByStored(const UpdateManifest& stored, const ManifestEntry& serverLine) {
+  const ManifestEntry* s = stored.Find(serverLine.Name());
+  return s && s->RawMd5() == TrimBlanks(serverLine.RawMd5());
+}
+
+// Rule 2: the file is there with that MD5.
+bool FileHasMd5(const std::filesystem::path& localFile, std::string_view md5) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(localFile, ec)) return false;
   try {
@@ -166,19 +207,47 @@ bool IsFileCurrent(const UpdateManifest& stored, const ManifestEntry& serverLine
   }
 }
 
+// The folder part of a manifest path as written ("" at the top) when its last segment is a
+// plain name: then every path with the same folder text lies in the same folder on disk, and
+// is safe when the first of them was. Anything else ("..", "\\", a NUL) goes the long way.
+std::optional<std::string_view> FolderText(std::string_view path) {
+  const size_t cut = path.rfind('/');
+  const std::string_view last = cut == std::string_view::npos ? path : path.substr(cut + 1);
+  if (last.empty() || last == "." || last == ".." || last.find_first_of(std::string_view("\\\0", 2)) != last.npos)
+    return std::nullopt;
+  return cut == std::string_view::npos ? std::string_view() : path.substr(0, cut);
+}
+
+}  // namespace
+
+bool IsFileCurrent(const UpdateManifest& stored, const ManifestEntry& serverLine,
+                   const std::filesystem::path& localFile) {
+  return KnownByStored(stored, serverLine) || FileHasMd5(localFile, serverLine.Md5());
+}
+
 UpdateChanges FindChanges(const UpdateManifest& stored, const UpdateManifest& server,
                           const std::filesystem::path& dataDir) {
   if (auto repeated = server.RepeatedPath())
     throw ManifestError(fmt::format("server files.txt: path \"{}\" appears on more than one line", Shown(*repeated)));
   UpdateChanges changes;
+  // Most lines share a folder with others: it is made (and the path joined) once per folder,
+  // and a line found current by the stored manifest needs nothing else from the disk.
+  std::unordered_set<std::string_view> madeFolders;
   for (const ManifestEntry& line : server.Entries()) {
-    std::filesystem::path file = engine::JoinUnderRoot(dataDir, line.Path(), "manifest path");
+    const std::string_view path = TrimBlanks(line.RawPath());
+    std::filesystem::path file;
+    auto fileOf = [&]() -> const std::filesystem::path& {
+      if (file.empty()) file = engine::JoinUnderRoot(dataDir, path, "manifest path");
+      return file;
+    };
     std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    if (ec)
-      throw std::runtime_error(
-          fmt::format("cannot create directory {}: {}", file.parent_path().string(), ec.message()));
-    if (IsFileCurrent(stored, line, file)) continue;
+    if (auto folder = FolderText(path); !folder || madeFolders.insert(*folder).second) {
+      std::filesystem::create_directories(fileOf().parent_path(), ec);
+      if (ec)
+        throw std::runtime_error(
+            fmt::format("cannot create directory {}: {}", file.parent_path().string(), ec.message()));
+    }
+    if (KnownByStored(stored, line) || FileHasMd5(fileOf(), TrimBlanks(line.RawMd5()))) continue;
     std::filesystem::remove(file, ec);
     if (ec) throw std::runtime_error(fmt::format("cannot delete old copy {}: {}", file.string(), ec.message()));
     changes.files.push_back(&line);

@@ -53,7 +53,7 @@ struct ManifestEntry {
 class UpdateManifest {
  public:
   UpdateManifest() = default;
-  explicit UpdateManifest(std::vector<ManifestEntry> entries) : entries_(std::move(entries)) {}
+  explicit UpdateManifest(std::vector<ManifestEntry> entries);
 
   // Throws ManifestError naming `source` (e.g. the file) and the line.
   static UpdateManifest Parse(std::string_view text, std::string_view source = "files.txt");
@@ -63,9 +63,10 @@ class UpdateManifest {
   const std::vector<ManifestEntry>& Entries() const { return entries_; }
   bool Empty() const { return entries_.empty(); }
   size_t Size() const { return entries_.size(); }
-  void Add(ManifestEntry e) { entries_.push_back(std::move(e)); }
+  void Add(ManifestEntry e);
 
-  // The first line with this name (a repeated name is ignored, the first line wins).
+  // The first line with this name (a repeated name is ignored, the first line wins). Through
+  // an index of the names, so comparing two manifests costs one look-up per line.
   const ManifestEntry* Find(std::string_view name) const;
   // The first path (field 3, trimmed) that appears on more than one line, if any.
   std::optional<std::string> RepeatedPath() const;
@@ -79,7 +80,15 @@ class UpdateManifest {
   void Save(const std::filesystem::path& file) const;
 
  private:
+  void Index(size_t at);
+  void Reindex();
+
   std::vector<ManifestEntry> entries_;
+  // Open addressing over the names: each slot holds 1 + the position of the first line with
+  // a name, 0 when empty; a power of two at least twice the lines. Positions, not pointers
+  // or copies of the names: copies of the manifest and a growing list keep it valid, and
+  // building it allocates once.
+  std::vector<uint32_t> slots_;
 };
 
 // What an update must fetch, in server-manifest order.

@@ -15,11 +15,14 @@
 #include <memory>
 #include <regex>
 #include <thread>
+#include <tuple>
 
 #include "engine/core/log.h"
 #include "engine/io/web_request.h"
 #include "support/test_dirs.h"
+#include "support/tls_files.h"
 
+namespace fs = std::filesystem;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -315,6 +318,58 @@ TEST_F(DevServerTest, CoveServePrintsItsAddressAndStopsOnCtrlC) {
   ::close(out[0]);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Over TLS the server answers clients that trust its CA; a client that does not, one that
+// speaks plain HTTP to it, or one that stalls in the handshake gets nothing, and the server
+// goes on serving. Files it cannot use fail the start with the file named.
+TEST_F(DevServerTest, ServesHttpsToClientsThatTrustItsCertificate) {
+  const testing_support::TlsFiles tls = testing_support::MakeTlsFiles(dir);
+  ASSERT_TRUE(tls.ok) << "openssl could not make the test certificates";
+  engine::LogCapture log;
+  app::DevServer server(
+      {.root = dir / "server", .limits = {.requestSeconds = 1}, .tlsCert = tls.cert, .tlsKey = tls.key});
+  const int port = server.Start();
+  const std::string base = server.BaseUrl();
+  EXPECT_EQ(base, "https://127.0.0.1:" + std::to_string(port) + "/");
+
+  auto fetch = [&](const std::string& url) {
+    auto req = engine::WebRequest::Get(url);
+    req->SetDelivery(engine::WebRequest::Delivery::TransferThread);
+    req->Send();
+    EXPECT_TRUE(req->WaitFinished(std::chrono::seconds(20)));
+    return req;
+  };
+  auto untrusted = fetch(base + "version.txt");
+  EXPECT_TRUE(untrusted->IsError());
+  EXPECT_NE(untrusted->Error().find("the server's certificate is not trusted"), std::string::npos)
+      << untrusted->Error();
+  RawConnection stalled(port);  // connects and never says hello
+  EXPECT_EQ(RawStatusLine(port, "GET", "/version.txt").rfind("HTTP/", 0), std::string::npos)
+      << "plain HTTP to a TLS port is no request";
+
+  engine::WebRequest::SetCaFile(tls.ca);
+  auto trusted = fetch(base + "version.txt");
+  auto byName = fetch("https://localhost:" + std::to_string(port) + "/1000/lua/lua.assetbundle");
+  engine::WebRequest::SetCaFile({});
+  EXPECT_EQ(trusted->Text(), "1001|1000") << trusted->Error();
+  EXPECT_EQ(byName->Text(), "abc") << byName->Error();
+  server.Stop();
+  EXPECT_TRUE(log.Contains("serve: TLS handshake with 127.0.0.1 failed: "));
+
+  for (const auto& [cert, key, says] : std::vector<std::tuple<fs::path, fs::path, std::string>>{
+           {dir.path() / "none.pem", tls.key, "cannot use the TLS certificate"},
+           {tls.cert, tls.cert, "cannot use the TLS key"},
+           {tls.ca, tls.key, "cannot use the TLS key"},  // another certificate's key
+       }) {
+    app::DevServer bad({.root = dir / "server", .tlsCert = cert, .tlsKey = key});
+    try {
+      bad.Start();
+      ADD_FAILURE() << "started with " << cert << " and " << key;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace

@@ -14,15 +14,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::ExecResult;
+using testing_support::kDemoPackage;
 using testing_support::TempDir;
 using testing_support::WriteFile;
-
-const std::string kPackage = std::string(COVE_BINARY_DIR) + "/demo/v1000/package";
 
 // A headless start of the demo package with no content server (the update check fails at
 // once and the scripts start on the unpacked content).
 std::string RunArgs(const TempDir& d, const std::string& data = "data") {
-  return "run --package " + kPackage + " --data " + d / data + " --persistent " + d / "persistent" +
+  return "run --package " + kDemoPackage + " --data " + d / data + " --persistent " + d / "persistent" +
          " --server http://127.0.0.1:1/ --headless --frames 30 --log-level info";
 }
 
@@ -105,6 +104,19 @@ TEST(DoorCases, CarelessInputIsRefusedClearlyAndHarmsNothing) {
          return "pack " + d / "content" + " " + d / "out";
        },
        1, "pack.json: cannot read: No such file or directory", nullptr},
+      {"pack with a signing key that is no key",
+       [](const TempDir& d) {
+         testing_support::WriteFile(d.path() / "key.pem", "not a key");
+         return "pack " + std::string(COVE_SOURCE_DIR) + "/content/demo " + d / "out" + " --sign " + d / "key.pem";
+       },
+       1, "key.pem is not a usable PEM private key",
+       [](const TempDir& d) { EXPECT_FALSE(fs::exists(d / "out/package")); }},
+      {"pack with a key to trust but none to sign with (--trust takes one file, SRC and OUT stay)",
+       [](const TempDir& d) {
+         testing_support::WriteFile(d.path() / "a.pub", "");
+         return "pack --trust " + d / "a.pub" + " " + std::string(COVE_SOURCE_DIR) + "/content/demo " + d / "out";
+       },
+       1, "cove pack: trusted keys are given but no signing key (--sign)", nullptr},
       // Wrong words end with status 2 and name the command that refused them.
       {"an unknown command", [](const TempDir&) { return std::string("bogus"); }, 2, "cove: unknown command 'bogus'",
        nullptr},
@@ -113,6 +125,14 @@ TEST(DoorCases, CarelessInputIsRefusedClearlyAndHarmsNothing) {
       {"an unknown option of a nested command",
        [](const TempDir& d) { return "pack scripts " + d / "" + " out --bogus"; }, 2,
        "cove pack scripts: The following argument was not expected: --bogus", nullptr},
+      {"a screen too small to lay out", [](const TempDir& d) { return RunArgs(d) + " --screen 10x10"; }, 2,
+       "cove run: --screen: want WIDTHxHEIGHT in pixels, each 16 to 16384 (e.g. 1080x2160), not '10x10'", nullptr},
+      {"a screen that is no size", [](const TempDir&) { return std::string("exec --screen wide x.lua"); }, 2,
+       "cove exec: --screen: want WIDTHxHEIGHT", nullptr},
+      {"a density of 0", [](const TempDir& d) { return RunArgs(d) + " --dpi 0"; }, 2,
+       "cove run: --dpi: must lie between 0 and 10000, not '0'", nullptr},
+      {"a density that is not a number", [](const TempDir&) { return std::string("exec --dpi nan x.lua"); }, 2,
+       "cove exec: --dpi: must lie between 0 and 10000, not 'nan'", nullptr},
       {"exec without a script", [](const TempDir&) { return std::string("exec --log-level off"); }, 2,
        "cove exec: SCRIPT is required", nullptr},
       {"no command at all", [](const TempDir&) { return std::string(); }, 2, "cove: give a command", nullptr},

@@ -8,6 +8,7 @@
 
 namespace {
 
+using testing_support::kDemoPackage;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
@@ -55,6 +56,20 @@ TEST(ExecCommandTest, RunsAScriptThatStepsFramesAndReturnsItsStatus) {
 
   WriteFile(dir / "ends.lua", "Engine.Step(2)");
   EXPECT_EQ(Exec(dir, "ends.lua").status, 0);
+
+  // os.exit(code, true) closes the state first: finalizers and to-be-closed variables run.
+  WriteFile(dir / "closes.lua", R"(
+    local out = arg[1]
+    local function note(what) local f = io.open(out, "a") f:write(what, "\n") f:close() end
+    kept = setmetatable({}, {__gc = function() note("collected") end})
+    do
+      local guard <close> = setmetatable({}, {__close = function() note("closed") end})
+      os.exit(4, true)
+    end
+  )");
+  ExecResult closed = Exec(dir, "closes.lua", dir / "notes.txt");
+  EXPECT_EQ(closed.status, 4) << closed.err;
+  EXPECT_EQ(ReadFile(dir.path() / "notes.txt"), "closed\ncollected\n");
 }
 
 TEST(ExecCommandTest, UncaughtErrorsExitWithOneAndATraceback) {
@@ -75,7 +90,7 @@ TEST(ExecCommandTest, UncaughtErrorsExitWithOneAndATraceback) {
 }
 
 TEST(ExecCommandTest, WithManagersAScriptMakesPanelsAndPoolsWithoutAServer) {
-  const std::string package = std::string(COVE_BINARY_DIR) + "/demo/v1000/package";
+  const std::string& package = kDemoPackage;
   TempDir dir;
   WriteFile(dir / "bare.lua",
             "os.exit(LuaHelper.GetPoolManager() == nil and LuaHelper.GetPanelManager() == nil and 3 or 4)");

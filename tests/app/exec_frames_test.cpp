@@ -13,6 +13,7 @@
 
 namespace {
 
+using testing_support::kDemoPackage;
 using testing_support::RunCoveExec;
 using testing_support::TempDir;
 
@@ -28,8 +29,8 @@ TEST(ExecFramesTest, ScreenshotAndInjectedInputFromAScript) {
     assert(sprite.sortingLayerName == "Default" and sprite.flipX)
     assert(SceneObject.New("mask"):AddComponent("RectMask2D") ~= nil)
     Engine.Step(1)
-    Engine.Screenshot(arg[1])
-    local ok, err = pcall(Engine.Screenshot, arg[1] .. ".missing/shot.png")
+    Engine.Screenshot(arg[1] .. "/shot.png")
+    local ok, err = pcall(Engine.Screenshot, arg[1] .. "/missing/shot.png")
     assert(not ok and err:find("does not exist"), tostring(err))
 
     Input.InjectTouchBegan(10, 20)
@@ -45,7 +46,7 @@ TEST(ExecFramesTest, ScreenshotAndInjectedInputFromAScript) {
     assert(Input.touchCount == 0 and not Input.GetKey("Escape"), "released")
     assert(not pcall(Input.InjectKeyDown, "NoSuchKey"))
   )");
-  auto r = RunCoveExec(dir, "frames.lua", "--screen 64x32", dir / "shot.png");
+  auto r = RunCoveExec(dir, "frames.lua", "--screen 64x32", dir.str());
   ASSERT_EQ(r.status, 0) << r.out << r.err;  // every assert of the script held
   std::string error;
   auto shot = engine::Texture2D::FromImageBytes(testing_support::ReadFile(dir / "shot.png"), "shot", &error);
@@ -55,12 +56,44 @@ TEST(ExecFramesTest, ScreenshotAndInjectedInputFromAScript) {
   EXPECT_EQ(shot->GetPixel(5, 5), glm::vec4(0, 0, 1, 1));
 }
 
+// A script writes pictures below the current directory or a directory named on the command
+// line, and nowhere else: not up out of them, not through a link that leads out.
+TEST(ExecFramesTest, ScreenshotsStayInTheFoldersTheUserNamed) {
+  TempDir dir;
+  namespace fs = std::filesystem;
+  fs::create_directories(dir / "work");
+  fs::create_directories(dir / "named");
+  fs::create_directories(dir / "other");
+  fs::create_directory_symlink(dir / "other", dir / "work/link");
+  testing_support::WriteFile(dir / "shots.lua", R"(
+    local named = arg[1]
+    Engine.Step(1)
+    for _, c in ipairs({
+      {"here.png", true}, {"./here_too.png", true}, {named .. "/named.png", true},
+      {named .. "/../other/out.png", false}, {"../out.png", false}, {"link/out.png", false}, {"link/../out.png", false},
+      {"/proc/self/out.png", false},
+    }) do
+      local ok, err = pcall(Engine.Screenshot, c[1])
+      assert(ok == c[2], c[1] .. ": " .. tostring(err))
+      assert(ok or err:find("outside the current directory and the directories named on the command line"), err)
+    end
+  )");
+  const fs::path before = fs::current_path();
+  fs::current_path(dir / "work");  // this test's own process: the command runs here
+  auto r = RunCoveExec(dir, "shots.lua", "--screen 16x16", dir / "named");
+  fs::current_path(before);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  for (const char* written : {"work/here.png", "work/here_too.png", "named/named.png"})
+    EXPECT_TRUE(fs::exists(dir / written)) << written;
+  for (const char* refused : {"other/out.png", "out.png"}) EXPECT_FALSE(fs::exists(dir / refused)) << refused;
+}
+
 }  // namespace
 
 namespace {
 
 TEST(WindowFlagTest, WithoutADisplayTheWindowFailsClearly) {
-  const std::string package = std::string(COVE_BINARY_DIR) + "/demo/v1000/package";
+  const std::string& package = kDemoPackage;
   if (!std::filesystem::exists(package)) GTEST_SKIP() << "the demo content is not built (target demo_content)";
   TempDir dir;
   const char* display = std::getenv("DISPLAY");

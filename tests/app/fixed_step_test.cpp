@@ -15,13 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::ExecResult;
+using testing_support::kDemoPackage;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-const std::string kStepPackage = std::string(COVE_BINARY_DIR) + "/demo/v1000/package";
-
 std::string StepRunArgs(const TempDir& d, const std::string& more) {
-  return "run --package " + kStepPackage + " --data " + d / "data" + " --persistent " + d / "persistent" +
+  return "run --package " + kDemoPackage + " --data " + d / "data" + " --persistent " + d / "persistent" +
          " --server http://127.0.0.1:1/ --headless --null-audio --screen 540x1080 " + more;
 }
 
@@ -58,7 +57,7 @@ std::vector<ClockLine> ClockLines(const std::string& out) {
 }
 
 TEST(FixedStep, APlayScriptSeesTheSameClockAtTheSameFrameOnEveryRun) {
-  if (!fs::exists(kStepPackage)) GTEST_SKIP() << "the demo content is not built (target demo_content)";
+  if (!fs::exists(kDemoPackage)) GTEST_SKIP() << "the demo content is not built (target demo_content)";
   std::vector<std::vector<ClockLine>> runs;
   for (int i = 0; i < 2; ++i) {
     TempDir d;
@@ -80,7 +79,7 @@ TEST(FixedStep, APlayScriptSeesTheSameClockAtTheSameFrameOnEveryRun) {
 // The null device's clock is the engine's: 120 frames of 1/60 s are 2 s of sound, 96 000
 // stereo 16-bit frames after the WAV header, however long the frames took.
 TEST(FixedStep, TheRecordedSoundLastsExactlyTheFramesRun) {
-  if (!fs::exists(kStepPackage)) GTEST_SKIP() << "the demo content is not built (target demo_content)";
+  if (!fs::exists(kDemoPackage)) GTEST_SKIP() << "the demo content is not built (target demo_content)";
   TempDir d;
   const std::string wav = d / "run.wav";
   ExecResult r = testing_support::RunCove(d, StepRunArgs(d, "--frames 120 --fixed-step --audio-out " + wav));

@@ -29,64 +29,7 @@ namespace {
 
 const fs::path kDemo = fs::path(COVE_BINARY_DIR) / "demo";
 
-// A cove process with its output in files; stdin is /dev/null (no terminal).
-class Cove {
- public:
-  // `runner` goes before the program (e.g. a command that drops privileges).
-  Cove(const TempDir& dir, const std::string& args, const std::string& runner = "")
-      : out_(dir / "out.txt"), err_(dir / "err.txt") {
-    fs::remove(out_);
-    fs::remove(err_);
-    const std::string cmd =
-        "exec " + runner + std::string(COVE_EXE) + " " + args + " </dev/null >" + out_ + " 2>" + err_;
-    pid_ = fork();
-    if (pid_ == 0) {
-      execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~Cove() {
-    if (pid_ > 0 && status_ < 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  // The exit status, or -1 when it has not ended within the time, longer in a slow build (-2:
-  // killed by a signal).
-  int Wait(double seconds = 60) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * testing_support::kSlowBuild);
-    while (status_ < 0 && std::chrono::steady_clock::now() < end) {
-      int st = 0;
-      if (waitpid(pid_, &st, WNOHANG) == pid_)
-        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -2;
-      else
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return status_;
-  }
-  bool WaitForOutput(const std::string& text, double seconds = 30) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * testing_support::kSlowBuild);
-    while (std::chrono::steady_clock::now() < end) {
-      if (All().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-  void Signal(int sig) { kill(pid_, sig); }
-  std::string All() const { return Read(out_) + Read(err_); }
-  std::string Err() const { return Read(err_); }
-  std::string LastLine() const {
-    std::string e = Err();
-    while (!e.empty() && e.back() == '\n') e.pop_back();
-    return e.substr(e.rfind('\n') == std::string::npos ? 0 : e.rfind('\n') + 1);
-  }
-
- private:
-  static std::string Read(const std::string& file) { return fs::exists(file) ? ReadFile(file) : ""; }
-  std::string out_, err_;
-  pid_t pid_ = -1;
-  int status_ = -1;
-};
+using Cove = testing_support::CoveProcess;
 
 // The demo's content server (version 1001) on loopback, one file of it broken on demand.
 class DemoServer {
@@ -185,6 +128,33 @@ TEST_F(RunCommand, AnInterruptStopsARunScriptStuckInALoop) {
   run.Signal(SIGTERM);
   EXPECT_EQ(run.Wait(20), 1) << run.All();
   EXPECT_NE(run.Err().find("cove run: the run script failed: interrupted"), std::string::npos) << run.All();
+}
+
+// The run's limit stops a --script that never yields as a stop request does, and the run ends
+// with the script's failure; one that catches the stop and keeps looping ends the process.
+TEST_F(RunCommand, TheRunsLimitStopsARunScriptStuckInALoop) {
+  const struct {
+    const char* limit;
+    const char* loop;
+    const char* says;
+  } cases[] = {
+      {"--seconds 3", "while true do end",
+       "cove run: the run script failed: interrupted: the script held its frame past the run's --seconds limit"},
+      {"--frames 100", "while true do end",
+       "cove run: the run script failed: interrupted: the script held its frame past the run's --frames limit"},
+      {"--seconds 2", "while true do pcall(function() while true do end end) end",
+       "cove run: the run script kept running after it was stopped (the script held its frame past the run's "
+       "--seconds limit); quitting at once"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit + std::string(" ") + c.loop);
+    WriteFile(dir / "stuck.lua", std::string("print('play: looping') ") + c.loop + "\n");
+    Cove run(dir, RunArgs(dir, (kDemo / "v1000/package").string(), "http://127.0.0.1:1/", "info") + " --script " +
+                      dir / "stuck.lua " + c.limit);
+    EXPECT_EQ(run.Wait(30), 1) << run.All();
+    EXPECT_NE(run.All().find("play: looping"), std::string::npos) << run.All();
+    EXPECT_NE(run.Err().find(c.says), std::string::npos) << run.All();
+  }
 }
 
 void SetWritable(const fs::path& root, bool writable) {

@@ -17,13 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::ExecResult;
+using testing_support::kDemoPackage;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-const std::string kPackage = std::string(COVE_BINARY_DIR) + "/demo/v1000/package";
-
 std::string RunWithScript(const TempDir& d, const std::string& script, const std::string& more = "") {
-  return "run --package " + kPackage + " --data " + d / "data" + " --persistent " + d / "persistent" +
+  return "run --package " + kDemoPackage + " --data " + d / "data" + " --persistent " + d / "persistent" +
          " --server http://127.0.0.1:1/ --headless --null-audio --screen 540x1080 --seconds 90 --script " + script +
          " " + more;
 }
@@ -110,4 +109,53 @@ TEST(RunScript, AnErrorInTheFileEndsTheRunWithItsTraceback) {
   EXPECT_NE(r.err.find("stack traceback"), std::string::npos) << r.err;
 }
 
+// coroutine.yield(n) waits n frames, n a whole number however it was computed; anything else
+// ends the run, naming the value and the line of the yield.
+TEST(RunScript, AYieldWaitsAWholeNumberOfFrames) {
+  const struct {
+    const char* given;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"60.0", 0, "waited 60 frames"},
+      {"120 / 2", 0, "waited 60 frames"},
+      {"1.5", 1, "coroutine.yield(1.5): the frames to wait must be a whole number"},
+      {"0/0", 1, "must be a whole number"},
+      {"'60'", 1, "coroutine.yield(60): the frames to wait must be a whole number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    TempDir d;
+    WriteFile(d / "wait.lua", std::string("local from = Engine.frameCount\ncoroutine.yield(") + c.given +
+                                  ")\nprint('waited ' .. Engine.frameCount - from .. ' frames')\n");
+    ExecResult r = testing_support::RunCove(d, RunWithScript(d, d / "wait.lua"));
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
+    if (c.status != 0) {
+      EXPECT_NE(r.err.find("wait.lua:2:"), std::string::npos) << "the line of the yield\n" << r.err;
+    }
+  }
+}
+
 }  // namespace
+
+// The game's state (cove run, as on a device) cannot start programs or load native code;
+// `cove exec`, a developer's own file, has the whole standard library.
+TEST(RunScript, TheGamesStateHasNoProgramAccessButExecHas) {
+  TempDir d;
+  WriteFile(d.path() / "probe.lua", R"(
+    local names = {}
+    for _, f in ipairs({ {os, "execute"}, {io, "popen"}, {package, "loadlib"} }) do
+      names[#names + 1] = type(f[1][f[2]])
+    end
+    io.write("probe: " .. table.concat(names, " ") .. " searchers " .. #package.searchers .. "\n")
+  )");
+  // Three searchers, none for native modules: preload, the script roots, package.path.
+  ExecResult run = testing_support::RunCove(d, RunWithScript(d, d / "probe.lua"));
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE((run.out + run.err).find("probe: nil nil nil searchers 3"), std::string::npos) << run.out << run.err;
+  ExecResult exec = testing_support::RunCoveExec(d, "probe.lua");
+  EXPECT_EQ(exec.status, 0) << exec.out << exec.err;
+  EXPECT_NE((exec.out + exec.err).find("probe: function function function searchers 3"), std::string::npos)
+      << exec.out << exec.err;
+}

@@ -286,17 +286,15 @@ TEST_F(AssetCache, TextWidthAddsTheAdvancesOfTheTextFont) {
       std::make_shared<const std::string>(testing_support::ReadFile("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc")),
       "msyh", 20, nullptr);
   ASSERT_TRUE(font);
-  engine::SceneObject* label = engine_.scene().Create("label");
-  KvAssetCacheMgr::TextFontOf = [&](engine::SceneObject* o) { return o == label ? font : nullptr; };
+  auto* text = engine_.scene().Create("label")->AddComponent<engine::Text>();
+  text->SetFont(font);
+  engine::SceneObject* label = text->sceneObject();
   EXPECT_EQ(cache->GetTextSize(label, 20, ""), 0.0f);
   float one = cache->GetTextSize(label, 20, "A");
   EXPECT_GT(one, 0.0f);
   EXPECT_FLOAT_EQ(cache->GetTextSize(label, 20, "AA"), 2 * one);
   EXPECT_GT(cache->GetTextSize(label, 40, "A"), one);
-  KvAssetCacheMgr::TextFontOf = nullptr;
-  auto* text = engine_.scene().Create("t")->AddComponent<engine::Text>();
-  text->SetFont(font);
-  EXPECT_FLOAT_EQ(cache->GetTextSize(text->sceneObject(), 20, "A"), one) << "the font of the object's Text";
+  EXPECT_EQ(cache->GetTextSize(engine_.scene().Create("no text"), 20, "A"), 0.0f) << "no Text, no font";
 }
 
 }  // namespace

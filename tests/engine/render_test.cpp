@@ -193,6 +193,37 @@ TEST_F(RenderTest, CentredTextWrapsAndDrawsLatinAndChinese) {
   ExpectGolden(fb, "text_hello");
 }
 
+// A colour tag gives its characters its own colour: a blue link on black text is drawn blue,
+// not black (the tag's colour is not multiplied by the text's), and the text's alpha still
+// fades it.
+TEST_F(RenderTest, AColourTagOnDarkTextDrawsItsOwnColour) {
+  std::string error;
+  auto font =
+      Font::FromBytes(std::make_shared<const std::string>(testing_support::ReadFile(kFontFile)), "msyh", 16, &error);
+  ASSERT_TRUE(font) << error;
+  AddImage("paper", {64, 64}, {1, 1, 1, 1});
+  auto* text = Child("text", {60, 60})->AddComponent<Text>();
+  text->SetFont(font);
+  text->SetFontSize(20);
+  text->SetAlignment(TextAnchor::MiddleCenter);
+  text->SetColor({0, 0, 0, 1});
+  text->SetText("<color=blue>WW</color>");
+  auto count = [](const FrameBuffer& fb, auto pred) {
+    int n = 0;
+    for (int y = 0; y < fb.height; ++y)
+      for (int x = 0; x < fb.width; ++x) n += pred(Pixel(fb, x, y)) ? 1 : 0;
+    return n;
+  };
+  auto blue = [](glm::ivec4 p) { return p.b > 200 && p.r < 80 && p.g < 80; };
+  auto dark = [](glm::ivec4 p) { return p.r < 80 && p.g < 80 && p.b < 80; };
+  const FrameBuffer& fb = Frame();
+  EXPECT_GT(count(fb, blue), 20);
+  EXPECT_EQ(count(fb, dark), 0);
+  text->SetColor({0, 0, 0, 0});
+  const FrameBuffer& faded = Frame();
+  EXPECT_EQ(count(faded, [](glm::ivec4 p) { return p.r < 250; }), 0) << "a transparent text hides its tagged parts";
+}
+
 TEST_F(RenderTest, RectMaskClipsChildrenToItsRectangle) {
   SceneObject* mask = Child("mask", {32, 32});
   mask->AddComponent<RectMask2D>();

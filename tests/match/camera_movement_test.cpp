@@ -300,6 +300,14 @@ TEST(MatchFollowers, ParallaxAndEasedFollowRepeatTheirTargetAndBillboardsFaceThe
   const glm::vec3 want = cam->transform()->rotation() * glm::vec3(0, 0, -1);
   const glm::vec3 got = tip->transform()->forward();
   EXPECT_NEAR(glm::dot(want, got), 1.0f, 1e-4f);
+
+  // The UI manager's camera is named "GUICamera" and tagged "GuiCamera": billboards face it.
+  cam->SetName("GUICamera");
+  cam->SetTag("GuiCamera");
+  SceneObject* tip2 = engine.scene().Create("Tip2");
+  tip2->AddComponent<LookAtCamera>();
+  engine.Step(0.1f);
+  EXPECT_NEAR(glm::dot(cam->transform()->rotation() * glm::vec3(0, 0, -1), tip2->transform()->forward()), 1.0f, 1e-4f);
 }
 
 // What the scripts read and tune on the followers, the view switch and the movers themselves
@@ -316,12 +324,17 @@ TEST_F(MatchCameraTest, ScriptsTuneTheComponentsThemselves) {
     assert(follow.curve:Evaluate(0.25) == 0.25)
     follow.targetB = match:Find("Stage/A")
     follow:Init(true)
+    assert(follow.isFollow, "the flag a template sets is the scripts' too")
 
     assert(fov.objectA == match:Find("Stage/A") and fov.minDistance == 3.5 and fov.smoothTime == 0.5)
     assert(fov.minFOV == 50 and fov.maxFOV == 60 and fov.curve:Evaluate(1) == 1)
     fov:Init(30, 45, true, false)
     assert(fov.minFOV == 30 and fov.maxFOV == 45)
     fov:SetFollowFlag(true)
+    assert(fov.isUpdate)
+    fov.isUpdate = false
+    assert(not fov.isUpdate)
+    fov.isUpdate = true
     fov:SetAnimEnable(true)
     fov:InitOfv()
     fov.minDistance = 100

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 
@@ -237,6 +238,65 @@ TEST(PackContent, OutputFolderOutsideTheTreeInAnySpelling) {
       EXPECT_NE(error.find("outside the content tree"), std::string::npos) << c.out << ": " << error;
   }
   fs::current_path(before);
+}
+
+// Templates and scripts name layers: the engine's own ("drop" for the items a tap in a match
+// picks up) and those the game declares in pack.json, which reach the package for the shell.
+TEST(PackContent, TemplatesNameTheEnginesLayersAndTheGamesOwn) {
+  const char* bundle = R"({"assets":[{"name":"Item","type":"template","file":"Item.json"}]})";
+  const char* item = R"({"name":"Item","children":[{"name":"body","layer":"drop"},{"name":"feet","layer":"Ground"}]})";
+  TempDir src, out;
+  WriteFile(src.path() / "pack.json", R"({"version": 3, "gameVersion": "7", "layers": {"Ground": 9}})");
+  WriteFile(src.path() / "bundles/items/bundle.json", bundle);
+  WriteFile(src.path() / "bundles/items/Item.json", item);
+  std::string error;
+  ASSERT_TRUE(Pack(src.path(), out.path(), error)) << error;
+  const fs::path pkg = out.path() / "package";
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(pkg / "Resources/Layers.json")), nlohmann::json({{"Ground", 9}}));
+
+  // A shell started on that package knows both names.
+  engine::Layers::SetDeclared({});
+  engine::Engine engine;
+  engine.platform().packageContentPath = pkg.string();
+  engine::Resources::LoadDeclaredLayers();
+  EXPECT_EQ(engine::Layers::NameToLayer("Ground"), 9);
+  auto b = engine::AssetBundle::LoadFromFile((pkg / "items.assetbundle").string());
+  ASSERT_TRUE(b);
+  auto tmpl = b->LoadAsset<engine::ObjectTemplate>("Item");
+  ASSERT_TRUE(tmpl);
+  engine::SceneObject* obj = tmpl->Instantiate();
+  EXPECT_EQ(obj->transform()->Find("body")->sceneObject()->layer(), engine::Layers::Drop);
+  EXPECT_EQ(obj->transform()->Find("feet")->sceneObject()->layer(), 9);
+  b->Unload(true);
+
+  // What a tree cannot declare, or name without declaring.
+  struct Case {
+    const char* layers;
+    const char* reason;
+  } cases[] = {
+      {R"({"Sky": 10})", "unknown layer 'Ground'"},
+      {R"({"Ground": 9, "UI": 10})", "layer 'UI' is already layer 5"},
+      {R"({"Ground": 5})", "number 5 is already the layer 'UI'"},
+      {R"({"Ground": 9, "Sky": 9})", "number 9 is already the layer 'Ground'"},
+      {R"({"Ground": 32})", "32 is not a layer number (0 to 31)"},
+      {R"({"Ground": "nine"})", "a whole number is expected"},
+      {R"(["Ground"])", "an object of layer names and numbers is expected"},
+  };
+  for (const Case& c : cases) {
+    TempDir bad;
+    WriteFile(bad.path() / "pack.json",
+              std::string(R"({"version": 3, "gameVersion": "7", "layers": )") + c.layers + "}");
+    WriteFile(bad.path() / "bundles/items/bundle.json", bundle);
+    WriteFile(bad.path() / "bundles/items/Item.json", item);
+    EXPECT_FALSE(Pack(bad.path(), out.path(), error)) << c.layers;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.layers << " -> " << error;
+  }
+  // The package's layer file is the packer's own.
+  WriteFile(src.path() / "Resources/Layers.json", "{}");
+  EXPECT_FALSE(Pack(src.path(), out.path(), error));
+  EXPECT_NE(error.find("the packer writes this file from pack.json's \"layers\""), std::string::npos) << error;
+  engine::Layers::SetDeclared({});
+  engine::Resources::Clear();
 }
 
 }  // namespace

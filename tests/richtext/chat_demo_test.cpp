@@ -93,7 +93,7 @@ TEST_F(ChatDemo, InjectedTapsOnTheChatReachTheScripts) {
   for (int i = 0; i < 90; ++i) engine.Step(1.0f / 60);
 
   auto* title = panel->transform()->Find("Chat/ChatTitle")->sceneObject()->GetComponent<engine::Text>();
-  EXPECT_EQ(title->text(), "世界频道 · 点蓝字看详情") << "typed out in full";
+  EXPECT_EQ(title->text(), "<color=#C05A00>世界频道</color> · 点蓝字看详情") << "typed out in full";
 
   richtext::ChatLinkText* line = Line(2);
   ASSERT_EQ(line->m_HrefInfos.size(), 1u);

@@ -74,20 +74,41 @@ TEST_F(PicMixTextTest, OnePicturePerFrameAndSurplusChildrenPutAway) {
   EXPECT_EQ(t->transform()->childCount(), 3) << "deactivated, kept";
 }
 
-TEST_F(PicMixTextTest, PlacementAtTheStartAndAfterACharacter) {
+TEST_F(PicMixTextTest, APictureCoversItsOwnPlaceholderWhateverComesBefore) {
   PicMixText* t = Text("<quad name=emoji_1 size=20 width=1 />");
   Frame();
   // The lower-left corner one picture height below the top-left corner of the text.
   ASSERT_EQ(t->_picList.size(), 1u);
   EXPECT_EQ(t->_picList[0]._position, glm::vec3(-200, 100 - 20, 0));
 
-  t->SetText("ab<quad name=emoji_1 size=20 width=1 />");
-  Frame();
-  const auto& v = t->mesh().vertices();
-  int b = QuadVertexOf(t->currentLayout(), t->mesh(), 1);
-  EXPECT_EQ(t->_picList[0]._position, v[b + LowerRight].position) << "after the b";
-  Frame();
-  EXPECT_EQ(t->transform()->GetChild(0)->localPosition(), v[b + LowerRight].position);
+  // After a letter, a blank or an apostrophe the picture sits on the baseline, right of the
+  // last glyph (past the blank), over the placeholder quad the layout made for it.
+  struct Case {
+    const char* before;
+    int lastGlyph;
+  } cases[] = {{"ab", 1}, {"hi ", 1}, {"it's", 3}, {"it'", 2}};
+  float baseline = 0;
+  for (const Case& c : cases) {
+    const std::string tag = "<quad name=emoji_1 size=20 width=1 />";
+    t->SetText(c.before + tag);
+    Frame();
+    const auto& v = t->mesh().vertices();
+    const int quad =
+        QuadVertexOf(t->currentLayout(), t->mesh(), static_cast<int>(std::string(c.before).size() + tag.size() - 1));
+    const int glyph = QuadVertexOf(t->currentLayout(), t->mesh(), c.lastGlyph);
+    ASSERT_GE(quad, 0) << c.before;
+    ASSERT_GE(glyph, 0) << c.before;
+    const glm::vec3 at = t->_picList[0]._position;
+    EXPECT_EQ(at, v[quad + LowerLeft].position) << c.before;
+    EXPECT_GE(at.x, v[glyph + LowerRight].position.x) << c.before;
+    if (c.before == std::string("ab")) baseline = at.y;
+    EXPECT_EQ(at.y, baseline) << c.before << ": on the line's baseline";
+    if (c.before == std::string("hi ")) {
+      EXPECT_GT(at.x - v[glyph + LowerRight].position.x, 2.0f) << "past the blank";
+    }
+    Frame();
+    EXPECT_EQ(t->transform()->GetChild(0)->localPosition(), at) << c.before;
+  }
 }
 
 TEST_F(PicMixTextTest, ATagWithoutTheBlankBeforeItsEndIsNotAPicture) {

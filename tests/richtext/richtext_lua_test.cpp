@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "framework/app_facade.h"
@@ -134,6 +135,23 @@ TEST_F(RichTextScripts, ScriptsRunTheTypewriters) {
   EXPECT_EQ(t->text(), "ab");
   ASSERT_TRUE(Run("cw:Stop() assert(not cw.isActive)"));
   EXPECT_EQ(t->text(), "abcd");
+
+  // A coloured title types its characters, not its markup: the tag comes whole with the
+  // first character it colours, and only the drawn characters take time.
+  engine::DestroyImmediate(t->sceneObject()->GetComponent<CreatewriterEffect>());
+  ASSERT_TRUE(Run(R"(
+    local title = SceneObject.Find("Canvas/Title"):GetComponent("Text")
+    title.text = "<color=#ff0000>红旗</color>到"
+    fx:StartEffect()
+  )"));
+  std::vector<std::string> shown;
+  for (int i = 0; i < 4; ++i) {
+    Frame(0.5f);
+    shown.push_back(t->text());
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"<color=#ff0000>红</color>", "<color=#ff0000>红旗</color>",
+                                             "<color=#ff0000>红旗</color>到", "<color=#ff0000>红旗</color>到"}));
+  ASSERT_TRUE(Run("assert(not fx.isActive, 'three characters in 1.5 s')"));
 }
 
 // The link sprite text's shared loader reads pictures from the package's built-in resources.

@@ -1,6 +1,8 @@
 // The SDK bridge: guards and fallbacks, the order of role data on the wire, meta-data reads.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/core/scene.h"
 #include "framework/build_settings.h"
 #include "sdk/platform_sdk.h"
@@ -168,9 +170,14 @@ TEST(SdkSimulatorConfig, ReadsEveryMemberAndRejectsWrongTypes) {
   EXPECT_FALSE(n.hasMetaData);
   EXPECT_TRUE(n.loginCancel);
 
-  for (const char* bad :
-       {R"({"channelName": 5})", R"({"metaData": 3})", R"({"login": 1})", R"({"pay": "maybe"})", "[1]", "{"})
-    EXPECT_THROW(SdkSimulatorConfig::FromText(bad), std::invalid_argument) << bad;
+  // Numbers that do not fit, and nesting that would exhaust the stack, are refused the same way.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  for (const std::string& bad : std::vector<std::string>{
+           R"({"channelName": 5})", R"({"metaData": 3})", R"({"login": 1})", R"({"pay": "maybe"})", "[1]", "{",
+           R"({"isAdult": 1.5e300})", R"({"isAdult": 1.5})", R"({"loginResult": 2147483648})",
+           R"({"exitResult": 1e600})", R"({"metaData": {"SubChannel": -2147483649}})", R"({"login": )" + deep + "}"})
+    EXPECT_THROW(SdkSimulatorConfig::FromText(bad), std::invalid_argument) << bad.substr(0, 60);
+  EXPECT_EQ(SdkSimulatorConfig::FromText(R"({"loginResult": -2147483648})").loginResult, INT32_MIN);
   EXPECT_THROW(SdkSimulatorConfig::FromFile("/nonexistent/sdk.json"), std::runtime_error);
   try {
     SdkSimulatorConfig::FromText("{\n  \"channelName\": test\n}");

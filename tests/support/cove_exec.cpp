@@ -1,8 +1,15 @@
 #include "support/cove_exec.h"
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "support/slow_build.h"
 
 namespace testing_support {
 
@@ -18,6 +25,60 @@ ExecResult RunCoveExec(const TempDir& dir, const std::string& script, const std:
   const std::string d = dir.str();
   return RunCove(dir, "exec " + options + " --log-level warning --data " + d + "/data --persistent " + d +
                           "/persistent " + d + "/" + script + " " + args);
+}
+
+CoveProcess::CoveProcess(const TempDir& dir, const std::string& args, const std::string& runner,
+                         const std::string& prefix)
+    : out_(dir / (prefix + "out.txt")), err_(dir / (prefix + "err.txt")) {
+  std::filesystem::remove(out_);
+  std::filesystem::remove(err_);
+  const std::string cmd = "exec " + runner + std::string(COVE_EXE) + " " + args + " </dev/null >" + out_ + " 2>" + err_;
+  pid_ = fork();
+  if (pid_ == 0) {
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+}
+
+CoveProcess::~CoveProcess() {
+  if (pid_ > 0 && status_ < 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+int CoveProcess::Wait(double seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * kSlowBuild);
+  while (status_ < 0 && std::chrono::steady_clock::now() < end) {
+    int st = 0;
+    if (waitpid(pid_, &st, WNOHANG) == pid_)
+      status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -2;
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return status_;
+}
+
+bool CoveProcess::WaitForOutput(const std::string& text, double seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * kSlowBuild);
+  while (std::chrono::steady_clock::now() < end) {
+    if (All().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+void CoveProcess::Signal(int sig) { kill(pid_, sig); }
+
+std::string CoveProcess::LastLine() const {
+  std::string e = Err();
+  while (!e.empty() && e.back() == '\n') e.pop_back();
+  return e.substr(e.rfind('\n') == std::string::npos ? 0 : e.rfind('\n') + 1);
+}
+
+std::string CoveProcess::Read(const std::string& file) {
+  std::error_code ec;
+  return std::filesystem::exists(file, ec) ? ReadFile(file) : "";
 }
 
 }  // namespace testing_support

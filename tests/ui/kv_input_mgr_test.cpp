@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/content/object_template.h"
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
@@ -33,17 +34,17 @@ class KvInputMgrTest : public ::testing::Test {
     Tessel::AppFacade::Instance().AddManager<Tessel::LuaManager>(Tessel::ManagerName::Lua);
     host = Tessel::LuaManager::Instance();
     input = gm->AddComponent<KvInputMgr>();
-    Layers::Define("drop", 9);
     // The match camera looks along +z at the item lying at the origin, under "Item_7".
     SceneObject* camObj = engine.scene().Create("FightCam");
     camObj->transform()->SetPosition({0, 0, -10});
     camera = camObj->AddComponent<Camera>();
     camera->orthographic = true;
     KvUtil::MainFightCam = camera;
-    SceneObject* item = engine.scene().Create("Item_7");
-    SceneObject* body = engine.scene().Create("body", std::make_unique<Transform>(), item->transform());
-    body->SetLayer(9);
-    body->AddComponent<BoxCollider>();
+    // The item comes from a template that puts its body on the engine's "drop" layer by name.
+    auto item = ObjectTemplate::Parse(
+        R"({"name":"Item_7","children":[{"name":"body","layer":"drop","components":[{"type":"BoxCollider"}]}]})",
+        "Item_7", nullptr);
+    EXPECT_TRUE(item && item->Instantiate());
     EXPECT_TRUE(host->state()->DoString(R"lua(
       drops = {}
       MainPanel = { ClickDrop = function(name) drops[#drops + 1] = name end }

@@ -11,6 +11,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/io/md5.h"
 #include "framework/build_settings.h"
 #include "framework/kv_util_channel.h"
@@ -100,6 +101,15 @@ class AutoDownload : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
+  }
+  // Frames that leave the clock where it is, until the transfers in flight have ended.
+  bool Settle(AutoDownloadAssetBundle* d) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (d->curDownLoadNum > 0 && std::chrono::steady_clock::now() < end) {
+      engine_->Step(0);
+      std::this_thread::yield();
+    }
+    return d->curDownLoadNum == 0;
   }
   bool Lua(const char* code) { return state.DoString(code); }
   fs::path Data(const std::string& rel) const { return dir.path() / "data" / rel; }
@@ -217,7 +227,8 @@ TEST_F(AutoDownload, GroupsArriveVerifiedWithProgressFromLua) {
   std::string manifest = Offer("role_1_body.assetbundle", std::string(70000, 'b')) +
                          Offer("role_1_head.assetbundle", "head") + Offer("skin/cape_2.assetbundle", "cape") +
                          "lua/lua.assetbundle|0123456789abcdef0123456789abcdef|3|lua/lua.assetbundle\n" +
-                         "../evil.assetbundle|0123456789abcdef0123456789abcdef|3|x|inGame\n";
+                         "../evil.assetbundle|0123456789abcdef0123456789abcdef|3|x|inGame\n" +
+                         "role_9.assetbundle|0123456789abcdef0123456789abcdef|-5|x|inGame\n";
   WriteFile(Data("files.txt"), manifest);
   engine::LogCapture log;
   ASSERT_TRUE(Lua(R"(
@@ -231,6 +242,7 @@ TEST_F(AutoDownload, GroupsArriveVerifiedWithProgressFromLua) {
   EXPECT_TRUE(log.Contains("init>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>"));
   EXPECT_TRUE(log.Contains("StartDownload  allCount:3"));
   EXPECT_TRUE(log.Contains("\"../evil.assetbundle\" refused"));
+  EXPECT_TRUE(log.Contains("files.txt line 6: size \"-5\" is not a byte count"));
   ASSERT_TRUE(StepUntil([&] { return d->IsFinishLoad("fightRole_1") && d->IsFinishLoad("skin/cape_2"); }));
   ASSERT_TRUE(Lua("assert(KvUtil.IsAssetLoadEnd('fightRole_1') and KvUtil.IsAssetLoadEnd('skin/cape_2'))"));
   EXPECT_EQ(ReadFile(Data("role_1_body.assetbundle")), std::string(70000, 'b'));
@@ -273,13 +285,51 @@ TEST_F(AutoDownload, FailuresGoBackToTheQueueUntilStopped) {
   const int before = Requests("role_2.assetbundle") + Requests("role_3.assetbundle");
   for (int i = 0; i < 30; ++i) engine_->Step(0.016f);
   EXPECT_EQ(Requests("role_2.assetbundle") + Requests("role_3.assetbundle"), before) << "stopped: nothing new starts";
-  EXPECT_EQ(d->dataQueue.size(), 2u) << "both still queued";
+  EXPECT_EQ(d->DataQueue().size(), 2u) << "both still waiting";
 
   Fault("role_2.assetbundle", "");
   Fault("role_3.assetbundle", "");
   ASSERT_TRUE(Lua("dl:StartDownload()"));
   ASSERT_TRUE(StepUntil([&] { return d->IsFinishLoad("fightRole_2") && d->IsFinishLoad("fightRole_3"); }));
   EXPECT_EQ(ReadFile(Data("role_3.assetbundle")), "three");
+}
+
+// A file the server refuses is tried again for ever, but each try waits longer than the one
+// before (1, 2, 4, 8, 16 s, then every 30 s), counted per file on the engine's clock; a file
+// that arrives is not held back by the other's pauses.
+TEST_F(AutoDownload, AFailingFileIsTriedAgainAfterGrowingPauses) {
+  auto* d = Create();
+  std::string manifest;
+  for (const char* name : {"role_1.assetbundle", "role_2.assetbundle"}) {
+    manifest += Offer(name, "x");
+    Fault(name, "404");
+  }
+  manifest += Offer("role_3.assetbundle", "three");
+  WriteFile(Data("files.txt"), manifest);
+  engine::LogCapture log;
+  ASSERT_TRUE(Lua("KvUtil.InitAutoLoadData() dl:StartDownload()"));
+  std::vector<double> starts;  // the clock when a transfer of role_1 began
+  int seen = 0;
+  while (engine::Time::realtimeSinceStartup() < 100) {
+    engine_->Step(0.25f);  // exact in binary: the pauses fall on frames
+    ASSERT_TRUE(Settle(d));
+    if (Requests("role_1.assetbundle") > seen) {
+      seen = Requests("role_1.assetbundle");
+      starts.push_back(engine::Time::realtimeSinceStartup());
+    }
+  }
+  // Each transfer starts on a frame of its own, so a file's first try is not at 0.
+  ASSERT_FALSE(starts.empty());
+  const double first = starts.front();
+  for (double& t : starts) t -= first;
+  EXPECT_EQ(starts, (std::vector<double>{0, 1, 3, 7, 15, 31, 61, 91})) << "the tries of one file, in seconds";
+  EXPECT_EQ(Requests("role_2.assetbundle"), 8) << "the other failing file keeps its own pauses";
+  EXPECT_EQ(Requests("role_3.assetbundle"), 1);
+  EXPECT_TRUE(d->IsFinishLoad("fightRole_3"));
+  EXPECT_EQ(d->DataQueue().size(), 2u) << "both failing files still wait";
+  EXPECT_TRUE(
+      log.Contains("Background download of role_1.assetbundle failed (1 time(s)): HTTP 404 Not Found; tried "
+                   "again in 1 s"));
 }
 
 TEST_F(AutoDownload, TemporaryFolderThatCannotBeMadeFailsEveryTransferWithoutHarm) {
@@ -289,7 +339,7 @@ TEST_F(AutoDownload, TemporaryFolderThatCannotBeMadeFailsEveryTransferWithoutHar
   WriteFile(Data("files.txt"), Offer("role_1.assetbundle", "one"));
   ASSERT_TRUE(Lua("KvUtil.InitAutoLoadData() dl:StartDownload()"));
   EXPECT_TRUE(log.Contains("AutoDownloadAssetBundle: cannot create "));
-  ASSERT_TRUE(StepUntil([&] { return d->dataQueue.size() == 1 && d->dataQueue.front().ErrorCount >= 2; }));
+  ASSERT_TRUE(StepUntil([&] { return d->DataQueue().size() == 1 && d->DataQueue().front().ErrorCount >= 2; }));
   EXPECT_FALSE(fs::exists(Data("role_1.assetbundle")));
   EXPECT_TRUE(log.Contains("Background download of role_1.assetbundle failed (1 time(s)): cannot write "));
 }

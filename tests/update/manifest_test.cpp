@@ -126,6 +126,54 @@ TEST(UpdateManifest, FindRepeatedPathWriteAndReadBack) {
   EXPECT_THROW(UpdateManifest::Load(dir / "missing.txt"), ManifestError);
 }
 
+// The name index across growth, copies and repeated names: every name finds its first line.
+TEST(UpdateManifest, FindThroughTheIndexOfManyLines) {
+  UpdateManifest grown;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string name = "art/f" + std::to_string(i % 2500) + ".assetbundle";  // the last 500 repeat
+    grown.Add(ManifestEntry::Make(name, std::to_string(i), 1, "p" + std::to_string(i)));
+  }
+  const UpdateManifest parsed = UpdateManifest::Parse(grown.Serialize());
+  const UpdateManifest copy = grown;
+  for (const UpdateManifest* m : std::vector<const UpdateManifest*>{&grown, &parsed, &copy}) {
+    for (int i = 0; i < 2500; ++i) {
+      const ManifestEntry* e = m->Find("art/f" + std::to_string(i) + ".assetbundle");
+      ASSERT_NE(e, nullptr) << i;
+      EXPECT_EQ(e->RawMd5(), std::to_string(i)) << "the first line of a repeated name wins";
+      EXPECT_EQ(e, &m->Entries()[i]) << "a copy finds its own lines";
+    }
+    EXPECT_EQ(m->Find("art/f2500.assetbundle"), nullptr);
+    EXPECT_EQ(m->Find(""), nullptr);
+  }
+  EXPECT_EQ(UpdateManifest().Find("a"), nullptr);
+}
+
+// Lines share folders: each folder is made once for all of them, by its place on disk.
+TEST(UpdateManifest, ChangeDetectionAcrossSharedFolders) {
+  TempDir dir;
+  auto data = dir.path() / "data";
+  WriteFile(data / "x/two", "a");
+  UpdateManifest stored = UpdateManifest::Parse("s1|" + kMd5A + "|1|d/one\ns2|" + kMd5A + "|1|d/../e/three\n");
+  UpdateManifest server =
+      UpdateManifest::Parse("s1|" + kMd5A + "|1|d/one\n" +         // current by the stored copy
+                            "s2|" + kMd5A + "|1|d/../e/three\n" +  // current; its folder is e
+                            "s3|" + kMd5B + "|1|d/four\n" +        // fetched into s1's folder
+                            "s4|" + kMd5A + "|1|x/two\n" +         // current by its file
+                            "s5|" + kMd5B + "|1|q\\z\n" +          // a file "q\z" at the top: "\" is a letter here
+                            "s6|" + kMd5B + "|1|q/top\n");         // so folder q is still made
+  UpdateChanges changes = FindChanges(stored, server, data);
+  std::vector<std::string> names;
+  for (auto* e : changes.files) names.push_back(e->Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"s3", "s5", "s6"}));
+  for (const char* folder : {"d", "e", "x", "q"}) EXPECT_TRUE(std::filesystem::is_directory(data / folder)) << folder;
+
+  // A line after a safe one with the same folder text is still checked when it is not plain.
+  ManifestEntry ok = UpdateManifest::Parse("a|m|1|d/ok").Entries()[0];
+  ManifestEntry escape = UpdateManifest::Parse("b|m|1|d/x").Entries()[0];
+  escape.fields[3] = "d/../..";
+  EXPECT_THROW(FindChanges(UpdateManifest(), UpdateManifest({ok, escape}), data), engine::UnsafePathError);
+}
+
 TEST(UpdateManifest, ChangeDetection) {
   TempDir dir;
   auto data = dir.path() / "data";

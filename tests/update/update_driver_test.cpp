@@ -33,6 +33,7 @@
 #include "framework/text_fields.h"
 #include "framework/view.h"
 #include "pack/pack_content.h"
+#include "shell/game.h"
 #include "shell/shell.h"
 #include "support/loopback_server.h"
 #include "support/lua_text.h"
@@ -106,6 +107,7 @@ class UpdateDriver : public ::testing::Test {
   }
   ~UpdateDriver() override {
     release = true;  // let stalled replies end before the server stops
+    game_.reset();
     engine_.reset();
     AppFacade::Shutdown();
     KvUtil::desktopUpdateUrl = Tessel::BuildSettings::DesktopServer();
@@ -154,6 +156,7 @@ class UpdateDriver : public ::testing::Test {
 
   // A fresh engine on the same folders, as the next start of the game.
   void Start(const std::string& androidPackage = "") {
+    game_.reset();
     engine_.reset();
     AppFacade::Shutdown();
     engine::EngineOptions o;
@@ -167,9 +170,9 @@ class UpdateDriver : public ::testing::Test {
     o.platform.dataDirectory = (dir.path() / "data").string() + "/";
     o.platform.persistentDataPath = (dir.path() / "persistent").string();
     engine_ = std::make_unique<engine::Engine>(o);
-    KvUtil::desktopUpdateUrl = server.Url("/");
     seen = engine_->scene().Create("seen")->AddComponent<Seen>();
-    shell::BuildStartScene(*engine_);
+    startOptions.updateServer = server.Url("/");
+    game_ = shell::Start(*engine_, startOptions);
     clockSet = false;
   }
 
@@ -234,6 +237,16 @@ class UpdateDriver : public ::testing::Test {
   bool Started() { return capture.Contains("OnInitOK v"); }
 
   fs::path Data(const std::string& rel) const { return dir.path() / "data" / rel; }
+  // A fresh data directory for the next start. The last start's transfers end on the
+  // process's transfer thread after its engine is gone, removing their partial files as they
+  // go: a removal that meets one vanishing is tried again.
+  void RemoveData() {
+    engine_.reset();
+    std::error_code ec;
+    for (int tries = 0; tries < 1000 && (fs::remove_all(dir.path() / "data", ec), ec); ++tries) {
+    }
+    ASSERT_FALSE(ec) << ec.message();
+  }
 
   testing_support::TempDir dir;
   std::atomic<bool> release{false};
@@ -247,6 +260,8 @@ class UpdateDriver : public ::testing::Test {
   bool clockSet = false;
   engine::LogCapture capture;
   std::unique_ptr<engine::Engine> engine_;
+  shell::StartOptions startOptions;
+  std::unique_ptr<shell::Game> game_;
   Seen* seen = nullptr;
   // Last, so it stops first: its handler threads read the members above.
   testing_support::LoopbackServer server;
@@ -284,7 +299,21 @@ TEST_F(UpdateDriver, FirstStartUnpacksUpdatesAndStartsTheScripts) {
 // after the UI manager; its panels go to the UI's normal layer root.
 TEST_F(UpdateDriver, StartUpAddsItsPartsInOrderAndPanelsGoToTheNormalLayer) {
   Start();
+  // The loading screen and the black frame share the one set of layer roots: the widgets
+  // that place themselves under the fixed root make no second set above the first.
+  engine_->Step(0.016f);
+  auto* ui = AppFacade::Instance().GetManager<Tessel::UIManager>("UIManager");
+  ASSERT_TRUE(ui && UILoading::HasInstance());
+  EXPECT_EQ(ui->getRoot()->childCount(), 3);
+  EXPECT_EQ(UILoading::Instance()->transform()->parent(), ui->getSubRoot("UIFixedRoot"));
   ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  ASSERT_TRUE(Tessel::LuaManager::Instance()->state()->DoString(R"lua(
+    local root, names = LuaHelper.GetUIManager():getRoot(), {}
+    for i = 0, root.childCount - 1 do names[#names + 1] = root:GetChild(i).sceneObject.name end
+    canvasChildren = table.concat(names, " ")
+  )lua"));
+  EXPECT_EQ(testing_support::GlobalText(Tessel::LuaManager::Instance()->state()->L(), "canvasChildren"),
+            "UINormalRoot UIFixedRoot UIPopupRoot");
   const std::vector<std::string> listed = {"LuaManager",
                                            "SoundManager",
                                            "NetworkManager",
@@ -306,8 +335,7 @@ TEST_F(UpdateDriver, StartUpAddsItsPartsInOrderAndPanelsGoToTheNormalLayer) {
     if (std::find(listed.begin(), listed.end(), c->TypeName()) != listed.end()) order.emplace_back(c->TypeName());
   EXPECT_EQ(order, listed);
   auto* panels = AppFacade::Instance().GetManager<Tessel::PanelManager>("PanelManager");
-  auto* ui = AppFacade::Instance().GetManager<Tessel::UIManager>("UIManager");
-  ASSERT_TRUE(panels && ui && ui->UINormalRoot);
+  ASSERT_TRUE(panels && ui->UINormalRoot);
   EXPECT_EQ(panels->Parent(), ui->UINormalRoot.Get());
 }
 
@@ -358,7 +386,7 @@ TEST_F(UpdateDriver, ManifestRequestsThatNeverAnswerTimeOutAsRequestErrors) {
   clockStep = std::chrono::milliseconds(200);
   for (const char* held : {"version.txt", "1000/files.txt"}) {
     SCOPED_TRACE(held);
-    fs::remove_all(dir.path() / "data");
+    RemoveData();
     capture.Clear();
     SetFault([&, held](const std::string& p, httplib::Response& res) {
       if (p != held) return false;
@@ -409,7 +437,7 @@ TEST_F(UpdateDriver, CorruptedOrMissingFileIsAnMd5ErrorAndKeepsTheOldManifest) {
                                return true;
                              }}}) {
     SCOPED_TRACE(c.what);
-    fs::remove_all(dir.path() / "data");
+    RemoveData();
     capture.Clear();
     SetFault(c.fault);
     Start();
@@ -552,7 +580,7 @@ TEST_F(UpdateDriver, MoreThanTenMegabytesAsksFirst) {
     WriteFile(dir.path() / "big/server/1000/files.txt", big);
     WriteFile(dir.path() / "big/server/1000/vrn_res/big.bin", "");
     ServeFrom(dir.path() / "big/server");
-    fs::remove_all(dir.path() / "data");
+    RemoveData();
     Start();
     ASSERT_TRUE(StepUntil([&] { return seen->HasName("UpdateAsk") || seen->HasName("UpdateStart"); }));
     EXPECT_EQ(seen->HasName("UpdateAsk"), extra > 0);
@@ -618,12 +646,11 @@ TEST_F(UpdateDriver, FastUpdateSendsTheSameNoticesInTheSameOrder) {
   }
   WriteFile(serverRoot / "1000/files.txt", manifest);
   auto run = [&](bool fast) {
-    GameManager::fastUpdate = fast;
-    fs::remove_all(dir.path() / "data");
+    startOptions.fastUpdate = fast;
+    RemoveData();
     capture.Clear();
     Start();
     EXPECT_TRUE(StepUntil([&] { return Started(); }));
-    GameManager::fastUpdate = false;
     std::vector<std::string> said;
     std::string lastProgressFile;
     for (auto& [name, body] : seen->got) {
@@ -662,10 +689,9 @@ TEST_F(UpdateDriver, FastUpdateNeverPutsAFileThatFailsItsCheckInPlace) {
     res.set_content("X1001", "text/plain");
     return true;
   });
-  GameManager::fastUpdate = true;
+  startOptions.fastUpdate = true;
   Start();
   const bool failed = StepUntil([&] { return seen->HasName("UpdateFailure"); });
-  GameManager::fastUpdate = false;
   ASSERT_TRUE(failed);
   EXPECT_TRUE(seen->Has("UpdateFailure", "Md5Error"));
   EXPECT_FALSE(fs::exists(Data("vrn_res/note.txt")));
@@ -700,6 +726,56 @@ TEST_F(UpdateDriver, NewerVersionWithNothingChangedStoresTheVersion) {
   EXPECT_EQ(ReadFile(Data("version.txt")), "1002|1000");
 }
 
+// A manifest too long for one frame is compared beside the frame loop: the same notices in the
+// same order, what changed fetched, and a bad line still reported as the update check's error.
+TEST_F(UpdateDriver, LongManifestsAreComparedBesideTheFrames) {
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  const std::string stored = ReadFile(Data("files.txt"));
+  std::string known;  // 6,000 lines every copy lists: current by name and MD5, no file needed
+  for (int i = 0; i < 6000; ++i)
+    known += "pad/f" + std::to_string(i) + "|" + std::string(32, 'a') + "|1|pad/f" + std::to_string(i) + "\n";
+  ASSERT_GT(known.size(), 256u << 10);
+  WriteFile(Data("files.txt"), stored + known);
+  struct Case {
+    const char* what;
+    std::string extra;  // after the known lines on the server
+    bool checked;       // else the update check fails with the line's cause
+  };
+  for (const Case& c : {Case{"one changed file", "", true}, Case{"a path leaving the data directory",
+                                                                 "x|" + std::string(32, 'b') + "|1|../out\n", false}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir.path() / "long");
+    fs::copy(dir.path() / "v1001/server", dir.path() / "long", fs::copy_options::recursive);
+    WriteFile(dir.path() / "long/version.txt", "1002|1000");
+    WriteFile(dir.path() / "long/1000/vrn_res/note.txt", "v1002");
+    std::string server = ReadFile(dir.path() / "long/1000/files.txt");
+    const std::string oldMd5 = engine::Md5Hex("v1001"), newMd5 = engine::Md5Hex("v1002");
+    server.replace(server.find(oldMd5), oldMd5.size(), newMd5);
+    WriteFile(dir.path() / "long/1000/files.txt", server + known + c.extra);
+    ServeFrom(dir.path() / "long");
+    capture.Clear();
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return Started(); }));
+    if (c.checked) {
+      std::vector<std::string> order;
+      for (auto& [name, body] : seen->got)
+        if (name == "UpdateCheck" || name == "UpdateStart" || name == "UpdateFinish")
+          order.push_back(name + " " + body);
+      EXPECT_EQ(order, (std::vector<std::string>{"UpdateCheck ", "UpdateStart 1|5", "UpdateFinish "}));
+      EXPECT_EQ(ReadFile(Data("vrn_res/note.txt")), "v1002");
+      EXPECT_EQ(ReadFile(Data("version.txt")), "1002|1000");
+    } else {
+      EXPECT_TRUE(seen->Has("UpdateFailure", ""));
+      EXPECT_TRUE(capture.Contains("GameManager update check")) << "the reason is logged";
+      EXPECT_TRUE(capture.Contains("\"../out\" refused"));
+      EXPECT_FALSE(fs::exists(dir.path() / "out"));
+    }
+    WriteFile(Data("version.txt"), "1001|1000");
+    WriteFile(Data("files.txt"), stored + known);
+  }
+}
+
 TEST_F(UpdateDriver, StoppedMidDownloadFetchesOnlyWhatIsMissingNextTime) {
   // The last file stalls and the process goes away in the middle of it.
   SetFault([&](const std::string& p, httplib::Response& res) {
@@ -714,6 +790,7 @@ TEST_F(UpdateDriver, StoppedMidDownloadFetchesOnlyWhatIsMissingNextTime) {
   Start();
   ASSERT_TRUE(StepUntil([&] { return Requested("1000/vrn_res/note.txt") >= 1; }));
   std::map<std::string, int> first = RequestsSoFar();
+  game_.reset();
   engine_.reset();  // the stop: no manifest or version is stored
   release = true;
   EXPECT_EQ(ReadFile(Data("version.txt")), "1000|1000");
@@ -766,7 +843,7 @@ TEST_F(UpdateDriver, UnreadableServerTextsEnterWithLocalContentAndSayWhy) {
       res.set_content(c.body, "text/html");
       return true;
     });
-    fs::remove_all(dir.path() / "data");
+    RemoveData();
     capture.Clear();
     Start();
     ASSERT_TRUE(StepUntil([&] { return Started(); })) << "the loading screen never moved on";
@@ -774,7 +851,31 @@ TEST_F(UpdateDriver, UnreadableServerTextsEnterWithLocalContentAndSayWhy) {
     EXPECT_TRUE(capture.Contains("GameManager update check")) << "the reason is logged";
     EXPECT_TRUE(capture.Contains(c.logged));
     EXPECT_TRUE(capture.Contains("OnInitOK v1000"));
-    EXPECT_TRUE(GameManager::scriptsStarted);
+    EXPECT_TRUE(game_->Result().started);
+  }
+}
+
+// A package whose key file cannot be used takes nothing from the server: checking is never
+// turned off by a broken "update.pub" (it would be the easiest attack of all).
+TEST_F(UpdateDriver, AKeyFileThatCannotBeUsedRefusesEveryUpdate) {
+  const fs::path key = dir.path() / "v1000/package/update.pub";
+  for (const char* what : {"garbage", "folder"}) {
+    SCOPED_TRACE(what);
+    fs::remove_all(key);
+    if (std::string(what) == "garbage")
+      WriteFile(key, "-----BEGIN PUBLIC KEY-----\nbm8=\n-----END PUBLIC KEY-----\n");
+    else
+      fs::create_directories(key);
+    fs::remove_all(dir.path() / "data");
+    ClearRequests();
+    capture.Clear();
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return Started(); }));
+    EXPECT_TRUE(seen->Has("UpdateFailure", ""));
+    EXPECT_EQ(capture.Count("version.txt: cannot be checked (the package's update.pub"), 1u);
+    EXPECT_TRUE(capture.Contains("OnInitOK v1000"));
+    EXPECT_EQ(ReadFile(Data("version.txt")), "1000|1000");
+    EXPECT_EQ(Requested("1000/files.txt"), 0);
   }
 }
 

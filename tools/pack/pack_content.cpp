@@ -4,21 +4,28 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
+#include <unordered_set>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/content/asset_bundle.h"
 #include "engine/content/bundle_manifest.h"
 #include "engine/content/font.h"
 #include "engine/content/object_template.h"
+#include "engine/content/resources.h"
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
+#include "engine/core/ascii.h"
+#include "engine/core/scene_object.h"
 #include "engine/io/archive.h"
+#include "engine/io/ed25519.h"
 #include "engine/io/files.h"
 #include "engine/io/image.h"
 #include "engine/io/md5.h"
 #include "pack/pack_scripts.h"
 #include "update/update_manifest.h"
+#include "update/update_signatures.h"
 #include "update/version_file.h"
 
 namespace pack {
@@ -30,12 +37,6 @@ namespace {
 
 constexpr const char* kExt = ".assetbundle";
 constexpr const char* kGroup = "inGame";
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 // The file's bytes, or false with the system's reason in `why` ("Permission denied").
 bool ReadBytes(const fs::path& p, std::string& out, std::string& why) {
@@ -63,7 +64,7 @@ bool PlainName(const std::string& s) {
 }
 
 std::string BundleName(std::string name) {
-  name = Lower(std::move(name));
+  name = engine::AsciiLower(name);
   if (name.size() < 12 || name.compare(name.size() - 12, 12, kExt) != 0) name += kExt;
   return name;
 }
@@ -195,7 +196,7 @@ bool PackBundle(const fs::path& dir, const PackContentOptions& options, BundleOu
   if (!variant.empty() && (!PlainName(variant) || variant.find('.') != std::string::npos))
     return fail("variant '" + variant + "' must be a plain name");
   out.name = BundleName(variant.empty() ? base : base + "." + variant);
-  if (!variant.empty()) out.variantOf = Lower(base);
+  if (!variant.empty()) out.variantOf = engine::AsciiLower(base);
   out.group = desc.value("group", "");
   if (!out.group.empty() && out.group != kGroup) return fail("group must be \"inGame\" or absent");
   if (desc.contains("dependencies")) {
@@ -233,7 +234,7 @@ bool PackBundle(const fs::path& dir, const PackContentOptions& options, BundleOu
     std::string name = a["name"].get<std::string>();
     std::string type = a["type"].get<std::string>();
     std::string file = a["file"].get<std::string>();
-    if (!seen.insert(type + "/" + Lower(name)).second)
+    if (!seen.insert(type + "/" + engine::AsciiLower(name)).second)
       return fail("asset '" + name + "' of type " + type + " is listed twice");
     fs::path source = fs::path(file);
     if (source.is_relative()) {
@@ -279,7 +280,8 @@ bool WriteTo(const fs::path& file, std::string_view bytes, std::string& error) {
 // What pack.json says beyond the version numbers the report carries.
 struct PackSettings {
   std::string buildVersion;
-  std::vector<std::string> review;  // "subchannel:build" texts for the server's version.txt
+  std::vector<std::string> review;                  // "subchannel:build" texts for the server's version.txt
+  std::vector<std::pair<std::string, int>> layers;  // the game's own named layers
 };
 
 bool ReadPackJson(const fs::path& src, PackContentReport& report, PackSettings& settings, std::string& error) {
@@ -309,6 +311,16 @@ bool ReadPackJson(const fs::path& src, PackContentReport& report, PackSettings& 
     for (const auto& r : pack["review"])
       if (r.is_string()) settings.review.push_back(r.get<std::string>());
   }
+  // The game's own layers go to the package (the shell declares them at start) and count
+  // for the templates checked here.
+  if (pack.contains("layers")) {
+    if (std::string why = engine::Resources::ParseDeclaredLayers(pack["layers"].dump(), settings.layers);
+        !why.empty()) {
+      error = packFile.string() + ": \"layers\": " + why;
+      return false;
+    }
+  }
+  engine::Layers::SetDeclared(settings.layers);
   return true;
 }
 
@@ -372,14 +384,14 @@ bool AddBundles(const fs::path& src, const PackContentOptions& options, PackCont
     for (const auto& e : fs::directory_iterator(src / "bundles", ec))
       if (e.is_directory()) dirs.push_back(e.path());
     std::sort(dirs.begin(), dirs.end());
+    std::unordered_set<std::string> names;
     for (const fs::path& d : dirs) {
       BundleOut b;
       if (!PackBundle(d, options, b, error)) return false;
-      for (const BundleOut& other : bundles)
-        if (other.name == b.name) {
-          error = (d / "bundle.json").string() + ": bundle " + b.name + " is packed twice";
-          return false;
-        }
+      if (!names.insert(b.name).second) {
+        error = (d / "bundle.json").string() + ": bundle " + b.name + " is packed twice";
+        return false;
+      }
       bundles.push_back(std::move(b));
     }
   }
@@ -420,7 +432,7 @@ bool AddBundles(const fs::path& src, const PackContentOptions& options, PackCont
 // A loose file named as a picture must be one the shell can take: its header is read (no
 // pixel decoded), so a picture bomb is refused here rather than on a player's phone.
 bool IsPictureName(const fs::path& p) {
-  const std::string ext = Lower(p.extension().string());
+  const std::string ext = engine::AsciiLower(p.extension().string());
   return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".bmp" || ext == ".tga";
 }
 
@@ -477,6 +489,16 @@ bool WritePackage(const fs::path& src, const fs::path& pkg, const std::vector<Fi
   }
   std::vector<std::string> resources;
   if (!ListFiles(src / "Resources", resources, error)) return false;
+  const std::string layersFile = std::string(engine::Resources::kLayersFile) + ".json";
+  if (std::find(resources.begin(), resources.end(), layersFile) != resources.end()) {
+    error = (src / "Resources" / layersFile).string() + ": the packer writes this file from pack.json's \"layers\"";
+    return false;
+  }
+  if (!settings.layers.empty()) {
+    ordered_json layers = ordered_json::object();
+    for (const auto& [name, number] : settings.layers) layers[name] = number;
+    if (!WriteTo(pkg / "Resources" / layersFile, layers.dump(1), error)) return false;
+  }
   for (const std::string& r : resources) {
     std::string bytes, why;
     if (!ReadBytes(src / "Resources" / r, bytes, why)) {
@@ -510,6 +532,63 @@ bool WriteServer(const fs::path& srv, const std::string& gameVersion, const std:
   return true;
 }
 
+// The signing key and the public keys a shell of this package will trust, read before
+// anything is packed: a key file that cannot be used fails at once.
+struct Signing {
+  std::unique_ptr<engine::Ed25519PrivateKey> key;  // null: not signed
+  std::string publicPem;                           // the package's update.pub
+  size_t keys = 0;
+};
+
+bool LoadSigning(const PackContentOptions& options, Signing& signing, std::string& error) {
+  if (options.signingKey.empty()) {
+    if (!options.trustedKeys.empty()) error = "trusted keys are given but no signing key (--sign)";
+    return options.trustedKeys.empty();
+  }
+  std::string why;
+  signing.key = engine::Ed25519PrivateKey::FromPemFile(options.signingKey, why);
+  if (!signing.key) {
+    error = "cannot sign with " + options.signingKey.string() + ": " + why;
+    return false;
+  }
+  signing.publicPem = signing.key->PublicPem();
+  for (const fs::path& trusted : options.trustedKeys) {
+    std::string pem;
+    if (!ReadBytes(trusted, pem, why) || !engine::Ed25519PublicKeys::FromPem(pem, why)) {
+      error = "cannot trust " + trusted.string() + ": " + why;
+      return false;
+    }
+    signing.publicPem += pem;
+    if (signing.publicPem.back() != '\n') signing.publicPem += '\n';
+  }
+  auto keys = engine::Ed25519PublicKeys::FromPem(signing.publicPem, why);
+  if (!keys) {
+    error = "the package's keys: " + why;
+    return false;
+  }
+  signing.keys = keys->Count();
+  return true;
+}
+
+// Signed content: the detached signatures beside the server's version.txt and files.txt,
+// and the keys in the package.
+bool SignTrees(const fs::path& pkg, const fs::path& srv, const std::string& gameVersion, const VersionTexts& texts,
+               const Signing& signing, PackContentReport& report, std::string& error) {
+  if (!signing.key) return true;
+  std::string why;
+  const std::string versionSig = signing.key->Sign(texts.serverVersion, why);
+  const std::string filesSig = versionSig.empty() ? std::string() : signing.key->Sign(texts.filesTxt, why);
+  if (filesSig.empty()) {
+    error = why;
+    return false;
+  }
+  const std::string suffix(Tessel::kSignatureSuffix);
+  report.trustedKeys = signing.keys;
+  return WriteTo(srv / ("version.txt" + suffix), versionSig, error) &&
+         WriteTo(srv / gameVersion / ("files.txt" + suffix), filesSig, error) &&
+         WriteTo(pkg / std::string(Tessel::kUpdatePublicKey), signing.publicPem, error);
+}
+
 // Into place: the old trees go only once the new ones are complete.
 bool MoveIntoPlace(const fs::path& tmp, const fs::path& out, std::string& error) {
   std::error_code ec;
@@ -531,8 +610,9 @@ bool PackContent(const fs::path& src, const fs::path& out, const PackContentOpti
                  std::string& error) {
   report = {};
   PackSettings settings;
+  Signing signing;
   if (!ReadPackJson(src, report, settings, error) || !OutputOutsideSource(src, out, error) ||
-      !OutputReplaceable(out, error))
+      !OutputReplaceable(out, error) || !LoadSigning(options, signing, error))
     return false;
 
   // Everything is built in a temporary folder and moved into place at the end.
@@ -563,7 +643,8 @@ bool PackContent(const fs::path& src, const fs::path& out, const PackContentOpti
     return false;
   const VersionTexts texts = MakeVersionTexts(files, settings, report);
   return WritePackage(src, pkg, files, texts, settings, options, report, error) &&
-         WriteServer(srv, report.gameVersion, files, texts, error) && MoveIntoPlace(tmp, out, error);
+         WriteServer(srv, report.gameVersion, files, texts, error) &&
+         SignTrees(pkg, srv, report.gameVersion, texts, signing, report, error) && MoveIntoPlace(tmp, out, error);
 }
 
 }  // namespace pack

@@ -3,7 +3,10 @@
 //
 // Source tree (SRC):
 //   pack.json        { "version": 1001, "gameVersion": "1000", "buildVersion": "demo-1",
-//                      "review": ["sub:build"...] }            (review entries optional)
+//                      "review": ["sub:build"...],             (review entries optional)
+//                      "layers": {"Ground": 9, ...} }          (the game's own named layers,
+//                      beside the engine's "Default", "UI", "drop"...; written to the package
+//                      as Resources/Layers.json, so a new layer needs a new package build)
 //   lua/             scripts, packed into scrambled script bundles (lua/*.assetbundle)
 //   bundles/<dir>/bundle.json   one asset bundle per folder:
 //       { "name": "ui_main",                  (optional; default the folder name)
@@ -23,9 +26,13 @@
 //
 // Output (OUT):
 //   package/  files.txt version.txt buildversion.txt lua/*.assetbundle <bundles> StreamingAssets
-//             vrn_res/ Resources/      (bundles of a group stay on the server)
+//             vrn_res/ Resources/ (Layers.json)   (bundles of a group stay on the server)
 //   server/   version.txt <gameVersion>/files.txt <gameVersion>/<path of every line>
 //             skinRes/<name> for the lines of the "inGame" group
+//
+// Signed (a signing key given): the server tree also holds "version.txt.sig" and
+// "<gameVersion>/files.txt.sig", and the package "update.pub": the key's public half and
+// the extra trusted keys, so shells of this package build accept only content signed so.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,6 +42,10 @@ namespace pack {
 struct PackContentOptions {
   std::string key;             // script-bundle key
   bool checkTemplates = true;  // templates must name registered component types
+  // An Ed25519 private key (PEM): sign the server's version.txt and files.txt with it.
+  std::filesystem::path signingKey;
+  // PEM public keys the package trusts beside the signing key's (a key being rotated in).
+  std::vector<std::filesystem::path> trustedKeys;
 };
 
 struct PackContentReport {
@@ -44,6 +55,7 @@ struct PackContentReport {
   std::string gameVersion;
   long long version = 0;
   std::vector<std::string> warnings;  // problems that did not stop the packing
+  size_t trustedKeys = 0;             // keys in the package's update.pub (0: not signed)
 };
 
 // False with the reason (naming the file) on any failure; nothing is left half-written:

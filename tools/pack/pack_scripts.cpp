@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "engine/core/ascii.h"
 #include "engine/io/archive.h"
 #include "engine/io/files.h"
 #include "framework/encrypt_util.h"
@@ -20,12 +21,6 @@ struct Script {
   std::string asset;
   std::string bytes;
 };
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 }  // namespace
 
@@ -65,7 +60,7 @@ bool PackScripts(const fs::path& src, const fs::path& out, const std::string& ke
     std::string bytes;
     if (!engine::ReadFile(file.string(), bytes, &error)) return false;
     auto& assets = bundles[loc.bundle];
-    auto [slot, fresh] = assets.try_emplace(Lower(loc.asset));
+    auto [slot, fresh] = assets.try_emplace(engine::AsciiLower(loc.asset));
     if (!fresh) {
       error = "scripts " + slot->second.relPath + " and " + rel + " would both be '" + loc.asset + "' in bundle '" +
               loc.bundle + "'";

@@ -10,6 +10,7 @@
 #include "engine/content/asset_loaders.h"
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
+#include "engine/core/ascii.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/io/archive.h"
@@ -18,13 +19,9 @@ namespace engine {
 
 namespace {
 
-std::mutex& LoadersMutex() {
-  static std::mutex m;
-  return m;
-}
-
-std::map<std::string, AssetBundle::Loader, std::less<>>& Loaders() {
-  static std::map<std::string, AssetBundle::Loader, std::less<>> loaders = [] {
+// One loader per type string, fixed once built: "text" here, the rest in asset_loaders.cpp.
+const std::map<std::string, AssetBundle::Loader, std::less<>>& Loaders() {
+  static const std::map<std::string, AssetBundle::Loader, std::less<>> loaders = [] {
     std::map<std::string, AssetBundle::Loader, std::less<>> m;
     m["text"] = [](AssetBundle& bundle, const AssetEntry& entry, std::string& error) -> std::shared_ptr<Asset> {
       std::string bytes;
@@ -35,17 +32,6 @@ std::map<std::string, AssetBundle::Loader, std::less<>>& Loaders() {
     return m;
   }();
   return loaders;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 void SetError(std::string* error, std::string text) {
@@ -171,11 +157,6 @@ AssetBundle::AssetBundle(std::string name, std::unique_ptr<ArchiveReader> archiv
 
 AssetBundle::~AssetBundle() = default;
 
-void AssetBundle::RegisterLoader(std::string type, Loader loader) {
-  std::lock_guard lock(LoadersMutex());
-  Loaders()[std::move(type)] = std::move(loader);
-}
-
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, std::string* error) {
   std::string name;
   auto archive = OpenBundleArchive(path, name, error);
@@ -273,7 +254,7 @@ std::shared_ptr<AssetBundle> AssetBundle::FromArchive(std::unique_ptr<ArchiveRea
 
 const AssetEntry* AssetBundle::FindEntry(std::string_view name, std::string_view type) const {
   for (const auto& e : entries_)
-    if (EqualsNoCase(e.name, name) && (type.empty() || e.type == type)) return &e;
+    if (EqualsIgnoringAsciiCase(e.name, name) && (type.empty() || e.type == type)) return &e;
   return nullptr;
 }
 
@@ -306,18 +287,13 @@ std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view name, std::string
     SetError(error, it->second);
     return nullptr;
   }
-  Loader loader;
-  {
-    std::lock_guard lock(LoadersMutex());
-    auto it = Loaders().find(e->type);
-    if (it != Loaders().end()) loader = it->second;
-  }
-  if (!loader) {
+  auto loader = Loaders().find(e->type);
+  if (loader == Loaders().end()) {
     SetError(error, "no loader for asset type '" + e->type + "' (asset '" + e->name + "' in " + source_ + ")");
     return nullptr;
   }
   std::string why;
-  std::shared_ptr<Asset> asset = loader(*this, *e, why);
+  std::shared_ptr<Asset> asset = loader->second(*this, *e, why);
   if (!asset) {
     // Said once, with the file and the decoder's reason: most callers (a template's field, a
     // script) have no word for it, and every later reference gets the remembered failure

@@ -73,9 +73,6 @@ class AssetBundle : public Object {
   // Makes an asset of one type from its entry. Returns null with `error` set on failure.
   using Loader =
       std::function<std::shared_ptr<Asset>(AssetBundle& bundle, const AssetEntry& entry, std::string& error)>;
-  // One loader per type string; registering a type again replaces its loader. "text" is
-  // built in. Register before bundles are opened (not safe against concurrent loads).
-  static void RegisterLoader(std::string type, Loader loader);
 
   bool isLoaded() const { return archive_ != nullptr; }
   // The shared pointer this bundle lives in (loaders hand it to what they build).

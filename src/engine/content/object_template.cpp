@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
+#include "engine/io/json_text.h"
 
 namespace engine {
 
@@ -92,11 +93,6 @@ std::string CheckNode(const json& node, const std::string& path, int depth, size
     }
   }
   return {};
-}
-
-std::string CheckTree(const json& root, const std::string& path) {
-  size_t objects = 0;
-  return CheckNode(root, path, 0, objects);
 }
 
 void ReportBadValue(const std::string& where, const ComponentType& type, const std::string& key, const json& v) {
@@ -248,15 +244,18 @@ const ComponentField* ComponentType::FindField(std::string_view fieldName) const
   return nullptr;
 }
 
-std::string CheckTemplate(const json& root) { return CheckTree(root, ""); }
-
 std::shared_ptr<ObjectTemplate> ObjectTemplate::Parse(std::string_view text, std::string name, std::string* error) {
+  if (std::string nul = NulByteProblem(text); !nul.empty()) {
+    if (error) *error = fmt::format("template '{}' is not valid JSON: {}", name, nul);
+    return nullptr;
+  }
   auto root = std::make_shared<json>(json::parse(text, nullptr, false));
   if (root->is_discarded()) {
     if (error) *error = fmt::format("template '{}' is not valid JSON", name);
     return nullptr;
   }
-  if (std::string problem = CheckTree(*root, name); !problem.empty()) {
+  size_t objects = 0;
+  if (std::string problem = CheckNode(*root, name, 0, objects); !problem.empty()) {
     if (error) *error = "template " + problem;
     return nullptr;
   }

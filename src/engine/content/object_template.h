@@ -61,7 +61,4 @@ class ObjectTemplate : public Asset, public std::enable_shared_from_this<ObjectT
 SceneObject* Instantiate(const SceneObject& original, Transform* parent = nullptr);
 SceneObject* Instantiate(const ObjectTemplate& original, Transform* parent = nullptr);
 
-// Checks a parsed template tree; empty when it is fine, else the first problem.
-std::string CheckTemplate(const nlohmann::json& root);
-
 }  // namespace engine

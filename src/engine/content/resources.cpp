@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include <nlohmann/json.hpp>
 #include <zip.h>
 
 #include "engine/content/object_template.h"
@@ -11,6 +12,7 @@
 #include "engine/content/texture2d.h"
 #include "engine/core/asset.h"
 #include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 
@@ -63,7 +65,7 @@ namespace {
 // it for messages. Built-in resource names come from scripts: relative names that stay in
 // Resources/ only.
 bool ReadBuiltIn(std::string_view caller, std::string_view path, std::string_view extension, std::string& out,
-                 std::string& file) {
+                 std::string& file, bool required = true) {
   if (std::string why = CheckRelativePath(path); !why.empty()) {
     Log::Errorf("{}: refused the name '{}' ({})", caller, path, why);
     return false;
@@ -73,7 +75,7 @@ bool ReadBuiltIn(std::string_view caller, std::string_view path, std::string_vie
   bool found = IsZipPackage(p) ? ReadZipEntry(p.applicationDataPath,
                                               "assets/Resources/" + std::string(path) + std::string(extension), out)
                                : ReadFile(file, out);
-  if (!found) Log::Errorf("{}: no built-in resource {}", caller, file);
+  if (!found && required) Log::Errorf("{}: no built-in resource {}", caller, file);
   return found;
 }
 
@@ -113,6 +115,34 @@ std::shared_ptr<Sprite> Resources::LoadSprite(std::string_view path) {
   Keep(texture);
   Keep(sprite);
   return sprite;
+}
+
+void Resources::LoadDeclaredLayers() {
+  std::string text, file;
+  std::vector<std::pair<std::string, int>> layers;
+  if (ReadBuiltIn("Resources.LoadDeclaredLayers", kLayersFile, ".json", text, file, false)) {
+    std::string why = ParseDeclaredLayers(text, layers);
+    if (why.empty() && !Layers::SetDeclared(layers, &why)) layers.clear();
+    if (!why.empty()) {
+      Log::Errorf("Resources: {}: {}; the game's own layers are not declared", file, why);
+      layers.clear();
+    }
+  }
+  Layers::SetDeclared(layers);
+}
+
+std::string Resources::ParseDeclaredLayers(std::string_view text, std::vector<std::pair<std::string, int>>& out) {
+  out.clear();
+  const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return "an object of layer names and numbers is expected";
+  for (const auto& [name, number] : j.items()) {
+    if (!number.is_number_integer()) return "layer '" + name + "': a whole number is expected";
+    const auto n = number.get<int64_t>();
+    if (n < 0 || n >= Layers::kCount)
+      return "layer '" + name + "': " + std::to_string(n) + " is not a layer number (0 to 31)";
+    out.emplace_back(name, static_cast<int>(n));
+  }
+  return Layers::CheckDeclared(out);
 }
 
 void Resources::Keep(std::shared_ptr<Asset> asset) {

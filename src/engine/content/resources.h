@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -26,6 +28,13 @@ class Resources {
   // kept until UnloadUnusedAssets finds nothing else holds it. Null, with an error line,
   // when the file is missing, not a picture, or the path leaves the folder.
   static std::shared_ptr<Sprite> LoadSprite(std::string_view path);
+  // The game's own named layers (beside the engine's, see engine::Layers), from
+  // "Resources/Layers.json": {"Ground": 9, ...}, written by the packer from pack.json. A
+  // package without the file declares none; a broken one is logged and declares none.
+  static void LoadDeclaredLayers();
+  static constexpr std::string_view kLayersFile = "Layers";
+  // Reads such a text; empty when it is good, else why not.
+  static std::string ParseDeclaredLayers(std::string_view text, std::vector<std::pair<std::string, int>>& out);
   // The folder (or zip entry prefix) Load reads from, for messages and tests.
   static std::string Root();
 

@@ -44,8 +44,6 @@ void Component::StopRoutine(const RoutineHandle& handle) {
   if (auto s = handle.state().lock(); s && s->owner == this) Engine::Get().routines().Stop(*s);
 }
 
-void Component::StopAllRoutines() { Engine::Get().routines().StopAll(this); }
-
 void Component::Invoke(std::string name, float delay, std::function<void()> fn) {
   InvokeRepeating(std::move(name), delay, 0, std::move(fn));
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/describe.h"
 #include "engine/core/message.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
@@ -37,7 +38,6 @@ class Component : public Object {
   // They stop when the component is destroyed or its object deactivated.
   RoutineHandle StartRoutine(Routine routine);
   void StopRoutine(const RoutineHandle& handle);
-  void StopAllRoutines();
 
   // Delayed and repeating calls in game time, cancelled when the component is destroyed.
   void Invoke(std::string name, float delay, std::function<void()> fn);

@@ -4,11 +4,11 @@
 // object goes through the same table (each field copied from the original), so a field the
 // templates know is a field the copies keep, and the two cannot drift apart.
 //
-// Engine and shell code register their component types once, before templates are used:
+// Engine and shell code register their component types once, before templates are used, each
+// under its type name with the fields its description names (engine/core/describe.h; the
+// scripts' binding reads the same description):
 //
-//   engine::ComponentRegistry::Get().Register<Image>("Image")
-//       .Field<&Image::color>("color")
-//       .Property<&Image::sprite, &Image::SetSprite>("sprite");
+//   engine::ComponentRegistry::Get().Register<Image>();
 //
 // Registering a name again replaces its entry (a later subsystem may extend a type).
 #include <nlohmann/json.hpp>
@@ -21,8 +21,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/core/field_traits.h"
 #include "engine/core/component.h"
+#include "engine/core/describe.h"
+#include "engine/core/field_traits.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 
@@ -91,6 +92,10 @@ class ComponentRegistry {
   // in it from the start.
   static ComponentRegistry& Get();
 
+  // T under its type name, with the fields of its description.
+  template <class T>
+  ComponentTypeBuilder<T> Register();
+  // T under `name`, with the fields the caller adds (tests, types without a description).
   template <class T>
   ComponentTypeBuilder<T> Register(std::string name);
 
@@ -129,22 +134,25 @@ class ComponentTypeBuilder {
     return *this;
   }
 
-  // A getter / setter pair (for fields whose change must be noticed: layout, meshes).
-  template <auto G, auto S>
+  // A getter (a member function, or the data member itself) and setter pair, for fields whose
+  // change must be noticed (layout, meshes). Without a setter it is a value only scripts read.
+  template <auto G, auto S = nullptr>
   ComponentTypeBuilder& Property(std::string name) {
-    using V = std::remove_cvref_t<decltype((std::declval<const T&>().*G)())>;
-    type_->fields.push_back(ComponentField{
-        std::move(name),
-        [](Component& c, const nlohmann::json& j, const AssetResolver& r) {
-          T& t = static_cast<T&>(c);
-          V v = (t.*G)();
-          if (!FieldTraits<V>::FromJson(j, v, r)) return false;
-          (t.*S)(std::move(v));
-          return true;
-        },
-        [](const Component& from, Component& to) { (static_cast<T&>(to).*S)((static_cast<const T&>(from).*G)()); },
-        {},
-        {}});
+    if constexpr (!std::is_same_v<decltype(S), std::nullptr_t>) {
+      using V = std::remove_cvref_t<decltype(Read<G>(std::declval<const T&>()))>;
+      type_->fields.push_back(ComponentField{
+          std::move(name),
+          [](Component& c, const nlohmann::json& j, const AssetResolver& r) {
+            T& t = static_cast<T&>(c);
+            V v = Read<G>(t);
+            if (!FieldTraits<V>::FromJson(j, v, r)) return false;
+            (t.*S)(std::move(v));
+            return true;
+          },
+          [](const Component& from, Component& to) { (static_cast<T&>(to).*S)(Read<G>(static_cast<const T&>(from))); },
+          {},
+          {}});
+    }
     return *this;
   }
 
@@ -185,11 +193,54 @@ class ComponentTypeBuilder {
     return *this;
   }
 
+  // The words of a description (describe.h) as templates read them. B's fields are T's; the
+  // chain ends at Component, whose enabled flag Register gives every type.
+  template <class B>
+  ComponentTypeBuilder& Base(const char*) {
+    static_assert(std::is_base_of_v<B, T>);
+    if constexpr (!std::is_same_v<B, Component>) Describe(*this, Of<B>{});
+    return *this;
+  }
+  ComponentTypeBuilder& TemplateOnly() { return *this; }
+  Skip<ComponentTypeBuilder> ScriptOnly() { return Skip<ComponentTypeBuilder>(*this); }
+  // Calls and class-wide values are the scripts' alone.
+  template <auto F>
+  ComponentTypeBuilder& Method(const char*) {
+    return *this;
+  }
+  template <auto F>
+  ComponentTypeBuilder& Static(const char*) {
+    return *this;
+  }
+  template <auto G, auto S = nullptr>
+  ComponentTypeBuilder& StaticProperty(const char*) {
+    return *this;
+  }
+  template <auto V>
+  ComponentTypeBuilder& StaticField(const char*) {
+    return *this;
+  }
+
   ComponentType& type() { return *type_; }
 
  private:
+  template <auto G>
+  static decltype(auto) Read(const T& t) {
+    if constexpr (std::is_member_object_pointer_v<decltype(G)>)
+      return (t.*G);
+    else
+      return (t.*G)();
+  }
+
   ComponentType* type_;
 };
+
+template <class T>
+ComponentTypeBuilder<T> ComponentRegistry::Register() {
+  ComponentTypeBuilder<T> b = Register<T>(std::string(T::kTypeName));
+  Describe(b, Of<T>{});
+  return b;
+}
 
 template <class T>
 ComponentTypeBuilder<T> ComponentRegistry::Register(std::string name) {

@@ -298,9 +298,4 @@ void Engine::SendQuit() {
     if (Component* c = components_[i]; c && c->live_) Guarded("OnApplicationQuit", c, [c] { c->OnApplicationQuit(); });
 }
 
-size_t Engine::LiveComponentCount() const {
-  return static_cast<size_t>(
-      std::count_if(components_.begin(), components_.end(), [](Component* c) { return c && c->live_; }));
-}
-
 }  // namespace engine

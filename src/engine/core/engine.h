@@ -86,8 +86,6 @@ class Engine {
   void Destroy(Object* object);
   void DestroyImmediate(Object* object);
 
-  size_t LiveComponentCount() const;
-
  private:
   friend class SceneObject;
   friend class Component;

@@ -1,6 +1,8 @@
 #include "engine/core/scene_object.h"
 
-#include <map>
+#include <fmt/format.h>
+
+#include <utility>
 
 #include "engine/core/engine.h"
 
@@ -8,24 +10,63 @@ namespace engine {
 
 namespace Layers {
 namespace {
-std::map<std::string, int, std::less<>>& Table() {
-  static std::map<std::string, int, std::less<>> t{
-      {"Default", 0}, {"TransparentFX", 1}, {"Ignore Raycast", 2}, {"Water", 4}, {"UI", 5}};
+using Table = std::vector<std::pair<std::string, int>>;
+const Table& BuiltIn() {
+  static const Table t{{"Default", 0}, {"TransparentFX", 1}, {"Ignore Raycast", 2},
+                       {"Water", 4},   {"UI", UI},           {"drop", Drop}};
   return t;
 }
-}  // namespace
-int NameToLayer(std::string_view name) {
-  auto it = Table().find(name);
-  return it == Table().end() ? -1 : it->second;
+Table& Declared() {
+  static Table t;
+  return t;
 }
+const std::pair<std::string, int>* FindName(const Table& t, std::string_view name) {
+  for (const auto& e : t)
+    if (e.first == name) return &e;
+  return nullptr;
+}
+const std::pair<std::string, int>* FindNumber(const Table& t, int layer) {
+  for (const auto& e : t)
+    if (e.second == layer) return &e;
+  return nullptr;
+}
+}  // namespace
+
+int NameToLayer(std::string_view name) {
+  if (const auto* e = FindName(BuiltIn(), name)) return e->second;
+  if (const auto* e = FindName(Declared(), name)) return e->second;
+  return -1;
+}
+
 std::string LayerToName(int layer) {
-  for (auto& [n, l] : Table())
-    if (l == layer) return n;
+  if (const auto* e = FindNumber(BuiltIn(), layer)) return e->first;
+  if (const auto* e = FindNumber(Declared(), layer)) return e->first;
   return "";
 }
-int Define(std::string_view name, int layer) {
-  Table()[std::string(name)] = layer;
-  return layer;
+
+std::string CheckDeclared(const std::vector<std::pair<std::string, int>>& layers) {
+  Table seen;
+  for (const auto& [name, layer] : layers) {
+    if (name.empty()) return "a layer needs a name";
+    if (layer < 0 || layer >= kCount) return fmt::format("layer '{}': {} is not a layer number (0 to 31)", name, layer);
+    for (const Table* t : {&BuiltIn(), static_cast<const Table*>(&seen)}) {
+      if (const auto* e = FindName(*t, name)) return fmt::format("layer '{}' is already layer {}", name, e->second);
+      if (const auto* e = FindNumber(*t, layer))
+        return fmt::format("layer '{}': number {} is already the layer '{}'", name, layer, e->first);
+    }
+    seen.emplace_back(name, layer);
+  }
+  return {};
+}
+
+bool SetDeclared(const std::vector<std::pair<std::string, int>>& layers, std::string* why) {
+  std::string error = CheckDeclared(layers);
+  if (!error.empty()) {
+    if (why) *why = std::move(error);
+    return false;
+  }
+  Declared() = layers;
+  return true;
 }
 }  // namespace Layers
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -12,14 +13,21 @@ namespace engine {
 
 class Scene;
 
-// Named layers. Names not listed here map to -1.
+// Named layers: the engine's own ("Default" 0, "TransparentFX" 1, "Ignore Raycast" 2,
+// "Water" 4, "UI" 5, and "drop" 8, the layer of the items a tap in a match picks up) and
+// those a game declares for itself (pack.json "layers"). Unknown names map to -1.
 namespace Layers {
 constexpr int Default = 0;
 constexpr int UI = 5;
+constexpr int Drop = 8;
+constexpr int kCount = 32;  // layer numbers are 0 to 31 (a layer mask has one bit each)
 int NameToLayer(std::string_view name);
 std::string LayerToName(int layer);
-// Adds a named layer (games define their own, e.g. "drop"); returns its number.
-int Define(std::string_view name, int layer);
+// Why a game's own layers cannot be declared (a name or number the engine's layers or
+// another of them already take, a number outside 0–31, an empty name); empty when they can.
+std::string CheckDeclared(const std::vector<std::pair<std::string, int>>& layers);
+// Replaces the game's own layers with these (checked first: false leaves them as they were).
+bool SetDeclared(const std::vector<std::pair<std::string, int>>& layers, std::string* why = nullptr);
 }  // namespace Layers
 
 class SceneObject : public Object {

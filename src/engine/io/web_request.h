@@ -24,6 +24,7 @@
 
 #include "engine/core/routine.h"
 #include "engine/core/steady_clock.h"
+#include "engine/io/url_text.h"
 
 namespace engine {
 
@@ -57,6 +58,12 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   // Body written to `filePath`. The bytes go to a temporary file beside it that replaces
   // the target only when the transfer succeeded; a failed transfer leaves no target file.
   static std::shared_ptr<WebRequest> Download(std::string url, std::filesystem::path filePath);
+
+  // The certificate authorities https requests trust, for the whole process: the system's
+  // store (empty, the default), or the PEM certificates of a file (a private CA). Set it
+  // before the first request.
+  static void SetCaFile(std::filesystem::path pemFile);
+  static std::filesystem::path CaFile();
 
   // Settings; only before Send().
   // Whole-request limit in seconds (0: none, the default).
@@ -131,7 +138,6 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
 
  private:
   WebRequest(std::string url, std::filesystem::path filePath);
-  friend class WebTransferThread;
   friend struct WebRequestAccess;
 
   std::string url_;
@@ -166,18 +172,5 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   mutable std::condition_variable finishCv_;
   bool finished_ = false;
 };
-
-// "file:///abs/path" for a local path (made absolute), with unsafe characters %-escaped.
-std::string FileUrl(const std::filesystem::path& path);
-
-// A relative path ("a b/x#1.png") as the path part of a URL: each segment between the
-// slashes %-escaped byte by byte except for unreserved characters, the slashes kept.
-std::string EscapeUrlPath(std::string_view path);
-
-// A download writes into "NAME.part-PID-N" beside its target and renames it when done; a
-// process killed mid-transfer leaves that file behind. Removes, under `dir`, every such
-// temporary of another process (this one's may belong to a transfer still running) and
-// returns how many went. Errors are skipped: the next run tries again.
-size_t RemoveStaleDownloadTemporaries(const std::filesystem::path& dir);
 
 }  // namespace engine

@@ -52,4 +52,22 @@ class Animation : public Component {
   bool fresh_ = false;
 };
 
+template <class D>
+void Describe(D& d, Of<Animation>) {
+  d.template Base<Component>("Component")
+      .TemplateOnly()
+      .template Field<&Animation::clips>("clips")
+      .template Field<&Animation::clip>("clip")
+      // Scripts set it through a check of the value (their binding).
+      .TemplateOnly()
+      .template Field<&Animation::wrapMode>("wrapMode")
+      .template Field<&Animation::speed>("speed")
+      .template Field<&Animation::playAutomatically>("playAutomatically")
+      .template Property<&Animation::isPlaying>("isPlaying")
+      .template Method<Pick<bool()>(&Animation::Play)>("Play")
+      .template Method<Pick<bool(const std::string&)>(&Animation::Play)>("Play")
+      .template Method<&Animation::Stop>("Stop")
+      .template Method<&Animation::IsPlaying>("IsPlaying");
+}
+
 }  // namespace engine

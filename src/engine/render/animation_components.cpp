@@ -7,17 +7,8 @@
 namespace engine {
 
 void RegisterAnimationComponents(ComponentRegistry& registry) {
-  registry.Register<Animator>("Animator")
-      .Field<&Animator::clips>("clips")
-      .Field<&Animator::layers>("layers")
-      .Field<&Animator::speed>("speed")
-      .Field<&Animator::updateMode>("updateMode");
-  registry.Register<Animation>("Animation")
-      .Field<&Animation::clips>("clips")
-      .Field<&Animation::clip>("clip")
-      .Field<&Animation::wrapMode>("wrapMode")
-      .Field<&Animation::speed>("speed")
-      .Field<&Animation::playAutomatically>("playAutomatically");
+  registry.Register<Animator>();
+  registry.Register<Animation>();
 }
 
 }  // namespace engine

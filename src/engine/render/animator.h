@@ -95,4 +95,21 @@ struct FieldTraits<AnimatorLayer> {
   static bool FromJson(const nlohmann::json& j, AnimatorLayer& out, const AssetResolver&);
 };
 
+template <class D>
+void Describe(D& d, Of<Animator>) {
+  d.template Base<Component>("Component")
+      .TemplateOnly()
+      .template Field<&Animator::clips>("clips")
+      .TemplateOnly()
+      .template Field<&Animator::layers>("layers")
+      .template Field<&Animator::speed>("speed")
+      // Scripts give the mode as a number their binding maps.
+      .TemplateOnly()
+      .template Field<&Animator::updateMode>("updateMode")
+      .template Property<&Animator::layerCount>("layerCount")
+      .template Method<&Animator::HasState>("HasState")
+      .template Method<&Animator::GetCurrentAnimatorStateInfo>("GetCurrentAnimatorStateInfo")
+      .template Method<&Animator::GetCurrentAnimatorClipNames>("GetCurrentAnimatorClipNames");
+}
+
 }  // namespace engine

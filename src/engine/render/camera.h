@@ -77,4 +77,27 @@ class Camera : public Component {
   void OnDisable() override;
 };
 
+template <class D>
+void Describe(D& d, Of<Camera>) {
+  d.template Base<Component>("Component")
+      .template Field<&Camera::orthographic>("orthographic")
+      .template Field<&Camera::orthographicSize>("orthographicSize")
+      // A copy takes the view in use; scripts read the value that was set.
+      .TemplateOnly()
+      .template Property<&Camera::usedFieldOfView, &Camera::SetFieldOfView>("fieldOfView")
+      .ScriptOnly()
+      .template Property<&Camera::fieldOfView, &Camera::SetFieldOfView>("fieldOfView")
+      .template Field<&Camera::nearClipPlane>("nearClipPlane")
+      .template Field<&Camera::farClipPlane>("farClipPlane")
+      .template Field<&Camera::depth>("depth")
+      .template Field<&Camera::cullingMask>("cullingMask")
+      // Scripts set it through a check of its range (their binding).
+      .TemplateOnly()
+      .template Field<&Camera::clearFlags>("clearFlags")
+      .template Field<&Camera::backgroundColor>("backgroundColor")
+      .template Field<&Camera::targetTexture>("targetTexture")
+      .template Method<&Camera::WorldToScreenPoint>("WorldToScreenPoint")
+      .template Method<&Camera::ScreenToWorldPoint>("ScreenToWorldPoint");
+}
+
 }  // namespace engine

@@ -16,4 +16,11 @@ class Grid : public Component {
   glm::vec3 CellToLocal(const glm::ivec3& cell) const { return glm::vec3(cell) * (cellSize + cellGap); }
 };
 
+template <class D>
+void Describe(D& d, Of<Grid>) {
+  d.template Base<Component>("Component")
+      .template Field<&Grid::cellSize>("cellSize")
+      .template Field<&Grid::cellGap>("cellGap");
+}
+
 }  // namespace engine

@@ -38,4 +38,20 @@ class LineRenderer : public Renderer {
   std::vector<StripPoint> strip_;
 };
 
+template <class D>
+void Describe(D& d, Of<LineRenderer>) {
+  d.template Base<Renderer>("Renderer")
+      .template Field<&LineRenderer::startWidth>("startWidth")
+      .template Field<&LineRenderer::endWidth>("endWidth")
+      .template Field<&LineRenderer::startColor>("startColor")
+      .template Field<&LineRenderer::endColor>("endColor")
+      .template Field<&LineRenderer::useWorldSpace>("useWorldSpace")
+      .template Property<&LineRenderer::positions, &LineRenderer::SetPositions>("positions")
+      // The count follows from the positions in a template.
+      .ScriptOnly()
+      .template Property<&LineRenderer::positionCount, &LineRenderer::SetPositionCount>("positionCount")
+      .template Method<&LineRenderer::SetPosition>("SetPosition")
+      .template Method<&LineRenderer::GetPosition>("GetPosition");
+}
+
 }  // namespace engine

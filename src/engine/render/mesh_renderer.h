@@ -19,4 +19,11 @@ class MeshRenderer : public Renderer {
   void Render(RenderContext& context) override;
 };
 
+template <class D>
+void Describe(D& d, Of<MeshRenderer>) {
+  d.template Base<Renderer>("Renderer")
+      .template Field<&MeshRenderer::size>("size")
+      .template Field<&MeshRenderer::color>("color");
+}
+
 }  // namespace engine

@@ -149,4 +149,42 @@ class ParticleSystemRenderer : public Renderer {
   std::vector<int> indices_;
 };
 
+template <class D>
+void Describe(D& d, Of<ParticleSystem>) {
+  d.template Base<Component>("Component")
+      .template Field<&ParticleSystem::duration>("duration")
+      .template Field<&ParticleSystem::looping>("looping")
+      .ScriptOnly()
+      .template Field<&ParticleSystem::looping>("loop")
+      .template Field<&ParticleSystem::playOnAwake>("playOnAwake")
+      // Ranges and bursts are values of templates only.
+      .TemplateOnly()
+      .template Field<&ParticleSystem::startLifetime>("startLifetime")
+      .TemplateOnly()
+      .template Field<&ParticleSystem::startSpeed>("startSpeed")
+      .TemplateOnly()
+      .template Field<&ParticleSystem::startSize>("startSize")
+      .template Field<&ParticleSystem::startColor>("startColor")
+      .template Field<&ParticleSystem::gravityModifier>("gravityModifier")
+      .template Field<&ParticleSystem::simulationSpeed>("simulationSpeed")
+      .template Field<&ParticleSystem::simulationSpace>("simulationSpace")
+      .template Field<&ParticleSystem::randomSeed>("randomSeed")
+      .template Property<&ParticleSystem::maxParticles, &ParticleSystem::SetMaxParticles>("maxParticles")
+      .template Field<&ParticleSystem::rateOverTime>("rateOverTime")
+      .TemplateOnly()
+      .template Field<&ParticleSystem::bursts>("bursts")
+      .template Field<&ParticleSystem::shape>("shape")
+      .template Field<&ParticleSystem::shapeAngle>("shapeAngle")
+      .template Field<&ParticleSystem::shapeRadius>("shapeRadius")
+      .template Field<&ParticleSystem::colorOverLifetime>("colorOverLifetime")
+      .template Field<&ParticleSystem::sizeOverLifetime>("sizeOverLifetime")
+      .template Property<&ParticleSystem::isPlaying>("isPlaying")
+      .template Property<&ParticleSystem::particleCount>("particleCount");
+}
+
+template <class D>
+void Describe(D& d, Of<ParticleSystemRenderer>) {
+  d.template Base<Renderer>("Renderer");
+}
+
 }  // namespace engine

@@ -57,4 +57,18 @@ class Renderer : public Component {
   std::shared_ptr<Material> instance_;  // made by material(); destroyed with the renderer
 };
 
+template <class D>
+void Describe(D& d, Of<Renderer>) {
+  d.template Base<Component>("Component")
+      .template Field<&Renderer::sortingLayerName>("sortingLayerName")
+      .template Field<&Renderer::sortingOrder>("sortingOrder")
+      // A template names the material it shares; scripts see the shared one and the renderer's own.
+      .TemplateOnly()
+      .template Property<&Renderer::sharedMaterial, &Renderer::SetSharedMaterial>("material")
+      .ScriptOnly()
+      .template Property<&Renderer::sharedMaterial, &Renderer::SetSharedMaterial>("sharedMaterial")
+      .ScriptOnly()
+      .template Property<&Renderer::material, &Renderer::SetMaterial>("material");
+}
+
 }  // namespace engine

@@ -15,4 +15,11 @@ class SortingGroup : public Component {
   int sortingOrder = 0;
 };
 
+template <class D>
+void Describe(D& d, Of<SortingGroup>) {
+  d.template Base<Component>("Component")
+      .template Field<&SortingGroup::sortingLayerName>("sortingLayerName")
+      .template Field<&SortingGroup::sortingOrder>("sortingOrder");
+}
+
 }  // namespace engine

@@ -32,4 +32,15 @@ class SpriteRenderer : public Renderer, public ColorAnimatable {
   std::shared_ptr<Sprite> sprite_;
 };
 
+template <class D>
+void Describe(D& d, Of<SpriteRenderer>) {
+  d.template Base<Renderer>("Renderer")
+      // Sprites are not shared from themselves, so scripts cannot hand one back.
+      .TemplateOnly()
+      .template Property<&SpriteRenderer::sprite, &SpriteRenderer::SetSprite>("sprite")
+      .template Field<&SpriteRenderer::color>("color")
+      .template Field<&SpriteRenderer::flipX>("flipX")
+      .template Field<&SpriteRenderer::flipY>("flipY");
+}
+
 }  // namespace engine

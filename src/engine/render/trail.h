@@ -43,4 +43,18 @@ class TrailRenderer : public Renderer {
   std::vector<StripPoint> strip_;
 };
 
+template <class D>
+void Describe(D& d, Of<TrailRenderer>) {
+  d.template Base<Renderer>("Renderer")
+      .template Field<&TrailRenderer::time>("time")
+      .template Field<&TrailRenderer::minVertexDistance>("minVertexDistance")
+      .template Field<&TrailRenderer::startWidth>("startWidth")
+      .template Field<&TrailRenderer::endWidth>("endWidth")
+      .template Field<&TrailRenderer::startColor>("startColor")
+      .template Field<&TrailRenderer::endColor>("endColor")
+      .template Field<&TrailRenderer::emitting>("emitting")
+      .template Property<&TrailRenderer::positionCount>("positionCount")
+      .template Method<&TrailRenderer::Clear>("Clear");
+}
+
 }  // namespace engine

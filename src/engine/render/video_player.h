@@ -36,4 +36,17 @@ class VideoPlayer : public Component {
   int nextId_ = 1;
 };
 
+template <class D>
+void Describe(D& d, Of<VideoPlayer>) {
+  d.template Base<Component>("Component")
+      .template Field<&VideoPlayer::length>("length")
+      .template Field<&VideoPlayer::isLooping>("isLooping")
+      .template Field<&VideoPlayer::playOnAwake>("playOnAwake")
+      .template Property<&VideoPlayer::isPlaying>("isPlaying")
+      .template Property<&VideoPlayer::time>("time")
+      .template Method<&VideoPlayer::Play>("Play")
+      .template Method<&VideoPlayer::Pause>("Pause")
+      .template Method<&VideoPlayer::Stop>("Stop");
+}
+
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/tween/ease.h"
 
+#include <array>
 #include <cstdint>
 
 namespace engine {
@@ -14,79 +15,36 @@ EaseCurve Curve(E easing) {
   return tweeny::from(0.0f).to(1.0f).during(kCurveSpan).via(easing);
 }
 
+// Every ease's curve, built once, in the order of the enum (the scripts' numbers).
+const std::array<EaseCurve, kEaseCount>& Curves() {
+  static const auto curves = [] {
+    using E = tweeny::easing;
+    std::array table{
+        Curve(E::linear),        Curve(E::quadraticIn),    Curve(E::quadraticOut),     Curve(E::quadraticInOut),
+        Curve(E::cubicIn),       Curve(E::cubicOut),       Curve(E::cubicInOut),       Curve(E::quarticIn),
+        Curve(E::quarticOut),    Curve(E::quarticInOut),   Curve(E::quinticIn),        Curve(E::quinticOut),
+        Curve(E::quinticInOut),  Curve(E::sinusoidalIn),   Curve(E::sinusoidalOut),    Curve(E::sinusoidalInOut),
+        Curve(E::exponentialIn), Curve(E::exponentialOut), Curve(E::exponentialInOut), Curve(E::circularIn),
+        Curve(E::circularOut),   Curve(E::circularInOut),  Curve(E::bounceIn),         Curve(E::bounceOut),
+        Curve(E::bounceInOut),   Curve(E::elasticIn),      Curve(E::elasticOut),       Curve(E::elasticInOut),
+        Curve(E::backIn),        Curve(E::backOut),        Curve(E::backInOut),
+    };
+    static_assert(std::tuple_size_v<decltype(table)> == kEaseCount, "one curve per ease");
+    return table;
+  }();
+  return curves;
+}
+
 }  // namespace
 
 Ease EaseFromNumber(int number) {
   return number >= 0 && number < kEaseCount ? static_cast<Ease>(number) : kDefaultEase;
 }
 
+// A copy: a curve keeps the point it was last sought to.
 EaseCurve MakeEaseCurve(Ease ease) {
-  using E = tweeny::easing;
-  switch (ease) {
-    case Ease::Linear:
-      return Curve(E::linear);
-    case Ease::QuadraticIn:
-      return Curve(E::quadraticIn);
-    case Ease::QuadraticOut:
-      return Curve(E::quadraticOut);
-    case Ease::QuadraticInOut:
-      return Curve(E::quadraticInOut);
-    case Ease::CubicIn:
-      return Curve(E::cubicIn);
-    case Ease::CubicOut:
-      return Curve(E::cubicOut);
-    case Ease::CubicInOut:
-      return Curve(E::cubicInOut);
-    case Ease::QuarticIn:
-      return Curve(E::quarticIn);
-    case Ease::QuarticOut:
-      return Curve(E::quarticOut);
-    case Ease::QuarticInOut:
-      return Curve(E::quarticInOut);
-    case Ease::QuinticIn:
-      return Curve(E::quinticIn);
-    case Ease::QuinticOut:
-      return Curve(E::quinticOut);
-    case Ease::QuinticInOut:
-      return Curve(E::quinticInOut);
-    case Ease::SinusoidalIn:
-      return Curve(E::sinusoidalIn);
-    case Ease::SinusoidalOut:
-      return Curve(E::sinusoidalOut);
-    case Ease::SinusoidalInOut:
-      return Curve(E::sinusoidalInOut);
-    case Ease::ExponentialIn:
-      return Curve(E::exponentialIn);
-    case Ease::ExponentialOut:
-      return Curve(E::exponentialOut);
-    case Ease::ExponentialInOut:
-      return Curve(E::exponentialInOut);
-    case Ease::CircularIn:
-      return Curve(E::circularIn);
-    case Ease::CircularOut:
-      return Curve(E::circularOut);
-    case Ease::CircularInOut:
-      return Curve(E::circularInOut);
-    case Ease::BounceIn:
-      return Curve(E::bounceIn);
-    case Ease::BounceOut:
-      return Curve(E::bounceOut);
-    case Ease::BounceInOut:
-      return Curve(E::bounceInOut);
-    case Ease::ElasticIn:
-      return Curve(E::elasticIn);
-    case Ease::ElasticOut:
-      return Curve(E::elasticOut);
-    case Ease::ElasticInOut:
-      return Curve(E::elasticInOut);
-    case Ease::BackIn:
-      return Curve(E::backIn);
-    case Ease::BackOut:
-      return Curve(E::backOut);
-    case Ease::BackInOut:
-      return Curve(E::backInOut);
-  }
-  return Curve(E::linear);
+  const int i = static_cast<int>(ease);
+  return Curves()[i >= 0 && i < kEaseCount ? i : static_cast<int>(kDefaultEase)];
 }
 
 float Evaluate(Ease ease, float progress) {

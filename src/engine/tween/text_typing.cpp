@@ -30,6 +30,7 @@ TextTyping::TextTyping(std::string_view target, bool richText) : rng_(static_cas
 std::string TextTyping::At(float fraction, bool scramble) {
   const float f = std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) : 0.0f;
   const size_t typed = std::min(visible_, static_cast<size_t>(std::lround(f * static_cast<float>(visible_))));
+  if (!scramble) return First(typed);
   std::string out;
   size_t seen = 0;
   std::uniform_int_distribution<int> digit(0, 9);
@@ -38,7 +39,7 @@ std::string TextTyping::At(float fraction, bool scramble) {
       out += p.bytes;
     } else if (seen++ < typed) {
       out += p.bytes;
-    } else if (scramble) {
+    } else {
       // Line feeds stay, so the scrambled text wraps as the final one will.
       if (p.lineFeed)
         out += '\n';
@@ -46,6 +47,14 @@ std::string TextTyping::At(float fraction, bool scramble) {
         out += static_cast<char>('0' + digit(rng_));
     }
   }
+  return out;
+}
+
+std::string TextTyping::First(size_t typed) const {
+  std::string out;
+  size_t seen = 0;
+  for (const Piece& p : pieces_)
+    if (p.markup || seen++ < typed) out += p.bytes;
   return out;
 }
 

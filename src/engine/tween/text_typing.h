@@ -20,6 +20,9 @@ class TextTyping {
   size_t typedLength() const { return visible_; }
   // What the text shows after `fraction` (0..1, clamped) of the typing.
   std::string At(float fraction, bool scramble);
+  // The first `typed` characters that are typed, with every tag kept (so a tag appears whole
+  // with the character it starts, and is closed).
+  std::string First(size_t typed) const;
 
  private:
   struct Piece {

@@ -9,6 +9,7 @@
 #include <glm/common.hpp>
 
 #include "engine/content/texture2d.h"
+#include "engine/core/ascii.h"
 #include "engine/ui/glyph_atlas.h"
 
 namespace engine {
@@ -40,11 +41,12 @@ FontStyle Combine(bool bold, bool italic) {
   return italic ? FontStyle::Italic : FontStyle::Normal;
 }
 
+// The ASCII name lower-cased; empty when it holds anything else (no tag has such a name).
 std::string Lower(std::u32string_view s) {
   std::string out;
   for (char32_t c : s) {
     if (c > 0x7F) return {};
-    out.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
+    out.push_back(AsciiLower(static_cast<char>(c)));
   }
   return out;
 }
@@ -232,7 +234,8 @@ void TextGenerator::Parse(std::string_view text, const TextGenerationSettings& s
     it.kind = c == '\n' ? Kind::Newline : IsSpace(c) ? Kind::Space : Kind::Glyph;
     it.size = m.sizes.empty() ? 0 : m.sizes.back();
     it.style = Combine(baseBold || m.bold > 0, baseItalic || m.italic > 0);
-    it.color = m.colors.empty() ? glm::vec4(1.0f) : m.colors.back();
+    it.tagColor = !m.colors.empty();
+    it.color = it.tagColor ? m.colors.back() : glm::vec4(1.0f);
   }
 }
 
@@ -417,7 +420,9 @@ bool TextGenerator::Emit(const TextGenerationSettings& s) {
     for (int i = l.begin; i < l.end; ++i) {
       const Item& it = items_[i];
       chars_[i] = {pen, it.advance};
-      const glm::vec4 color = it.color * s.color;
+      // A colour tag gives its characters its own colour (a blue link stays blue on dark
+      // text); the text's alpha still applies, so fading a text fades its tagged parts too.
+      const glm::vec4 color = it.tagColor ? glm::vec4(glm::vec3(it.color), it.color.a * s.color.a) : it.color * s.color;
       if (it.kind == Kind::Quad) {
         float h = it.advance / it.quadRatio;
         charQuads_[i] = quadCount();

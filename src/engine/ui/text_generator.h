@@ -88,6 +88,7 @@ class TextGenerator {
     int size = 0;  // a <size> tag's, else 0: the base size
     FontStyle style = FontStyle::Normal;
     glm::vec4 color{1.0f};
+    bool tagColor = false;   // inside a <color> tag: its colour replaces the text's
     float quadRatio = 1.0f;  // width over height of a <quad>
     float advance = 0;
     Glyph* glyph = nullptr;

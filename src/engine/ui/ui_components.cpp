@@ -5,8 +5,6 @@
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
 #include "engine/render/camera.h"
-#include "engine/render/render_components.h"
-#include "engine/render/sprite_renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -125,18 +123,6 @@ void RegisterUiComponents(ComponentRegistry& r) {
       .Property<&RectTransform::sizeDelta, &RectTransform::SetSizeDelta>("sizeDelta")
       .Property<&RectTransform::anchoredPosition, &RectTransform::SetAnchoredPosition>("anchoredPosition");
 
-  r.Register<Camera>("Camera")
-      .Field<&Camera::orthographic>("orthographic")
-      .Field<&Camera::orthographicSize>("orthographicSize")
-      .Property<&Camera::usedFieldOfView, &Camera::SetFieldOfView>("fieldOfView")
-      .Field<&Camera::nearClipPlane>("nearClipPlane")
-      .Field<&Camera::farClipPlane>("farClipPlane")
-      .Field<&Camera::depth>("depth")
-      .Field<&Camera::cullingMask>("cullingMask")
-      .Field<&Camera::clearFlags>("clearFlags")
-      .Field<&Camera::backgroundColor>("backgroundColor")
-      .Field<&Camera::targetTexture>("targetTexture");
-
   r.Register<Canvas>("Canvas")
       .Property<&Canvas::renderMode, &Canvas::SetRenderMode>("renderMode")
       .Property<&Canvas::planeDistance, &Canvas::SetPlaneDistance>("planeDistance")
@@ -174,12 +160,6 @@ void RegisterUiComponents(ComponentRegistry& r) {
       .Property<&RawImage::uvRect, &RawImage::SetUvRect>("uvRect");
 
   r.Register<RectMask2D>("RectMask2D");
-
-  RegisterRenderer<SpriteRenderer>(r, "SpriteRenderer")
-      .Property<&SpriteRenderer::sprite, &SpriteRenderer::SetSprite>("sprite")
-      .Field<&SpriteRenderer::color>("color")
-      .Field<&SpriteRenderer::flipX>("flipX")
-      .Field<&SpriteRenderer::flipY>("flipY");
 
   RegisterText<Text>(r, "Text");
 

@@ -1,5 +1,6 @@
 -- Chat: the world channel on the main panel. Lines hold links (blue, tappable), emoji, an
 -- item and a gear icon; a tapped link opens the small info panel with what it points at.
+-- Its title is typed in, its coloured part too (the markup itself is never typed).
 Chat = {
   lines = {
     "<color=#C05A00>[系统]</color> 欢迎来到世界频道 [quad name=emoji_01 size=40 width=1 id=1][-]",
@@ -24,8 +25,8 @@ function Chat.Setup(panel)
     local line = t:Find("Chat/Viewport/Content/Line" .. i)
     local chat = line and line:GetComponent("ChatLinkText")
     if chat then
-      -- Dark text on the light panel; the links' own colour stays inside it.
-      chat.text = "<color=#22222A>" .. text .. "</color>"
+      -- The lines' dark colour is the template's; links and tags keep their own colours on it.
+      chat.text = text
       chat.onHrefClick:AddListener(function(target) Chat.ShowInfo(panel, target) end)
       chat.onImageClick:AddListener(function(id) print("Chat: picture " .. id .. " tapped on line " .. i) end)
       shown = shown + 1

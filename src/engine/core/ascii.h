@@ -1,0 +1,24 @@
+#pragma once
+// ASCII case for names the shell files case-blind (bundle, script and asset names). Only
+// A-Z change: bytes of UTF-8 text and the C library's locale are left alone.
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+inline char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+inline std::string AsciiLower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = AsciiLower(c);
+  return out;
+}
+
+inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
+
+}  // namespace engine

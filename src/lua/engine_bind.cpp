@@ -1,0 +1,16 @@
+// The engine's types for the scripts, each folder's in its own file (engine_<folder>_bind.cpp),
+// bound before any subsystem's: core first (engine::Object and the value types the others
+// build on), then the folders in the engine's own order.
+#include "lua/state.h"
+
+namespace lua::bind {
+
+void EngineCore(State& s);
+void EngineRender(State& s);
+
+void EngineTypes(State& s) {
+  EngineCore(s);
+  EngineRender(s);
+}
+
+}  // namespace lua::bind

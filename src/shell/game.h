@@ -1,0 +1,101 @@
+#pragma once
+// Starting the game on an engine (made by shell::Session): the app says what it wants in an
+// options struct and is told how the start went in a result, instead of setting and reading
+// the subsystems' globals.
+//
+//   shell::Start         the game as it ships: the start scene, whose Main starts the
+//                        start-up list on frame 1 (update, asset loader, the game's scripts).
+//   shell::StartOffline  the Lua host alone, or with the managers that need no server, for
+//                        scripts run on their own (`cove exec`).
+//
+// A Game holds its own start report and binds the extras of its scripts (the script
+// controls, the SDK stand-in's table) into its own Lua host rather than through a
+// process-wide list, so a second start in one process, or a fresh host for a restart of the
+// scripts, begins from nothing left over.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/dialog_prompt.h"
+
+namespace engine {
+class Engine;
+}
+namespace Tessel {
+struct StartReport;
+}
+
+namespace shell {
+
+struct StartOptions {
+  std::string sdkFile;       // the desktop SDK stand-in's configuration (empty: its built-in answers)
+  std::string updateServer;  // the content server on the desktop (empty: the build setting)
+  std::string gameServer;    // HOST:PORT of the game server (the scripts' AppConst.SocketAddress, SocketPort)
+  std::string caFile;        // the CAs an https content server must be signed by (empty: the system's)
+  bool fastUpdate = false;   // the update's files several at a time
+  bool showFps = false;      // the frame-rate display from the start
+  // The terminal's view of the loading screen: the update's progress line and its dialogs
+  // answered as `dialogs` says.
+  bool terminal = false;
+  DialogPrompt::Answer dialogs = DialogPrompt::Answer::Nobody;
+  // A Lua file that plays the game once its scripts started (shell/play_script.h); the run
+  // ends when it returns.
+  std::string playScript;
+  std::vector<std::string> playArgs;
+  // The run's limits (0: none), as given to the frame loop: a play script holding its frame
+  // past them is stopped.
+  int64_t frameLimit = 0;
+  double secondsLimit = 0;
+};
+
+struct OfflineOptions {
+  std::string sdkFile;    // the desktop SDK stand-in's configuration; its bridge starts too
+  bool managers = false;  // also the start-up list's managers that need no server
+  // The bundle loader, its manifest opened when the content has one (a content tree was given).
+  bool bundleLoader = false;
+  // `require` looks here first, then in the data directory's lua/ tree.
+  std::string scriptFolder;
+};
+
+// How the start went: asked once the frames have ended (or at any frame, for how far it got).
+struct StartResult {
+  bool started = false;     // the game's scripts started (Main and Game.OnInitOK ran); offline: the Lua host is up
+  std::string cause;        // when not: why, in one line
+  std::string playFailure;  // the play script's error; empty when it did not fail
+};
+
+struct ChunkResult {
+  bool ok = false;
+  std::string error;  // the load error or the traceback
+};
+
+class Game {
+ public:
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  StartResult Result() const;
+
+  // Runs `code` in the game's Lua host as the chunk `name`, with `args` as its `...` and as
+  // the global `arg` table (arg[0] is `name`).
+  ChunkResult RunChunk(const std::string& name, const std::string& code, const std::vector<std::string>& args);
+
+ private:
+  explicit Game(engine::Engine& engine);
+  friend std::unique_ptr<Game> Start(engine::Engine& engine, const StartOptions& options);
+  friend std::unique_ptr<Game> StartOffline(engine::Engine& engine, const OfflineOptions& options);
+
+  engine::Engine& engine_;
+  std::shared_ptr<Tessel::StartReport> report_;
+  std::shared_ptr<std::string> playFailure_;
+  int quitHook_ = 0;
+  bool quitting_ = false;
+};
+
+// Throws std::runtime_error with a message fit for the user (an SDK file it cannot read).
+std::unique_ptr<Game> Start(engine::Engine& engine, const StartOptions& options);
+std::unique_ptr<Game> StartOffline(engine::Engine& engine, const OfflineOptions& options);
+
+}  // namespace shell
