@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qelsdk::DesktopSdkSimulator sdk(config);  // not installed: no listener, so no answer is sent
   Ask([&] { sdk.getChannelName(), sdk.getChannelId(), sdk.getUpdateUrl(), sdk.getPhoneIMEI(); });
   Ask([&] { sdk.IsAdult(), sdk.IsAdapterScreen(), sdk.supportSwitchAccount(), sdk.doSdkLogin(), sdk.ExitGame(); });
-  for (const auto& [key, value] : config.config) Ask([&] { sdk.GetQelSdkCfg(key); });
+  for (const auto& entry : config.config) Ask([&] { sdk.GetQelSdkCfg(entry.first); });
   Ask([&] {
     if (auto meta = sdk.GetMetaData()) {
       for (const auto& [key, value] : config.metaStrings) (void)meta->getString(key);

@@ -11,7 +11,7 @@ packages=(
   libstb-dev libfreetype-dev libtweeny-dev libglm-dev
   libsqlite3-dev libspdlog-dev libfmt-dev libcli11-dev
   libsdl2-dev libasound2-dev libsndfile1-dev libsamplerate0-dev xvfb
-  libcpp-httplib-dev nginx
+  libcpp-httplib-dev nginx zlib1g-dev
   libasio-dev libprotobuf-dev protobuf-compiler
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei

@@ -89,7 +89,11 @@ assert(LoginPanel.server == row, "tapped row " .. row .. ", chose " .. LoginPane
 assert(LoginPanel.server > 3, "no server chosen from the scrolled list: " .. LoginPanel.server)
 shot("list")
 
-tap(540, 180)  -- login
+tap(540, 180)  -- login (over the game server when there is one: its reply comes a few frames later)
+for _ = 1, 600 do
+  if LoginPanel.loggedIn then break end
+  wait(1)
+end
 assert(LoginPanel.loggedIn and LoginPanel.name == name, "not logged in")
 -- The black-screen transition closes the login panel while the screen is black.
 for _ = 1, 600 do

@@ -62,6 +62,7 @@ int Cli(int argc, char** argv, bool runCommand, std::ostream& out, std::ostream&
   AddServeCommand(cli);
   AddPackCommand(cli);
   AddExecCommand(cli);
+  AddGameServerCommand(cli);
   cli.footer("Run 'cove COMMAND --help' for the options of a command.");  // after them: they would inherit it
   if (argc > 1 && argv[1][0] != '-' && !IsCommand(cli, argv[1])) {
     err << "cove: unknown command '" << argv[1] << "' (run, serve, pack, exec; see cove --help)\n";

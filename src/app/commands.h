@@ -15,4 +15,5 @@ void AddRunCommand(CLI::App& cli);
 void AddServeCommand(CLI::App& cli);
 void AddPackCommand(CLI::App& cli);
 void AddExecCommand(CLI::App& cli);
+void AddGameServerCommand(CLI::App& cli);
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/core/log.h"
+#include "engine/core/log_text.h"
 #include "engine/core/time.h"
 #include "engine/io/md5_records.h"
 #include "engine/io/web_request.h"
@@ -94,11 +95,12 @@ void AutoDownloadAssetBundle::init() {
     auto [end, err] = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), size);
     if (err != std::errc() || end != sizeText.data() + sizeText.size() || size < 0) {
       engine::Log::Errorf("AutoDownloadAssetBundle: files.txt line {}: size \"{}\" is not a byte count", lineNumber,
-                          f[2]);
+                          engine::LogText(f[2]));
       continue;
     }
     if (std::string why = engine::CheckRelativePath(f[0]); !why.empty()) {
-      engine::Log::Errorf("AutoDownloadAssetBundle: files.txt line {}: \"{}\" refused: {}", lineNumber, f[0], why);
+      engine::Log::Errorf("AutoDownloadAssetBundle: files.txt line {}: \"{}\" refused: {}", lineNumber,
+                          engine::LogText(f[0]), why);
       continue;
     }
     PushDownLoadData(f[0], std::string(TrimBlanks(f[1])), size);

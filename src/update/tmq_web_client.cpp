@@ -49,6 +49,8 @@ void TmqWebClient::DownloadFileAsync(const std::string& url, const std::string& 
   const double seconds = Timeout > 0 ? 2.0 * Timeout : 0;
   req->SetConnectTimeout(seconds);
   req->SetStallTimeout(seconds);
+  // A trickle keeps the worker's watchdog fed: the floor ends it, after the watchdog's time.
+  req->SetRateFloor(engine::WebRequest::kRateFloor, seconds);
   req->SetClock(clock_);
   req->SetHashBody(true);  // the driver's MD5 check then reads nothing again
   req->SetDelivery(engine::WebRequest::Delivery::TransferThread);

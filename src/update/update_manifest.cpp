@@ -8,6 +8,7 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "engine/core/log_text.h"
 #include "engine/io/md5.h"
 #include "framework/text_fields.h"
 #include "engine/io/files.h"
@@ -17,13 +18,9 @@ namespace Tessel {
 
 namespace {
 
-// Shown in errors; long or binary lines are cut so a message stays one readable line.
-std::string Shown(std::string_view s) {
-  std::string out;
-  for (char c : s.substr(0, 80)) out.push_back(static_cast<unsigned char>(c) < 0x20 ? '?' : c);
-  if (s.size() > 80) out += "...";
-  return out;
-}
+// Shown in errors; long lines are cut and binary ones escaped, so a message stays one
+// readable line.
+std::string Shown(std::string_view s) { return engine::LogText(s, 80); }
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include "engine/core/log_text.h"
+
 namespace Tessel {
 
 namespace {
@@ -22,12 +24,9 @@ std::vector<std::string_view> Fields(std::string_view text) {
   }
 }
 
-std::string Shown(std::string_view s) {
-  std::string out;
-  for (char c : s.substr(0, 40)) out.push_back(static_cast<unsigned char>(c) < 0x20 ? '?' : c);
-  if (s.size() > 40) out += "...";
-  return out;
-}
+// A server's text in an error: a binary reply (a compressed one, a captive portal's
+// picture) must not put raw bytes into the log.
+std::string Shown(std::string_view s) { return engine::LogText(s, 40); }
 
 }  // namespace
 

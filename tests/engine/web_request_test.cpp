@@ -6,7 +6,9 @@
 #include <openssl/x509.h>
 #include <zip.h>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -18,7 +20,9 @@
 #include "engine/core/steady_clock.h"
 #include "engine/io/md5.h"
 #include "engine/io/md5_records.h"
+#include "support/compressed.h"
 #include "support/loopback_server.h"
+#include "support/raw_reply_server.h"
 #include "support/test_dirs.h"
 
 using engine::WebRequest;
@@ -367,6 +371,143 @@ TEST_F(WebRequestTest, StalledServerTimesOutAndAbortEndsATransfer) {
   ASSERT_TRUE(PumpUntilDone(aborted));
   EXPECT_EQ(aborted->GetResult(), WebRequest::Result::Aborted);
   release = true;
+}
+
+// A server that sends a byte a second, on a clock the test moves, passes every stall limit;
+// the rate floor ends it (the default one, or a request's own), with the cause.
+TEST_F(WebRequestTest, ATrickleEndsAtTheRateFloor) {
+  const struct {
+    const char* what;
+    double floor, window;  // < 0: the default
+    int failsAt;           // clock seconds; 0: the whole body arrives
+    const char* says;
+  } cases[] = {
+      {"the default floor", -1, -1, 10, "timed out: fewer than 1024 bytes a second for 10 seconds"},
+      {"a request's own floor", 100, 4, 4, "timed out: fewer than 100 bytes a second for 4 seconds"},
+      {"no floor", 0, 0, 0, ""},
+  };
+  const std::string body = "1001|1000|sub_a:b1|sub_b:b2";  // a version.txt with review entries
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto clock = std::make_shared<engine::ManualClock>();
+    std::atomic<bool> release{false};
+    LoopbackServer srv;
+    srv.server().Get("/version.txt", [&](const httplib::Request&, httplib::Response& res) {
+      const auto start = clock->Now();
+      res.set_content_provider(body.size(), "text/plain", [&, start](size_t offset, size_t, httplib::DataSink& sink) {
+        const auto due = start + std::chrono::seconds(offset);  // byte n at second n
+        while (clock->Now() < due && !release) clock->SleepFor(due - clock->Now());
+        return !release && sink.write(body.data() + offset, 1);
+      });
+    });
+    srv.Start();
+    auto req = WebRequest::Get(srv.Url("/version.txt"));
+    req->SetClock(clock);
+    if (c.floor >= 0) req->SetRateFloor(c.floor, c.window);
+    req->SetDelivery(WebRequest::Delivery::TransferThread);
+    req->Send();
+    int second = 0;
+    for (; !req->WaitFinished(std::chrono::milliseconds(0)); ++second) {
+      ASSERT_LT(second, static_cast<int>(body.size()) + 1) << "still running at the end of the body";
+      // Each second brings its byte, or the end of the request.
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (req->BytesReceived() < static_cast<uint64_t>(second + 1) &&
+             !req->WaitFinished(std::chrono::milliseconds(1)))
+        ASSERT_LT(std::chrono::steady_clock::now(), limit);
+      if (c.failsAt == 0 || second + 1 < c.failsAt) {
+        EXPECT_FALSE(req->IsError()) << "second " << second << ": " << req->Error();
+      } else {
+        // The floor is judged once the window is over: the transfer thread looks a few
+        // times a second.
+        clock->Advance(std::chrono::seconds(1));
+        ASSERT_TRUE(req->WaitFinished(std::chrono::seconds(20)));
+        ++second;
+        break;
+      }
+      clock->Advance(std::chrono::seconds(1));
+    }
+    if (c.failsAt == 0) {
+      EXPECT_EQ(req->GetResult(), WebRequest::Result::Success) << req->Error();
+      EXPECT_EQ(req->Text(), body);
+    } else {
+      EXPECT_EQ(second, c.failsAt);
+      EXPECT_EQ(req->GetResult(), WebRequest::Result::ConnectionError);
+      EXPECT_TRUE(req->TimedOut());
+      EXPECT_NE(req->Error().find(c.says), std::string::npos) << req->Error();
+    }
+    release = true;
+  }
+}
+
+// A server may compress a body it was not asked to (it is told "identity"): what it encodes
+// is decoded, into memory and into a file, and its length is the decoded one.
+TEST_F(WebRequestTest, AnUnaskedCompressedBodyIsDecoded) {
+  const std::string text = "1001|1000\n" + Pattern(100000);
+  std::string acceptEncoding;
+  std::mutex mutex;
+  LoopbackServer srv;
+  srv.server().Get(R"(/(gzip|deflate|x-gzip|identity)/.*)", [&](const httplib::Request& req, httplib::Response& res) {
+    {
+      std::lock_guard lock(mutex);
+      acceptEncoding = req.get_header_value("Accept-Encoding");
+    }
+    const std::string encoding = req.matches[1];
+    res.set_header("Content-Encoding", encoding);
+    res.set_content(
+        encoding == "identity" ? text : testing_support::Compressed(text, encoding == "x-gzip" ? "gzip" : encoding),
+        "text/plain");
+  });
+  srv.Start();
+  for (const char* encoding : {"gzip", "deflate", "x-gzip", "identity"}) {
+    SCOPED_TRACE(encoding);
+    auto mem = WebRequest::Get(srv.Url(std::string("/") + encoding + "/version.txt"));
+    auto file = WebRequest::Download(srv.Url(std::string("/") + encoding + "/big.bin"), dir / "big.bin");
+    file->SetHashBody(true);
+    mem->Send();
+    file->Send();
+    ASSERT_TRUE(PumpUntilDone(mem));
+    ASSERT_TRUE(PumpUntilDone(file));
+    EXPECT_EQ(mem->GetResult(), WebRequest::Result::Success) << mem->Error();
+    EXPECT_TRUE(mem->Text() == text) << "read as sent, not as compressed bytes";
+    EXPECT_EQ(mem->TotalBytes(), static_cast<int64_t>(text.size()));
+    EXPECT_EQ(file->GetResult(), WebRequest::Result::Success) << file->Error();
+    EXPECT_TRUE(ReadFile(dir / "big.bin") == text);
+    EXPECT_EQ(file->Md5(), engine::Md5Hex(text));
+  }
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(acceptEncoding, "identity") << "it asks for the body as it is";
+}
+
+// Replies a server library would never write, one request after another: each ends with
+// a result and its reason. (A folded first header line after an earlier reply read freed
+// memory inside the HTTP library when its handle was reused.)
+TEST_F(WebRequestTest, RepliesThatBreakTheRulesEndWithAReason) {
+  testing_support::RawReplyServer srv;
+  const struct {
+    std::string reply;
+    bool ok;
+  } cases[] = {
+      {"HTTP/1.1 200 OK\r\nX-A: b\r\nContent-Length: 2\r\n\r\nab", true},
+      {"HTTP/1.1 200 OK\r\n Folded: x\r\nContent-Length: 2\r\n\r\nab", false},
+      {"HTTP/1.1 200 OK\r\nX-A: b\r\n folded: x\r\nContent-Length: 2\r\n\r\nab", true},
+      {"HTTP/1.1 200  Fold: x\r\nContent-Length: 2\xee\n\r\nab", true},
+      {"HTTP/1.1 200\r\n Fold: x\r\nContent-Length: 2\r\n\r\nab", false},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nshort", false},
+      {"HTTP/1.1 200 OK\r\nContent-Encoding: bogus\r\n\r\nabc", false},
+      {"HTTP/1.1 404 Not \xff Found\r\nContent-Length: 0\r\n\r\n", false},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.reply.substr(0, 40));
+      srv.SetReply(c.reply);
+      auto req = WebRequest::Get(srv.Url("/version.txt"));
+      req->SetDelivery(WebRequest::Delivery::TransferThread);
+      req->Send();
+      ASSERT_TRUE(req->WaitFinished(std::chrono::seconds(20)));
+      EXPECT_EQ(!req->IsError(), c.ok) << req->Error();
+      EXPECT_EQ(req->Error().empty(), c.ok) << req->Error();
+    }
+  }
 }
 
 // A self-signed certificate for 127.0.0.1, written as PEM files.

@@ -224,6 +224,8 @@ TEST_F(Sessions, TheScriptsReconnectAfterADrop) {
   std::atomic<int> connections{0};
   PeerServer server([&](int fd) {
     if (++connections == 1) {
+      std::string hello;
+      ReadFrame(fd, hello);  // read first: closing over unread bytes would reset, not end, the stream
       WriteAll(fd, Frame("bye"));
       return;  // dropped
     }

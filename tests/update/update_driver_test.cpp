@@ -35,6 +35,7 @@
 #include "pack/pack_content.h"
 #include "shell/game.h"
 #include "shell/shell.h"
+#include "support/compressed.h"
 #include "support/loopback_server.h"
 #include "support/lua_text.h"
 #include "support/test_dirs.h"
@@ -234,6 +235,16 @@ class UpdateDriver : public ::testing::Test {
       return false;
     });
   }
+  // A reply that sends `body` a byte a second of the worker's clock (the frames move it).
+  void Trickle(httplib::Response& res, std::string body) {
+    const auto start = clock->Now();
+    res.set_content_provider(body.size(), "application/octet-stream",
+                             [this, start, body](size_t offset, size_t, httplib::DataSink& sink) {
+                               const auto due = start + std::chrono::seconds(offset);
+                               while (clock->Now() < due && !release) clock->SleepFor(due - clock->Now());
+                               return !release && sink.write(body.data() + offset, 1);
+                             });
+  }
   bool Started() { return capture.Contains("OnInitOK v"); }
 
   fs::path Data(const std::string& rel) const { return dir.path() / "data" / rel; }
@@ -401,6 +412,66 @@ TEST_F(UpdateDriver, ManifestRequestsThatNeverAnswerTimeOutAsRequestErrors) {
         capture.Contains(std::string("Content server unreachable: ") + (held[0] == 'v' ? "version.txt" : "files.txt")));
     EXPECT_TRUE(capture.Contains("no data received for 10 seconds"));
   }
+}
+
+// A server that trickles (a byte a second: every stall limit and the watchdog see bytes)
+// fails the request at its rate floor, with the cause logged: the manifests' failure enters
+// with the local content, a file's is the retry dialog.
+TEST_F(UpdateDriver, TrickledRepliesFailAtTheRateFloor) {
+  const struct {
+    const char* path;
+    const char* notice;  // the UpdateFailure text
+    const char* logged;
+  } cases[] = {
+      {"version.txt", "", "Content server unreachable: version.txt "},
+      {"1000/files.txt", "", "Content server unreachable: files.txt "},
+      {"1000/lua/lua_logic.assetbundle", "Md5Error", "lua_logic.assetbundle?v="},
+  };
+  clockStep = std::chrono::milliseconds(250);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    RemoveData();
+    capture.Clear();
+    // version.txt with review entries, long enough to outlast the floor's window.
+    std::string version = "1001|1000";
+    for (int i = 0; i < 40; ++i) version += "|channel_" + std::to_string(i) + ":b1";
+    const std::string body = c.path[0] == 'v' ? version : ReadFile(ServerRoot() / c.path);
+    SetFault([&, body](const std::string& p, httplib::Response& res) {
+      if (p != c.path) return false;
+      Trickle(res, body);
+      return true;
+    });
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return seen->HasName("UpdateFailure") || Started(); }, 60));
+    EXPECT_TRUE(seen->Has("UpdateFailure", c.notice));
+    EXPECT_TRUE(capture.Contains(c.logged)) << c.logged;
+    EXPECT_TRUE(capture.Contains("timed out: fewer than 1024 bytes a second for "));
+    if (c.notice[0] == '\0') {
+      ASSERT_TRUE(StepUntil([&] { return Started(); }));
+      EXPECT_TRUE(capture.Contains("OnInitOK v1000")) << "the local content starts";
+    } else {
+      ASSERT_NE(UILoading::Instance(), nullptr);
+      EXPECT_TRUE(UILoading::Instance()->RetryShown()) << "the player is offered a retry";
+    }
+  }
+}
+
+// A server that compresses its replies unasked (some caches do): the update reads them as
+// sent and goes on.
+TEST_F(UpdateDriver, UnaskedCompressedRepliesAreRead) {
+  SetFault([&](const std::string& p, httplib::Response& res) {
+    const fs::path file = ServerRoot() / p;
+    if (!fs::is_regular_file(file)) return false;
+    const std::string encoding = p == "version.txt" ? "gzip" : "deflate";
+    res.set_header("Content-Encoding", encoding);
+    res.set_content(testing_support::Compressed(ReadFile(file), encoding), "text/plain");
+    return true;
+  });
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  EXPECT_TRUE(capture.Contains("OnInitOK v1001")) << "updated";
+  EXPECT_EQ(ReadFile(Data("version.txt")), "1001|1000");
+  EXPECT_EQ(ReadFile(Data("files.txt")), ReadFile(ServerRoot() / "1000/files.txt"));
 }
 
 TEST_F(UpdateDriver, CorruptedOrMissingFileIsAnMd5ErrorAndKeepsTheOldManifest) {
@@ -836,7 +907,10 @@ TEST_F(UpdateDriver, UnreadableServerTextsEnterWithLocalContentAndSayWhy) {
   };
   for (const Case& c : {Case{"captive portal page", "version.txt", "<html><body>Log in to the Wi-Fi</body></html>",
                              "server version.txt"},
-                        Case{"short manifest line", "1000/files.txt", "only|two fields\n", "server files.txt"}}) {
+                        Case{"short manifest line", "1000/files.txt", "only|two fields\n", "server files.txt"},
+                        // Raw bytes never reach the log: they are written escaped.
+                        Case{"binary reply", "version.txt", "\x1f\x8b\x08\xff\xfe|1000",
+                             "content version \"\\x1f\\x8b\\x08\\xff\\xfe\" is not a 64-bit number"}}) {
     SCOPED_TRACE(c.what);
     SetFault([&](const std::string& p, httplib::Response& res) {
       if (p != c.path) return false;

@@ -23,6 +23,7 @@
 #include "engine/io/files.h"
 #include "engine/io/image.h"
 #include "engine/io/md5.h"
+#include "pack/pack_protocols.h"
 #include "pack/pack_scripts.h"
 #include "update/update_manifest.h"
 #include "update/update_signatures.h"
@@ -636,11 +637,14 @@ bool PackContent(const fs::path& src, const fs::path& out, const PackContentOpti
     return false;
   }
 
-  // The manifest's files, in this order: scripts, bundles, pictures.
+  // The manifest's files, in this order: scripts, bundles, pictures, protocols.
   std::vector<FileOut> files;
   if (!AddScripts(src, pkg, options, report, files, error) || !AddBundles(src, options, report, files, error) ||
       !AddPictures(src, files, error))
     return false;
+  FileOut protocols{kProtocolsFile, {}, {}};
+  if (!CompileProtocols(src, protocols.bytes, error)) return false;
+  if (!protocols.bytes.empty()) files.push_back(std::move(protocols));
   const VersionTexts texts = MakeVersionTexts(files, settings, report);
   return WritePackage(src, pkg, files, texts, settings, options, report, error) &&
          WriteServer(srv, report.gameVersion, files, texts, error) &&

@@ -23,6 +23,7 @@
 //       reads them (a zip method the shell's libzip lacks, LZMA for one, is refused).
 //   vrn_res/         loose pictures, copied as they are
 //   Resources/       built-in templates (JSON), copied as they are
+//   net/*.proto      the game server's protocols, compiled by protoc into net/protocols.pb
 //
 // Output (OUT):
 //   package/  files.txt version.txt buildversion.txt lua/*.assetbundle <bundles> StreamingAssets

@@ -73,6 +73,16 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   // The request fails when no byte arrives for this many seconds, before or after the
   // response headers (0: no limit, the default).
   void SetStallTimeout(double seconds) { stallTimeout_ = seconds; }
+  // The slowest an http(s) transfer may be: it fails when fewer than `bytesPerSecond` ×
+  // `seconds` bytes arrive in any `seconds` of it (headers and body, connecting included).
+  // A server that trickles a byte now and then passes every stall limit, so every request
+  // has this floor; 0 for either turns it off.
+  void SetRateFloor(double bytesPerSecond, double seconds) {
+    rateFloor_ = bytesPerSecond;
+    rateWindow_ = seconds;
+  }
+  static constexpr double kRateFloor = 1024;  // bytes per second
+  static constexpr double kRateWindow = 10;   // seconds
   // The clock the stall limit is measured on (the real one by default).
   void SetClock(std::shared_ptr<SteadyClock> clock) {
     if (clock) clock_ = std::move(clock);
@@ -113,8 +123,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   bool IsError() const { return result_ != Result::Success && result_ != Result::InProgress; }
   // Empty on success.
   const std::string& Error() const { return error_; }
-  // The request failed for its time: nothing arrived within the stall limit, or connecting
-  // took longer than allowed.
+  // The request failed for its time: nothing arrived within the stall limit, it was slower
+  // than its floor, or connecting took longer than allowed.
   bool TimedOut() const { return timedOut_; }
   // HTTP status (0 for file:// and jar: requests, or when no response came).
   long ResponseCode() const { return responseCode_; }
@@ -145,6 +155,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   double timeout_ = 0;
   double connectTimeout_ = 30;
   double stallTimeout_ = 0;
+  double rateFloor_ = kRateFloor;
+  double rateWindow_ = kRateWindow;
   std::shared_ptr<SteadyClock> clock_ = SteadyClock::Real();
   Delivery delivery_ = Delivery::MainThread;
   bool hashBody_ = false;

@@ -22,6 +22,8 @@ struct WebRequestAccess {
   static double Timeout(const WebRequest& r) { return r.timeout_; }
   static double ConnectTimeout(const WebRequest& r) { return r.connectTimeout_; }
   static double StallTimeout(const WebRequest& r) { return r.stallTimeout_; }
+  static double RateFloor(const WebRequest& r) { return r.rateWindow_ > 0 ? r.rateFloor_ : 0; }
+  static double RateWindow(const WebRequest& r) { return r.rateWindow_; }
   static uint64_t MaxMemoryBody(const WebRequest& r) { return r.maxMemoryBody_; }
   static SteadyClock& Clock(const WebRequest& r) { return *r.clock_; }
   // Called on the transfer thread; delivered as the request's Delivery says.

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "engine/core/build_info.h"
 #include "engine/core/log.h"
+#include "engine/core/log_text.h"
 #include "engine/io/body_sink.h"
 #include "engine/io/jar_reader.h"
 #include "engine/io/path_text.h"
@@ -24,6 +26,17 @@ namespace {
 constexpr long kBufferSize = 256 * 1024;
 constexpr curl_off_t kMaxReserve = 64 << 20;  // what a body may reserve on its announced length
 constexpr size_t kMaxErrorPage = 64 << 10;    // what is kept of an error page
+
+// The value of a header line "Name: value" when it is `lowerName`'s, else empty.
+std::string_view HeaderValue(std::string_view line, std::string_view lowerName) {
+  if (line.size() <= lowerName.size() || line[lowerName.size()] != ':') return {};
+  for (size_t i = 0; i < lowerName.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(line[i])) != lowerName[i]) return {};
+  std::string_view value = line.substr(lowerName.size() + 1);
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  return value;
+}
 
 class WebTransferThread {
  public:
@@ -53,8 +66,29 @@ class WebTransferThread {
     uint64_t memoryLimit = UINT64_MAX;     // the most body bytes kept in memory
     SteadyClock::Duration lastActivity{};  // on the request's clock
     bool stalled = false;
-    void Touch() { lastActivity = WebRequestAccess::Clock(*req).Now(); }
+    bool encoded = false;                 // the body comes compressed: its announced length is not the body's
+    double rateFloor = 0;                 // bytes per second; 0: none
+    SteadyClock::Duration windowStart{};  // of the rate floor's current window
+    uint64_t windowBytes = 0;
+    bool tooSlow = false;
+    void Touch(size_t bytes) {
+      lastActivity = WebRequestAccess::Clock(*req).Now();
+      windowBytes += bytes;
+    }
   };
+
+  // The rate floor, window after window on the request's clock: a trickle of a byte a second
+  // passes every stall limit and would hold its caller for ever.
+  static bool TooSlow(Transfer& t) {
+    if (t.rateFloor <= 0) return false;
+    const double window = WebRequestAccess::RateWindow(*t.req);
+    const SteadyClock::Duration now = WebRequestAccess::Clock(*t.req).Now();
+    if (now - t.windowStart < std::chrono::duration<double>(window)) return false;
+    if (static_cast<double>(t.windowBytes) < t.rateFloor * window) return true;
+    t.windowStart = now;
+    t.windowBytes = 0;
+    return false;
+  }
 
   WebTransferThread() {
     BodyHasher::Instance();  // made first, so it outlives this thread's last Discard at exit
@@ -77,7 +111,6 @@ class WebTransferThread {
       WebRequestAccess::Finish(*t->req, WebRequest::Result::Aborted, "engine shut down", 0, false);
     }
     active_.clear();
-    for (CURL* e : idle_) curl_easy_cleanup(e);
     jars_.Clear();
     curl_multi_cleanup(multi_);
   }
@@ -103,6 +136,9 @@ class WebTransferThread {
                    WebRequestAccess::Clock(*t->req).Now() - t->lastActivity > std::chrono::duration<double>(stall)) {
           t->stalled = true;
           ended.emplace_back(easy, CURLE_OPERATION_TIMEDOUT);
+        } else if (TooSlow(*t)) {
+          t->tooSlow = true;
+          ended.emplace_back(easy, CURLE_OPERATION_TIMEDOUT);
         }
       }
       for (auto& [easy, code] : ended) Complete(easy, code);
@@ -124,12 +160,15 @@ class WebTransferThread {
 
   static size_t OnHeader(char* data, size_t size, size_t n, void* user) {
     auto* t = static_cast<Transfer*>(user);
-    t->Touch();
+    t->Touch(size * n);
     std::string_view line(data, size * n);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     if (line.starts_with("HTTP/")) {
       // A new response (after a redirect or a 100 Continue) starts over.
-      while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
       t->statusLine = std::string(line);
+      t->encoded = false;
+    } else if (std::string_view value = HeaderValue(line, "content-encoding"); !value.empty()) {
+      t->encoded = value != "identity";
     }
     return size * n;
   }
@@ -147,7 +186,7 @@ class WebTransferThread {
   }
 
   static size_t Take(Transfer* t, char* data, size_t bytes) {
-    t->Touch();
+    t->Touch(bytes);
     WebRequest& r = *t->req;
     if (!t->sizeKnown) {
       t->sizeKnown = true;
@@ -155,7 +194,7 @@ class WebTransferThread {
       curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
       t->httpError = code >= 400;
       curl_off_t len = -1;
-      if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &len) == CURLE_OK && len >= 0) {
+      if (!t->encoded && curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &len) == CURLE_OK && len >= 0) {
         WebRequestAccess::SetTotal(r, len);
         // The announced length is only the server's word: room for at most kMaxReserve on it.
         if (!r.ToFile() && !t->httpError)
@@ -190,13 +229,15 @@ class WebTransferThread {
       jars_.Serve(*req);
       return;
     }
-    CURL* easy = nullptr;
-    if (!idle_.empty()) {
-      easy = idle_.back();
-      idle_.pop_back();
-      curl_easy_reset(easy);
-    } else {
-      easy = curl_easy_init();
+    // A fresh handle for each request (connections are kept by the multi handle, so they are
+    // reused all the same): a handle passed through curl_easy_reset still holds its last
+    // response's header record (libcurl 7.88), and a reply whose first header line is a
+    // folded one then read freed memory.
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+      WebRequestAccess::Finish(*req, WebRequest::Result::ConnectionError, "cannot start transfer: out of memory", 0,
+                               true);
+      return;
     }
     auto t = std::make_unique<Transfer>();
     t->req = std::move(req);
@@ -205,7 +246,9 @@ class WebTransferThread {
     // Only what a server sends is bounded: a local file read into memory is as large as it is.
     if (!t->req->Url().starts_with("file:")) t->memoryLimit = WebRequestAccess::MaxMemoryBody(*t->req);
     if (WebRequestAccess::HashBody(*t->req)) t->sink.hash = std::make_shared<BodyHasher::Job>();
-    t->Touch();
+    t->Touch(0);
+    t->windowStart = t->lastActivity;
+    if (!t->req->Url().starts_with("file:")) t->rateFloor = WebRequestAccess::RateFloor(*t->req);
     WebRequest& r = *t->req;
 
     curl_easy_setopt(easy, CURLOPT_URL, r.Url().c_str());
@@ -219,6 +262,9 @@ class WebTransferThread {
     if (const std::string ca = WebRequest::CaFile().string(); !ca.empty())
       curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());  // curl keeps its own copy
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kBufferSize);
+    // Asks for the body as it is, and decodes one a server compressed without being asked
+    // (HTTP allows it; some caches do it): "version.txt" must not read as binary.
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "identity");
     static const std::string userAgent = std::string("cove/") + AppVersion();
     curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent.c_str());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorBuffer);
@@ -235,7 +281,7 @@ class WebTransferThread {
     if (mc != CURLM_OK) {
       WebRequestAccess::Finish(r, WebRequest::Result::ConnectionError,
                                std::string("cannot start transfer: ") + curl_multi_strerror(mc), 0, true);
-      idle_.push_back(easy);
+      curl_easy_cleanup(easy);
       return;
     }
     active_.emplace(easy, std::move(t));
@@ -249,7 +295,7 @@ class WebTransferThread {
     curl_multi_remove_handle(multi_, easy);
     long http = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &http);
-    idle_.push_back(easy);
+    curl_easy_cleanup(easy);
 
     WebRequest& r = *t->req;
     using R = WebRequest::Result;
@@ -261,6 +307,11 @@ class WebTransferThread {
     } else if (t->stalled) {
       result = R::ConnectionError;
       error = fmt::format("timed out: no data received for {} seconds", WebRequestAccess::StallTimeout(r));
+      WebRequestAccess::SetTimedOut(r);
+    } else if (t->tooSlow) {
+      result = R::ConnectionError;
+      error = fmt::format("timed out: fewer than {} bytes a second for {} seconds ({} bytes in that time)",
+                          t->rateFloor, WebRequestAccess::RateWindow(r), t->windowBytes);
       WebRequestAccess::SetTimedOut(r);
     } else if (code != CURLE_OK) {
       if (code == CURLE_OPERATION_TIMEDOUT) WebRequestAccess::SetTimedOut(r);
@@ -279,7 +330,7 @@ class WebTransferThread {
       size_t sp = t->statusLine.find(' ');
       if (sp != std::string::npos) {
         size_t sp2 = t->statusLine.find(' ', sp + 1);
-        if (sp2 != std::string::npos) error += t->statusLine.substr(sp2);
+        if (sp2 != std::string::npos) error += LogText(std::string_view(t->statusLine).substr(sp2));
       }
     }
     if (result == R::Success) {
@@ -303,7 +354,6 @@ class WebTransferThread {
   bool stop_ = false;
   std::vector<std::shared_ptr<WebRequest>> incoming_;
   std::unordered_map<CURL*, std::unique_ptr<Transfer>> active_;
-  std::vector<CURL*> idle_;
   JarReader jars_;
 };
 

@@ -18,24 +18,59 @@ Chat = {
   lastLink = nil,
 }
 
+local SHOWN = 6  -- lines the panel has room for
+
 function Chat.Setup(panel)
   local t = panel.transform
   local shown = 0
-  for i, text in ipairs(Chat.lines) do
+  Chat.panel = panel
+  Chat.labels = {}
+  for i = 1, SHOWN do
     local line = t:Find("Chat/Viewport/Content/Line" .. i)
     local chat = line and line:GetComponent("ChatLinkText")
     if chat then
-      -- The lines' dark colour is the template's; links and tags keep their own colours on it.
-      chat.text = text
+      Chat.labels[i] = chat
       chat.onHrefClick:AddListener(function(target) Chat.ShowInfo(panel, target) end)
       chat.onImageClick:AddListener(function(id) print("Chat: picture " .. id .. " tapped on line " .. i) end)
       shown = shown + 1
     end
   end
+  Chat.Render()
   local title = t:Find("Chat/ChatTitle")
   local typing = title and title:GetComponent("TypewriterEffect")
   if typing then typing:StartEffect() end
   print("Chat: " .. shown .. " lines shown")
+end
+
+-- The newest lines (the lines' dark colour is the template's; links and tags keep their own).
+function Chat.Render()
+  local first = math.max(0, #Chat.lines - SHOWN)
+  for i, label in pairs(Chat.labels or {}) do label.text = Chat.lines[first + i] or "" end
+end
+
+local function lineText(l)
+  if l.from == "系统" then return l.text end
+  return l.from .. "：" .. l.text
+end
+
+-- The world channel's recent lines from the game server replace the demo's own.
+function Chat.SetLines(lines)
+  Chat.lines = {}
+  for _, l in ipairs(lines) do table.insert(Chat.lines, lineText(l)) end
+  Chat.Render()
+  print("Chat: " .. #lines .. " lines of the world channel from the game server")
+end
+
+function Chat.AddLine(l)
+  table.insert(Chat.lines, lineText(l))
+  while #Chat.lines > 50 do table.remove(Chat.lines, 1) end
+  Chat.Render()
+  print("Chat: " .. lineText(l))
+end
+
+-- A line for the world channel, through the game server (it comes back to every player).
+function Chat.Send(text)
+  return Network and Network.Chat(text)
 end
 
 function Chat.ShowInfo(panel, target)

@@ -2,6 +2,7 @@
 -- panel's LuaBehaviour: the login button (with the click sound), "remember me", the name
 -- field, the music volume (through SoundManager) and a list of 30 servers to pick from.
 -- Logging in plays a pooled effect, closes the panel and greets the player on the main panel.
+-- With a game server (Network), the server list comes from it and the login goes over it.
 LoginPanel = {
   name = "",
   remember = true,
@@ -115,13 +116,29 @@ function LoginPanel.FillServers(panel, lb)
     row.name = "Server" .. i
     row:SetActive(true)
     row.transform.anchoredPosition = Vector2.New(0, -45 - (i - 1) * 90)
-    setText(row, "Label", string.format("%02d 区  服务器 %d", i, i))
+    setText(row, "Label", LoginPanel.ServerName(i))
     lb:AddClick(row, function(go)
       LoginPanel.SelectServer(i)
       LoginPanel.PlayEffect(go.transform, Vector3.New(300, 0, 0))
     end, true)
   end
   LoginPanel.SelectServer(LoginPanel.server)
+end
+
+function LoginPanel.ServerName(i)
+  local s = Network and Network.servers and Network.servers[i]
+  return s and s.name or string.format("%02d 区  服务器 %d", i, i)
+end
+
+-- The game server's list came: the rows show its names.
+function LoginPanel.OnServerList(servers)
+  local panel = LoginPanel.panel
+  if not panel then return end
+  for i = 1, SERVERS do
+    local row = find(panel, "List/Content/Server" .. i)
+    if row then setText(row, "Label", LoginPanel.ServerName(i)) end
+  end
+  print("LoginPanel: the server list came from the game server (" .. #servers .. " servers)")
 end
 
 function LoginPanel.SelectServer(i)
@@ -136,6 +153,24 @@ function LoginPanel.OnLogin(go)
     print("LoginPanel: login refused, no name")
     return
   end
+  if Network and Network.Login(LoginPanel.name, LoginPanel.server) then
+    setText(LoginPanel.panel, "Status", "登录中…")
+    print("LoginPanel: logging in over the game server")
+    return
+  end
+  LoginPanel.Enter()
+end
+
+function LoginPanel.OnLoginReply(r)
+  if not r.ok then
+    setText(LoginPanel.panel, "Status", r.reason)
+    return
+  end
+  LoginPanel.Enter()
+end
+
+-- Logged in (by the game server, or offline): the panel closes over the main panel.
+function LoginPanel.Enter()
   LoginPanel.loggedIn = true
   print(string.format("LoginPanel: %s logged in to server %d (remember %s, music %d)", LoginPanel.name,
     LoginPanel.server, tostring(LoginPanel.remember), LoginPanel.volume or -1))

@@ -1,0 +1,75 @@
+#include "pack/pack_protocols.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/io/files.h"
+
+extern char** environ;
+
+namespace pack {
+
+namespace fs = std::filesystem;
+
+bool CompileProtocols(const fs::path& src, std::string& bytes, std::string& error) {
+  bytes.clear();
+  const fs::path dir = src / "net";
+  std::vector<std::string> protos;
+  std::error_code ec;
+  if (fs::is_directory(dir, ec))
+    for (const auto& e : fs::directory_iterator(dir, ec))
+      if (e.is_regular_file() && e.path().extension() == ".proto") protos.push_back(e.path().filename().string());
+  if (protos.empty()) return true;
+  std::sort(protos.begin(), protos.end());
+
+  std::string outTemplate = (fs::temp_directory_path(ec) / "cove-pack-protocols-XXXXXX").string();
+  std::string errTemplate = (fs::temp_directory_path(ec) / "cove-pack-protoc-XXXXXX").string();
+  char* outName = outTemplate.data();
+  char* errName = errTemplate.data();
+  int fd = ::mkstemp(outName);
+  int errFd = ::mkstemp(errName);
+  if (fd < 0 || errFd < 0) {
+    error = "cannot make a temporary file for protoc";
+    return false;
+  }
+  ::close(fd);
+  // protoc runs as a program of its own, its arguments as words (no shell), its messages kept.
+  std::vector<std::string> words = {"protoc", "--include_imports", std::string("--descriptor_set_out=") + outName, "-I",
+                                    dir.string()};
+  words.insert(words.end(), protos.begin(), protos.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, errFd, STDOUT_FILENO);
+  pid_t pid = 0;
+  int spawned = posix_spawnp(&pid, "protoc", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(errFd);
+  int status = 0;
+  if (spawned == 0) ::waitpid(pid, &status, 0);
+  std::string messages;
+  engine::ReadFile(errName, messages);
+  bool ok = spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && engine::ReadFile(outName, bytes);
+  ::unlink(outName);
+  ::unlink(errName);
+  if (spawned != 0) {
+    error = "cannot run protoc to compile " + dir.string() + "/*.proto (Debian: protobuf-compiler)";
+    return false;
+  }
+  if (!ok) {
+    while (!messages.empty() && messages.back() == '\n') messages.pop_back();
+    error = "protoc could not compile " + dir.string() + "/*.proto: " + messages;
+    bytes.clear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace pack
