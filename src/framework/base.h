@@ -47,4 +47,16 @@ class Base : public engine::Component {
   engine::Ref<engine::Component> m_LuaMgr, m_ResMgr, m_NetMgr, m_SoundMgr, m_TimerMgr, m_ThreadMgr, m_ObjectPoolMgr;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<Base>) {
+  d.template Base<engine::Component>("Component")
+      .template Property<&Base::LuaMgr>("LuaManager")
+      .template Property<&Base::ResMgr>("ResManager")
+      .template Property<&Base::NetMgr>("NetManager")
+      .template Property<&Base::SoundMgr>("SoundManager")
+      .template Property<&Base::TimerMgr>("TimerManager")
+      .template Property<&Base::ThreadMgr>("ThreadManager")
+      .template Property<&Base::ObjPoolMgr>("ObjPoolManager");
+}
+
 }  // namespace Tessel

@@ -110,15 +110,7 @@ void Framework(State& s) {
       .Method<&ByteBuffer::Flush>("Flush")
       .Method<&ByteBuffer::Close>("Close");
 
-  Class<Base>(s, "Tessel.Base")
-      .Base<engine::Component>("Component")
-      .Property<&Base::LuaMgr>("LuaManager")
-      .Property<&Base::ResMgr>("ResManager")
-      .Property<&Base::NetMgr>("NetManager")
-      .Property<&Base::SoundMgr>("SoundManager")
-      .Property<&Base::TimerMgr>("TimerManager")
-      .Property<&Base::ThreadMgr>("ThreadManager")
-      .Property<&Base::ObjPoolMgr>("ObjPoolManager");
+  Bind<Base>(s, "Tessel.Base");
   Class<Manager>(s, "Tessel.Manager").Base<Base>("Tessel.Base");
   Class<LuaManager>(s, "Tessel.LuaManager")
       .Base<Manager>("Tessel.Manager")

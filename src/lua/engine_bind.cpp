@@ -7,10 +7,14 @@ namespace lua::bind {
 
 void EngineCore(State& s);
 void EngineRender(State& s);
+void EngineUi(State& s);
+void EngineTween(State& s);
 
 void EngineTypes(State& s) {
   EngineCore(s);
   EngineRender(s);
+  EngineUi(s);
+  EngineTween(s);
 }
 
 }  // namespace lua::bind

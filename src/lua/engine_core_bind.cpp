@@ -35,11 +35,6 @@ int ObjectIsNull(lua_State* L) {
   return 1;
 }
 
-std::string ObjectName(engine::Object& o) { return o.GetName(); }
-void SetObjectName(engine::Object& o, std::string name) { o.SetName(std::move(name)); }
-int32_t InstanceId(engine::Object& o) { return o.GetInstanceId(); }
-std::string TypeName(engine::Object& o) { return std::string(o.TypeName()); }
-
 template <class V>
 struct VecOps {
   static V Add(const V& a, const V& b) { return a + b; }
@@ -158,7 +153,29 @@ void DestroyObjectNow(engine::Object* o) {
 void DontDestroyOnLoad(SceneObject* o) {
   if (o) CurrentEngine().scene().DontDestroyOnLoad(o);
 }
-Component* GetComponentByName(SceneObject& o, const std::string& type) { return o.GetComponent(type); }
+// GetComponent("Text") finds a ChatLinkText too: a component of a class the scripts know as
+// derived from the one named, as scripts expect of the engine. The engine's own look-up by the
+// exact type name comes first (the common case, and the first such component wins).
+Component* FindComponent(const SceneObject* o, const std::string& type, lua_State* L) {
+  if (!o) return nullptr;
+  if (Component* c = o->GetComponent(type)) return c;
+  State* s = State::From(L);
+  const ClassInfo* wanted = s->FindClassByEngineType(type);
+  if (!wanted) wanted = s->FindClassByName(type);
+  if (!wanted || !wanted->typeKey) return nullptr;
+  for (const auto& c : o->components()) {
+    if (c->IsDestroyed()) continue;
+    const ClassInfo* cls = s->FindClassByEngineType(c->TypeName());
+    if (cls && cls->IsA(wanted->typeKey)) return c.get();
+  }
+  return nullptr;
+}
+Component* GetComponentByName(SceneObject& o, const std::string& type, lua_State* L) {
+  return FindComponent(&o, type, L);
+}
+Component* ComponentGetComponent(Component& c, const std::string& type, lua_State* L) {
+  return FindComponent(c.sceneObject(), type, L);
+}
 // Any component type the registry knows (the ones templates can hold).
 Component* AddComponentByName(SceneObject& o, const std::string& type) {
   const engine::ComponentType* t = engine::ComponentRegistry::Get().Find(type);
@@ -166,47 +183,8 @@ Component* AddComponentByName(SceneObject& o, const std::string& type) {
     throw std::invalid_argument("AddComponent: no component type \"" + type + "\"");
   return o.AddComponent(t->create());
 }
-SceneObject* ComponentObject(Component& c) { return c.sceneObject(); }
-Transform* ComponentTransform(Component& c) { return c.transform(); }
-bool ComponentEnabled(Component& c) { return c.enabled(); }
-void SetComponentEnabled(Component& c, bool on) { c.SetEnabled(on); }
-bool ComponentLive(Component& c) { return c.isActiveAndEnabled(); }
-Component* ComponentGetComponent(Component& c, const std::string& type) {
-  return c.sceneObject() ? c.sceneObject()->GetComponent(type) : nullptr;
-}
-Transform* ObjectTransform(SceneObject& o) { return o.transform(); }
-std::string ObjectTag(SceneObject& o) { return o.tag(); }
-void SetObjectTag(SceneObject& o, std::string tag) { o.SetTag(std::move(tag)); }
-int ObjectLayer(SceneObject& o) { return o.layer(); }
-void SetObjectLayer(SceneObject& o, int layer) { o.SetLayer(layer); }
-bool ActiveSelf(SceneObject& o) { return o.activeSelf(); }
-bool ActiveInHierarchy(SceneObject& o) { return o.activeInHierarchy(); }
-void SetActive(SceneObject& o, bool on) { o.SetActive(on); }
-bool CompareTag(SceneObject& o, const std::string& tag) { return o.CompareTag(tag); }
-SceneObject* TransformObject(Transform& t) { return t.sceneObject(); }
-Transform* Parent(Transform& t) { return t.parent(); }
-void SetParent1(Transform& t, Transform* parent) { t.SetParent(parent); }
-void SetParent2(Transform& t, Transform* parent, bool worldPositionStays) { t.SetParent(parent, worldPositionStays); }
-int ChildCount(Transform& t) { return t.childCount(); }
-Transform* GetChild(Transform& t, int i) { return t.GetChild(i); }
-Transform* FindChild(Transform& t, const std::string& path) { return t.Find(path); }
-glm::vec3 LocalPosition(Transform& t) { return t.localPosition(); }
-void SetLocalPosition(Transform& t, const glm::vec3& v) { t.SetLocalPosition(v); }
-glm::vec3 Position(Transform& t) { return t.position(); }
-void SetPosition(Transform& t, const glm::vec3& v) { t.SetPosition(v); }
-glm::vec3 LocalScale(Transform& t) { return t.localScale(); }
-void SetLocalScale(Transform& t, const glm::vec3& v) { t.SetLocalScale(v); }
-glm::quat LocalRotation(Transform& t) { return t.localRotation(); }
-void SetLocalRotation(Transform& t, const glm::quat& q) { t.SetLocalRotation(q); }
-glm::quat Rotation(Transform& t) { return t.rotation(); }
-void SetRotation(Transform& t, const glm::quat& q) { t.SetRotation(q); }
-glm::vec3 LocalEuler(Transform& t) { return t.localEulerAngles(); }
-void SetLocalEuler(Transform& t, const glm::vec3& v) { t.SetLocalEulerAngles(v); }
-void Translate(Transform& t, const glm::vec3& d) { t.Translate(d); }
-int SiblingIndex(Transform& t) { return t.GetSiblingIndex(); }
-void SetSiblingIndex(Transform& t, int i) { t.SetSiblingIndex(i); }
-void SetAsLastSibling(Transform& t) { t.SetAsLastSibling(); }
-void SetAsFirstSibling(Transform& t) { t.SetAsFirstSibling(); }
+// The C++ default argument (keep the world place), which scripts may leave out.
+void SetParent(Transform& t, Transform* parent) { t.SetParent(parent); }
 
 // Colours are glm::vec4 in the engine (r, g, b, a from 0 to 1): scripts make them with
 // Color.New and read them as r, g, b, a (or x, y, z, w) of the same value type.
@@ -272,10 +250,10 @@ void BindColorAndRect(State& s) {
 void BindScene(State& s) {
   Class<Component>(s, "Component")
       .Base<engine::Object>("Object")
-      .Property<&ComponentObject>("sceneObject")
-      .Property<&ComponentTransform>("transform")
-      .Property<&ComponentEnabled, &SetComponentEnabled>("enabled")
-      .Property<&ComponentLive>("isActiveAndEnabled")
+      .Property<&Component::sceneObject>("sceneObject")
+      .Property<&Component::transform>("transform")
+      .Property<&Component::enabled, &Component::SetEnabled>("enabled")
+      .Property<&Component::isActiveAndEnabled>("isActiveAndEnabled")
       .Method<&ComponentGetComponent>("GetComponent");
   Class<SceneObject>(s, "SceneObject")
       .Base<engine::Object>("Object")
@@ -286,45 +264,30 @@ void BindScene(State& s) {
       .Static<&DestroyObjectNow>("DestroyImmediate")
       .Static<&InstantiateCopy>("Instantiate")
       .Static<&DontDestroyOnLoad>("DontDestroyOnLoad")
-      .Property<&ObjectTransform>("transform")
-      .Property<&ObjectTag, &SetObjectTag>("tag")
-      .Property<&ObjectLayer, &SetObjectLayer>("layer")
-      .Property<&ActiveSelf>("activeSelf")
-      .Property<&ActiveInHierarchy>("activeInHierarchy")
-      .Method<&SetActive>("SetActive")
-      .Method<&CompareTag>("CompareTag")
+      .Property<&SceneObject::transform>("transform")
+      .Property<&SceneObject::tag, &SceneObject::SetTag>("tag")
+      .Property<&SceneObject::layer, &SceneObject::SetLayer>("layer")
+      .Property<&SceneObject::activeSelf>("activeSelf")
+      .Property<&SceneObject::activeInHierarchy>("activeInHierarchy")
+      .Method<&SceneObject::SetActive>("SetActive")
+      .Method<&SceneObject::CompareTag>("CompareTag")
       .Method<&GetComponentByName>("GetComponent")
       .Method<&AddComponentByName>("AddComponent");
-  Class<Transform>(s, "Transform")
-      .Base<Component>("Component")
-      .Property<&TransformObject>("sceneObject")
-      .Property<&Parent, &SetParent1>("parent")
-      .Property<&ChildCount>("childCount")
-      .Property<&LocalPosition, &SetLocalPosition>("localPosition")
-      .Property<&Position, &SetPosition>("position")
-      .Property<&LocalScale, &SetLocalScale>("localScale")
-      .Property<&LocalRotation, &SetLocalRotation>("localRotation")
-      .Property<&Rotation, &SetRotation>("rotation")
-      .Property<&LocalEuler, &SetLocalEuler>("localEulerAngles")
-      .Method<&SetParent1>("SetParent")
-      .Method<&SetParent2>("SetParent")
-      .Method<&GetChild>("GetChild")
-      .Method<&FindChild>("Find")
-      .Method<&Translate>("Translate")
-      .Method<&SiblingIndex>("GetSiblingIndex")
-      .Method<&SetSiblingIndex>("SetSiblingIndex")
-      .Method<&SetAsFirstSibling>("SetAsFirstSibling")
-      .Method<&SetAsLastSibling>("SetAsLastSibling");
+  Bind<Transform>(s, "Transform")
+      .Property<&Transform::parent, &SetParent>("parent")
+      .Method<&SetParent>("SetParent")
+      .Method<&Transform::SetParent>("SetParent");
 }
 
 }  // namespace
 
 void EngineCore(State& s) {
-  Class<engine::Object>(s, "Object")
+  using engine::Object;
+  Class<Object>(s, "Object")
       .RawMethod("IsNull", ObjectIsNull)
-      .Property<&ObjectName, &SetObjectName>("name")
-      .Method<&InstanceId>("GetInstanceID")
-      .Method<&TypeName>("GetTypeName");
+      .Property<&Object::GetName, &Object::SetName>("name")
+      .Method<&Object::GetInstanceId>("GetInstanceID")
+      .Method<&Object::TypeName>("GetTypeName");
 
   using V2 = glm::vec2;
   using V3 = glm::vec3;

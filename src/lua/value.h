@@ -37,6 +37,7 @@ class Value {
   bool isNumber() const { return isInteger() || std::holds_alternative<double>(v_); }
   bool isString() const { return std::holds_alternative<std::string>(v_); }
   bool isRef() const { return std::holds_alternative<Ref>(v_); }
+  bool isTable() const { return isRef() && AsRef()->type() == LUA_TTABLE; }
 
   bool AsBool() const;  // Lua truth: nil and false are false
   int64_t AsInteger(int64_t fallback = 0) const;

@@ -21,4 +21,9 @@ class ChatHrefClick : public engine::Component {
   int imageListener_ = 0;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<ChatHrefClick>) {
+  d.template Base<engine::Component>("Component");
+}
+
 }  // namespace richtext

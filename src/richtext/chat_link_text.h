@@ -82,4 +82,15 @@ class ChatLinkText : public engine::Text, public engine::IPointerClickHandler {
   void PlacePictures(engine::VertexHelper& vh);
 };
 
+// A text with every member of a text; its own text is the markup it was given. Taps and the
+// links' events are bound by the binding (they convert).
+template <class D>
+void Describe(D& d, engine::Of<ChatLinkText>) {
+  d.template Base<engine::Text>("Text")
+      .ScriptOnly()
+      .template Property<&ChatLinkText::GetText, &ChatLinkText::SetText>("text")
+      .template Method<&ChatLinkText::SetVerticesDirty>("SetVerticesDirty")
+      .template StaticField<&ChatLinkText::funLoadSprite>("funLoadSprite");
+}
+
 }  // namespace richtext

@@ -21,4 +21,11 @@ class CreatewriterEffect : public TextReveal {
   int32_t Shown() const;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<CreatewriterEffect>) {
+  DescribeTextReveal(d)
+      .template Field<&CreatewriterEffect::allTime>("allTime")
+      .template Method<&CreatewriterEffect::StartEffect>("StartEffect");
+}
+
 }  // namespace richtext

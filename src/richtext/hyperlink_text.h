@@ -43,4 +43,9 @@ class HyperlinkText : public engine::Text, public engine::IPointerClickHandler {
   bool made_ = false;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<HyperlinkText>) {
+  d.template Base<engine::Text>("Text").template Method<&HyperlinkText::SetVerticesDirty>("SetVerticesDirty");
+}
+
 }  // namespace richtext

@@ -19,4 +19,9 @@ class HyperlinkTextClick : public engine::Component {
   int listener_ = 0;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<HyperlinkTextClick>) {
+  d.template Base<engine::Component>("Component");
+}
+
 }  // namespace richtext

@@ -64,4 +64,15 @@ class LinkSpriteText : public engine::Text, public engine::IPointerClickHandler,
   int HitLink(engine::PointerEventData& data) const;
 };
 
+// A text with every member of a text; its own text is the markup it was given.
+template <class D>
+void Describe(D& d, engine::Of<LinkSpriteText>) {
+  d.template Base<engine::Text>("Text")
+      .ScriptOnly()
+      .template Property<&LinkSpriteText::GetText, &LinkSpriteText::SetText>("text")
+      .template Field<&LinkSpriteText::customLinkColor>("customLinkColor")
+      .template Method<&LinkSpriteText::SetLinkColor>("SetLinkColor")
+      .template Method<&LinkSpriteText::SetVerticesDirty>("SetVerticesDirty");
+}
+
 }  // namespace richtext

@@ -61,80 +61,23 @@ engine::PointerEventData TapAt(engine::Graphic& g, float x, float y) {
   return d;
 }
 
-std::string ChatText(ChatLinkText& t) { return t.GetText(); }
-void SetChatText(ChatLinkText& t, const std::string& s) { t.SetText(s); }
-void ChatDirty(ChatLinkText& t) { t.SetVerticesDirty(); }
-void ChatClick(ChatLinkText& t, float x, float y) {
+// A tap at a point, or the event data as the event system handed it to a script (a pointer
+// binding's argument, copied: the handlers may change what they are given).
+template <class T, void (T::*Handler)(engine::PointerEventData&)>
+void TapAtPoint(T& t, float x, float y) {
   auto d = TapAt(t, x, y);
-  t.OnPointerClick(d);
+  (t.*Handler)(d);
 }
-// The event data as the event system handed it to a script (a pointer binding's argument).
-void ChatClickData(ChatLinkText& t, const engine::PointerEventData& data) {
+template <class T, void (T::*Handler)(engine::PointerEventData&)>
+void TapWithData(T& t, const engine::PointerEventData& data) {
   engine::PointerEventData d = data;
-  t.OnPointerClick(d);
+  (t.*Handler)(d);
 }
-Function FunLoadSprite() { return ChatLinkText::funLoadSprite; }
-void SetFunLoadSprite(Function f) { ChatLinkText::funLoadSprite = std::move(f); }
+
 // The link sprite text's shared, read-only loader: a picture of the package's built-in resources.
 std::shared_ptr<engine::Sprite> LoadBuiltInSprite(const std::string& name) {
   return engine::Resources::LoadSprite(name);
 }
-
-std::string PicText(PicMixText& t) { return t.text(); }
-void SetPicText(PicMixText& t, const std::string& s) { t.SetText(s); }
-void PicDirty(PicMixText& t) { t.SetVerticesDirty(); }
-
-std::string LinkText(LinkSpriteText& t) { return t.GetText(); }
-void SetLinkText(LinkSpriteText& t, const std::string& s) { t.SetText(s); }
-void SetLinkColor(LinkSpriteText& t, const std::string& c) { t.SetLinkColor(c); }
-std::string LinkColor(LinkSpriteText& t) { return t.customLinkColor; }
-void SetLinkColorField(LinkSpriteText& t, const std::string& c) { t.customLinkColor = c; }
-void LinkDirty(LinkSpriteText& t) { t.SetVerticesDirty(); }
-void LinkClick(LinkSpriteText& t, float x, float y) {
-  auto d = TapAt(t, x, y);
-  t.OnPointerClick(d);
-}
-void LinkDown(LinkSpriteText& t, float x, float y) {
-  auto d = TapAt(t, x, y);
-  t.OnPointerDown(d);
-}
-void LinkClickData(LinkSpriteText& t, const engine::PointerEventData& data) {
-  engine::PointerEventData d = data;
-  t.OnPointerClick(d);
-}
-void LinkDownData(LinkSpriteText& t, const engine::PointerEventData& data) {
-  engine::PointerEventData d = data;
-  t.OnPointerDown(d);
-}
-
-std::string HyperText(HyperlinkText& t) { return t.text(); }
-void SetHyperText(HyperlinkText& t, const std::string& s) { t.SetText(s); }
-
-template <class T>
-float Pace(T& e) {
-  return e.charsPerSecond;
-}
-template <class T>
-void SetPace(T& e, float v) {
-  e.charsPerSecond = v;
-}
-template <class T>
-bool Active(T& e) {
-  return e.isActive;
-}
-template <class T>
-void SetActive(T& e, bool on) {
-  e.isActive = on;
-}
-float Elapsed(CreatewriterEffect& e) { return e.timer; }
-void SetElapsed(CreatewriterEffect& e, float v) { e.timer = v; }
-int32_t Shown(CreatewriterEffect& e) { return e.currentPos; }
-void SetShown(CreatewriterEffect& e, int32_t v) { e.currentPos = v; }
-
-void TypeStart(TypewriterEffect& e) { e.StartEffect(); }
-void TypeStop(TypewriterEffect& e) { e.Stop(); }
-void CreateStart(CreatewriterEffect& e) { e.StartEffect(); }
-void CreateStop(CreatewriterEffect& e) { e.Stop(); }
 
 }  // namespace
 
@@ -145,57 +88,27 @@ void RichText(State& s) {
       .Method<&RemoveAllListeners>("RemoveAllListeners")
       .Method<&InvokeEvent>("Invoke");
 
-  Class<ChatLinkText>(s, "ChatLinkText")
-      .Base<engine::Component>("Component")
-      .Property<&ChatText, &SetChatText>("text")
-      .Method<&ChatDirty>("SetVerticesDirty")
-      .Method<&ChatClick>("OnPointerClick")
-      .Method<&ChatClickData>("OnPointerClick")
+  // The texts are bound on the text class: scripts reach every member of the text they extend.
+  Bind<ChatLinkText>(s, "ChatLinkText")
+      .Method<&TapAtPoint<ChatLinkText, &ChatLinkText::OnPointerClick>>("OnPointerClick")
+      .Method<&TapWithData<ChatLinkText, &ChatLinkText::OnPointerClick>>("OnPointerClick")
       .Property<&EventOf<ChatLinkText, &ChatLinkText::m_OnHrefClick>>("onHrefClick")
-      .Property<&EventOf<ChatLinkText, &ChatLinkText::m_OnImageClick>>("onImageClick")
-      .StaticProperty<&FunLoadSprite, &SetFunLoadSprite>("funLoadSprite");
-  Class<ChatHrefClick>(s, "ChatHrefClick").Base<engine::Component>("Component");
-
-  Class<PicMixText>(s, "PicMixText")
-      .Base<engine::Component>("Component")
-      .Property<&PicText, &SetPicText>("text")
-      .Method<&PicDirty>("SetVerticesDirty");
-
-  Class<LinkSpriteText>(s, "LinkSpriteText")
-      .Base<engine::Component>("Component")
-      .Property<&LinkText, &SetLinkText>("text")
-      .Method<&SetLinkColor>("SetLinkColor")
-      .Method<&LinkDirty>("SetVerticesDirty")
-      .Method<&LinkClick>("OnPointerClick")
-      .Method<&LinkClickData>("OnPointerClick")
-      .Method<&LinkDown>("OnPointerDown")
-      .Method<&LinkDownData>("OnPointerDown")
-      .Property<&LinkColor, &SetLinkColorField>("customLinkColor")
+      .Property<&EventOf<ChatLinkText, &ChatLinkText::m_OnImageClick>>("onImageClick");
+  Bind<ChatHrefClick>(s, "ChatHrefClick");
+  Bind<PicMixText>(s, "PicMixText");
+  Bind<LinkSpriteText>(s, "LinkSpriteText")
+      .Method<&TapAtPoint<LinkSpriteText, &LinkSpriteText::OnPointerClick>>("OnPointerClick")
+      .Method<&TapWithData<LinkSpriteText, &LinkSpriteText::OnPointerClick>>("OnPointerClick")
+      .Method<&TapAtPoint<LinkSpriteText, &LinkSpriteText::OnPointerDown>>("OnPointerDown")
+      .Method<&TapWithData<LinkSpriteText, &LinkSpriteText::OnPointerDown>>("OnPointerDown")
       .Property<&EventOf<LinkSpriteText, &LinkSpriteText::onLinkClick>>("onLinkClick")
       .Property<&EventOf<LinkSpriteText, &LinkSpriteText::onLinkDown>>("onLinkDown")
       .Static<&LoadBuiltInSprite>("FunLoadSprite");
-
-  Class<HyperlinkText>(s, "HyperlinkText")
-      .Base<engine::Component>("Component")
-      .Property<&HyperText, &SetHyperText>("text")
+  Bind<HyperlinkText>(s, "HyperlinkText")
       .Property<&EventOf<HyperlinkText, &HyperlinkText::m_OnHrefClick>>("onHrefClick");
-  Class<HyperlinkTextClick>(s, "HyperlinkTextClick").Base<engine::Component>("Component");
-
-  Class<TypewriterEffect>(s, "TypewriterEffect")
-      .Base<engine::Component>("Component")
-      .Method<&TypeStart>("StartEffect")
-      .Method<&TypeStop>("Stop")
-      .Property<&Pace<TypewriterEffect>, &SetPace<TypewriterEffect>>("charsPerSecond")
-      .Property<&Active<TypewriterEffect>, &SetActive<TypewriterEffect>>("isActive");
-  Class<CreatewriterEffect>(s, "CreatewriterEffect")
-      .Base<engine::Component>("Component")
-      .Method<&CreateStart>("StartEffect")
-      .Method<&CreateStop>("Stop")
-      .Property<&Pace<CreatewriterEffect>, &SetPace<CreatewriterEffect>>("charsPerSecond")
-      .Property<&Active<CreatewriterEffect>, &SetActive<CreatewriterEffect>>("isActive")
-      .Property<&Elapsed, &SetElapsed>("timer")
-      .Property<&Shown, &SetShown>("currentPos")
-      .Field<&CreatewriterEffect::allTime>("allTime");
+  Bind<HyperlinkTextClick>(s, "HyperlinkTextClick");
+  Bind<TypewriterEffect>(s, "TypewriterEffect");
+  Bind<CreatewriterEffect>(s, "CreatewriterEffect");
 }
 
 }  // namespace lua::bind

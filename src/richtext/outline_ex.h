@@ -51,4 +51,11 @@ class OutlineEx : public engine::BaseMeshEffect {
   engine::Routine RebuildOnceMore();
 };
 
+template <class D>
+void Describe(D& d, engine::Of<OutlineEx>) {
+  d.template Base<engine::Component>("Component")
+      .template Field<&OutlineEx::OutlineColor>("OutlineColor")
+      .template Field<&OutlineEx::OutlineWidth>("OutlineWidth");
+}
+
 }  // namespace richtext

@@ -56,4 +56,9 @@ class PicMixText : public engine::Text {
   std::string parsed_;              // the text _picList was read from
 };
 
+template <class D>
+void Describe(D& d, engine::Of<PicMixText>) {
+  d.template Base<engine::Text>("Text").template Method<&PicMixText::SetVerticesDirty>("SetVerticesDirty");
+}
+
 }  // namespace richtext

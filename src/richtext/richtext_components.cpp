@@ -1,7 +1,7 @@
 #include "richtext/richtext_components.h"
 
 #include "engine/core/component_registry.h"
-#include "engine/ui/ui_components.h"
+#include "engine/content/font.h"
 #include "richtext/chat_href_click.h"
 #include "richtext/chat_link_text.h"
 #include "richtext/createwriter_effect.h"
@@ -17,18 +17,16 @@ namespace richtext {
 
 void RegisterRichTextComponents() {
   auto& r = engine::ComponentRegistry::Get();
-  engine::RegisterText<ChatLinkText>(r, "ChatLinkText");
-  engine::RegisterText<PicMixText>(r, "PicMixText");
-  engine::RegisterText<LinkSpriteText>(r, "LinkSpriteText").Field<&LinkSpriteText::customLinkColor>("customLinkColor");
-  engine::RegisterText<HyperlinkText>(r, "HyperlinkText");
-  r.Register<ChatHrefClick>("ChatHrefClick");
-  r.Register<HyperlinkTextClick>("HyperlinkTextClick");
-  r.Register<TextSpacing>("TextSpacing").Field<&TextSpacing::spacing_x>("spacing_x");
-  r.Register<TypewriterEffect>("TypewriterEffect").Field<&TypewriterEffect::charsPerSecond>("charsPerSecond");
-  r.Register<CreatewriterEffect>("CreatewriterEffect").Field<&CreatewriterEffect::allTime>("allTime");
-  r.Register<OutlineEx>("OutlineEx")
-      .Field<&OutlineEx::OutlineColor>("OutlineColor")
-      .Field<&OutlineEx::OutlineWidth>("OutlineWidth");
+  r.Register<ChatLinkText>();
+  r.Register<PicMixText>();
+  r.Register<LinkSpriteText>();
+  r.Register<HyperlinkText>();
+  r.Register<ChatHrefClick>();
+  r.Register<HyperlinkTextClick>();
+  r.Register<TextSpacing>();
+  r.Register<TypewriterEffect>();
+  r.Register<CreatewriterEffect>();
+  r.Register<OutlineEx>();
 }
 
 }  // namespace richtext

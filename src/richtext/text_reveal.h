@@ -42,4 +42,15 @@ class TextReveal : public engine::Component {
   engine::TextTyping typing_{"", false};
 };
 
+// What both typewriters share: their pace, whether they run, and how far they are.
+template <class D>
+D& DescribeTextReveal(D& d) {
+  return d.template Base<engine::Component>("Component")
+      .template Field<&TextReveal::charsPerSecond>("charsPerSecond")
+      .template Field<&TextReveal::isActive>("isActive")
+      .template Field<&TextReveal::timer>("timer")
+      .template Field<&TextReveal::currentPos>("currentPos")
+      .template Method<&TextReveal::Stop>("Stop");
+}
+
 }  // namespace richtext

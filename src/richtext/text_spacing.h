@@ -24,4 +24,9 @@ class TextSpacing : public engine::BaseMeshEffect {
   void ColumnsFromGeometry(std::vector<int>& columns) const;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<TextSpacing>) {
+  d.template Base<engine::Component>("Component").template Field<&TextSpacing::spacing_x>("spacing_x");
+}
+
 }  // namespace richtext

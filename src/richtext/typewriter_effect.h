@@ -13,4 +13,9 @@ class TypewriterEffect : public TextReveal {
   void StartEffect();
 };
 
+template <class D>
+void Describe(D& d, engine::Of<TypewriterEffect>) {
+  DescribeTextReveal(d).template Method<&TypewriterEffect::StartEffect>("StartEffect");
+}
+
 }  // namespace richtext

@@ -18,6 +18,11 @@ class BlackPanel : public ComponentSingleton<BlackPanel> {
   void OnCreate() override;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<BlackPanel>) {
+  d.template Base<engine::Component>("Component").template Method<&BlackPanel::UpdateScreen>("UpdateScreen");
+}
+
 }  // namespace Tessel
 
 namespace KvUtil {

@@ -22,4 +22,12 @@ class DelayAutoLayout : public engine::Component {
   void OnCreate() override;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<DelayAutoLayout>) {
+  d.template Base<engine::Component>("Component")
+      .template Reference<&DelayAutoLayout::group>("group")
+      .template Field<&DelayAutoLayout::layoutType>("layoutType")
+      .template Method<&DelayAutoLayout::Refresh>("Refresh");
+}
+
 }  // namespace Tessel

@@ -57,4 +57,22 @@ class DragBehaviour : public engine::Component,
   void SetBlocksRaycasts(bool on);
 };
 
+template <class D>
+void Describe(D& d, engine::Of<DragBehaviour>) {
+  d.template Base<engine::Component>("Component")
+      // Scripts read the flag; they ask for a decision through SetMask.
+      .TemplateOnly()
+      .template Field<&DragBehaviour::needPanDing>("needPanDing")
+      .template Property<&DragBehaviour::needPanDing>("needPanDing")
+      .template Property<&DragBehaviour::mask>("mask")
+      .template Property<&DragBehaviour::checkMask>("checkMask")
+      .template Property<&DragBehaviour::canvas>("canvas")
+      .template Method<&DragBehaviour::SetMask>("SetMask")
+      .template Method<&DragBehaviour::SetDrag>("SetDrag")
+      .template Method<&DragBehaviour::SetBeginDrag>("SetBeginDrag")
+      .template Method<&DragBehaviour::SetEndDrag>("SetEndDrag")
+      .template Method<&DragBehaviour::SetGO>("SetGO")
+      .template Method<&DragBehaviour::SetCanvas>("SetCanvas");
+}
+
 }  // namespace Tessel

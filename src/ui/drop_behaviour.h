@@ -21,4 +21,9 @@ class DropBehaviour : public engine::Component, public engine::IDropHandler {
   void OnDestroy() override { dropFunc.Reset(); }
 };
 
+template <class D>
+void Describe(D& d, engine::Of<DropBehaviour>) {
+  d.template Base<engine::Component>("Component").template Method<&DropBehaviour::SetDrop>("SetDrop");
+}
+
 }  // namespace Tessel

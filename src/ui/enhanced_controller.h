@@ -60,4 +60,39 @@ class ChatCell : public engine::ListCellView {
   void MedalRectFunc() {}
 };
 
+template <class D>
+void Describe(D& d, engine::Of<EnhancedController>) {
+  d.template Base<engine::Component>("Component")
+      .template Reference<&EnhancedController::_scroller>("_scroller")
+      .template Reference<&EnhancedController::_cellViewTemplate>("_cellViewTemplate")
+      .template Method<&EnhancedController::InitDelegate>("InitDelegate")
+      .template Method<&EnhancedController::RegisterGetCount>("RegisterGetCount")
+      .template Method<&EnhancedController::RegisterSetSize>("RegisterSetSize")
+      .template Method<&EnhancedController::RegisterGetSize>("RegisterGetSize")
+      .template Method<&EnhancedController::RegisterRefresh>("RegisterRefresh")
+      .template Method<&EnhancedController::AddNewRow>("AddNewRow")
+      .template Method<&EnhancedController::ResizeScroller>("ResizeScroller")
+      .template Method<&EnhancedController::GetTypes>("GetTypes");
+}
+
+template <class D>
+void Describe(D& d, engine::Of<ChatCell>) {
+  d.template Base<engine::ListCellView>("ListCellView")
+      .template Field<&ChatCell::headOffset>("headOffset")
+      .template Field<&ChatCell::nameOffset>("nameOffset")
+      .template Field<&ChatCell::msgOffset>("msgOffset")
+      .template Field<&ChatCell::talkOffset>("talkOffset")
+      .template Reference<&ChatCell::headIcon>("headIcon")
+      .template Reference<&ChatCell::nameRect>("nameRect")
+      .template Reference<&ChatCell::bgText>("bgText")
+      .template Reference<&ChatCell::chatText>("chatText")
+      .template Reference<&ChatCell::chatBG>("chatBG")
+      .template Reference<&ChatCell::sysText>("sysText")
+      .template Reference<&ChatCell::clanText>("clanText")
+      .template Reference<&ChatCell::medalRect>("medalRect")
+      .template Method<&ChatCell::GetChatLenght>("GetChatLenght")
+      .template Method<&ChatCell::ClanTextFunc>("ClanTextFunc")
+      .template Method<&ChatCell::MedalRectFunc>("MedalRectFunc");
+}
+
 }  // namespace Tessel

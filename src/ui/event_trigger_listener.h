@@ -49,4 +49,9 @@ class EventTriggerListener : public engine::EventTrigger {
   void OnUpdateSelected(engine::BaseEventData& d) override;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<EventTriggerListener>) {
+  d.template Base<engine::EventTrigger>("EventTrigger");
+}
+
 }  // namespace Tessel

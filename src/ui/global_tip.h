@@ -43,4 +43,19 @@ class GlobalTip : public engine::Component {
   void OnDestroy() override;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<GlobalTip>) {
+  d.template Base<engine::Component>("Component")
+      .template Field<&GlobalTip::_waitTime>("_waitTime")
+      .template Field<&GlobalTip::_isUpdate>("_isUpdate")
+      .template Field<&GlobalTip::_checkClickObj>("_checkClickObj")
+      .template Reference<&GlobalTip::closeRect>("closeRect")
+      .template Reference<&GlobalTip::_equalObj>("_equalObj")
+      .template Method<&GlobalTip::Types>("Types")
+      .template Method<&GlobalTip::RegisterCallBack>("RegisterCallBack")
+      .template Method<&GlobalTip::TriggerTick>("TriggerTick")
+      .template Method<&GlobalTip::RegisterClickCB>("RegisterClickCB")
+      .template Static<&GlobalTip::GetFirstCastObject>("GetFirstCastObject");
+}
+
 }  // namespace Tessel

@@ -12,4 +12,11 @@ class Loading : public ComponentSingleton<Loading> {
   void OnCreate() override;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<Loading>) {
+  d.template Base<engine::Component>("Component")
+      .template Method<&Loading::Show>("Show")
+      .template Method<&Loading::Hide>("Hide");
+}
+
 }  // namespace Tessel

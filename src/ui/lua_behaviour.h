@@ -100,4 +100,25 @@ class LuaBehaviour : public View {
   void Record(BindingMap& map, engine::SceneObject* go, const ScriptSlot& slot);
 };
 
+// What is here binds directly; the clicks with their optional third argument, the drags with
+// their optional list, the listener look-up and the calls by name convert in the binding.
+template <class D>
+void Describe(D& d, engine::Of<LuaBehaviour>) {
+  d.template Base<Base>("Tessel.Base")
+      .template Field<&LuaBehaviour::data>("data")
+      .template Method<&LuaBehaviour::AddToggleClick>("AddToggleClick")
+      .template Method<&LuaBehaviour::AddInputCommit>("AddInputCommit")
+      .template Method<&LuaBehaviour::AddSliderChange>("AddSliderChange")
+      .template Method<&LuaBehaviour::AddValueChange>("AddValueChange")
+      .template Method<&LuaBehaviour::AddPointerDown>("AddPointerDown")
+      .template Method<&LuaBehaviour::AddPointerUp>("AddPointerUp")
+      .template Method<&LuaBehaviour::AddEndDrag>("AddEndDrag")
+      .template Method<&LuaBehaviour::AddDrop>("AddDrop")
+      .template Method<&LuaBehaviour::PCall>("PCall")
+      .template Method<&LuaBehaviour::RemoveClick>("RemoveClick")
+      .template Method<&LuaBehaviour::ClearClick>("ClearClick")
+      .template Method<&LuaBehaviour::ClearValueChange>("ClearValueChange")
+      .template Static<&LuaBehaviour::Types>("Types");
+}
+
 }  // namespace Tessel

@@ -38,4 +38,16 @@ class QiePing : public ComponentSingleton<QiePing> {
   void SecondDone(float elapsed);
 };
 
+template <class D>
+void Describe(D& d, engine::Of<QiePing>) {
+  d.template Base<engine::Component>("Component")
+      .template Reference<&QiePing::hei>("hei")
+      .template Field<&QiePing::play1>("play1")
+      .template Field<&QiePing::play2>("play2")
+      .template Reference<&QiePing::animator>("animator")
+      .template Field<&QiePing::tdelta>("tdelta")
+      .template Method<&QiePing::playAnim1>("playAnim1")
+      .template Method<&QiePing::playAnim2>("playAnim2");
+}
+
 }  // namespace Tessel

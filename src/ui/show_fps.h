@@ -30,6 +30,13 @@ class ShowFPS : public engine::Component {
   std::string label_;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<ShowFPS>) {
+  d.template Base<engine::Component>("Component")
+      .template Field<&ShowFPS::f_UpdateInterval>("f_UpdateInterval")
+      .template Property<&ShowFPS::f_Fps>("f_Fps");
+}
+
 }  // namespace Tessel
 
 namespace KvUtil {

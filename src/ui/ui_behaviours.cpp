@@ -34,11 +34,10 @@ void RegisterUiBehaviours() {
   engine::EventTrigger::SetPersistentCallHandler(&CallScriptByName);
   auto& r = engine::ComponentRegistry::Get();
   if (r.Contains("LuaBehaviour")) return;
-  r.Register<LuaBehaviour>("LuaBehaviour").Field<&LuaBehaviour::data>("data");
-  r.Register<DragBehaviour>("DragBehaviour").Field<&DragBehaviour::needPanDing>("needPanDing");
-  r.Register<DropBehaviour>("DropBehaviour");
-  r.Register<EventTriggerListener>("EventTriggerListener")
-      .Property<&EventTriggerListener::persistentTriggers, &EventTriggerListener::SetPersistentTriggers>("triggers");
+  r.Register<LuaBehaviour>();
+  r.Register<DragBehaviour>();
+  r.Register<DropBehaviour>();
+  r.Register<EventTriggerListener>();
 }
 
 }  // namespace Tessel

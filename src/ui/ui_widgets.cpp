@@ -1,6 +1,7 @@
 #include "ui/ui_widgets.h"
 
 #include "engine/core/component_registry.h"
+#include "engine/render/animator.h"
 #include "engine/render/video_player.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
@@ -18,35 +19,15 @@ namespace Tessel {
 void RegisterUiWidgets() {
   auto& r = engine::ComponentRegistry::Get();
   if (r.Contains("GlobalTip")) return;
-  r.Register<GlobalTip>("GlobalTip")
-      .Field<&GlobalTip::_waitTime>("_waitTime")
-      .Field<&GlobalTip::_isUpdate>("_isUpdate")
-      .Field<&GlobalTip::_checkClickObj>("_checkClickObj")
-      .Reference<&GlobalTip::closeRect>("closeRect")
-      .Reference<&GlobalTip::_equalObj>("_equalObj");
-  r.Register<BlackPanel>("BlackPanel");
-  r.Register<Loading>("Loading");
-  r.Register<QiePing>("QiePing").Reference<&QiePing::hei>("hei");
-  r.Register<EnhancedController>("EnhancedController")
-      .Reference<&EnhancedController::_scroller>("_scroller")
-      .Reference<&EnhancedController::_cellViewTemplate>("_cellViewTemplate");
-  r.Register<ChatCell>("ChatCell")
-      .Field<&ChatCell::cellIdentifier>("cellIdentifier")
-      .Field<&ChatCell::headOffset>("headOffset")
-      .Field<&ChatCell::nameOffset>("nameOffset")
-      .Field<&ChatCell::msgOffset>("msgOffset")
-      .Field<&ChatCell::talkOffset>("talkOffset")
-      .Reference<&ChatCell::headIcon>("headIcon")
-      .Reference<&ChatCell::nameRect>("nameRect")
-      .Reference<&ChatCell::bgText>("bgText")
-      .Reference<&ChatCell::chatText>("chatText")
-      .Reference<&ChatCell::chatBG>("chatBG")
-      .Reference<&ChatCell::sysText>("sysText")
-      .Reference<&ChatCell::clanText>("clanText")
-      .Reference<&ChatCell::medalRect>("medalRect");
-  r.Register<DelayAutoLayout>("DelayAutoLayout").Field<&DelayAutoLayout::layoutType>("layoutType");
-  r.Register<video>("video");
-  r.Register<ShowFPS>("ShowFPS").Field<&ShowFPS::f_UpdateInterval>("f_UpdateInterval");
+  r.Register<GlobalTip>();
+  r.Register<BlackPanel>();
+  r.Register<Loading>();
+  r.Register<QiePing>();
+  r.Register<EnhancedController>();
+  r.Register<ChatCell>();
+  r.Register<DelayAutoLayout>();
+  r.Register<video>();
+  r.Register<ShowFPS>();
 }
 
 }  // namespace Tessel

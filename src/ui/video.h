@@ -23,4 +23,11 @@ class video : public engine::Component {
   int listener_ = 0;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<video>) {
+  d.template Base<engine::Component>("Component")
+      .template Reference<&video::mvideo>("mvideo")
+      .template Method<&video::OnVideoStop>("OnVideoStop");
+}
+
 }  // namespace Tessel

@@ -15,15 +15,16 @@ TEST(DemoGameServer, APlayersChatLineReachesAnotherPlayer) {
   game_server::GameServer server({});
   server.Listen();
   std::thread serving([&] { server.Run(); });
-  testing_support::TempDir dir;
+  testing_support::TempDir dir, watcherDir, sayerDir;  // each run captures its output in a folder of its own
   const std::string package = std::string(COVE_BINARY_DIR) + "/demo/v1000/package";
   const std::string play = std::string(COVE_SOURCE_DIR) + "/content/demo-play/chat.lua";
   auto player = [&](const std::string& who, const std::string& role) {
     return testing_support::RunCove(
-        dir, "run --package " + package + " --data " + dir.str() + "/" + role + " --persistent " + dir.str() + "/p" +
-                 role + " --headless --fixed-step --screen 270x540 --seconds 100 --game-server 127.0.0.1:" +
-                 std::to_string(server.port()) + " --script " + play + " --script-arg " + dir.str() + " --script-arg " +
-                 role + " --script-arg " + who + " --script-arg 大家好");
+        role == "watch" ? watcherDir : sayerDir,
+        "run --package " + package + " --data " + dir.str() + "/" + role + " --persistent " + dir.str() + "/p" + role +
+            " --headless --fixed-step --screen 270x540 --seconds 100 --game-server 127.0.0.1:" +
+            std::to_string(server.port()) + " --script " + play + " --script-arg " + dir.str() + " --script-arg " +
+            role + " --script-arg " + who + " --script-arg 大家好");
   };
   auto watcher = std::async(std::launch::async, [&] { return player("小红", "watch"); });
   auto sayer = player("阿强", "say");

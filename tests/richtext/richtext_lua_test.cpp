@@ -84,6 +84,40 @@ TEST_F(RichTextScripts, ScriptsSetAChatLineAndHearItsTaps) {
   EXPECT_EQ(Global("heard"), "href:shop;image:id=7;href:shop;");
 }
 
+// The rich texts are texts to the scripts: the members of the text they extend, and a look-up
+// by the text's class name.
+TEST_F(RichTextScripts, RichTextsAreTextsToTheScripts) {
+  ChatLinkText* chat = MakeText<ChatLinkText>({600, 100});
+  chat->sceneObject()->SetName("Chat");
+  PicMixText* pic = MakeText<PicMixText>({600, 100});
+  pic->sceneObject()->SetName("Pic");
+  LinkSpriteText* link = MakeText<LinkSpriteText>({600, 100});
+  link->sceneObject()->SetName("Link");
+  HyperlinkText* hyper = MakeText<HyperlinkText>({600, 100});
+  hyper->sceneObject()->SetName("Hyper");
+  ASSERT_TRUE(Run(R"(
+    for _, name in ipairs({"Chat", "Pic", "Link", "Hyper"}) do
+      local obj = SceneObject.Find("Canvas/" .. name)
+      local t = obj:GetComponent("Text")
+      assert(t ~= nil, name .. ": GetComponent('Text') finds the rich text")
+      assert(t == obj:GetComponent("Graphic") and t.sceneObject == obj, name)
+      t.fontSize = 22
+      t.color = Color.New(1, 0, 0, 0.5)
+      t.raycastTarget = false
+      assert(t.fontSize == 22 and t.color.a == 0.5 and not t.raycastTarget, name)
+    end
+    chat = SceneObject.Find("Canvas/Chat"):GetComponent("ChatLinkText")
+    chat.text = "<a href=x>y</a>"
+    assert(chat.fontSize == 22 and chat.text == "<a href=x>y</a>", "its own text stays the markup")
+    assert(SceneObject.Find("Canvas/Chat"):GetComponent("Image") == nil)
+  )"));
+  for (engine::Text* t : std::vector<engine::Text*>{chat, pic, link, hyper}) {
+    EXPECT_EQ(t->fontSize(), 22);
+    EXPECT_FLOAT_EQ(t->color().r, 1.0f);
+    EXPECT_FALSE(t->raycastTarget);
+  }
+}
+
 TEST_F(RichTextScripts, AHyperlinkTapReachesTheAccountScript) {
   ASSERT_TRUE(Run(R"(
     Account = {}

@@ -8,10 +8,7 @@ ComponentRegistry& ComponentRegistry::Get() {
 }
 
 ComponentRegistry::ComponentRegistry() {
-  Register<Transform>("Transform")
-      .Property<&Transform::localPosition, &Transform::SetLocalPosition>("position")
-      .Property<&Transform::localEulerAngles, &Transform::SetLocalEulerAngles>("rotation")
-      .Property<&Transform::localScale, &Transform::SetLocalScale>("scale");
+  Register<Transform>();
   RegisterBuiltInComponents(*this);
 }
 

@@ -108,4 +108,37 @@ class Transform : public Component {
   mutable bool inverseValid_ = false;
 };
 
+// A template gives the local values under short names; scripts read and set the local and the
+// world values under their full names.
+template <class D>
+void Describe(D& d, Of<Transform>) {
+  d.template Base<Component>("Component")
+      .TemplateOnly()
+      .template Property<&Transform::localPosition, &Transform::SetLocalPosition>("position")
+      .TemplateOnly()
+      .template Property<&Transform::localEulerAngles, &Transform::SetLocalEulerAngles>("rotation")
+      .TemplateOnly()
+      .template Property<&Transform::localScale, &Transform::SetLocalScale>("scale")
+      .ScriptOnly()
+      .template Property<&Transform::localPosition, &Transform::SetLocalPosition>("localPosition")
+      .ScriptOnly()
+      .template Property<&Transform::position, &Transform::SetPosition>("position")
+      .ScriptOnly()
+      .template Property<&Transform::localScale, &Transform::SetLocalScale>("localScale")
+      .ScriptOnly()
+      .template Property<&Transform::localRotation, &Transform::SetLocalRotation>("localRotation")
+      .ScriptOnly()
+      .template Property<&Transform::rotation, &Transform::SetRotation>("rotation")
+      .ScriptOnly()
+      .template Property<&Transform::localEulerAngles, &Transform::SetLocalEulerAngles>("localEulerAngles")
+      .template Property<&Transform::childCount>("childCount")
+      .template Method<&Transform::GetChild>("GetChild")
+      .template Method<&Transform::Find>("Find")
+      .template Method<&Transform::Translate>("Translate")
+      .template Method<&Transform::GetSiblingIndex>("GetSiblingIndex")
+      .template Method<&Transform::SetSiblingIndex>("SetSiblingIndex")
+      .template Method<&Transform::SetAsFirstSibling>("SetAsFirstSibling")
+      .template Method<&Transform::SetAsLastSibling>("SetAsLastSibling");
+}
+
 }  // namespace engine

@@ -92,4 +92,20 @@ class Button : public Selectable, public IPointerClickHandler {
   void Press();
 };
 
+// Selectables share the usable flag and the tinted graphic.
+template <class D>
+void Describe(D& d, Of<Selectable>) {
+  d.template Base<Component>("Component")
+      .template Property<&Selectable::interactable, &Selectable::SetInteractable>("interactable")
+      .template Reference<&Selectable::targetGraphic>("targetGraphic")
+      .template Field<&Selectable::transition>("transition")
+      .TemplateOnly()
+      .template Field<&Selectable::colors>("colors");
+}
+
+template <class D>
+void Describe(D& d, Of<Button>) {
+  d.template Base<Selectable>("Selectable");
+}
+
 }  // namespace engine

@@ -64,4 +64,17 @@ class Canvas : public Component {
   float scaleFactor_ = 1.0f;
 };
 
+template <class D>
+void Describe(D& d, Of<Canvas>) {
+  d.template Base<Component>("Component")
+      .template Property<&Canvas::renderMode, &Canvas::SetRenderMode>("renderMode")
+      .template Property<&Canvas::planeDistance, &Canvas::SetPlaneDistance>("planeDistance")
+      .template Property<&Canvas::sortingOrder, &Canvas::SetSortingOrder>("sortingOrder")
+      .template Field<&Canvas::referencePixelsPerUnit>("referencePixelsPerUnit")
+      // A camera of the scene: a template's canvas finds it at run time.
+      .ScriptOnly()
+      .template Property<&Canvas::worldCamera, &Canvas::SetWorldCamera>("worldCamera")
+      .template Property<&Canvas::scaleFactor>("scaleFactor");
+}
+
 }  // namespace engine

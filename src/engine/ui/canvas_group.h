@@ -20,4 +20,13 @@ class CanvasGroup : public Component {
   static bool InteractableAt(const SceneObject& object);
 };
 
+template <class D>
+void Describe(D& d, Of<CanvasGroup>) {
+  d.template Base<Component>("Component")
+      .template Field<&CanvasGroup::alpha>("alpha")
+      .template Field<&CanvasGroup::interactable>("interactable")
+      .template Field<&CanvasGroup::blocksRaycasts>("blocksRaycasts")
+      .template Field<&CanvasGroup::ignoreParentGroups>("ignoreParentGroups");
+}
+
 }  // namespace engine

@@ -46,4 +46,16 @@ class CanvasScaler : public Component {
   float scaleFactor_ = 1.0f;
 };
 
+template <class D>
+void Describe(D& d, Of<CanvasScaler>) {
+  d.template Base<Component>("Component")
+      .template Property<&CanvasScaler::uiScaleMode, &CanvasScaler::SetUiScaleMode>("uiScaleMode")
+      .template Property<&CanvasScaler::referenceResolution, &CanvasScaler::SetReferenceResolution>(
+          "referenceResolution")
+      .template Property<&CanvasScaler::screenMatchMode, &CanvasScaler::SetScreenMatchMode>("screenMatchMode")
+      .template Property<&CanvasScaler::matchWidthOrHeight, &CanvasScaler::SetMatchWidthOrHeight>("matchWidthOrHeight")
+      .template Property<&CanvasScaler::scaleFactor, &CanvasScaler::SetScaleFactor>("scaleFactor")
+      .template Field<&CanvasScaler::referencePixelsPerUnit>("referencePixelsPerUnit");
+}
+
 }  // namespace engine

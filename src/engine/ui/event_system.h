@@ -88,4 +88,9 @@ class EventSystem : public Component {
   bool selecting_ = false;
 };
 
+template <class D>
+void Describe(D& d, Of<EventSystem>) {
+  d.template Base<Component>("Component").template Field<&EventSystem::pixelDragThreshold>("pixelDragThreshold");
+}
+
 }  // namespace engine

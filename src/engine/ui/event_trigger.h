@@ -84,4 +84,11 @@ class EventTrigger : public Component,
   void Run(EventTriggerType id, BaseEventData& data);
 };
 
+template <class D>
+void Describe(D& d, Of<EventTrigger>) {
+  d.template Base<Component>("Component")
+      .TemplateOnly()
+      .template Property<&EventTrigger::persistentTriggers, &EventTrigger::SetPersistentTriggers>("triggers");
+}
+
 }  // namespace engine

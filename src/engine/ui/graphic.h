@@ -95,4 +95,11 @@ class Graphic : public Component, public ColorAnimatable {
   Rect meshRect_{0, 0, -1, -1};
 };
 
+template <class D>
+void Describe(D& d, Of<Graphic>) {
+  d.template Base<Component>("Component")
+      .template Property<&Graphic::color, &Graphic::SetColor>("color")
+      .template Field<&Graphic::raycastTarget>("raycastTarget");
+}
+
 }  // namespace engine

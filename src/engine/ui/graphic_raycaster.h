@@ -25,4 +25,10 @@ class GraphicRaycaster : public Component {
   static std::vector<RaycastResult> RaycastAll(glm::vec2 screenPoint);
 };
 
+template <class D>
+void Describe(D& d, Of<GraphicRaycaster>) {
+  d.template Base<Component>("Component")
+      .template Field<&GraphicRaycaster::ignoreReversedGraphics>("ignoreReversedGraphics");
+}
+
 }  // namespace engine

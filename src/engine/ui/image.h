@@ -55,4 +55,20 @@ class Image : public Graphic {
   int fillOrigin_ = 0;
 };
 
+template <class D>
+void Describe(D& d, Of<Image>) {
+  d.template Base<Graphic>("Graphic")
+      // Sprites are not shared from themselves, so scripts cannot hand one back.
+      .TemplateOnly()
+      .template Property<&Image::sprite, &Image::SetSprite>("sprite")
+      // "type" names the component type in a template; the image kind needs another key.
+      .TemplateOnly()
+      .template Property<&Image::type, &Image::SetType>("imageType")
+      .template Property<&Image::fillMethod, &Image::SetFillMethod>("fillMethod")
+      .template Property<&Image::fillAmount, &Image::SetFillAmount>("fillAmount")
+      .template Property<&Image::fillOrigin, &Image::SetFillOrigin>("fillOrigin")
+      .template Field<&Image::fillClockwise>("fillClockwise")
+      .template Field<&Image::preserveAspect>("preserveAspect");
+}
+
 }  // namespace engine

@@ -118,4 +118,21 @@ class InputField : public Selectable,
   Ref<InputCaret> caretGraphic_;
 };
 
+template <class D>
+void Describe(D& d, Of<InputField>) {
+  d.template Base<Selectable>("Selectable")
+      .template Property<&InputField::characterLimit, &InputField::SetCharacterLimit>("characterLimit")
+      .template Property<&InputField::contentType, &InputField::SetContentType>("contentType")
+      .template Property<&InputField::lineType, &InputField::SetLineType>("lineType")
+      .TemplateOnly()
+      .template Property<&InputField::text, &InputField::SetTextWithoutNotify>("text")
+      .ScriptOnly()
+      .template Property<&InputField::text, &InputField::SetText>("text")
+      .template Reference<&InputField::textComponent>("textComponent")
+      .template Reference<&InputField::placeholder>("placeholder")
+      .template Property<&InputField::isFocused>("isFocused")
+      .template Method<&InputField::ActivateInputField>("ActivateInputField")
+      .template Method<&InputField::DeactivateInputField>("DeactivateInputField");
+}
+
 }  // namespace engine

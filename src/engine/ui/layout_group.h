@@ -109,4 +109,43 @@ class GridLayoutGroup : public LayoutGroup {
   glm::vec2 Arrange(std::vector<Slot>& slots, glm::vec2 area, std::vector<glm::vec2>& positions) override;
 };
 
+template <class D>
+void Describe(D& d, Of<LayoutGroup>) {
+  d.template Base<Component>("Component")
+      .template Property<&LayoutGroup::paddingValues, &LayoutGroup::SetPaddingValues>("padding")
+      // Scripts set it through a check of its range (their binding).
+      .TemplateOnly()
+      .template Field<&LayoutGroup::childAlignment>("childAlignment")
+      .template Method<&LayoutGroup::SetLayoutDirty>("SetLayoutDirty");
+}
+
+template <class D>
+void Describe(D& d, Of<HorizontalOrVerticalLayoutGroup>) {
+  d.template Base<LayoutGroup>("LayoutGroup")
+      .template Field<&HorizontalOrVerticalLayoutGroup::spacing>("spacing")
+      .template Field<&HorizontalOrVerticalLayoutGroup::childControlWidth>("childControlWidth")
+      .template Field<&HorizontalOrVerticalLayoutGroup::childControlHeight>("childControlHeight");
+}
+
+template <class D>
+void Describe(D& d, Of<HorizontalLayoutGroup>) {
+  d.template Base<HorizontalOrVerticalLayoutGroup>("HorizontalOrVerticalLayoutGroup");
+}
+
+template <class D>
+void Describe(D& d, Of<VerticalLayoutGroup>) {
+  d.template Base<HorizontalOrVerticalLayoutGroup>("HorizontalOrVerticalLayoutGroup");
+}
+
+template <class D>
+void Describe(D& d, Of<GridLayoutGroup>) {
+  d.template Base<LayoutGroup>("LayoutGroup")
+      .template Field<&GridLayoutGroup::cellSize>("cellSize")
+      .template Field<&GridLayoutGroup::spacing>("spacing")
+      // Scripts set it through a check of its range (their binding).
+      .TemplateOnly()
+      .template Field<&GridLayoutGroup::constraint>("constraint")
+      .template Field<&GridLayoutGroup::constraintCount>("constraintCount");
+}
+
 }  // namespace engine

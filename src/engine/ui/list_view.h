@@ -91,4 +91,25 @@ class RecyclingListView : public Component {
   float shownAt_ = -1, shownView_ = -1;
 };
 
+template <class D>
+void Describe(D& d, Of<ListCellView>) {
+  d.template Base<Component>("Component")
+      .template Field<&ListCellView::cellIdentifier>("cellIdentifier")
+      .template Property<&ListCellView::dataIndex>("dataIndex")
+      .template Property<&ListCellView::cellIndex>("cellIndex");
+}
+
+template <class D>
+void Describe(D& d, Of<RecyclingListView>) {
+  d.template Base<Component>("Component")
+      .template Field<&RecyclingListView::spacing>("spacing")
+      .template Reference<&RecyclingListView::container>("container")
+      .template Method<&RecyclingListView::ClearAll>("ClearAll")
+      .template Method<&RecyclingListView::JumpToDataIndex>("JumpToDataIndex")
+      .template Property<&RecyclingListView::ScrollSize>("ScrollSize")
+      .template Property<&RecyclingListView::NumberOfCells>("NumberOfCells")
+      .template Property<&RecyclingListView::ActiveCellCount>("ActiveCellCount")
+      .template Property<&RecyclingListView::CreatedCellCount>("CreatedCellCount");
+}
+
 }  // namespace engine

@@ -29,4 +29,11 @@ class RawImage : public Graphic {
   Rect uvRect_{0, 0, 1, 1};
 };
 
+template <class D>
+void Describe(D& d, Of<RawImage>) {
+  d.template Base<Graphic>("Graphic")
+      .template Property<&RawImage::texture, &RawImage::SetTexture>("texture")
+      .template Property<&RawImage::uvRect, &RawImage::SetUvRect>("uvRect");
+}
+
 }  // namespace engine

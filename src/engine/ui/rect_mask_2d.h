@@ -10,4 +10,9 @@ class RectMask2D : public Component {
   COVE_TYPE_NAME(RectMask2D)
 };
 
+template <class D>
+void Describe(D& d, Of<RectMask2D>) {
+  d.template Base<Component>("Component");
+}
+
 }  // namespace engine

@@ -79,4 +79,24 @@ class RectTransform : public Transform {
   bool movedToNewParent_ = false;
 };
 
+// Anchors and pivot load before the size and anchored position (which they keep).
+template <class D>
+void Describe(D& d, Of<RectTransform>) {
+  d.template Base<Transform>("Transform")
+      .template Property<&RectTransform::anchorMin, &RectTransform::SetAnchorMin>("anchorMin")
+      .template Property<&RectTransform::anchorMax, &RectTransform::SetAnchorMax>("anchorMax")
+      .template Property<&RectTransform::pivot, &RectTransform::SetPivot>("pivot")
+      .template Property<&RectTransform::sizeDelta, &RectTransform::SetSizeDelta>("sizeDelta")
+      .template Property<&RectTransform::anchoredPosition, &RectTransform::SetAnchoredPosition>("anchoredPosition")
+      // Views of the values above: a copy takes those.
+      .ScriptOnly()
+      .template Property<&RectTransform::anchoredPosition3D, &RectTransform::SetAnchoredPosition3D>(
+          "anchoredPosition3D")
+      .ScriptOnly()
+      .template Property<&RectTransform::offsetMin, &RectTransform::SetOffsetMin>("offsetMin")
+      .ScriptOnly()
+      .template Property<&RectTransform::offsetMax, &RectTransform::SetOffsetMax>("offsetMax")
+      .template Method<&RectTransform::SetSizeWithCurrentAnchors>("SetSizeWithCurrentAnchors");
+}
+
 }  // namespace engine

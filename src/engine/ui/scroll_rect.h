@@ -97,4 +97,31 @@ class ScrollRect : public Component,
   Ref<Scrollbar> listenedBar_[2];  // the bars whose changes this view follows
 };
 
+template <class D>
+void Describe(D& d, Of<ScrollRect>) {
+  d.template Base<Component>("Component")
+      .template Reference<&ScrollRect::content>("content")
+      .template Reference<&ScrollRect::viewport>("viewport")
+      .template Field<&ScrollRect::horizontal>("horizontal")
+      .template Field<&ScrollRect::vertical>("vertical")
+      .template Field<&ScrollRect::movementType>("movementType")
+      .template Field<&ScrollRect::elasticity>("elasticity")
+      .template Field<&ScrollRect::inertia>("inertia")
+      .template Field<&ScrollRect::decelerationRate>("decelerationRate")
+      .template Field<&ScrollRect::scrollSensitivity>("scrollSensitivity")
+      .template Reference<&ScrollRect::horizontalScrollbar>("horizontalScrollbar")
+      .template Reference<&ScrollRect::verticalScrollbar>("verticalScrollbar")
+      // Where the content stands: a copy takes the content's own place.
+      .ScriptOnly()
+      .template Property<&ScrollRect::normalizedPosition, &ScrollRect::SetNormalizedPosition>("normalizedPosition")
+      .ScriptOnly()
+      .template Property<&ScrollRect::verticalNormalizedPosition, &ScrollRect::SetVerticalNormalizedPosition>(
+          "verticalNormalizedPosition")
+      .ScriptOnly()
+      .template Property<&ScrollRect::horizontalNormalizedPosition, &ScrollRect::SetHorizontalNormalizedPosition>(
+          "horizontalNormalizedPosition")
+      .template Property<&ScrollRect::velocity>("velocity")
+      .template Method<&ScrollRect::StopMovement>("StopMovement");
+}
+
 }  // namespace engine

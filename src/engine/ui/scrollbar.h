@@ -50,4 +50,14 @@ class Scrollbar : public Selectable, public IDragHandler, public IInitializePote
   glm::vec2 grab_{0.0f};  // where on the handle the pointer took it, from its centre
 };
 
+template <class D>
+void Describe(D& d, Of<Scrollbar>) {
+  d.template Base<Selectable>("Selectable")
+      .template Property<&Scrollbar::direction, &Scrollbar::SetDirection>("direction")
+      .template Property<&Scrollbar::size, &Scrollbar::SetSize>("size")
+      .TemplateOnly()
+      .template Property<&Scrollbar::value, &Scrollbar::SetValueWithoutNotify>("value")
+      .template Reference<&Scrollbar::handleRect>("handleRect");
+}
+
 }  // namespace engine

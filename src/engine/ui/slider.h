@@ -78,4 +78,22 @@ class Slider : public Selectable, public IDragHandler, public IInitializePotenti
   glm::vec2 offset_{0.0f};
 };
 
+// Limits load before the value (keys load in name order), so the value is not cut short.
+template <class D>
+void Describe(D& d, Of<Slider>) {
+  d.template Base<Selectable>("Selectable")
+      .template Property<&Slider::minValue, &Slider::SetMinValue>("minValue")
+      .template Property<&Slider::maxValue, &Slider::SetMaxValue>("maxValue")
+      .template Property<&Slider::wholeNumbers, &Slider::SetWholeNumbers>("wholeNumbers")
+      .TemplateOnly()
+      .template Property<&Slider::value, &Slider::SetValueWithoutNotify>("value")
+      .ScriptOnly()
+      .template Property<&Slider::value, &Slider::SetValue>("value")
+      .template Property<&Slider::direction, &Slider::SetDirection>("direction")
+      .template Reference<&Slider::fillRect>("fillRect")
+      .template Reference<&Slider::handleRect>("handleRect")
+      .ScriptOnly()
+      .template Property<&Slider::normalizedValue, &Slider::SetNormalizedValue>("normalizedValue");
+}
+
 }  // namespace engine

@@ -97,4 +97,24 @@ class Text : public Graphic {
   std::unique_ptr<TextGenerator> generator_;
 };
 
+// Every text (and every component derived from one) has these, in templates and scripts.
+template <class D>
+void Describe(D& d, Of<Text>) {
+  d.template Base<Graphic>("Graphic")
+      .template Property<&Text::text, &Text::SetText>("text")
+      // Fonts are not shared from themselves, so scripts cannot hand one back.
+      .TemplateOnly()
+      .template Property<&Text::font, &Text::SetFont>("font")
+      .template Property<&Text::fontSize, &Text::SetFontSize>("fontSize")
+      .template Property<&Text::fontStyle, &Text::SetFontStyle>("fontStyle")
+      .template Property<&Text::alignment, &Text::SetAlignment>("alignment")
+      .template Property<&Text::supportRichText, &Text::SetSupportRichText>("supportRichText")
+      .template Property<&Text::lineSpacing, &Text::SetLineSpacing>("lineSpacing")
+      .template Property<&Text::horizontalOverflow, &Text::SetHorizontalOverflow>("horizontalOverflow")
+      .template Property<&Text::verticalOverflow, &Text::SetVerticalOverflow>("verticalOverflow")
+      .template Property<&Text::resizeTextForBestFit, &Text::SetResizeTextForBestFit>("resizeTextForBestFit")
+      .template Property<&Text::resizeTextMinSize, &Text::SetResizeTextMinSize>("resizeTextMinSize")
+      .template Property<&Text::resizeTextMaxSize, &Text::SetResizeTextMaxSize>("resizeTextMaxSize");
+}
+
 }  // namespace engine

@@ -9,7 +9,6 @@
 
 namespace engine {
 
-class ComponentRegistry;
 class ToggleGroup;
 
 class Toggle : public Selectable, public IPointerClickHandler {
@@ -31,7 +30,8 @@ class Toggle : public Selectable, public IPointerClickHandler {
   void OnDisable() override;
 
  private:
-  friend void RegisterUiComponents(ComponentRegistry&);  // loads the group without registering twice
+  template <class D>
+  friend void Describe(D& d, Of<Toggle>);  // loads the group without registering twice
   void Set(bool on, bool notify);
   void ShowGraphic();
   bool isOn_ = false;
@@ -55,5 +55,24 @@ class ToggleGroup : public Component {
  private:
   std::vector<Ref<Toggle>> toggles_;
 };
+
+// Values load without telling listeners: nothing listens yet, and a copy is not a change. The
+// group loads as it is, without registering the toggle twice.
+template <class D>
+void Describe(D& d, Of<Toggle>) {
+  d.template Base<Selectable>("Selectable")
+      .TemplateOnly()
+      .template Property<&Toggle::isOn, &Toggle::SetIsOnWithoutNotify>("isOn")
+      .ScriptOnly()
+      .template Property<&Toggle::isOn, &Toggle::SetIsOn>("isOn")
+      .template Reference<&Toggle::graphic>("graphic")
+      .TemplateOnly()
+      .template Reference<&Toggle::group_>("group");
+}
+
+template <class D>
+void Describe(D& d, Of<ToggleGroup>) {
+  d.template Base<Component>("Component").template Field<&ToggleGroup::allowSwitchOff>("allowSwitchOff");
+}
 
 }  // namespace engine

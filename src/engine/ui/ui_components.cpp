@@ -4,7 +4,6 @@
 #include "engine/content/font.h"
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
-#include "engine/render/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -85,146 +84,30 @@ bool FieldTraits<EventTrigger::Entry>::FromJson(const nlohmann::json& j, EventTr
   return true;
 }
 
-namespace {
-
-using detail::RegisterGraphic;
-
-// Selectables share the usable flag and the tinted graphic.
-template <class L>
-ComponentTypeBuilder<L> RegisterLayoutGroup(ComponentRegistry& registry, const char* name) {
-  auto b = registry.Register<L>(name);
-  b.template Property<&LayoutGroup::paddingValues, &LayoutGroup::SetPaddingValues>("padding")
-      .template Field<&LayoutGroup::childAlignment>("childAlignment");
-  return b;
-}
-
-template <class S>
-ComponentTypeBuilder<S> RegisterSelectable(ComponentRegistry& registry, const char* name) {
-  auto b = registry.Register<S>(name);
-  b.template Property<&Selectable::interactable, &Selectable::SetInteractable>("interactable")
-      .template Reference<&Selectable::targetGraphic>("targetGraphic")
-      .template Field<&Selectable::transition>("transition")
-      .template Field<&Selectable::colors>("colors");
-  return b;
-}
-
-}  // namespace
-
 void RegisterUiComponents(ComponentRegistry& r) {
-  // Anchors and pivot load before the size and anchored position (which they keep), whatever
-  // the order of the keys.
-  r.Register<RectTransform>("RectTransform")
-      .Property<&Transform::localEulerAngles, &Transform::SetLocalEulerAngles>("rotation")
-      .Property<&Transform::localScale, &Transform::SetLocalScale>("scale")
-      .Property<&Transform::localPosition, &Transform::SetLocalPosition>("position")
-      .Property<&RectTransform::anchorMin, &RectTransform::SetAnchorMin>("anchorMin")
-      .Property<&RectTransform::anchorMax, &RectTransform::SetAnchorMax>("anchorMax")
-      .Property<&RectTransform::pivot, &RectTransform::SetPivot>("pivot")
-      .Property<&RectTransform::sizeDelta, &RectTransform::SetSizeDelta>("sizeDelta")
-      .Property<&RectTransform::anchoredPosition, &RectTransform::SetAnchoredPosition>("anchoredPosition");
-
-  r.Register<Canvas>("Canvas")
-      .Property<&Canvas::renderMode, &Canvas::SetRenderMode>("renderMode")
-      .Property<&Canvas::planeDistance, &Canvas::SetPlaneDistance>("planeDistance")
-      .Property<&Canvas::sortingOrder, &Canvas::SetSortingOrder>("sortingOrder")
-      .Field<&Canvas::referencePixelsPerUnit>("referencePixelsPerUnit");
-
-  r.Register<CanvasScaler>("CanvasScaler")
-      .Property<&CanvasScaler::uiScaleMode, &CanvasScaler::SetUiScaleMode>("uiScaleMode")
-      .Property<&CanvasScaler::referenceResolution, &CanvasScaler::SetReferenceResolution>("referenceResolution")
-      .Property<&CanvasScaler::screenMatchMode, &CanvasScaler::SetScreenMatchMode>("screenMatchMode")
-      .Property<&CanvasScaler::matchWidthOrHeight, &CanvasScaler::SetMatchWidthOrHeight>("matchWidthOrHeight")
-      .Property<&CanvasScaler::scaleFactor, &CanvasScaler::SetScaleFactor>("scaleFactor")
-      .Field<&CanvasScaler::referencePixelsPerUnit>("referencePixelsPerUnit");
-
-  r.Register<CanvasGroup>("CanvasGroup")
-      .Field<&CanvasGroup::alpha>("alpha")
-      .Field<&CanvasGroup::interactable>("interactable")
-      .Field<&CanvasGroup::blocksRaycasts>("blocksRaycasts")
-      .Field<&CanvasGroup::ignoreParentGroups>("ignoreParentGroups");
-
-  r.Register<EventSystem>("EventSystem").Field<&EventSystem::pixelDragThreshold>("pixelDragThreshold");
-
-  RegisterGraphic<Image>(r, "Image")
-      .Property<&Image::sprite, &Image::SetSprite>("sprite")
-      // "type" names the component type in a template; the image kind needs another key.
-      .Property<&Image::type, &Image::SetType>("imageType")
-      .Property<&Image::fillMethod, &Image::SetFillMethod>("fillMethod")
-      .Property<&Image::fillAmount, &Image::SetFillAmount>("fillAmount")
-      .Property<&Image::fillOrigin, &Image::SetFillOrigin>("fillOrigin")
-      .Field<&Image::fillClockwise>("fillClockwise")
-      .Field<&Image::preserveAspect>("preserveAspect");
-
-  RegisterGraphic<RawImage>(r, "RawImage")
-      .Property<&RawImage::texture, &RawImage::SetTexture>("texture")
-      .Property<&RawImage::uvRect, &RawImage::SetUvRect>("uvRect");
-
-  r.Register<RectMask2D>("RectMask2D");
-
-  RegisterText<Text>(r, "Text");
-
-  r.Register<GraphicRaycaster>("GraphicRaycaster")
-      .Field<&GraphicRaycaster::ignoreReversedGraphics>("ignoreReversedGraphics");
-  r.Register<EventTrigger>("EventTrigger")
-      .Property<&EventTrigger::persistentTriggers, &EventTrigger::SetPersistentTriggers>("triggers");
-
-  // Values load without telling listeners: nothing listens yet, and a copy is not a change.
-  RegisterSelectable<Button>(r, "Button");
-  RegisterSelectable<Toggle>(r, "Toggle")
-      .Property<&Toggle::isOn, &Toggle::SetIsOnWithoutNotify>("isOn")
-      .Reference<&Toggle::graphic>("graphic")
-      .Reference<&Toggle::group_>("group");
-  r.Register<ToggleGroup>("ToggleGroup").Field<&ToggleGroup::allowSwitchOff>("allowSwitchOff");
-  // Limits load before the value (keys load in name order), so the value is not cut short.
-  RegisterSelectable<Slider>(r, "Slider")
-      .Property<&Slider::minValue, &Slider::SetMinValue>("minValue")
-      .Property<&Slider::maxValue, &Slider::SetMaxValue>("maxValue")
-      .Property<&Slider::wholeNumbers, &Slider::SetWholeNumbers>("wholeNumbers")
-      .Property<&Slider::value, &Slider::SetValueWithoutNotify>("value")
-      .Property<&Slider::direction, &Slider::SetDirection>("direction")
-      .Reference<&Slider::fillRect>("fillRect")
-      .Reference<&Slider::handleRect>("handleRect");
-  RegisterSelectable<InputField>(r, "InputField")
-      .Property<&InputField::characterLimit, &InputField::SetCharacterLimit>("characterLimit")
-      .Property<&InputField::contentType, &InputField::SetContentType>("contentType")
-      .Property<&InputField::lineType, &InputField::SetLineType>("lineType")
-      .Property<&InputField::text, &InputField::SetTextWithoutNotify>("text")
-      .Reference<&InputField::textComponent>("textComponent")
-      .Reference<&InputField::placeholder>("placeholder");
-  RegisterLayoutGroup<HorizontalLayoutGroup>(r, "HorizontalLayoutGroup")
-      .Field<&HorizontalLayoutGroup::spacing>("spacing")
-      .Field<&HorizontalLayoutGroup::childControlWidth>("childControlWidth")
-      .Field<&HorizontalLayoutGroup::childControlHeight>("childControlHeight");
-  RegisterLayoutGroup<VerticalLayoutGroup>(r, "VerticalLayoutGroup")
-      .Field<&VerticalLayoutGroup::spacing>("spacing")
-      .Field<&VerticalLayoutGroup::childControlWidth>("childControlWidth")
-      .Field<&VerticalLayoutGroup::childControlHeight>("childControlHeight");
-  RegisterLayoutGroup<GridLayoutGroup>(r, "GridLayoutGroup")
-      .Field<&GridLayoutGroup::cellSize>("cellSize")
-      .Field<&GridLayoutGroup::spacing>("spacing")
-      .Field<&GridLayoutGroup::constraint>("constraint")
-      .Field<&GridLayoutGroup::constraintCount>("constraintCount");
-  r.Register<ListCellView>("ListCellView").Field<&ListCellView::cellIdentifier>("cellIdentifier");
-  r.Register<RecyclingListView>("RecyclingListView")
-      .Field<&RecyclingListView::spacing>("spacing")
-      .Reference<&RecyclingListView::container>("container");
-  r.Register<ScrollRect>("ScrollRect")
-      .Reference<&ScrollRect::content>("content")
-      .Reference<&ScrollRect::viewport>("viewport")
-      .Field<&ScrollRect::horizontal>("horizontal")
-      .Field<&ScrollRect::vertical>("vertical")
-      .Field<&ScrollRect::movementType>("movementType")
-      .Field<&ScrollRect::elasticity>("elasticity")
-      .Field<&ScrollRect::inertia>("inertia")
-      .Field<&ScrollRect::decelerationRate>("decelerationRate")
-      .Field<&ScrollRect::scrollSensitivity>("scrollSensitivity")
-      .Reference<&ScrollRect::horizontalScrollbar>("horizontalScrollbar")
-      .Reference<&ScrollRect::verticalScrollbar>("verticalScrollbar");
-  RegisterSelectable<Scrollbar>(r, "Scrollbar")
-      .Property<&Scrollbar::direction, &Scrollbar::SetDirection>("direction")
-      .Property<&Scrollbar::size, &Scrollbar::SetSize>("size")
-      .Property<&Scrollbar::value, &Scrollbar::SetValueWithoutNotify>("value")
-      .Reference<&Scrollbar::handleRect>("handleRect");
+  r.Register<RectTransform>();
+  r.Register<Canvas>();
+  r.Register<CanvasScaler>();
+  r.Register<CanvasGroup>();
+  r.Register<EventSystem>();
+  r.Register<Image>();
+  r.Register<RawImage>();
+  r.Register<RectMask2D>();
+  r.Register<Text>();
+  r.Register<GraphicRaycaster>();
+  r.Register<EventTrigger>();
+  r.Register<Button>();
+  r.Register<Toggle>();
+  r.Register<ToggleGroup>();
+  r.Register<Slider>();
+  r.Register<InputField>();
+  r.Register<HorizontalLayoutGroup>();
+  r.Register<VerticalLayoutGroup>();
+  r.Register<GridLayoutGroup>();
+  r.Register<ListCellView>();
+  r.Register<RecyclingListView>();
+  r.Register<ScrollRect>();
+  r.Register<Scrollbar>();
 }
 
 }  // namespace engine
