@@ -24,7 +24,6 @@ endif()
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
-pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 # libasound: only to send its messages to the log instead of stderr (engine/audio/alsa_messages.cpp).
 pkg_check_modules(ALSA QUIET IMPORTED_TARGET alsa)

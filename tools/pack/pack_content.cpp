@@ -19,6 +19,7 @@
 #include "engine/core/ascii.h"
 #include "engine/core/scene_object.h"
 #include "engine/io/archive.h"
+#include "engine/io/byte_source.h"
 #include "engine/io/ed25519.h"
 #include "engine/io/files.h"
 #include "engine/io/image.h"
@@ -123,7 +124,8 @@ bool CheckAsset(const std::string& type, const std::string& name, const std::str
   }
   if (type == "font")
     return engine::Font::FromBytes(std::make_shared<const std::string>(bytes), name, 16, &why) != nullptr;
-  if (type == "audio") return engine::AudioClip::FromFileBytes(bytes, name, &why) != nullptr;
+  // What the shell checks when it loads the clip (a long one streams: its header alone).
+  if (type == "audio") return engine::AudioClip::Load(engine::ViewBytes(bytes), name, &why) != nullptr;
   if (type == "template") {
     if (checkTemplates) return engine::ObjectTemplate::Parse(bytes, name, &why) != nullptr;
     if (nlohmann::json::parse(bytes, nullptr, false).is_discarded()) {
