@@ -8,6 +8,7 @@
 
 #include "engine/content/texture2d.h"
 #include "engine/core/log.h"
+#include "engine/io/image.h"
 #include "engine/render/screen_capture.h"
 
 namespace engine {
@@ -20,8 +21,9 @@ namespace {
 // texture changed on another thread (a loader's) never reaches into them.
 thread_local std::vector<RenderDevice*> keepingDevices;
 
-// Renderers that report no limit still get one: a texture this large is a content fault.
-constexpr int kTextureSizeCap = 8192;
+// Renderers that report no limit still get one: a texture this large is a content fault
+// (the picture decoder refuses larger files before decoding them).
+constexpr int kTextureSizeCap = kMaxImageSide;
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
@@ -94,7 +96,13 @@ void RenderDevice::BeginFrame() {
   }
   hasClip_ = false;
   if (software_) {
-    FinishDraws();  // a frame given up half way (an error) still goes down in order
+    // A whole frame nobody read is covered by this frame's clear; one given up half way (an
+    // error) still goes down in order.
+    if (frameEnded_)
+      DropDraws();
+    else
+      FinishDraws();
+    frameEnded_ = false;
     raster_.SetClip(nullptr);
   } else {
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -121,7 +129,10 @@ void RenderDevice::SetClip(const PixelRect* clip) {
 }
 
 void RenderDevice::Clear(const PixelRect& area, const glm::vec4& c) {
-  if (software_) return raster_.Fill(area, Byte(c.r), Byte(c.g), Byte(c.b));
+  if (software_) {
+    frameEnded_ = false;
+    return raster_.Fill(area, Byte(c.r), Byte(c.g), Byte(c.b));
+  }
   Flush();
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), 255);
@@ -323,6 +334,11 @@ void RenderDevice::Draw(const std::shared_ptr<Texture2D>& texture, const DrawVer
 
 void RenderDevice::FinishDraws() {
   raster_.Finish();
+  DropDraws();
+}
+
+void RenderDevice::DropDraws() {
+  raster_.Discard();
   for (const auto& tex : held_) {
     auto it = textures_.find(tex.get());
     if (it != textures_.end()) it->second.held = false;
@@ -343,6 +359,7 @@ void RenderDevice::BeforeTextureChange(const Texture2D& texture) {
 
 void RenderDevice::DrawSoftware(const std::shared_ptr<Texture2D>& texture, TextureSlot* slot,
                                 const DrawVertex* vertices, const int* indices, int indexCount) {
+  frameEnded_ = false;
   if (std::find(keepingDevices.begin(), keepingDevices.end(), this) == keepingDevices.end())
     keepingDevices.push_back(this);
   if (texture && !slot->held) {
@@ -395,7 +412,11 @@ void RenderDevice::Flush() {
 }
 
 void RenderDevice::EndFrame() {
-  if (software_) return FinishDraws();
+  if (software_) {
+    frameEnded_ = true;
+    if (!putDownOnRead_) FinishDraws();
+    return;
+  }
   Flush();
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);
