@@ -21,7 +21,7 @@ std::shared_ptr<Texture2D> Texture2D::FromImageBytes(std::string_view bytes, std
 }
 
 bool Texture2D::LoadImage(std::string_view bytes, std::string* error) {
-  std::vector<uint8_t> pixels;
+  ZeroedBytes pixels;
   int w = 0, h = 0;
   if (!DecodeImagePixels(bytes, true, pixels, w, h, error)) return false;
   Changing();

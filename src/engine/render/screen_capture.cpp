@@ -131,7 +131,7 @@ std::string EncodeFramePng(const FrameBuffer& frame) {
   RgbaImage img;
   img.width = frame.width;
   img.height = frame.height;
-  img.rgba.assign(frame.rgba.begin(), frame.rgba.end());
+  img.rgba = frame.rgba;
   for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
   return EncodePng(img);
 }
