@@ -17,6 +17,7 @@
 #include "engine/content/texture2d.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/render/screen_capture.h"
 #include "engine/tween/text_typing.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -112,7 +113,11 @@ void Frame(benchmark::State& state, int parts) {
   Engine e(Screen());
   Scene200x2000 scene(e, parts);
   e.Step(1.0f / 60);  // first frame: meshes, glyphs and textures made
-  for (auto _ : state) e.Step(1.0f / 60);
+  // Each frame read, as a window shows it: headless, nothing is drawn that nobody reads.
+  for (auto _ : state) {
+    e.Step(1.0f / 60);
+    benchmark::DoNotOptimize(ScreenFrameBuffer().rgba.data());
+  }
 }
 
 void BM_Frame_200Images_2000Glyphs(benchmark::State& state) { Frame(state, 3); }

@@ -107,16 +107,16 @@ TEST(ExecCommandTest, WithManagersAScriptMakesPanelsAndPoolsWithoutAServer) {
     Engine.Step(2)
     KvAssetCacheMgr.Instance:LoadFont("font_main", "msyh", function(f) font = f end)
     KvAssetCacheMgr.Instance:LoadSprite("tex_common", "button", function(s) sprite = s end)
-    for _ = 1, 120 do
-      if font and sprite then break end
-      Engine.Step(1)
+    -- The bundles open on loader threads: frames until they are there (a headless frame
+    -- nobody reads is quick), within a bound of real time.
+    local function stepUntil(done)
+      local deadline = os.time() + 20
+      while not done() and os.time() < deadline do Engine.Step(1) end
     end
+    stepUntil(function() return font and sprite end)
     panels:CreatePanel("Login", function(p) panel = p end)
     pools:LuaGetPool("fx_burst", "Burst", 2, 8, function(b) burst = b end)
-    for _ = 1, 120 do
-      if panel and burst then break end
-      Engine.Step(1)
-    end
+    stepUntil(function() return panel and burst end)
     check(panel and panel.transform.parent.sceneObject.name == "UINormalRoot", "the login panel under the normal layer root")
     check(burst and burst.activeSelf and #pools:GetPool("fx_burst").availableObjStack == 1, "a burst from its pool")
     os.exit(5)

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "engine/core/asset.h"
 #include "engine/core/main_thread.h"
 #include "engine/io/archive.h"
+#include "engine/io/byte_source.h"
 #include "engine/io/files.h"
 #include "support/media.h"
 #include "support/test_dirs.h"
@@ -110,6 +112,42 @@ TEST(ArchiveTest, RefusesEntriesWhoseDeclaredSizesCannotBeTrue) {
       EXPECT_NE(error.find(c.entry), std::string::npos) << error;
       EXPECT_TRUE(out.empty() || out == "x");
     }
+  }
+}
+
+// A stored entry reads in place, at any offset, from a file or a memory archive, and keeps
+// its archive open when nothing else does; a compressed entry cannot be read so.
+TEST(ArchiveTest, AStoredEntryReadsInPlaceAtAnyOffset) {
+  std::string payload(300000, '\0');
+  for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>((i * 7919) >> 3);
+  engine::ArchiveWriter w;
+  w.AddStored("music.ogg", payload);
+  w.Add("notes.txt", payload);
+  std::string zip, error;
+  ASSERT_TRUE(w.Finish(zip, &error)) << error;
+  TempDir dir;
+  ASSERT_TRUE(engine::WriteFileAtomic(dir / "b.zip", zip));
+  for (bool fromFile : {true, false}) {
+    SCOPED_TRACE(fromFile ? "file" : "memory");
+    std::shared_ptr<const engine::ArchiveReader> reader =
+        fromFile ? engine::ArchiveReader::OpenFile(dir / "b.zip") : engine::ArchiveReader::OpenMemory(zip);
+    ASSERT_TRUE(reader);
+    auto entry = engine::ArchiveReader::StoredEntry(reader, "music.ogg", &error);
+    ASSERT_TRUE(entry) << error;
+    EXPECT_EQ(entry->size(), payload.size());
+    EXPECT_FALSE(engine::ArchiveReader::StoredEntry(reader, "notes.txt", &error));
+    EXPECT_NE(error.find("'notes.txt' of"), std::string::npos) << error;
+    EXPECT_FALSE(engine::ArchiveReader::StoredEntry(reader, "nowhere", &error));
+    EXPECT_NE(error.find("no entry 'nowhere'"), std::string::npos) << error;
+    reader.reset();  // the entry keeps the archive open
+    for (uint64_t at : {uint64_t{0}, uint64_t{123457}, uint64_t{payload.size() - 10}}) {
+      std::string got(1000, 'x');
+      const int64_t n = entry->ReadAt(at, got.data(), got.size());
+      ASSERT_EQ(n, static_cast<int64_t>(std::min<uint64_t>(1000, payload.size() - at))) << at;
+      EXPECT_EQ(got.substr(0, static_cast<size_t>(n)), payload.substr(at, static_cast<size_t>(n))) << at;
+    }
+    char c = 0;
+    EXPECT_EQ(entry->ReadAt(payload.size(), &c, 1), 0) << "nothing past the end";
   }
 }
 

@@ -89,7 +89,7 @@ TEST_F(BundleAssets, EveryTypeLoadsAndTemplatesFindAssetsOfOpenBundles) {
   EXPECT_EQ(f->fontSize(), 22);
   auto clip = main->LoadAsset<AudioClip>("click");
   ASSERT_TRUE(clip);
-  EXPECT_EQ(clip->frequency(), AudioClip::OutputRate()) << "bundle clips are resampled to the output rate";
+  EXPECT_EQ(clip->frequency(), 8000) << "a clip keeps its file's rate: the mixer converts as it plays";
   EXPECT_NEAR(clip->length(), 4 / 8000.0, 1 / 8000.0);
   auto mat = main->LoadAsset<Material>("gray");
   ASSERT_TRUE(mat) << "textures of other open bundles resolve";

@@ -1,6 +1,12 @@
 #include "support/media.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+
+#include <cmath>
+#include <numbers>
 
 #include "engine/content/texture2d.h"
 #include "engine/io/archive.h"
@@ -23,29 +29,73 @@ std::string Png(int w, int h, uint8_t fill) {
   return engine::EncodePng(img);
 }
 
-std::string Wav(int frames, int channels, int rate) {
-  auto u32 = [](std::string& s, uint32_t v) {
+namespace {
+
+// The header of a 16-bit PCM WAV; the samples follow.
+std::string WavHeader(int frames, int channels, int rate) {
+  const uint32_t dataSize = static_cast<uint32_t>(frames * channels * 2);
+  std::string s = "RIFF";
+  auto u32 = [&s](uint32_t v) {
     for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
   };
-  auto u16 = [](std::string& s, uint16_t v) {
+  auto u16 = [&s](uint16_t v) {
     s += static_cast<char>(v & 0xFF);
     s += static_cast<char>(v >> 8);
   };
-  const uint32_t dataSize = static_cast<uint32_t>(frames * channels * 2);
-  std::string s = "RIFF";
-  u32(s, 36 + dataSize);
+  u32(36 + dataSize);
   s += "WAVEfmt ";
-  u32(s, 16);
-  u16(s, 1);
-  u16(s, static_cast<uint16_t>(channels));
-  u32(s, static_cast<uint32_t>(rate));
-  u32(s, static_cast<uint32_t>(rate * channels * 2));
-  u16(s, static_cast<uint16_t>(channels * 2));
-  u16(s, 16);
+  u32(16);
+  u16(1);
+  u16(static_cast<uint16_t>(channels));
+  u32(static_cast<uint32_t>(rate));
+  u32(static_cast<uint32_t>(rate * channels * 2));
+  u16(static_cast<uint16_t>(channels * 2));
+  u16(16);
   s += "data";
-  u32(s, dataSize);
-  for (int i = 0; i < frames * channels; ++i) u16(s, static_cast<uint16_t>(i % 2 ? 16384 : 0));
+  u32(dataSize);
   return s;
+}
+
+void AddSample(std::string& s, int16_t v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>((v >> 8) & 0xFF);
+}
+
+}  // namespace
+
+std::string Wav(int frames, int channels, int rate) {
+  std::string s = WavHeader(frames, channels, rate);
+  for (int i = 0; i < frames * channels; ++i) AddSample(s, static_cast<int16_t>(i % 2 ? 16384 : 0));
+  return s;
+}
+
+std::string SineWav(double seconds, int rate, int channels, double hz, double amplitude) {
+  const int frames = static_cast<int>(std::lround(seconds * rate));
+  std::string s = WavHeader(frames, channels, rate);
+  s.reserve(s.size() + static_cast<size_t>(frames * channels * 2));
+  for (int i = 0; i < frames; ++i) {
+    const double x = amplitude * std::sin(2 * std::numbers::pi * hz * i / rate);
+    for (int c = 0; c < channels; ++c) AddSample(s, static_cast<int16_t>(std::lround(x * 32767)));
+  }
+  return s;
+}
+
+std::vector<float> ReadWavLeft(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) return {};
+  std::vector<float> all(static_cast<size_t>(info.frames * info.channels));
+  sf_readf_float(f, all.data(), info.frames);
+  sf_close(f);
+  std::vector<float> left;
+  for (size_t i = 0; i < all.size(); i += static_cast<size_t>(info.channels)) left.push_back(all[i]);
+  return left;
+}
+
+float Peak(const std::vector<float>& s, size_t from, size_t to) {
+  float p = 0;
+  for (size_t i = from; i < std::min(to, s.size()); ++i) p = std::max(p, std::fabs(s[i]));
+  return p;
 }
 
 std::string Bundle(const std::string& indexJson, const std::vector<std::pair<std::string, std::string>>& files) {

@@ -20,7 +20,7 @@ class AudioSource : public Component {
 
   const std::shared_ptr<AudioClip>& clip() const { return clip_; }
   void SetClip(std::shared_ptr<AudioClip> clip);  // stops what played
-  // From the start. A clip still loading starts once its data is there.
+  // From the start.
   void Play();
   void Stop();
   void Pause();
@@ -48,7 +48,6 @@ class AudioSource : public Component {
  private:
   void SendParams();
   void Send(AudioCommand::Kind kind);  // a command that names only the voice
-  bool StartVoice();                   // false while the clip is loading
 
   std::shared_ptr<AudioClip> clip_;
   std::shared_ptr<AudioMixerGroup> group_;
@@ -60,7 +59,6 @@ class AudioSource : public Component {
   uint32_t voice_ = 0;
   uint32_t generation_ = 0;
   std::shared_ptr<VoiceStatus> status_ = std::make_shared<VoiceStatus>();
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for the load wait
 };
 
 template <class D>

@@ -14,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/io/archive.h"
+#include "engine/io/byte_source.h"
 
 namespace engine {
 
@@ -312,6 +313,17 @@ bool AssetBundle::ReadEntry(std::string_view path, std::string& out, std::string
     return false;
   }
   return archive_->Read(path, out, error);
+}
+
+std::shared_ptr<const ByteSource> AssetBundle::EntryBytes(std::string_view path, std::string* error) const {
+  if (!archive_) {
+    SetError(error, "bundle " + source_ + " is unloaded");
+    return nullptr;
+  }
+  if (auto stored = ArchiveReader::StoredEntry(archive_, path)) return stored;
+  std::string bytes;
+  if (!archive_->Read(path, bytes, error)) return nullptr;
+  return MemoryBytes(std::move(bytes));
 }
 
 void AssetBundle::Unload(bool unloadAllLoadedObjects) {

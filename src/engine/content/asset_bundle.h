@@ -27,6 +27,7 @@
 namespace engine {
 
 class ArchiveReader;
+class ByteSource;
 class AssetBundle;
 class AssetBundleCreateRequest;
 
@@ -97,6 +98,10 @@ class AssetBundle : public Object {
 
   // Raw bytes of an archive entry, for loaders.
   bool ReadEntry(std::string_view path, std::string& out, std::string* error = nullptr) const;
+  // An entry's bytes for reading at any offset: in place when the archive stores the entry
+  // as it is (the source keeps the archive open), else read out whole. Null, with the
+  // reason, when the entry cannot be read.
+  std::shared_ptr<const ByteSource> EntryBytes(std::string_view path, std::string* error = nullptr) const;
 
   // Closes the archive. With `unloadAllLoadedObjects`, every asset taken from it is
   // destroyed (its Refs test false); without, holders keep using what they took.
@@ -112,7 +117,7 @@ class AssetBundle : public Object {
   friend class AssetBundleCreateRequest;
 
   std::weak_ptr<AssetBundle> self_;
-  std::unique_ptr<ArchiveReader> archive_;
+  std::shared_ptr<const ArchiveReader> archive_;
   std::string source_;
   std::vector<AssetEntry> entries_;
   std::map<size_t, std::shared_ptr<Asset>> loaded_;  // entry index -> shared asset

@@ -120,9 +120,8 @@ std::shared_ptr<Asset> LoadFont(AssetBundle& b, const AssetEntry& e, std::string
 }
 
 std::shared_ptr<Asset> LoadAudio(AssetBundle& b, const AssetEntry& e, std::string& error) {
-  std::string bytes;
-  if (!b.ReadEntry(e.path, bytes, &error)) return nullptr;
-  return AudioClip::Load(std::move(bytes), e.name, AudioClip::OutputRate(), &error);
+  auto file = b.EntryBytes(e.path, &error);
+  return file ? AudioClip::Load(std::move(file), e.name, &error) : nullptr;
 }
 
 std::shared_ptr<Asset> LoadMaterial(AssetBundle& b, const AssetEntry& e, std::string& error) {

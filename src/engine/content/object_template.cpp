@@ -234,7 +234,7 @@ std::shared_ptr<ObjectTemplate> ObjectTemplate::Parse(std::string_view text, std
     if (error) *error = fmt::format("template '{}' is not valid JSON: {}", name, nul);
     return nullptr;
   }
-  auto root = std::make_shared<json>(json::parse(text, nullptr, false));
+  auto root = std::make_shared<json>(ParseJsonTree<json>(text, false));
   if (root->is_discarded()) {
     if (error) *error = fmt::format("template '{}' is not valid JSON", name);
     return nullptr;

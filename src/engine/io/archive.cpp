@@ -1,8 +1,10 @@
 #include "engine/io/archive.h"
 
+#include "engine/io/byte_source.h"
 #include "engine/io/files.h"
 #include "engine/io/path_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -146,6 +148,75 @@ std::string ArchiveReader::CheckDeclaredSize(const zip_stat_t& st) const {
   if (st.size > most)
     return "it declares " + std::to_string(st.size) + " bytes from " + std::to_string(comp) + " packed bytes";
   return {};
+}
+
+class StoredEntrySource : public ByteSource {
+ public:
+  StoredEntrySource(std::shared_ptr<const ArchiveReader> archive, uint64_t index, uint64_t size, std::string entry)
+      : archive_(std::move(archive)), index_(index), size_(size), entry_(std::move(entry)) {}
+  uint64_t size() const override { return size_; }
+  int64_t ReadAt(uint64_t offset, void* out, size_t n) const override {
+    if (offset >= size_) return 0;
+    return archive_->ReadStoredAt(index_, offset, out, static_cast<size_t>(std::min<uint64_t>(n, size_ - offset)));
+  }
+  std::string Describe() const override { return "'" + entry_ + "' of " + archive_->source(); }
+
+ private:
+  std::shared_ptr<const ArchiveReader> archive_;
+  uint64_t index_;
+  uint64_t size_;
+  std::string entry_;
+};
+
+std::shared_ptr<const ByteSource> ArchiveReader::StoredEntry(std::shared_ptr<const ArchiveReader> archive,
+                                                             std::string_view entry, std::string* error) {
+  std::string name(entry);
+  zip_stat_t st;
+  zip_stat_init(&st);
+  {
+    std::lock_guard lock(archive->mutex_);
+    zip_int64_t index = zip_name_locate(archive->zip_, name.c_str(), 0);
+    if (index < 0) {
+      SetError(error, "no entry '" + name + "' in " + archive->source_);
+      return nullptr;
+    }
+    if (zip_stat_index(archive->zip_, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+      SetError(error, "cannot read entry '" + name + "' of " + archive->source_ + ": " + zip_strerror(archive->zip_));
+      return nullptr;
+    }
+  }
+  if (!(st.valid & ZIP_STAT_COMP_METHOD) || st.comp_method != ZIP_CM_STORE ||
+      ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)) {
+    SetError(error, "entry '" + name + "' of " + archive->source_ + " is not stored as it is");
+    return nullptr;
+  }
+  if (std::string why = archive->CheckDeclaredSize(st); !why.empty()) {
+    SetError(error, "cannot read entry '" + name + "' of " + archive->source_ + ": " + why);
+    return nullptr;
+  }
+  const uint64_t index = st.index;
+  return std::make_shared<StoredEntrySource>(std::move(archive), index, st.size, std::move(name));
+}
+
+// The raw bytes of a stored entry are its contents; reading them raw also skips the CRC
+// check, which only a read from the start to the end could make.
+int64_t ArchiveReader::ReadStoredAt(uint64_t index, uint64_t offset, void* out, size_t n) const {
+  std::lock_guard lock(mutex_);
+  zip_file_t* f = zip_fopen_index(zip_, index, ZIP_FL_COMPRESSED);
+  if (!f) return -1;
+  int64_t done = 0;
+  if (zip_fseek(f, static_cast<zip_int64_t>(offset), SEEK_SET) != 0) {
+    done = -1;
+  } else {
+    while (static_cast<size_t>(done) < n) {
+      zip_int64_t got = zip_fread(f, static_cast<char*>(out) + done, n - static_cast<size_t>(done));
+      if (got < 0) done = -1;
+      if (got <= 0) break;
+      done += got;
+    }
+  }
+  zip_fclose(f);
+  return done;
 }
 
 std::vector<std::string> ArchiveReader::EntryNames() const {

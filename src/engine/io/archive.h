@@ -15,6 +15,8 @@ struct zip_stat;
 
 namespace engine {
 
+class ByteSource;
+
 // libzip converts every entry's time with mktime; with TZ unset glibc re-reads
 // /etc/localtime for each one. Call once at start-up: sets TZ=":/etc/localtime" when TZ is
 // unset (local time stays the same, the file is read once).
@@ -34,6 +36,11 @@ class ArchiveReader {
   // The whole entry. False, with the reason, when it is missing or unreadable.
   bool Read(std::string_view entry, std::string& out, std::string* error = nullptr) const;
   std::vector<std::string> EntryNames() const;
+  // An entry stored without compression, read in place at any offset (a sound that streams
+  // as it plays); it keeps the archive open while it lives. Null, with the reason, when the
+  // entry is missing, compressed or encrypted, or declares sizes the archive cannot hold.
+  static std::shared_ptr<const ByteSource> StoredEntry(std::shared_ptr<const ArchiveReader> archive,
+                                                       std::string_view entry, std::string* error = nullptr);
   const std::string& source() const { return source_; }  // path, or "(memory)"
 
   // No entry inflates to more than this (a bundle's largest picture or sound is far below).
@@ -46,6 +53,8 @@ class ArchiveReader {
   ArchiveReader() = default;
   // Empty when the sizes an entry declares are believable, else why not.
   std::string CheckDeclaredSize(const struct zip_stat& st) const;
+  int64_t ReadStoredAt(uint64_t index, uint64_t offset, void* out, size_t n) const;
+  friend class StoredEntrySource;
   struct zip* zip_ = nullptr;
   std::string bytes_;  // the archive itself, when read from memory
   std::string source_;

@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -11,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/ascii.h"
 #include "engine/core/build_info.h"
 #include "engine/core/log.h"
 #include "engine/core/log_text.h"
@@ -27,12 +27,12 @@ constexpr long kBufferSize = 256 * 1024;
 constexpr curl_off_t kMaxReserve = 64 << 20;  // what a body may reserve on its announced length
 constexpr size_t kMaxErrorPage = 64 << 10;    // what is kept of an error page
 
-// The value of a header line "Name: value" when it is `lowerName`'s, else empty.
-std::string_view HeaderValue(std::string_view line, std::string_view lowerName) {
-  if (line.size() <= lowerName.size() || line[lowerName.size()] != ':') return {};
-  for (size_t i = 0; i < lowerName.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(line[i])) != lowerName[i]) return {};
-  std::string_view value = line.substr(lowerName.size() + 1);
+// The value of a header line "Name: value" when it is `name`'s (case-blind), else empty.
+std::string_view HeaderValue(std::string_view line, std::string_view name) {
+  if (line.size() <= name.size() || line[name.size()] != ':' ||
+      !EqualsIgnoringAsciiCase(line.substr(0, name.size()), name))
+    return {};
+  std::string_view value = line.substr(name.size() + 1);
   while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
   while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
   return value;
@@ -168,7 +168,7 @@ class WebTransferThread {
       t->statusLine = std::string(line);
       t->encoded = false;
     } else if (std::string_view value = HeaderValue(line, "content-encoding"); !value.empty()) {
-      t->encoded = value != "identity";
+      t->encoded = !EqualsIgnoringAsciiCase(value, "identity");
     }
     return size * n;
   }

@@ -94,7 +94,13 @@ void RenderDevice::BeginFrame() {
   }
   hasClip_ = false;
   if (software_) {
-    FinishDraws();  // a frame given up half way (an error) still goes down in order
+    // A whole frame nobody read is covered by this frame's clear; one given up half way (an
+    // error) still goes down in order.
+    if (frameEnded_)
+      DropDraws();
+    else
+      FinishDraws();
+    frameEnded_ = false;
     raster_.SetClip(nullptr);
   } else {
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -121,7 +127,10 @@ void RenderDevice::SetClip(const PixelRect* clip) {
 }
 
 void RenderDevice::Clear(const PixelRect& area, const glm::vec4& c) {
-  if (software_) return raster_.Fill(area, Byte(c.r), Byte(c.g), Byte(c.b));
+  if (software_) {
+    frameEnded_ = false;
+    return raster_.Fill(area, Byte(c.r), Byte(c.g), Byte(c.b));
+  }
   Flush();
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), 255);
@@ -323,6 +332,11 @@ void RenderDevice::Draw(const std::shared_ptr<Texture2D>& texture, const DrawVer
 
 void RenderDevice::FinishDraws() {
   raster_.Finish();
+  DropDraws();
+}
+
+void RenderDevice::DropDraws() {
+  raster_.Discard();
   for (const auto& tex : held_) {
     auto it = textures_.find(tex.get());
     if (it != textures_.end()) it->second.held = false;
@@ -343,6 +357,7 @@ void RenderDevice::BeforeTextureChange(const Texture2D& texture) {
 
 void RenderDevice::DrawSoftware(const std::shared_ptr<Texture2D>& texture, TextureSlot* slot,
                                 const DrawVertex* vertices, const int* indices, int indexCount) {
+  frameEnded_ = false;
   if (std::find(keepingDevices.begin(), keepingDevices.end(), this) == keepingDevices.end())
     keepingDevices.push_back(this);
   if (texture && !slot->held) {
@@ -395,7 +410,11 @@ void RenderDevice::Flush() {
 }
 
 void RenderDevice::EndFrame() {
-  if (software_) return FinishDraws();
+  if (software_) {
+    frameEnded_ = true;
+    if (!putDownOnRead_) FinishDraws();
+    return;
+  }
   Flush();
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);

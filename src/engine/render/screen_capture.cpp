@@ -44,6 +44,7 @@ struct ScreenSlot {
   uint64_t owner = 0;  // the engine's serial
   FrameBuffer buffer;
   std::function<void(FrameBuffer&)> source;
+  std::function<void()> finish;
 };
 
 ScreenSlot& Slot() {
@@ -57,30 +58,46 @@ void AppendBytes(void* context, void* data, int size) {
 
 }  // namespace
 
-FrameBuffer& ScreenFrameBuffer() {
+FrameBuffer& ScreenDrawTarget() {
   ScreenSlot& s = Slot();
   Engine& e = Engine::Get();
   int w = std::max(e.platform().screenWidth, 1);
   int h = std::max(e.platform().screenHeight, 1);
-  // A new engine (tests make one each) starts with a fresh black screen.
-  if (s.owner != e.serial()) {
-    s.owner = e.serial();
-    s.source = nullptr;
-    s.buffer.Resize(w, h);
-  } else if (!s.source && (s.buffer.width != w || s.buffer.height != h)) {
+  const bool newEngine = s.owner != e.serial();
+  if (newEngine || (!s.source && (s.buffer.width != w || s.buffer.height != h))) {
+    // Draws kept for the old pixels go down (or away) before the pixels move.
+    if (auto finish = std::move(s.finish)) finish();
+    s.finish = nullptr;
+    // A new engine (tests make one each) starts with a fresh black screen.
+    if (newEngine) {
+      s.owner = e.serial();
+      s.source = nullptr;
+    }
     s.buffer.Resize(w, h);
   }
   return s.buffer;
 }
 
+FrameBuffer& ScreenFrameBuffer() {
+  FrameBuffer& fb = ScreenDrawTarget();
+  ScreenSlot& s = Slot();
+  if (s.finish) s.finish();
+  if (s.source) s.source(fb);
+  return fb;
+}
+
 void SetScreenSource(std::function<void(FrameBuffer&)> refresh) {
-  ScreenFrameBuffer();
+  ScreenDrawTarget();
   Slot().source = std::move(refresh);
+}
+
+void SetScreenFinisher(std::function<void()> finish) {
+  ScreenDrawTarget();
+  Slot().finish = std::move(finish);
 }
 
 std::vector<uint8_t> ReadScreenRgb(int& width, int& height) {
   FrameBuffer& fb = ScreenFrameBuffer();
-  if (Slot().source) Slot().source(fb);
   width = fb.width;
   height = fb.height;
   std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
@@ -119,7 +136,6 @@ bool SaveScreenPng(const std::string& path, std::string* error) {
     return false;
   }
   FrameBuffer& fb = ScreenFrameBuffer();
-  if (Slot().source) Slot().source(fb);
   std::string png = EncodeFramePng(fb);
   if (png.empty()) {
     if (error) *error = "the PNG encoder failed";

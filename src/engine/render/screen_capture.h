@@ -19,13 +19,18 @@ struct FrameBuffer {
   void SetPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
 };
 
-// The current engine's screen buffer, created (black) on first use and resized whenever the
-// platform's screen size changes. Main thread only.
+// The current engine's screen buffer with the last finished frame in it, created (black) on
+// first use and resized whenever the platform's screen size changes. Main thread only.
 FrameBuffer& ScreenFrameBuffer();
+// The same buffer for the renderer drawing into it: not brought up to date first.
+FrameBuffer& ScreenDrawTarget();
 
 // Where the screen's picture comes from when it is not drawn into the frame buffer itself
 // (a window): called before each read to bring the buffer up to date. Null: the buffer is it.
 void SetScreenSource(std::function<void(FrameBuffer&)> refresh);
+// What puts down the draws a renderer keeps of the last frame until it is read (headless):
+// called before each read, and before the buffer is resized under them. Null: none.
+void SetScreenFinisher(std::function<void()> finish);
 
 // The whole screen as 24-bit RGB, rows from the top: the last finished frame.
 std::vector<uint8_t> ReadScreenRgb(int& width, int& height);
