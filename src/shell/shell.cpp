@@ -44,6 +44,7 @@
 #include "ui/ui_widgets.h"
 #include "ui/ui_manager.h"
 #include "update/auto_download_asset_bundle.h"
+#include "update/data_file_repair.h"
 #include "update/game_manager.h"
 #include "update/thread_manager.h"
 #include "update/ui_loading.h"
@@ -169,6 +170,7 @@ void Install() {
   Tessel::ShellParts& parts = Tessel::InstalledShell();
   parts.startUp = Tessel::CommandTypeOf<Tessel::StartUpCommand>();
   parts.bindScripts = &BindAll;
+  parts.repairDataFile = &Tessel::RepairDataFile;
   static qelsdk::SdkChannelSource sdkChannel;
   KvUtil::SetChannelSource(&sdkChannel);
   Tessel::SetClickSoundPlayer(&PlayClick);

@@ -3,6 +3,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_BITMAP_H
 
 #include <fmt/format.h>
 
@@ -24,6 +25,22 @@ struct Font::Face {
   }
 };
 
+namespace {
+
+// FreeType's own words for its error codes (its error list, expanded as a switch).
+const char* FreeTypeErrorText(FT_Error code) {
+#undef FTERRORS_H_
+#define FT_ERROR_START_LIST switch (code) {
+#define FT_ERRORDEF(e, v, s) \
+  case v:                    \
+    return s;
+#define FT_ERROR_END_LIST }
+#include FT_ERRORS_H
+  return "unknown error";
+}
+
+}  // namespace
+
 Font::Font(std::string name, std::shared_ptr<const std::string> data, int faceIndex, int fontSize)
     : Asset(std::move(name)), data_(std::move(data)), faceIndex_(faceIndex), fontSize_(fontSize > 0 ? fontSize : 16) {}
 
@@ -44,7 +61,7 @@ std::shared_ptr<Font> Font::FromBytes(std::shared_ptr<const std::string> data, s
   // FreeType reads the bytes in place: data_ keeps them alive as long as the face.
   if (FT_Error e = FT_New_Memory_Face(face->library, reinterpret_cast<const FT_Byte*>(data->data()),
                                       static_cast<FT_Long>(data->size()), faceIndex, &face->face)) {
-    if (error) *error = fmt::format("not a font FreeType can read (error {})", e);
+    if (error) *error = fmt::format("not a font FreeType can read: {} (error {})", FreeTypeErrorText(e), e);
     return nullptr;
   }
   font->family_ = face->face->family_name ? face->face->family_name : "";
@@ -134,16 +151,34 @@ bool Font::RenderGlyph(char32_t ch, int size, GlyphBitmap& out) const {
   if (!SetSize(size)) return false;
   if (FT_Load_Char(face_->face, ch, FT_LOAD_RENDER) != 0) return false;
   FT_GlyphSlot g = face_->face->glyph;
-  const FT_Bitmap& bm = g->bitmap;
-  out.width = static_cast<int>(bm.width);
-  out.height = static_cast<int>(bm.rows);
+  // Outlines render to one byte a pixel; bitmap fonts (BDF, PCF, a TrueType font's embedded
+  // strikes) come as one bit a pixel and colour fonts as BGRA: those are made 8-bit first.
+  const FT_Bitmap* bm = &g->bitmap;
+  FT_Bitmap converted;
+  FT_Bitmap_Init(&converted);
+  struct Release {
+    FT_Library library;
+    FT_Bitmap* bitmap;
+    ~Release() { FT_Bitmap_Done(library, bitmap); }
+  } release{face_->library, &converted};
+  if (bm->pixel_mode != FT_PIXEL_MODE_GRAY) {
+    if (FT_Bitmap_Convert(face_->library, bm, &converted, 1) != 0) return false;
+    bm = &converted;
+  }
+  const int levels = bm->num_grays > 1 ? bm->num_grays - 1 : 1;
+  out.width = static_cast<int>(bm->width);
+  out.height = static_cast<int>(bm->rows);
   out.left = g->bitmap_left;
   out.top = g->bitmap_top;
   out.coverage.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
-  for (int y = 0; y < out.height; ++y)
+  const size_t stride = static_cast<size_t>(bm->pitch < 0 ? -bm->pitch : bm->pitch);
+  for (int y = 0; y < out.height; ++y) {
+    // A negative pitch stores the rows from the bottom up.
+    const unsigned char* row = bm->buffer + stride * static_cast<size_t>(bm->pitch < 0 ? out.height - 1 - y : y);
     for (int x = 0; x < out.width; ++x)
       out.coverage[static_cast<size_t>(y) * static_cast<size_t>(out.width) + static_cast<size_t>(x)] =
-          bm.buffer[y * bm.pitch + x];
+          static_cast<uint8_t>(row[x] * 255 / levels);
+  }
   return true;
 }
 

@@ -23,7 +23,8 @@ class Texture2D : public Asset, public std::enable_shared_from_this<Texture2D> {
 
   // A transparent black texture of that size (negative sizes count as 0).
   Texture2D(int width, int height, std::string name = {});
-  // Decodes a picture file's bytes (PNG, JPEG...). Null, with the reason, when it is none.
+  // Decodes a picture file's bytes (PNG, JPEG...). Null, with the reason, when it is none or
+  // its header claims more than the shell takes (kMaxImageSide, kMaxImageBytes of io/image.h).
   static std::shared_ptr<Texture2D> FromImageBytes(std::string_view bytes, std::string name, std::string* error);
 
   int width() const { return width_; }
@@ -37,9 +38,9 @@ class Texture2D : public Asset, public std::enable_shared_from_this<Texture2D> {
   // Grows with every change of size or pixels; the renderer re-uploads when it moves.
   uint64_t revision() const { return revision_; }
 
-  // Replaces size and pixels with the decoded picture. False when the bytes are not a
-  // picture; the texture is unchanged then.
-  bool LoadImage(std::string_view bytes);
+  // Replaces size and pixels with the decoded picture. False (the reason in `error`) when the
+  // bytes are not a picture or one too large; the texture is unchanged then.
+  bool LoadImage(std::string_view bytes, std::string* error = nullptr);
   void Resize(int width, int height);
 
   glm::vec4 GetPixel(int x, int y) const;  // 0..1 per channel; outside: clamped to the edge

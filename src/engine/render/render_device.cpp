@@ -8,6 +8,7 @@
 
 #include "engine/content/texture2d.h"
 #include "engine/core/log.h"
+#include "engine/io/image.h"
 #include "engine/render/screen_capture.h"
 
 namespace engine {
@@ -20,8 +21,9 @@ namespace {
 // texture changed on another thread (a loader's) never reaches into them.
 thread_local std::vector<RenderDevice*> keepingDevices;
 
-// Renderers that report no limit still get one: a texture this large is a content fault.
-constexpr int kTextureSizeCap = 8192;
+// Renderers that report no limit still get one: a texture this large is a content fault
+// (the picture decoder refuses larger files before decoding them).
+constexpr int kTextureSizeCap = kMaxImageSide;
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
