@@ -141,7 +141,7 @@ TEST_F(ContentTypes, FontsMeasureAndCopiesAreDistinct) {
   ASSERT_TRUE(copy);
   EXPECT_NE(copy.get(), font.get());
   EXPECT_NE(copy->GetInstanceId(), font->GetInstanceId());
-  EXPECT_EQ(copy->data(), font->data()) << "copies share the file bytes";
+  EXPECT_EQ(copy->bytes(), font->bytes()) << "copies share the file bytes";
   EXPECT_FALSE(copy->GetCharacterInfo(U'A', missing, 20)) << "each copy has its own cache";
 
   EXPECT_FALSE(Font::FromBytes(std::make_shared<const std::string>("junk"), "bad", 20, &error));

@@ -8,10 +8,12 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.h"
+#include "engine/io/byte_source.h"
 #include "engine/io/path_text.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 namespace engine {
 
@@ -40,26 +42,29 @@ const char* FreeTypeErrorText(FT_Error code) {
 
 }  // namespace
 
-Font::Font(std::string name, std::shared_ptr<const std::string> data, int faceIndex, int fontSize)
-    : Asset(std::move(name)), data_(std::move(data)), faceIndex_(faceIndex), fontSize_(fontSize > 0 ? fontSize : 16) {}
+Font::Font(std::string name, std::shared_ptr<const ByteSource> bytes, int faceIndex, int fontSize)
+    : Asset(std::move(name)),
+      bytes_(std::move(bytes)),
+      faceIndex_(faceIndex),
+      fontSize_(fontSize > 0 ? fontSize : 16) {}
 
 Font::~Font() = default;
 
 bool Font::OpenFace(std::string* error) {
+  const std::string_view bytes = bytes_->Contiguous();
+  if (bytes.empty()) {
+    if (error) *error = "font data is empty";
+    return false;
+  }
   auto face = std::make_unique<Face>();
   if (FT_Error e = FT_Init_FreeType(&face->library)) {
     if (error) *error = fmt::format("FreeType could not start (error {})", e);
     return false;
   }
-  // From memory FreeType reads the bytes in place: data_ keeps them alive as long as the face.
-  FT_Error e = data_ ? FT_New_Memory_Face(face->library, reinterpret_cast<const FT_Byte*>(data_->data()),
-                                          static_cast<FT_Long>(data_->size()), faceIndex_, &face->face)
-                     : FT_New_Face(face->library, path_.c_str(), faceIndex_, &face->face);
-  if (e) {
-    if (error)
-      *error = !data_ && e == FT_Err_Cannot_Open_Resource
-                   ? std::string("cannot read the file")
-                   : fmt::format("not a font FreeType can read: {} (error {})", FreeTypeErrorText(e), e);
+  // FreeType reads the bytes in place: bytes_ keeps them alive as long as the face.
+  if (FT_Error e = FT_New_Memory_Face(face->library, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                                      static_cast<FT_Long>(bytes.size()), faceIndex_, &face->face)) {
+    if (error) *error = fmt::format("not a font FreeType can read: {} (error {})", FreeTypeErrorText(e), e);
     return false;
   }
   family_ = face->face->family_name ? face->face->family_name : "";
@@ -67,14 +72,41 @@ bool Font::OpenFace(std::string* error) {
   return true;
 }
 
-std::shared_ptr<Font> Font::FromBytes(std::shared_ptr<const std::string> data, std::string name, int fontSize,
-                                      std::string* error, int faceIndex) {
-  if (!data || data->empty()) {
+std::shared_ptr<Font> Font::FromSource(std::shared_ptr<const ByteSource> bytes, std::string name, int fontSize,
+                                       std::string* error, int faceIndex) {
+  if (!bytes || bytes->size() == 0) {
     if (error) *error = "font data is empty";
     return nullptr;
   }
-  std::shared_ptr<Font> font(new Font(std::move(name), std::move(data), faceIndex, fontSize));
+  if (bytes->Contiguous().empty()) {
+    std::string whole(static_cast<size_t>(bytes->size()), '\0');
+    if (bytes->ReadAt(0, whole.data(), whole.size()) != static_cast<int64_t>(whole.size())) {
+      if (error) *error = "cannot read the font from " + bytes->Describe();
+      return nullptr;
+    }
+    bytes = MemoryBytes(std::move(whole));
+  }
+  std::shared_ptr<Font> font(new Font(std::move(name), std::move(bytes), faceIndex, fontSize));
   return font->OpenFace(error) ? font : nullptr;
+}
+
+std::shared_ptr<Font> Font::FromBytes(std::shared_ptr<const std::string> data, std::string name, int fontSize,
+                                      std::string* error, int faceIndex) {
+  // The bytes viewed where they are, kept alive by the view.
+  class Shared : public ByteSource {
+   public:
+    explicit Shared(std::shared_ptr<const std::string> d) : data_(std::move(d)), view_(ViewBytes(*data_)) {}
+    uint64_t size() const override { return data_->size(); }
+    int64_t ReadAt(uint64_t offset, void* out, size_t n) const override { return view_->ReadAt(offset, out, n); }
+    std::string Describe() const override { return "(memory)"; }
+    std::string_view Contiguous() const override { return *data_; }
+
+   private:
+    std::shared_ptr<const std::string> data_;
+    std::shared_ptr<const ByteSource> view_;
+  };
+  if (!data) return FromSource(nullptr, std::move(name), fontSize, error, faceIndex);
+  return FromSource(std::make_shared<Shared>(std::move(data)), std::move(name), fontSize, error, faceIndex);
 }
 
 std::shared_ptr<Font> Font::FromFile(const std::string& path, std::string name, int fontSize, std::string* error,
@@ -83,9 +115,14 @@ std::shared_ptr<Font> Font::FromFile(const std::string& path, std::string name, 
     if (error) *error = ZeroBytePathMessage("open", path);
     return nullptr;
   }
-  std::shared_ptr<Font> font(new Font(std::move(name), nullptr, faceIndex, fontSize));
-  font->path_ = path;
-  return font->OpenFace(error) ? font : nullptr;
+  std::error_code ec;
+  const uint64_t size = std::filesystem::is_regular_file(path, ec) ? std::filesystem::file_size(path, ec) : 0;
+  if (ec || size == 0) {
+    if (error) *error = "cannot read the file";
+    return nullptr;
+  }
+  auto bytes = MapFileBytes(path, 0, size, error);
+  return bytes ? FromSource(std::move(bytes), std::move(name), fontSize, error, faceIndex) : nullptr;
 }
 
 std::shared_ptr<Font> Font::Default() {
@@ -101,10 +138,7 @@ std::shared_ptr<Font> Font::Default() {
   return font;
 }
 
-std::shared_ptr<Font> Font::Copy() const {
-  return data_ ? FromBytes(data_, GetName(), fontSize_, nullptr, faceIndex_)
-               : FromFile(path_, GetName(), fontSize_, nullptr, faceIndex_);
-}
+std::shared_ptr<Font> Font::Copy() const { return FromSource(bytes_, GetName(), fontSize_, nullptr, faceIndex_); }
 
 bool Font::SetSize(int size) const {
   if (!face_) return false;

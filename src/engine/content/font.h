@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class ByteSource;
+
 enum class FontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
 
 struct CharacterInfo {
@@ -40,8 +42,13 @@ class Font : public Asset {
   // when FreeType cannot read them.
   static std::shared_ptr<Font> FromBytes(std::shared_ptr<const std::string> data, std::string name, int fontSize,
                                          std::string* error, int faceIndex = 0);
-  // Opens a font file where it lies: FreeType maps it, so only the parts a text uses (its
-  // tables, the outlines of its glyphs) are ever read, never the whole file.
+  // The same over bytes that lie in memory, mapped from a file or a bundle entry stored as it
+  // is: FreeType reads them in place, so only the parts a text uses (its tables, the outlines
+  // of its glyphs) ever come from the disk. Bytes that can only be read piece by piece are
+  // read whole first.
+  static std::shared_ptr<Font> FromSource(std::shared_ptr<const ByteSource> bytes, std::string name, int fontSize,
+                                          std::string* error, int faceIndex = 0);
+  // A font file where it lies, mapped.
   static std::shared_ptr<Font> FromFile(const std::string& path, std::string name, int fontSize, std::string* error,
                                         int faceIndex = 0);
   ~Font() override;
@@ -51,7 +58,7 @@ class Font : public Asset {
   // in the log) when it cannot be read.
   static std::shared_ptr<Font> Default();
 
-  // A distinct font object over the same file bytes (or file), with a cache of its own.
+  // A distinct font object over the same file bytes, with a cache of its own.
   std::shared_ptr<Font> Copy() const;
 
   int fontSize() const { return fontSize_; }  // the size the font was imported at
@@ -71,22 +78,21 @@ class Font : public Asset {
     return Measure(ch, size > 0 ? size : fontSize_, style, out);
   }
 
-  // The bytes of a font made from bytes (null for one opened from a file).
-  const std::shared_ptr<const std::string>& data() const { return data_; }
+  // The font file's bytes.
+  const std::shared_ptr<const ByteSource>& bytes() const { return bytes_; }
 
   // UTF-8 to code points; malformed bytes become U+FFFD.
   static std::u32string DecodeUtf8(std::string_view utf8);
 
  private:
   struct Face;
-  Font(std::string name, std::shared_ptr<const std::string> data, int faceIndex, int fontSize);
-  // Opens the face (from data_, else path_); false with the reason.
+  Font(std::string name, std::shared_ptr<const ByteSource> bytes, int faceIndex, int fontSize);
+  // Opens the face over bytes_; false with the reason.
   bool OpenFace(std::string* error);
   bool SetSize(int size) const;
   bool Measure(char32_t ch, int size, FontStyle style, CharacterInfo& out) const;
 
-  std::shared_ptr<const std::string> data_;
-  std::string path_;
+  std::shared_ptr<const ByteSource> bytes_;  // in memory (Contiguous) as long as the face
   int faceIndex_ = 0;
   int fontSize_ = 16;
   std::string family_;
