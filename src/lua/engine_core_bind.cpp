@@ -12,6 +12,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/core/asset.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
@@ -288,6 +289,11 @@ void EngineCore(State& s) {
       .Property<&Object::GetName, &Object::SetName>("name")
       .Method<&Object::GetInstanceId>("GetInstanceID")
       .Method<&Object::TypeName>("GetTypeName");
+  Class<engine::Asset>(s, "Asset").Base<Object>("Object");
+  Class<engine::TextAsset>(s, "TextAsset")
+      .Base<engine::Asset>("Asset")
+      .Property<&engine::TextAsset::text>("text")
+      .Property<&engine::TextAsset::bytes>("bytes");
 
   using V2 = glm::vec2;
   using V3 = glm::vec3;

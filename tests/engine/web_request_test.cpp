@@ -424,7 +424,8 @@ TEST_F(WebRequestTest, ATrickleEndsAtTheRateFloor) {
              !req->WaitFinished(std::chrono::milliseconds(1)))
         ASSERT_LT(std::chrono::steady_clock::now(), limit);
       if (c.failsAt == 0 || second + 1 < c.failsAt) {
-        EXPECT_FALSE(req->IsError()) << "second " << second << ": " << req->Error();
+        // (Its results are read only once it says it finished.)
+        EXPECT_FALSE(req->WaitFinished(std::chrono::milliseconds(0)) && req->IsError()) << "second " << second;
       } else {
         // The floor is judged once the window is over: the transfer thread looks a few
         // times a second.
