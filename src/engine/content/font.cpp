@@ -8,11 +8,12 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.h"
+#include "engine/io/byte_source.h"
+#include "engine/io/path_text.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 
 namespace engine {
 
@@ -41,32 +42,87 @@ const char* FreeTypeErrorText(FT_Error code) {
 
 }  // namespace
 
-Font::Font(std::string name, std::shared_ptr<const std::string> data, int faceIndex, int fontSize)
-    : Asset(std::move(name)), data_(std::move(data)), faceIndex_(faceIndex), fontSize_(fontSize > 0 ? fontSize : 16) {}
+Font::Font(std::string name, std::shared_ptr<const ByteSource> bytes, int faceIndex, int fontSize)
+    : Asset(std::move(name)),
+      bytes_(std::move(bytes)),
+      faceIndex_(faceIndex),
+      fontSize_(fontSize > 0 ? fontSize : 16) {}
 
 Font::~Font() = default;
 
-std::shared_ptr<Font> Font::FromBytes(std::shared_ptr<const std::string> data, std::string name, int fontSize,
-                                      std::string* error, int faceIndex) {
-  if (!data || data->empty()) {
+bool Font::OpenFace(std::string* error) {
+  const std::string_view bytes = bytes_->Contiguous();
+  if (bytes.empty()) {
     if (error) *error = "font data is empty";
-    return nullptr;
+    return false;
   }
-  std::shared_ptr<Font> font(new Font(std::move(name), data, faceIndex, fontSize));
   auto face = std::make_unique<Face>();
   if (FT_Error e = FT_Init_FreeType(&face->library)) {
     if (error) *error = fmt::format("FreeType could not start (error {})", e);
-    return nullptr;
+    return false;
   }
-  // FreeType reads the bytes in place: data_ keeps them alive as long as the face.
-  if (FT_Error e = FT_New_Memory_Face(face->library, reinterpret_cast<const FT_Byte*>(data->data()),
-                                      static_cast<FT_Long>(data->size()), faceIndex, &face->face)) {
+  // FreeType reads the bytes in place: bytes_ keeps them alive as long as the face.
+  if (FT_Error e = FT_New_Memory_Face(face->library, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                                      static_cast<FT_Long>(bytes.size()), faceIndex_, &face->face)) {
     if (error) *error = fmt::format("not a font FreeType can read: {} (error {})", FreeTypeErrorText(e), e);
+    return false;
+  }
+  family_ = face->face->family_name ? face->face->family_name : "";
+  face_ = std::move(face);
+  return true;
+}
+
+std::shared_ptr<Font> Font::FromSource(std::shared_ptr<const ByteSource> bytes, std::string name, int fontSize,
+                                       std::string* error, int faceIndex) {
+  if (!bytes || bytes->size() == 0) {
+    if (error) *error = "font data is empty";
     return nullptr;
   }
-  font->family_ = face->face->family_name ? face->face->family_name : "";
-  font->face_ = std::move(face);
-  return font;
+  if (bytes->Contiguous().empty()) {
+    std::string whole(static_cast<size_t>(bytes->size()), '\0');
+    if (bytes->ReadAt(0, whole.data(), whole.size()) != static_cast<int64_t>(whole.size())) {
+      if (error) *error = "cannot read the font from " + bytes->Describe();
+      return nullptr;
+    }
+    bytes = MemoryBytes(std::move(whole));
+  }
+  std::shared_ptr<Font> font(new Font(std::move(name), std::move(bytes), faceIndex, fontSize));
+  return font->OpenFace(error) ? font : nullptr;
+}
+
+std::shared_ptr<Font> Font::FromBytes(std::shared_ptr<const std::string> data, std::string name, int fontSize,
+                                      std::string* error, int faceIndex) {
+  // The bytes viewed where they are, kept alive by the view.
+  class Shared : public ByteSource {
+   public:
+    explicit Shared(std::shared_ptr<const std::string> d) : data_(std::move(d)), view_(ViewBytes(*data_)) {}
+    uint64_t size() const override { return data_->size(); }
+    int64_t ReadAt(uint64_t offset, void* out, size_t n) const override { return view_->ReadAt(offset, out, n); }
+    std::string Describe() const override { return "(memory)"; }
+    std::string_view Contiguous() const override { return *data_; }
+
+   private:
+    std::shared_ptr<const std::string> data_;
+    std::shared_ptr<const ByteSource> view_;
+  };
+  if (!data) return FromSource(nullptr, std::move(name), fontSize, error, faceIndex);
+  return FromSource(std::make_shared<Shared>(std::move(data)), std::move(name), fontSize, error, faceIndex);
+}
+
+std::shared_ptr<Font> Font::FromFile(const std::string& path, std::string name, int fontSize, std::string* error,
+                                     int faceIndex) {
+  if (HasZeroByte(path)) {
+    if (error) *error = ZeroBytePathMessage("open", path);
+    return nullptr;
+  }
+  std::error_code ec;
+  const uint64_t size = std::filesystem::is_regular_file(path, ec) ? std::filesystem::file_size(path, ec) : 0;
+  if (ec || size == 0) {
+    if (error) *error = "cannot read the file";
+    return nullptr;
+  }
+  auto bytes = MapFileBytes(path, 0, size, error);
+  return bytes ? FromSource(std::move(bytes), std::move(name), fontSize, error, faceIndex) : nullptr;
 }
 
 std::shared_ptr<Font> Font::Default() {
@@ -76,20 +132,13 @@ std::shared_ptr<Font> Font::Default() {
   tried = true;
   const char* env = std::getenv("COVE_DEFAULT_FONT");
   const std::string path = env && *env ? env : "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
-  std::ifstream in(path, std::ios::binary);
-  std::string error = "cannot read the file";
-  if (in) {
-    auto bytes = std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    font = FromBytes(bytes, "Default", 16, &error);
-  }
+  std::string error;
+  font = FromFile(path, "Default", 16, &error);
   if (!font) Log::Warningf("font: no default font from {}: {}", path, error);
   return font;
 }
 
-std::shared_ptr<Font> Font::Copy() const {
-  auto copy = FromBytes(data_, GetName(), fontSize_, nullptr, faceIndex_);
-  return copy;
-}
+std::shared_ptr<Font> Font::Copy() const { return FromSource(bytes_, GetName(), fontSize_, nullptr, faceIndex_); }
 
 bool Font::SetSize(int size) const {
   if (!face_) return false;

@@ -125,7 +125,7 @@ bool GlyphAtlas::Place(Glyph& g, char32_t ch, int size, FontStyle style) {
     Place(g, ch, size, style);
     return false;
   }
-  std::vector<uint8_t>& px = texture_->mutablePixels();
+  ZeroedBytes& px = texture_->mutablePixels();
   for (int row = 0; row < bm.height; ++row) {
     // Atlas rows count from the top; the texture keeps its bottom row first.
     uint8_t* dst =
@@ -172,11 +172,11 @@ bool GlyphAtlas::Reserve(int w, int h, int& x, int& y) {
 
 void GlyphAtlas::Grow() {
   const int oldW = width_, oldH = height_;
-  std::vector<uint8_t> old = texture_->pixels();
+  ZeroedBytes old = texture_->pixels();
   width_ *= 2;
   height_ *= 2;
   texture_->Resize(width_, height_);
-  std::vector<uint8_t>& px = texture_->mutablePixels();
+  ZeroedBytes& px = texture_->mutablePixels();
   // Same place from the top-left: the old rows go to the top of the taller texture.
   for (int row = 0; row < oldH; ++row)
     std::memcpy(px.data() + (static_cast<size_t>(height_ - 1 - row) * static_cast<size_t>(width_)) * 4,
