@@ -201,16 +201,13 @@ void RegisterComponentTypes() {
   Tessel::RegisterUiWidgets();
   Tessel::RegisterMatchComponents();
   auto& registry = engine::ComponentRegistry::Get();
-  registry.Register<Tessel::UILoading>("UILoading");
+  registry.Register<Tessel::UILoading>();
   // Pooled copies: their timed return and the name of the pool they came from.
-  registry.Register<delayDestroy>("delayDestroy")
-      .Field<&delayDestroy::duration>("duration")
-      .Field<&delayDestroy::cachName>("cachName")
-      .Field<&delayDestroy::needDes>("needDes");
-  registry.Register<Tessel::ResName>("ResName").Field<&Tessel::ResName::resName>("resName");
+  registry.Register<delayDestroy>();
+  registry.Register<Tessel::ResName>();
   // The loader without bundles: start-up never adds it, so a script that runs without
   // bundles adds it itself and makes it the current loader.
-  registry.Register<KvLoadResources>("KvLoadResources");
+  registry.Register<KvLoadResources>();
 }
 
 void BuildStartScene(engine::Engine& engine, bool showFps) {

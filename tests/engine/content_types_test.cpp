@@ -103,6 +103,13 @@ TEST_F(ContentTypes, TexturesDecodeBottomRowFirstAndSpritesStayInside) {
   EXPECT_EQ(sized.width(), 3) << "loading a picture resizes the texture to it";
   EXPECT_FALSE(sized.LoadImage("garbage"));
   EXPECT_EQ(sized.height(), 5) << "a failed load leaves the texture unchanged";
+  // Made and resized zeroed (large ones without writing a byte), whatever was there before.
+  Texture2D big(400, 400);
+  EXPECT_EQ(big.GetPixel(399, 399), glm::vec4(0.0f));
+  big.SetPixel(10, 10, {1, 1, 1, 1});
+  big.Resize(300, 300);
+  big.Resize(400, 400);
+  EXPECT_EQ(big.GetPixel(10, 10), glm::vec4(0.0f)) << "a resize starts from transparent black";
 
   auto round = Texture2D::FromImageBytes(tex->EncodeToPNG(), "again", nullptr);
   ASSERT_TRUE(round);
@@ -134,10 +141,23 @@ TEST_F(ContentTypes, FontsMeasureAndCopiesAreDistinct) {
   ASSERT_TRUE(copy);
   EXPECT_NE(copy.get(), font.get());
   EXPECT_NE(copy->GetInstanceId(), font->GetInstanceId());
-  EXPECT_EQ(copy->data(), font->data()) << "copies share the file bytes";
+  EXPECT_EQ(copy->bytes(), font->bytes()) << "copies share the file bytes";
   EXPECT_FALSE(copy->GetCharacterInfo(U'A', missing, 20)) << "each copy has its own cache";
 
   EXPECT_FALSE(Font::FromBytes(std::make_shared<const std::string>("junk"), "bad", 20, &error));
+
+  // Opened where the file lies: the same glyphs, and copies open the same file.
+  auto mapped = Font::FromFile(kFont, "msyh", 20, &error);
+  ASSERT_TRUE(mapped) << error;
+  mapped->RequestCharactersInTexture("A中", 20);
+  CharacterInfo mappedZh;
+  ASSERT_TRUE(mapped->Copy()->MeasureCharacter(U'中', 20, FontStyle::Normal, mappedZh));
+  EXPECT_EQ(mappedZh.advance, zh.advance);
+  EXPECT_EQ(mappedZh.maxY, zh.maxY);
+  EXPECT_EQ(mapped->familyName(), font->familyName());
+  EXPECT_FALSE(Font::FromFile("/nonexistent/font.ttf", "none", 20, &error));
+  EXPECT_EQ(error, "cannot read the file");
+  EXPECT_FALSE(Font::FromFile(testing_support::TempDir().str(), "folder", 20, &error)) << "a folder is no font";
 }
 
 // A bitmap font (here BDF) draws one bit a pixel: its glyphs come out as full coverage or

@@ -252,6 +252,7 @@ class UpdateDriver : public ::testing::Test {
   // process's transfer thread after its engine is gone, removing their partial files as they
   // go: a removal that meets one vanishing is tried again.
   void RemoveData() {
+    game_.reset();  // before its engine: it takes its frame hooks out of it
     engine_.reset();
     std::error_code ec;
     for (int tries = 0; tries < 1000 && (fs::remove_all(dir.path() / "data", ec), ec); ++tries) {

@@ -21,7 +21,7 @@ std::shared_ptr<Texture2D> Texture2D::FromImageBytes(std::string_view bytes, std
 }
 
 bool Texture2D::LoadImage(std::string_view bytes, std::string* error) {
-  std::vector<uint8_t> pixels;
+  ZeroedBytes pixels;
   int w = 0, h = 0;
   if (!DecodeImagePixels(bytes, true, pixels, w, h, error)) return false;
   Changing();
@@ -35,7 +35,7 @@ void Texture2D::Resize(int width, int height) {
   Changing();
   width_ = std::max(0, width);
   height_ = std::max(0, height);
-  pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+  pixels_ = ZeroedBytes(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
 }
 
 glm::vec4 Texture2D::GetPixel(int x, int y) const {

@@ -11,6 +11,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/core/asset.h"
+#include "engine/core/zeroed_bytes.h"
 
 namespace engine {
 
@@ -29,9 +30,11 @@ class Texture2D : public Asset, public std::enable_shared_from_this<Texture2D> {
 
   int width() const { return width_; }
   int height() const { return height_; }
-  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  // Zeroed without being written: a texture made at a size and never drawn into (or loaded
+  // over) maps no memory for it.
+  const ZeroedBytes& pixels() const { return pixels_; }
   // Writers through this reference change the picture: the renderer uploads it again.
-  std::vector<uint8_t>& mutablePixels() {
+  ZeroedBytes& mutablePixels() {
     Changing();
     return pixels_;
   }
@@ -64,7 +67,7 @@ class Texture2D : public Asset, public std::enable_shared_from_this<Texture2D> {
   static inline std::atomic<ChangeHook> changeHook_{nullptr};
   int width_ = 0;
   int height_ = 0;
-  std::vector<uint8_t> pixels_;
+  ZeroedBytes pixels_;
   uint64_t revision_ = 1;
 };
 

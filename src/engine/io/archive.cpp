@@ -4,11 +4,13 @@
 #include "engine/io/files.h"
 #include "engine/io/path_text.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <zip.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-
-#include <zip.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -266,7 +268,86 @@ std::shared_ptr<const ByteSource> ArchiveReader::StoredEntry(std::shared_ptr<con
     return nullptr;
   }
   const uint64_t index = st.index;
+  if (std::optional<uint64_t> at = archive->StoredDataOffset(st)) {
+    if (!archive->bytes_.empty()) {
+      // In the bytes the archive keeps: a view, with the archive kept alive for it.
+      class Kept : public ByteSource {
+       public:
+        Kept(std::shared_ptr<const ArchiveReader> a, std::string_view bytes, std::string what)
+            : archive_(std::move(a)), bytes_(ViewBytes(bytes)), what_(std::move(what)) {}
+        uint64_t size() const override { return bytes_->size(); }
+        int64_t ReadAt(uint64_t offset, void* out, size_t n) const override { return bytes_->ReadAt(offset, out, n); }
+        std::string Describe() const override { return what_; }
+        std::string_view Contiguous() const override { return bytes_->Contiguous(); }
+
+       private:
+        std::shared_ptr<const ArchiveReader> archive_;
+        std::shared_ptr<const ByteSource> bytes_;
+        std::string what_;
+      };
+      std::string_view bytes = std::string_view(archive->bytes_).substr(*at, st.size);
+      return std::make_shared<Kept>(archive, bytes, "'" + name + "' of " + archive->source_);
+    }
+    if (auto mapped = MapFileBytes(archive->source_, *at, st.size)) return mapped;
+  }
   return std::make_shared<StoredEntrySource>(std::move(archive), index, st.size, std::move(name));
+}
+
+bool ArchiveReader::ReadRaw(int fd, uint64_t offset, void* out, size_t n) const {
+  if (!bytes_.empty()) {
+    if (offset > bytes_.size() || bytes_.size() - offset < n) return false;
+    std::memcpy(out, bytes_.data() + offset, n);
+    return true;
+  }
+  return fd >= 0 && ::pread(fd, out, n, static_cast<off_t>(offset)) == static_cast<ssize_t>(n);
+}
+
+std::optional<uint64_t> ArchiveReader::StoredDataOffset(const zip_stat_t& st) const {
+  if (!archiveSize_ || !(st.valid & ZIP_STAT_NAME)) return std::nullopt;
+  const int fd = bytes_.empty() ? ::open(source_.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  if (bytes_.empty() && fd < 0) return std::nullopt;
+  auto le = [](const unsigned char* p, int n) {
+    uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | p[i];
+    return v;
+  };
+  std::optional<uint64_t> found;
+  std::lock_guard lock(mutex_);
+  const zip_int64_t entries = zip_get_num_entries(zip_, 0);
+  // The local headers one after another from the start, each skipped by its packed size
+  // (which the archive's directory gives), until the entry's own.
+  uint64_t at = 0;
+  for (zip_int64_t i = 0; i < entries && !found; ++i) {
+    unsigned char h[30];
+    if (!ReadRaw(fd, at, h, sizeof h) || le(h, 4) != 0x04034b50) break;
+    const uint64_t nameLength = le(h + 26, 2), extraLength = le(h + 28, 2), flags = le(h + 6, 2);
+    std::string headerName(nameLength, '\0');
+    if (!ReadRaw(fd, at + 30, headerName.data(), headerName.size())) break;
+    const uint64_t data = at + 30 + nameLength + extraLength;
+    if (headerName == st.name) {
+      if (le(h + 8, 2) == ZIP_CM_STORE && data <= archiveSize_ && archiveSize_ - data >= st.size) found = data;
+      break;
+    }
+    zip_stat_t other;
+    zip_stat_init(&other);
+    // A data descriptor after the bytes (flag 3) would need reading: not for certain, then.
+    if ((flags & 8) || zip_stat(zip_, headerName.c_str(), ZIP_FL_ENC_RAW, &other) != 0 ||
+        !(other.valid & ZIP_STAT_COMP_SIZE))
+      break;
+    at = data + other.comp_size;
+  }
+  // The bytes found must be the ones libzip reads for the entry.
+  if (found && st.size > 0) {
+    unsigned char mine[64], theirs[64];
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof mine, st.size));
+    zip_file_t* f = zip_fopen_index(zip_, st.index, ZIP_FL_COMPRESSED);
+    const bool same = f && zip_fread(f, theirs, n) == static_cast<zip_int64_t>(n) && ReadRaw(fd, *found, mine, n) &&
+                      std::memcmp(mine, theirs, n) == 0;
+    if (f) zip_fclose(f);
+    if (!same) found.reset();
+  }
+  if (fd >= 0) ::close(fd);
+  return found;
 }
 
 // The raw bytes of a stored entry are its contents; reading them raw also skips the CRC

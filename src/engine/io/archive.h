@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,8 +45,10 @@ class ArchiveReader {
   bool Read(std::string_view entry, std::string& out, std::string* error = nullptr) const;
   std::vector<std::string> EntryNames() const;
   // An entry stored without compression, read in place at any offset (a sound that streams
-  // as it plays); it keeps the archive open while it lives. Null, with the reason, when the
-  // entry is missing, compressed or encrypted, or declares sizes the archive cannot hold.
+  // as it plays, a font): mapped from the archive's file (or viewed in the bytes it keeps), so
+  // only what is read comes from the disk, else read through the archive, which it then keeps
+  // open. Null, with the reason, when the entry is missing, compressed or encrypted, or
+  // declares sizes the archive cannot hold.
   static std::shared_ptr<const ByteSource> StoredEntry(std::shared_ptr<const ArchiveReader> archive,
                                                        std::string_view entry, std::string* error = nullptr);
   const std::string& source() const { return source_; }  // path, or "(memory)"
@@ -62,6 +65,11 @@ class ArchiveReader {
   std::string CheckEntry(const struct zip_stat& st) const;
   static std::string Inflate(struct zip_file* f, const struct zip_stat& st, std::string& out);
   int64_t ReadStoredAt(uint64_t index, uint64_t offset, void* out, size_t n) const;
+  // Where a stored entry's bytes begin in the archive, from the local headers (which libzip
+  // does not tell); nullopt when they cannot be found for certain.
+  std::optional<uint64_t> StoredDataOffset(const struct zip_stat& st) const;
+  // `n` bytes of the archive itself (its file, or the bytes it keeps) from `offset`.
+  bool ReadRaw(int fd, uint64_t offset, void* out, size_t n) const;
   friend class StoredEntrySource;
   struct zip* zip_ = nullptr;
   std::string bytes_;  // the archive itself, when read from memory

@@ -64,7 +64,7 @@ std::string CheckImageHeader(std::string_view bytes, int& width, int& height) {
   return CheckSize(width, height);
 }
 
-bool DecodeImagePixels(std::string_view bytes, bool bottomUp, std::vector<uint8_t>& pixels, int& width, int& height,
+bool DecodeImagePixels(std::string_view bytes, bool bottomUp, ZeroedBytes& pixels, int& width, int& height,
                        std::string* error) {
   int w = 0, h = 0, channels = 0;
   if (std::string why = CheckImageHeader(bytes, w, h); !why.empty()) {

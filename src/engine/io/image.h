@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/zeroed_bytes.h"
+
 namespace engine {
 
 // The renderer's largest texture side (a window's renderer may allow less, never more).
@@ -25,7 +27,7 @@ inline constexpr uint64_t kMaxImageBytes = uint64_t{128} << 20;
 struct RgbaImage {
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> rgba;  // width * height * 4 bytes, rows top to bottom
+  ZeroedBytes rgba;  // width * height * 4 bytes, rows top to bottom
 };
 
 // Reads the header only: the picture's size, and whether the shell takes it. Empty when it
@@ -37,7 +39,7 @@ std::string CheckImageHeader(std::string_view bytes, int& width, int& height);
 // `pixels` (width * height * 4 bytes; rows from the top, or from the bottom with `bottomUp`).
 // False (and the reason in `error`) when the bytes are no picture or too large; `pixels`,
 // `width` and `height` are left untouched then.
-bool DecodeImagePixels(std::string_view bytes, bool bottomUp, std::vector<uint8_t>& pixels, int& width, int& height,
+bool DecodeImagePixels(std::string_view bytes, bool bottomUp, ZeroedBytes& pixels, int& width, int& height,
                        std::string* error = nullptr);
 // The same into an image, rows from the top; `out` is left untouched on failure.
 bool DecodeImage(std::string_view bytes, RgbaImage& out, std::string* error = nullptr);

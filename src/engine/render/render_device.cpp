@@ -41,6 +41,7 @@ int MaxTextureSize(SDL_Renderer* r) {
 std::unique_ptr<RenderDevice> RenderDevice::CreateSoftware(FrameBuffer& target, std::string* /*error*/) {
   std::unique_ptr<RenderDevice> d(new RenderDevice());
   d->software_ = true;
+  d->target_ = &target;
   d->targetPixels_ = target.rgba.data();
   d->width_ = target.width;
   d->height_ = target.height;
@@ -105,6 +106,7 @@ void RenderDevice::BeginFrame() {
     else
       FinishDraws();
     frameEnded_ = false;
+    cleared_ = true;  // by the Clear below
     raster_.SetClip(nullptr);
   } else {
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -162,7 +164,7 @@ RenderDevice::TextureSlot* RenderDevice::Upload(const std::shared_ptr<Texture2D>
   if (slot.revision == tex->revision() && (software_ || slot.texture)) return &slot;
   slot.revision = tex->revision();
   // Opaque textures are copied rather than blended; the scan stops at the first clear texel.
-  const std::vector<uint8_t>& px = tex->pixels();
+  const ZeroedBytes& px = tex->pixels();
   slot.opaque = true;
   for (size_t i = 0; i + 3 < px.size() && slot.opaque; i += 4) slot.opaque = px[i + 3] == 255;
   if (software_) return &slot;  // the rasteriser samples the asset's own pixels
@@ -335,12 +337,19 @@ void RenderDevice::Draw(const std::shared_ptr<Texture2D>& texture, const DrawVer
 }
 
 void RenderDevice::FinishDraws() {
+  if (raster_.pending() && target_) {
+    // Draws over a blank buffer: the whole of it, when they start with a clear of it; else
+    // the black it stands for goes down first.
+    if (!cleared_) target_->Settle();
+    target_->blank = false;
+  }
   raster_.Finish();
   DropDraws();
 }
 
 void RenderDevice::DropDraws() {
   raster_.Discard();
+  cleared_ = false;
   for (const auto& tex : held_) {
     auto it = textures_.find(tex.get());
     if (it != textures_.end()) it->second.held = false;
