@@ -33,7 +33,7 @@ std::shared_ptr<engine::AssetBundle> ResourceManager::LoadBundle(const std::stri
     open_.erase(it);  // unloaded meanwhile: open the file again
   }
   std::string error;
-  auto bundle = engine::AssetBundle::LoadFromFile(path, &error);
+  auto bundle = bundle_files::OpenBundle(path, &error);
   if (!bundle) {
     engine::Log::Errorf("ResourceManager.LoadBundle: {}: {}", path, error);
     return nullptr;

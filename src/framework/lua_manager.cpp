@@ -57,38 +57,52 @@ const std::vector<std::string>& LuaManager::ScriptBundleNames() {
   return names;
 }
 
+namespace {
+
+// A script bundle: the scrambled file, unscrambled beside it as "<name>.bytes" and opened.
+// Null, with the reason logged, when a step fails.
+std::shared_ptr<engine::AssetBundle> OpenScriptBundle(const std::string& file, const std::string& unpacked) {
+  std::string bytes, error;
+  if (!engine::ReadFile(file, bytes, &error)) {
+    engine::Log::Errorf("LuaManager: cannot read script bundle {} ({})", file, error);
+    return nullptr;
+  }
+  try {
+    EncryptUtil::packXor(bytes, nullptr);
+  } catch (const std::exception& e) {
+    engine::Log::Errorf("LuaManager: cannot unscramble script bundle {}: {}", file, e.what());
+    return nullptr;
+  }
+  if (!engine::WriteFileAtomic(unpacked, bytes, &error)) {
+    engine::Log::Errorf("LuaManager: cannot write {}: {}", unpacked, error);
+    return nullptr;
+  }
+  auto bundle = engine::AssetBundle::LoadFromFile(unpacked, &error);
+  if (!bundle) {
+    // Unscrambled with a key other than the packer's, a sound bundle reads as noise.
+    engine::Log::Errorf(
+        "LuaManager: skipped broken script bundle {}: {} (was it packed with another script-bundle key? see "
+        "COVE_PASSWORD)",
+        file, error);
+  }
+  return bundle;
+}
+
+}  // namespace
+
 void LuaManager::OpenScriptBundles() {
   const std::string dir = Util::DataPath() + "lua/";
   for (const std::string& name : ScriptBundleNames()) {
     const std::string file = dir + name + AppConst::ExtName;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) continue;
-    std::string bytes, error;
-    if (!engine::ReadFile(file, bytes, &error)) {
-      engine::Log::Errorf("LuaManager: cannot read script bundle {} ({})", file, error);
-      continue;
-    }
-    try {
-      EncryptUtil::packXor(bytes, nullptr);
-    } catch (const std::exception& e) {
-      engine::Log::Errorf("LuaManager: cannot unscramble script bundle {}: {}", file, e.what());
-      continue;
-    }
     const std::string unpacked = dir + name + ".bytes";
-    if (!engine::WriteFileAtomic(unpacked, bytes, &error)) {
-      engine::Log::Errorf("LuaManager: cannot write {}: {}", unpacked, error);
-      continue;
-    }
-    auto bundle = engine::AssetBundle::LoadFromFile(unpacked, &error);
-    if (!bundle) {
-      // Unscrambled with a key other than the packer's, a sound bundle reads as noise.
-      engine::Log::Errorf(
-          "LuaManager: skipped broken script bundle {}: {} (was it packed with another script-bundle key? see "
-          "COVE_PASSWORD)",
-          file, error);
-      continue;
-    }
-    searcher_.AddBundle(engine::AsciiLower(name), std::move(bundle));
+    auto bundle = OpenScriptBundle(file, unpacked);
+    // A broken copy in the data directory is checked against the stored manifest and mended.
+    if (!bundle)
+      if (const std::string mended = RepairBrokenFile(file); !mended.empty())
+        bundle = OpenScriptBundle(mended, unpacked);
+    if (bundle) searcher_.AddBundle(engine::AsciiLower(name), std::move(bundle));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/describe.h"
 #include "engine/core/message.h"
@@ -63,6 +64,11 @@ class Component : public Object {
   virtual void OnApplicationFocus(bool focus) {}
   virtual void OnApplicationPause(bool pause) {}
   virtual void OnApplicationQuit() {}
+
+  // After a template set this component's fields: one note for each value it will not use
+  // as given ("'duration' -2 is taken as 0"). The template logs them once, naming itself, so
+  // content with an absurd value does not pass unseen; the default has none.
+  virtual void NoteUnusableValues(std::vector<std::string>& /*notes*/) const {}
 
  private:
   friend class SceneObject;

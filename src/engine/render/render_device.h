@@ -99,13 +99,20 @@ class RenderDevice {
   void DropDraws();
   // Before a texture changes: the draws of it kept so far are put down first.
   static void BeforeTextureChange(const Texture2D& texture);
+  // On and off this thread's list of devices keeping draws.
+  void Keep();
+  void Unkeep();
 
   SDL_Renderer* renderer_ = nullptr;
   bool software_ = false;  // headless: the rasteriser draws into the frame buffer itself
   bool putDownOnRead_ = false;
-  bool frameEnded_ = false;  // what is kept is a whole frame (EndFrame came), not part of one
+  FrameBuffer* target_ = nullptr;  // software: what it draws into
+  bool cleared_ = false;           // what is kept starts with a clear of the whole target
+  bool frameEnded_ = false;        // what is kept is a whole frame (EndFrame came), not part of one
   BandedRaster raster_;
   std::vector<std::shared_ptr<Texture2D>> held_;  // textures of the kept draws, alive until put down
+  bool kept_ = false;                             // on the list of devices keeping draws
+  RenderDevice* nextKept_ = nullptr;              // the next device on that list
   const uint8_t* targetPixels_ = nullptr;
   SDL_Window* window_ = nullptr;
   SDL_Texture* frame_ = nullptr;  // window: what the frame is drawn into
