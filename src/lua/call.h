@@ -160,6 +160,7 @@ int CallAndPush(lua_State* L, Fn&& fn) {
   } catch (const std::exception& e) {
     return Fail(L, std::string(CalleeName(L)) + ": " + e.what());
   } catch (...) {
+    if (CaughtLuaError()) throw;
     return Fail(L, std::string(CalleeName(L)) + ": unknown C++ exception");
   }
 }

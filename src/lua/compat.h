@@ -13,6 +13,8 @@
 // LuaJIT's numbers (doubles) hold exactly only up to 2^53 (IntegerFits below, stack.h).
 #include <lua.hpp>
 
+#include <cxxabi.h>
+
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
@@ -36,6 +38,17 @@ inline constexpr const char* kRuntimeName = COVE_LUAJIT ? "LuaJIT 2.1" : "Lua 5.
 // integers.
 inline constexpr int64_t kMaxExactInteger = COVE_LUAJIT ? (int64_t{1} << 53) - 1 : INT64_MAX;
 inline constexpr int64_t kMinExactInteger = COVE_LUAJIT ? -kMaxExactInteger : INT64_MIN;
+// Inside a catch (...): whether what was caught is a Lua error on its way to its lua_pcall,
+// which must be rethrown. LuaJIT raises errors as foreign exceptions that unwind C++ frames
+// (their destructors run); Lua 5.4 jumps over C++ frames and never reaches a catch.
+inline bool CaughtLuaError() {
+#if COVE_LUAJIT
+  return abi::__cxa_current_exception_type() == nullptr;
+#else
+  return false;
+#endif
+}
+
 template <class T>
 constexpr bool IntegerFits(T v) {
   if constexpr (std::is_signed_v<T>)

@@ -55,6 +55,14 @@ bool IsNullProbe(Probe* p) { return p == nullptr; }
 std::string NameOf(Probe& p) { return p.GetName(); }
 int g_level = 3;
 std::string g_user;
+// A bound function that raises a Lua error itself while a C++ object is alive.
+int g_guardsGone = 0;
+int RaisesInside(lua_State* L) {
+  struct Guard {
+    ~Guard() { ++g_guardsGone; }
+  } guard;
+  return luaL_error(L, "raised inside");
+}
 
 class BinderTest : public ::testing::Test {
  protected:
@@ -87,6 +95,7 @@ class BinderTest : public ::testing::Test {
         .Static<&Throws>("Throws")
         .Static<&IsNullProbe>("IsNullProbe")
         .Static<&NameOf>("NameOf")
+        .Static<&RaisesInside>("RaisesInside")
         .StaticField<&g_level>("level")
         .StaticField<&g_user>("user");
   }
@@ -257,6 +266,19 @@ TEST_F(BinderTest, WrongTypesRaiseLuaErrorsNamingFunctionAndArgument) {
               std::string::npos);
   }
   // The state is still usable afterwards.
+  EXPECT_EQ(Eval("r = T.Add(2, 3)"), "5");
+}
+
+// LuaJIT raises Lua errors as foreign exceptions through C++ frames: the binder's catch of
+// C++ exceptions lets them go on to the script's pcall with their message, and the C++
+// objects on the way are destroyed. (Lua 5.4 jumps over C++ frames: a bound function there
+// must not raise while such objects live, which is why the binder raises only once its own
+// are gone.)
+TEST_F(BinderTest, ALuaErrorRaisedInsideABoundFunctionReachesThePcall) {
+  if (!lua::kLuaJit) GTEST_SKIP() << "Lua 5.4 jumps over C++ frames";
+  g_guardsGone = 0;
+  EXPECT_EQ(Eval("local ok, e = pcall(T.RaisesInside); r = tostring(ok) .. ' ' .. e"), "false raised inside");
+  EXPECT_EQ(g_guardsGone, 1);
   EXPECT_EQ(Eval("r = T.Add(2, 3)"), "5");
 }
 
