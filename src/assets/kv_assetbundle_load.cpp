@@ -53,6 +53,17 @@ void KvAssetbundleLoad::OnDestroy() {
   if (Current() == this) SetCurrent(nullptr);
 }
 
+void KvAssetbundleLoad::ForgetBundles() {
+  for (BundleTable* table : {&m_bundles, &m_delABList}) {
+    for (auto& [name, record] : *table)
+      if (record) record->Unload(false);
+    table->clear();
+  }
+  if (manifestBundle_) manifestBundle_->Unload(false);
+  manifestBundle_.reset();
+  manifest_.reset();
+}
+
 std::string KvAssetbundleLoad::StreamingAssetsPath() { return bundle_names::StreamingAssetsPath(); }
 
 eAssetType KvAssetbundleLoad::TypeOfName(const std::string& name) {

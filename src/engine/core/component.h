@@ -4,6 +4,7 @@
 // activation), OnEnable, OnStart before the first update (next frame), OnUpdate, OnLateUpdate,
 // OnDisable, OnDestroy, plus the application focus / pause / quit hooks.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ namespace engine {
 class SceneObject;
 class Transform;
 class Engine;
+
+// What takes the place of an asset a component holds (a rebuilt bundle's new asset of the
+// same name and type), or null: the component keeps what it has.
+using AssetReplacement = std::function<std::shared_ptr<Object>(const Object& old)>;
 
 class Component : public Object {
  public:
@@ -63,6 +68,11 @@ class Component : public Object {
   virtual void OnApplicationFocus(bool focus) {}
   virtual void OnApplicationPause(bool pause) {}
   virtual void OnApplicationQuit() {}
+
+  // Assets held beyond the fields templates set (a cache of clips by name, a clip that must
+  // keep playing): given their replacements, before those fields are (ReplaceAssetsInScene).
+  // Returns how many changed.
+  virtual int ReplaceAssets(const AssetReplacement& /*replacement*/) { return 0; }
 
  private:
   friend class SceneObject;
