@@ -130,6 +130,7 @@ ScriptReload LuaManager::ReloadScripts(const std::vector<std::string>& bundleNam
     result.rerun.push_back(changed[i].module);
   }
   // The scripts' own reload step, when they have one.
+  if (result.modules.empty()) return result;
   state_->PushPath("Game.OnReload");
   if (lua_type(L, -1) == LUA_TFUNCTION) {
     lua_createtable(L, static_cast<int>(result.modules.size()), 0);
