@@ -1,6 +1,8 @@
 // Object templates over arbitrary JSON text: the reader refuses what it cannot build, and
-// what it accepts builds into a scene (and copies) without crashing. The fast parse gives the
-// tree the object model's own parse gives, node kinds included.
+// what it accepts builds into a scene (and copies) and runs frames, drawn on a small
+// screen, without crashing: particle systems, trails, animators and layouts with hostile
+// values simulate as well as load. The fast parse gives the tree the object model's own
+// parse gives, node kinds included.
 #include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -31,7 +33,12 @@ bool Same(const nlohmann::json& a, const nlohmann::json& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static engine::Engine* engine = new engine::Engine();
+  static engine::Engine* engine = [] {
+    engine::EngineOptions o;
+    o.platform.screenWidth = 64;
+    o.platform.screenHeight = 64;
+    return new engine::Engine(o);
+  }();
   std::string text(reinterpret_cast<const char*>(data), size);
   if (engine::NulByteProblem(text).empty()) {
     const nlohmann::json fast = engine::ParseJsonTree<nlohmann::json>(text, false);
@@ -44,8 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::SceneObject* obj = t->Instantiate();
   if (obj) {
     engine::SceneObject* copy = engine::Instantiate(*obj);
+    // Long and short frames: a long one takes many simulation steps at once.
+    for (float dt : {0.016f, 0.5f, 0.0f, 3.0f}) engine->Step(dt);
     engine->DestroyImmediate(copy);
     engine->DestroyImmediate(obj);
+    engine->Step(0.016f);
   }
   return 0;
 }

@@ -24,7 +24,9 @@ namespace app {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Time = engine::SteadyClock::Duration;  // on the limits' clock
+
+Time After(const engine::SteadyClock& clock, int seconds) { return clock.Now() + std::chrono::seconds(seconds); }
 
 // Waits are cut into slices so that a stopping server is noticed at once.
 constexpr int kSliceMs = 100;
@@ -100,10 +102,12 @@ void PeerAddress(int sock, std::string& ip, int& port) {
   if (::getpeername(sock, reinterpret_cast<sockaddr*>(&a), &len) == 0) Address(a, ip, port);
 }
 
-// Polls for `events` until `deadline`; false when it passed or the socket failed.
-bool PollUntil(int sock, short events, Clock::time_point deadline, const std::function<bool()>& stopped) {
+// Polls for `events` until `deadline` of `clock`; false when it passed or the socket failed.
+// A slice at most at a time, so the deadline is met on a clock that a test moves by hand too.
+bool PollUntil(int sock, short events, const engine::SteadyClock& clock, Time deadline,
+               const std::function<bool()>& stopped) {
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock.Now()).count();
     if (left <= 0 || stopped()) return false;
     pollfd p{sock, events, 0};
     int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, kSliceMs)));
@@ -137,14 +141,16 @@ class ConnectionStream : public httplib::Stream {
   ConnectionStream(int sock, SSL* ssl, const ConnectionLimits& limits, std::function<bool()> stopped)
       : sock_(sock), ssl_(ssl), limits_(limits), stopped_(std::move(stopped)) {}
 
-  void StartRequest() { deadline_ = Clock::now() + std::chrono::seconds(limits_.requestSeconds); }
+  void StartRequest() { deadline_ = After(*limits_.clock, limits_.requestSeconds); }
   bool HasBuffered() const { return begin_ < end_ || (ssl_ && SSL_pending(ssl_) > 0); }
   // The request did not arrive in time (the library then answers 400 and would keep going).
   bool TimedOut() const { return timedOut_; }
 
-  bool is_readable() const override { return HasBuffered() || PollUntil(sock_, POLLIN, deadline_, stopped_); }
+  bool is_readable() const override {
+    return HasBuffered() || PollUntil(sock_, POLLIN, *limits_.clock, deadline_, stopped_);
+  }
   bool is_writable() const override {
-    return PollUntil(sock_, POLLOUT, Clock::now() + std::chrono::seconds(limits_.writeSeconds), stopped_);
+    return PollUntil(sock_, POLLOUT, *limits_.clock, After(*limits_.clock, limits_.writeSeconds), stopped_);
   }
 
   ssize_t read(char* ptr, size_t size) override {
@@ -197,13 +203,14 @@ class ConnectionStream : public httplib::Stream {
   SSL* ssl_;
   const ConnectionLimits& limits_;
   std::function<bool()> stopped_;
-  Clock::time_point deadline_ = Clock::now();
+  Time deadline_ = limits_.clock->Now();
   char buffer_[4096];
   size_t begin_ = 0, end_ = 0;
   bool timedOut_ = false;
 };
 
 GuardedHttpServer::GuardedHttpServer(ConnectionLimits limits) : limits_(limits) {
+  if (!limits_.clock) limits_.clock = engine::SteadyClock::Real().get();  // the process's, never freed
   const size_t workers = limits_.maxWorkers;
   new_task_queue = [workers] { return new ElasticPool(workers); };
 }
@@ -258,7 +265,7 @@ void GuardedHttpServer::Leave(const std::string& client) {
 
 bool GuardedHttpServer::WaitForRequest(socket_t sock, const ConnectionStream& stream) const {
   if (stream.HasBuffered()) return true;  // a pipelined request is already here
-  return PollUntil(sock, POLLIN, Clock::now() + std::chrono::seconds(limits_.idleSeconds),
+  return PollUntil(sock, POLLIN, *limits_.clock, After(*limits_.clock, limits_.idleSeconds),
                    [this] { return svr_sock_ == INVALID_SOCKET; });
 }
 

@@ -20,6 +20,8 @@
 #include <mutex>
 #include <string>
 
+#include "engine/core/steady_clock.h"
+
 namespace app {
 
 struct ConnectionLimits {
@@ -29,6 +31,10 @@ struct ConnectionLimits {
   int idleSeconds = 2;
   int requestSeconds = 2;
   int writeSeconds = 5;
+  // The clock the idle, request and write limits are measured on (null: the real one; a
+  // test's own, moved by hand, must outlive the server). A TLS handshake's blocking reads
+  // keep the kernel's real seconds.
+  const engine::SteadyClock* clock = nullptr;
 };
 
 class ConnectionStream;

@@ -95,7 +95,7 @@ std::optional<std::string> KvAssetbundleLoad::LocateBundleFile(const std::string
 
 std::shared_ptr<AssetBundle> KvAssetbundleLoad::OpenBundleFile(const std::string& path) const {
   std::string error;
-  auto bundle = AssetBundle::LoadFromFile(path, &error);
+  auto bundle = bundle_files::OpenBundle(path, &error);
   if (!bundle) engine::Log::Error("AssetBundle: " + error);
   return bundle;
 }
@@ -114,7 +114,7 @@ engine::Routine KvAssetbundleLoad::Initialize(Action action) {
     }
   }
   std::string error;
-  auto bundle = AssetBundle::LoadFromFile(path, &error);
+  auto bundle = bundle_files::OpenBundle(path, &error);
   if (!bundle) {
     engine::Log::Error("KvAssetbundleLoad.Initialize: cannot open the bundle manifest: " + error);
     co_return;
@@ -330,16 +330,21 @@ engine::Routine KvAssetbundleLoad::AsynLoad(std::string abname1, BundleCallback 
     auto request = AssetBundle::LoadFromFileAsync(*path);
     auto opened = AssetBundle::Wait(request);
     co_await opened;
-    if (!request->assetBundle()) continue;
+    std::shared_ptr<AssetBundle> bundle = request->assetBundle();
+    if (!bundle) {
+      engine::Log::Error("AssetBundle: " + request->error());
+      bundle = bundle_files::OpenRepaired(*path, request->error());
+    }
+    if (!bundle) continue;
     if (Record existing = FindOpen(r)) {
       // Another load opened the same bundle while this one waited: one record per name.
       // The recorded bundle stays (its assets may be in use); this copy closes.
-      request->assetBundle()->Unload(false);
+      bundle->Unload(false);
       existing->m_bundleRef += n;
       continue;
     }
     if (auto d = m_delABList.find(r); d != m_delABList.end()) m_delABList.erase(d);
-    auto rec = std::make_shared<AssetbundleOpt>(r, request->assetBundle());
+    auto rec = std::make_shared<AssetbundleOpt>(r, bundle);
     rec->m_bundleRef = n;
     m_bundles[r] = rec;
   }

@@ -34,6 +34,15 @@ std::shared_ptr<engine::Sprite> WholeSprite(const std::shared_ptr<engine::Textur
   return sprite;
 }
 
+// A loose picture into a texture; false, with the address and the decoder's reason in the
+// log, when the bytes are no picture or one larger than the shell takes.
+bool LoadPicture(engine::Texture2D& tex, const std::string& bytes, const std::string& address) {
+  std::string why;
+  if (tex.LoadImage(bytes, &why)) return true;
+  engine::Log::Warningf("KvAssetbundleLoad: the picture {} was not loaded: {}", address, why);
+  return false;
+}
+
 // Picture addresses from scripts: web addresses as they are; local files only below the
 // data directory or the package.
 bool AllowedAddress(const std::string& address) {
@@ -85,7 +94,8 @@ engine::Routine KvAssetbundleLoad::ReadData(std::string path, SpriteCallback cal
   co_await request->Send();
   while (!request->IsDone()) co_await engine::EndOfFrame{};
   co_await engine::WaitForSeconds{0.5};
-  auto tex = engine::Texture2D::FromImageBytes(request->Bytes(), {}, nullptr);
+  auto tex = std::make_shared<engine::Texture2D>(0, 0);
+  if (!LoadPicture(*tex, request->Bytes(), path)) tex.reset();
   co_await engine::EndOfFrame{};
   if (callback) callback(WholeSprite(tex, {0.5f, 0.5f}));
 }
@@ -99,7 +109,7 @@ engine::Routine KvAssetbundleLoad::ReadWXSprite(std::string path, int width, int
   co_await request->Send();
   if (request->IsDone() && !request->IsError()) {
     auto tex = std::make_shared<engine::Texture2D>(width, height);
-    if (tex->LoadImage(request->Bytes())) {
+    if (LoadPicture(*tex, request->Bytes(), path)) {
       auto sprite = WholeSprite(tex, {0.5f, 0.5f});
       if (luaFunction) {
         luaFunction.Call(sprite);
@@ -125,7 +135,7 @@ engine::Routine KvAssetbundleLoad::OnReadPackFile(std::string name, SpriteCallba
     co_await request->Send();
     if (request->IsDone() && !request->IsError()) {
       auto tex = std::make_shared<engine::Texture2D>(1080, 2341);
-      if (tex->LoadImage(request->Bytes())) sprite = WholeSprite(tex, {0.0f, 0.0f});
+      if (LoadPicture(*tex, request->Bytes(), PackFileAddress(name))) sprite = WholeSprite(tex, {0.0f, 0.0f});
     }
   }
   if (callback) callback(sprite);
@@ -162,7 +172,7 @@ engine::Routine KvAssetbundleLoad::LoadSprite(std::string infile, int width, int
     co_await request->Send();
     if (request->IsDone() && !request->IsError()) {
       auto tex = std::make_shared<engine::Texture2D>(width, height);
-      if (tex->LoadImage(request->Bytes())) sprite = WholeSprite(tex, {0.5f, 0.5f});
+      if (LoadPicture(*tex, request->Bytes(), infile)) sprite = WholeSprite(tex, {0.5f, 0.5f});
     }
   }
   if (callback) callback(sprite);

@@ -37,7 +37,7 @@ std::shared_ptr<engine::AssetBundle> ResourceManager::LoadBundle(const std::stri
   for (const auto& [was, bundle] : open_)
     if (bundle->isLoaded() && bundle->source() == path) return bundle;
   std::string error;
-  auto bundle = engine::AssetBundle::LoadFromFile(path, &error);
+  auto bundle = bundle_files::OpenBundle(path, &error);
   if (!bundle) {
     engine::Log::Errorf("ResourceManager.LoadBundle: {}: {}", path, error);
     return nullptr;

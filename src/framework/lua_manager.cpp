@@ -92,11 +92,17 @@ void LuaManager::OpenScriptBundles() {
     const std::string file = dir + name + AppConst::ExtName;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) continue;
+    const std::string unpacked = dir + name + ".bytes";
     std::string error;
-    if (auto bundle = OpenScriptBundle(file, dir + name + ".bytes", error))
-      searcher_.AddBundle(engine::AsciiLower(name), std::move(bundle));
-    else
-      engine::Log::Error("LuaManager: " + error);
+    auto bundle = OpenScriptBundle(file, unpacked, error);
+    if (!bundle) engine::Log::Error("LuaManager: " + error);
+    // A broken copy in the data directory is checked against the stored manifest and mended.
+    if (!bundle)
+      if (const std::string mended = RepairBrokenFile(file); !mended.empty()) {
+        bundle = OpenScriptBundle(mended, unpacked, error);
+        if (!bundle) engine::Log::Error("LuaManager: " + error);
+      }
+    if (bundle) searcher_.AddBundle(engine::AsciiLower(name), std::move(bundle));
   }
 }
 

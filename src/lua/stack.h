@@ -563,6 +563,26 @@ struct Param<P, std::enable_if_t<std::is_reference_v<P> && kIsBoundClass<std::re
   static P Forward(Storage& s) { return static_cast<P>(*s); }
 };
 
+// The arguments from here to the last, as values: the variable tail of a call by name
+// (Util.CallMethod(module, func, ...)). Last in the parameter list, and not in overloads.
+struct Rest {
+  std::vector<Value> values;
+};
+template <>
+struct Param<Rest> {
+  using Storage = Rest;
+  static constexpr int kLuaArgs = 0;
+  static constexpr bool kOptional = true;
+  static std::string Expected(lua_State*) { return "values"; }
+  static bool Is(lua_State*, int) { return true; }
+  static bool Get(lua_State* L, int i, Storage& s, bool& destroyed) {
+    destroyed = false;
+    for (int n = lua_gettop(L); i <= n; ++i) s.values.push_back(Value::FromStack(L, i));
+    return true;
+  }
+  static Rest& Forward(Storage& s) { return s; }
+};
+
 // The running state itself, for functions that need it; takes no Lua argument.
 template <>
 struct Param<lua_State*> {

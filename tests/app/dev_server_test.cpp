@@ -3,10 +3,10 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <httplib.h>
@@ -18,7 +18,9 @@
 #include <tuple>
 
 #include "engine/core/log.h"
+#include "engine/core/steady_clock.h"
 #include "engine/io/web_request.h"
+#include "support/cove_exec.h"
 #include "support/test_dirs.h"
 #include "support/tls_files.h"
 
@@ -73,6 +75,11 @@ class RawConnection {
   bool connected() const { return connected_; }
   bool Send(const std::string& bytes) {
     return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+  // True once the server has sent something (or closed) within `ms` of real time.
+  bool Answered(int ms) {
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, ms) > 0;
   }
   // Everything until the server closes (or the receive timeout).
   std::string ReadAll() {
@@ -227,6 +234,8 @@ TEST_F(DevServerTest, StaysAnswerableUnderHeldAndTricklingConnections) {
   app::ConnectionLimits limits;
   limits.idleSeconds = 60;  // idle connections stay held for the whole test
   limits.requestSeconds = 1;
+  engine::ManualClock clock;
+  limits.clock = &clock;
   app::DevServer server({.root = dir / "server", .accessLog = false, .limits = limits});
   int port = server.Start();
   std::vector<std::unique_ptr<RawConnection>> held;
@@ -249,9 +258,11 @@ TEST_F(DevServerTest, StaysAnswerableUnderHeldAndTricklingConnections) {
   EXPECT_EQ(res->status, 200);
   EXPECT_EQ(res->body, "1001|1000");
 
-  // A request head that has not arrived whole within its deadline ends the connection.
-  for (int i = 0; i < 10 && trickling[0]->Send("X-Slow: " + std::to_string(i) + "\r\n"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // A request head that has not arrived whole within its deadline ends the connection: the
+  // server's clock passes the deadline while more of the head is still to come. (Moved again
+  // until the answer comes: the worker may set the deadline only after the first move.)
+  ASSERT_TRUE(trickling[0]->Send("X-Slow: 1\r\n"));
+  for (int i = 0; i < 100 && !trickling[0]->Answered(100); ++i) clock.Advance(std::chrono::seconds(2));
   std::string cut = trickling[0]->ReadAll();
   EXPECT_EQ(cut.substr(0, 12), "HTTP/1.1 400") << cut;
 }
@@ -291,33 +302,17 @@ TEST_F(DevServerTest, CapsTheConnectionsOfOneClient) {
 }
 
 TEST_F(DevServerTest, CoveServePrintsItsAddressAndStopsOnCtrlC) {
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  std::string root = dir / "server";
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::close(out[0]);
-    ::close(out[1]);
-    ::execl(COVE_EXE, COVE_EXE, "serve", root.c_str(), "--port", "0", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  std::string line;
-  char c;
-  while (line.find('\n') == std::string::npos && ::read(out[0], &c, 1) == 1) line.push_back(c);
+  const std::string root = dir / "server";
+  testing_support::CoveProcess serve(dir, "serve '" + root + "' --port 0", "", "serve_");
+  ASSERT_TRUE(serve.WaitForOutput("/\n")) << serve.All();
   std::smatch m;
-  ASSERT_TRUE(std::regex_match(line, m, std::regex("serving (.*) on http://127\\.0\\.0\\.1:(\\d+)/\n"))) << line;
+  const std::string out = serve.Out();
+  ASSERT_TRUE(std::regex_search(out, m, std::regex("^serving (.*) on http://127\\.0\\.0\\.1:(\\d+)/\n"))) << out;
   EXPECT_EQ(m[1].str(), root);
   EXPECT_EQ(Fetch("http://127.0.0.1:" + m[2].str() + "/1000/files.txt"),
             "lua/lua.assetbundle|m|3|lua/lua.assetbundle\n");
-  ::kill(pid, SIGINT);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ::close(out[0]);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  serve.Signal(SIGINT);
+  EXPECT_EQ(serve.Wait(), 0) << serve.All();
 }
 
 // Over TLS the server answers clients that trust its CA; a client that does not, one that

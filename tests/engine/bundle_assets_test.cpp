@@ -12,6 +12,7 @@
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/io/archive.h"
 #include "engine/io/files.h"
@@ -235,6 +236,66 @@ TEST_F(BundleAssets, BrokenBundlesFailWithTheFileName) {
   EXPECT_FALSE(b->LoadAsset<ObjectTemplate>("P", &error));
   EXPECT_NE(error.find("ui_bad.assetbundle"), std::string::npos) << error;
   EXPECT_NE(error.find("unknown component type 'Nowhere'"), std::string::npos) << error;
+}
+
+// Hostile pictures and fonts: each is refused with one error line naming the asset, its
+// entry, its bundle and the decoder's reason, and the failure is remembered (a later load
+// gets the same reason without decoding the file again, so without a second line).
+TEST_F(BundleAssets, BrokenPicturesAndFontsFailOnceWithTheirCause) {
+  using testing_support::PictureClaiming;
+  const std::string font = testing_support::ReadFile("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+  const std::string png = Png(64, 64);
+  struct Case {
+    const char* type;
+    const char* file;
+    std::string bytes;
+    const char* why;
+  } cases[] = {
+      {"sprite", "bomb.png", PictureClaiming("png", 23000, 23000), "23000 x 23000 pixels, more than 8192 a side"},
+      {"texture", "bomb.jpg", PictureClaiming("jpeg", 23000, 23000), "23000 x 23000 pixels, more than 8192 a side"},
+      {"texture", "wide.png", PictureClaiming("png", 8193, 1), "more than 8192 a side"},
+      {"sprite", "square.png", PictureClaiming("png", 8192, 8192), "256 MB decoded, more than the limit of 128 MB"},
+      {"sprite", "garbage.png", "this is no picture", "cannot decode the picture: unknown image type"},
+      {"texture", "truncated.png", png.substr(0, png.size() / 2), "cannot decode the picture"},
+      {"font", "garbage.ttf", "this is no font", "not a font FreeType can read"},
+      {"font", "truncated.ttc", font.substr(0, 2000), "not a font FreeType can read: unknown file format"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string entry = std::string("art/") + c.file;
+    auto path = Write("tex_bad.assetbundle",
+                      Bundle(json::array({{{"name", "star"}, {"type", c.type}, {"path", entry}}}), {{entry, c.bytes}}));
+    std::string error;
+    auto b = AssetBundle::LoadFromFile(path, &error);
+    ASSERT_TRUE(b) << error;
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_FALSE(b->LoadAsset("star", c.type, &error));
+      for (const std::string& part : {std::string("'star'"), entry, path, std::string(c.why)})
+        EXPECT_NE(error.find(part), std::string::npos) << part << " not in: " << error;
+    }
+    EXPECT_EQ(log.Count(entry), 1u) << "said once, remembered after";
+    EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+    b->Unload(true);
+  }
+
+  // Reached through a template, the cause is there too, once for every copy made.
+  auto path =
+      Write("ui_bad.assetbundle", Bundle(json::array({{{"name", "star"}, {"type", "sprite"}, {"path", "star.png"}},
+                                                      {{"name", "P"}, {"type", "template"}, {"path", "P.json"}}}),
+                                         {{"star.png", PictureClaiming("png", 23000, 23000)},
+                                          {"P.json", R"({"components":[{"type":"Holder","icon":"star"}]})"}}));
+  std::string error;
+  auto b = AssetBundle::LoadFromFile(path, &error);
+  ASSERT_TRUE(b) << error;
+  auto panel = b->LoadAsset<ObjectTemplate>("P", &error);
+  ASSERT_TRUE(panel) << error;
+  LogCapture log;
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(panel->Instantiate()->GetComponent<Holder>()->icon);
+  EXPECT_EQ(log.Count("more than 8192 a side"), 1u);
+  EXPECT_EQ(log.Count("ui_bad.assetbundle"), 1u);
+  EXPECT_EQ(log.Count("field 'icon' of Holder does not take the value \"star\""), 3u);
+  b->Unload(true);
 }
 
 }  // namespace

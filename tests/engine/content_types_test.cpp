@@ -103,6 +103,13 @@ TEST_F(ContentTypes, TexturesDecodeBottomRowFirstAndSpritesStayInside) {
   EXPECT_EQ(sized.width(), 3) << "loading a picture resizes the texture to it";
   EXPECT_FALSE(sized.LoadImage("garbage"));
   EXPECT_EQ(sized.height(), 5) << "a failed load leaves the texture unchanged";
+  // Made and resized zeroed (large ones without writing a byte), whatever was there before.
+  Texture2D big(400, 400);
+  EXPECT_EQ(big.GetPixel(399, 399), glm::vec4(0.0f));
+  big.SetPixel(10, 10, {1, 1, 1, 1});
+  big.Resize(300, 300);
+  big.Resize(400, 400);
+  EXPECT_EQ(big.GetPixel(10, 10), glm::vec4(0.0f)) << "a resize starts from transparent black";
 
   auto round = Texture2D::FromImageBytes(tex->EncodeToPNG(), "again", nullptr);
   ASSERT_TRUE(round);
@@ -134,10 +141,45 @@ TEST_F(ContentTypes, FontsMeasureAndCopiesAreDistinct) {
   ASSERT_TRUE(copy);
   EXPECT_NE(copy.get(), font.get());
   EXPECT_NE(copy->GetInstanceId(), font->GetInstanceId());
-  EXPECT_EQ(copy->data(), font->data()) << "copies share the file bytes";
+  EXPECT_EQ(copy->bytes(), font->bytes()) << "copies share the file bytes";
   EXPECT_FALSE(copy->GetCharacterInfo(U'A', missing, 20)) << "each copy has its own cache";
 
   EXPECT_FALSE(Font::FromBytes(std::make_shared<const std::string>("junk"), "bad", 20, &error));
+
+  // Opened where the file lies: the same glyphs, and copies open the same file.
+  auto mapped = Font::FromFile(kFont, "msyh", 20, &error);
+  ASSERT_TRUE(mapped) << error;
+  mapped->RequestCharactersInTexture("A中", 20);
+  CharacterInfo mappedZh;
+  ASSERT_TRUE(mapped->Copy()->MeasureCharacter(U'中', 20, FontStyle::Normal, mappedZh));
+  EXPECT_EQ(mappedZh.advance, zh.advance);
+  EXPECT_EQ(mappedZh.maxY, zh.maxY);
+  EXPECT_EQ(mapped->familyName(), font->familyName());
+  EXPECT_FALSE(Font::FromFile("/nonexistent/font.ttf", "none", 20, &error));
+  EXPECT_EQ(error, "cannot read the file");
+  EXPECT_FALSE(Font::FromFile(testing_support::TempDir().str(), "folder", 20, &error)) << "a folder is no font";
+}
+
+// A bitmap font (here BDF) draws one bit a pixel: its glyphs come out as full coverage or
+// none, row by row, as the font's bitmap says (read as bytes, they ran past the glyph).
+TEST_F(ContentTypes, BitmapFontsDrawTheirGlyphsBitByBit) {
+  const std::string bdf =
+      "STARTFONT 2.1\nFONT -cove-test-medium-r-normal--8-80-75-75-c-80-iso10646-1\nSIZE 8 75 75\n"
+      "FONTBOUNDINGBOX 8 3 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT 3\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 1\n"
+      "STARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 3 0 0\nBITMAP\n18\n81\nFF\nENDCHAR\nENDFONT\n";
+  std::string error;
+  auto font = Font::FromBytes(std::make_shared<const std::string>(bdf), "bitmap", 8, &error);
+  ASSERT_TRUE(font) << error;
+  GlyphBitmap glyph;
+  ASSERT_TRUE(font->RenderGlyph(U'A', 8, glyph));
+  ASSERT_EQ(glyph.width, 8);
+  ASSERT_EQ(glyph.height, 3);
+  std::string rows;
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 8; ++x) rows += glyph.coverage[static_cast<size_t>(y * 8 + x)] == 255 ? '#' : '.';
+    rows += '|';
+  }
+  EXPECT_EQ(rows, "...##...|#......#|########|");
 }
 
 TEST_F(ContentTypes, SoundClipsDecodeFromMemory) {
@@ -316,9 +358,16 @@ TEST_F(ContentTypes, TemplatesBuildThroughTheRegistryWithFieldsBeforeHooks) {
   EXPECT_FALSE(copy->transform()->Find("Child")->sceneObject()->activeSelf());
 }
 
+// A template whose root holds `n` empty children.
+std::string Children(int n) {
+  std::string s = R"({"children":[)";
+  for (int i = 0; i < n; ++i) s += i ? ",{}" : "{}";
+  return s + "]}";
+}
+
 TEST_F(ContentTypes, BadTemplatesAreRefusedWithTheReason) {
   struct Case {
-    const char* json;
+    std::string json;
     const char* reason;
   } cases[] = {
       {R"({"components":[{"type":"NoSuchThing"}]})", "unknown component type 'NoSuchThing'"},
@@ -329,14 +378,16 @@ TEST_F(ContentTypes, BadTemplatesAreRefusedWithTheReason) {
       {R"({"components":{}})", "'components' must be an array"},
       {R"({"children":[3]})", "an object is expected"},
       {"{\"name\": ", "not valid JSON"},
+      {Children(100000), "T/[9999]: the template holds more than 10000 objects"},
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_FALSE(ObjectTemplate::Parse(c.json, "T", &error)) << c.json;
-    EXPECT_NE(error.find(c.reason), std::string::npos) << c.json << " -> " << error;
+    EXPECT_FALSE(ObjectTemplate::Parse(c.json, "T", &error)) << c.json.substr(0, 80);
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.json.substr(0, 80) << " -> " << error;
   }
-  // A field value of the wrong kind is reported when building and the field is skipped.
   std::string error;
+  EXPECT_TRUE(ObjectTemplate::Parse(Children(9999), "T", &error)) << "10 000 objects with the root: " << error;
+  // A field value of the wrong kind is reported when building and the field is skipped.
   auto t = ObjectTemplate::Parse(R"({"components":[{"type":"Probe","count":"seven","label":"ok"}]})", "T", &error);
   ASSERT_TRUE(t) << error;
   LogCapture log;

@@ -298,6 +298,7 @@ TEST_F(RenderTest, ScreenCaptureIsTheFinishedFrame) {
 // later (even after a texture it drew changed, until the next frame's late updates) is the
 // picture it was.
 TEST_F(RenderTest, HeadlessFramesAreDrawnWhenRead) {
+  EXPECT_EQ(Pixel(ScreenFrameBuffer(), 5, 5), glm::ivec4(0, 0, 0, 255)) << "before any frame: opaque black";
   auto tex = Solid(4, 4, {1, 0, 0, 1});
   auto* raw = Child("raw", {32, 32})->AddComponent<RawImage>();
   raw->SetTexture(tex);

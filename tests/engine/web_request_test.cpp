@@ -358,15 +358,24 @@ TEST_F(WebRequestTest, StalledServerTimesOutAndAbortEndsATransfer) {
   EXPECT_NE(stalled->Error().find("no data received for 10 seconds"), std::string::npos) << stalled->Error();
   EXPECT_FALSE(std::filesystem::exists(dir / "stall.bin"));
 
+  // The whole-request limit, on the request's clock too (before the rate floor's window).
+  auto wholeClock = std::make_shared<engine::ManualClock>();
   auto whole = WebRequest::Get(srv.Url("/stall"));
-  whole->SetTimeout(0.5);
+  whole->SetTimeout(5);
+  whole->SetClock(wholeClock);
   whole->Send();
+  while (whole->BytesReceived() == 0 && !whole->WaitFinished(std::chrono::milliseconds(10))) {
+  }
+  wholeClock->Advance(std::chrono::seconds(6));
   ASSERT_TRUE(PumpUntilDone(whole));
   EXPECT_EQ(whole->GetResult(), WebRequest::Result::ConnectionError);
+  EXPECT_TRUE(whole->TimedOut());
+  EXPECT_EQ(whole->Error(), "timed out: the request took longer than 5 seconds");
 
   auto aborted = WebRequest::Get(srv.Url("/stall"));
   aborted->Send();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  while (aborted->BytesReceived() == 0 && !aborted->WaitFinished(std::chrono::milliseconds(10))) {
+  }  // mid-transfer
   aborted->Abort();
   ASSERT_TRUE(PumpUntilDone(aborted));
   EXPECT_EQ(aborted->GetResult(), WebRequest::Result::Aborted);
@@ -415,7 +424,8 @@ TEST_F(WebRequestTest, ATrickleEndsAtTheRateFloor) {
              !req->WaitFinished(std::chrono::milliseconds(1)))
         ASSERT_LT(std::chrono::steady_clock::now(), limit);
       if (c.failsAt == 0 || second + 1 < c.failsAt) {
-        EXPECT_FALSE(req->IsError()) << "second " << second << ": " << req->Error();
+        // (Its results are read only once it says it finished.)
+        EXPECT_FALSE(req->WaitFinished(std::chrono::milliseconds(0)) && req->IsError()) << "second " << second;
       } else {
         // The floor is judged once the window is over: the transfer thread looks a few
         // times a second.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,22 +30,21 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 using namespace engine;
 
 namespace {
 
-// SDL's window under X loads X11, D-Bus and the GL driver, which keep allocations for the life
-// of the process and are unloaded before the leak check could name them: what a window test
-// allocates is not counted as leaked. The headless tests still check the engine's own memory.
-#if defined(__SANITIZE_ADDRESS__)
-using LibrariesOfTheWindow = __lsan::ScopedDisabler;
-#else
-struct LibrariesOfTheWindow {};
-#endif
+// SDL's window under X loads the GL driver, which SDL unloads again when the window closes:
+// memory the driver's globals still point to would then count as leaked, in frames of a
+// module no longer there to be named. Every library loaded so far is kept loaded for the life
+// of the process (it loads nothing new), so the leak check sees what the driver holds and
+// names what it cannot see as held (tests/lsan.supp names those libraries); our own window
+// code is checked like the rest.
+int KeepOne(dl_phdr_info* info, size_t, void*) {
+  if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+  return 0;
+}
+void KeepTheLoadedLibraries() { dl_iterate_phdr(&KeepOne, nullptr); }
 
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
 
@@ -98,7 +99,6 @@ void PushMouse(Uint32 type, int x, int y) {
 }
 
 TEST(WindowTest, OpensDrawsTakesAClickAndQuitsWhenClosed) {
-  [[maybe_unused]] LibrariesOfTheWindow notLeaks;
   VirtualDisplay display;
   if (!display.ok()) GTEST_SKIP() << "no Xvfb at " << kXvfb;
   setenv("DISPLAY", display.name().c_str(), 1);
@@ -121,6 +121,7 @@ TEST(WindowTest, OpensDrawsTakesAClickAndQuitsWhenClosed) {
   engine.scene().Create("probe")->AddComponent<QuitProbe>()->quits = &quits;
 
   auto window = Window::Open(engine, "cove test");
+  KeepTheLoadedLibraries();
   ASSERT_EQ(window->width(), 320);
   ASSERT_EQ(window->height(), 240);
   engine.StepFrames(2, 1.0f / 60);
@@ -164,7 +165,6 @@ TEST(WindowTest, OpensDrawsTakesAClickAndQuitsWhenClosed) {
 // A phone screen taller than the display (640x480 here) opens scaled down to fit, in its
 // proportions, and the screen follows the window.
 TEST(WindowTest, AScreenLargerThanTheDisplayOpensScaledDownToFit) {
-  [[maybe_unused]] LibrariesOfTheWindow notLeaks;
   VirtualDisplay display;
   if (!display.ok()) GTEST_SKIP() << "no Xvfb at " << kXvfb;
   setenv("DISPLAY", display.name().c_str(), 1);
@@ -173,6 +173,7 @@ TEST(WindowTest, AScreenLargerThanTheDisplayOpensScaledDownToFit) {
   o.platform.screenHeight = 2160;
   Engine engine(o);
   auto window = Window::Open(engine, "cove fit");
+  KeepTheLoadedLibraries();
   EXPECT_LE(window->height(), 480);
   EXPECT_GT(window->height(), 300) << "scaled to the display, not further";
   EXPECT_NEAR(static_cast<double>(window->width()) / window->height(), 0.5, 0.01);
@@ -184,7 +185,6 @@ TEST(WindowTest, AScreenLargerThanTheDisplayOpensScaledDownToFit) {
 
 // Keys pressed in the window reach the input layer by their names; letters come as text.
 TEST(WindowTest, KeysAndTextReachTheInputLayer) {
-  [[maybe_unused]] LibrariesOfTheWindow notLeaks;
   VirtualDisplay display;
   if (!display.ok()) GTEST_SKIP() << "no Xvfb at " << kXvfb;
   setenv("DISPLAY", display.name().c_str(), 1);
@@ -193,6 +193,7 @@ TEST(WindowTest, KeysAndTextReachTheInputLayer) {
   o.platform.screenHeight = 64;
   Engine engine(o);
   auto window = Window::Open(engine, "cove keys");
+  KeepTheLoadedLibraries();
   const struct {
     SDL_Keycode sdl;
     KeyCode key;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <stb_image_write.h>
 
 #include <algorithm>
 
@@ -27,6 +28,39 @@ std::string Png(int w, int h, uint8_t fill) {
   img.height = h;
   img.rgba.assign(static_cast<size_t>(w * h * 4), fill);
   return engine::EncodePng(img);
+}
+
+std::string PictureClaiming(const std::string& format, int w, int h) {
+  auto put = [](std::string& s, size_t at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) s[at + i] = static_cast<char>((v >> (8 * (bytes - 1 - i))) & 0xFF);
+  };
+  if (format == "png") {
+    std::string png = Png(4, 4);
+    // IHDR is the first chunk: length, "IHDR", width and height big-endian, bit depth,
+    // colour type (0: grey, one byte a pixel, as the smallest bombs are), ..., its CRC.
+    put(png, 16, static_cast<uint32_t>(w), 4);
+    put(png, 20, static_cast<uint32_t>(h), 4);
+    put(png, 25, 0, 1);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 12; i < 12 + 17; ++i) {
+      crc ^= static_cast<uint8_t>(png[i]);
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    put(png, 29, ~crc, 4);
+    return png;
+  }
+  std::string jpeg;
+  std::vector<uint8_t> rgb(4 * 4 * 3, 90);
+  auto sink = [](void* ctx, void* data, int size) {
+    static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+  };
+  stbi_write_jpg_to_func(sink, &jpeg, 4, 4, 3, rgb.data(), 90);
+  // The start-of-frame segment: FF C0, length, precision, height and width big-endian.
+  const size_t sof = jpeg.find("\xFF\xC0");
+  EXPECT_NE(sof, std::string::npos);
+  put(jpeg, sof + 5, static_cast<uint32_t>(h), 2);
+  put(jpeg, sof + 7, static_cast<uint32_t>(w), 2);
+  return jpeg;
 }
 
 namespace {

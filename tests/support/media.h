@@ -22,6 +22,10 @@ std::shared_ptr<engine::Texture2D> Solid(int w, int h, glm::vec4 color);
 // A w x h PNG whose every byte (red, green, blue and alpha) is `fill`.
 std::string Png(int w, int h, uint8_t fill = 200);
 
+// A small real picture ("png" or "jpeg") whose header claims w x h pixels: what a picture
+// bomb looks like (a few hundred bytes claiming gigabytes), and a truncated one besides.
+std::string PictureClaiming(const std::string& format, int w, int h);
+
 // A 16-bit PCM WAV: `frames` frames of `channels` channels at `rate` Hz, samples alternating
 // between 0 and half scale.
 std::string Wav(int frames = 4, int channels = 1, int rate = 8000);

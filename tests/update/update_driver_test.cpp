@@ -42,6 +42,7 @@
 #include "support/test_dirs.h"
 #include "update/game_manager.h"
 #include "update/thread_manager.h"
+#include "update/update_manifest.h"
 #include "ui/ui_manager.h"
 #include "engine/ui/rect_transform.h"
 #include "update/ui_loading.h"
@@ -254,6 +255,7 @@ class UpdateDriver : public ::testing::Test {
   // process's transfer thread after its engine is gone, removing their partial files as they
   // go: a removal that meets one vanishing is tried again.
   void RemoveData() {
+    game_.reset();  // before its engine: it takes its frame hooks out of it
     engine_.reset();
     std::error_code ec;
     for (int tries = 0; tries < 1000 && (fs::remove_all(dir.path() / "data", ec), ec); ++tries) {
@@ -532,6 +534,42 @@ TEST_F(UpdateDriver, CorruptedOrMissingFileIsAnMd5ErrorAndKeepsTheOldManifest) {
   EXPECT_EQ(ReadFile(Data("vrn_res/note.txt")), "v1001");
   EXPECT_EQ(Requested("1000/vrn_res/note.txt"), 1);
   EXPECT_EQ(Requested("1000/lua/lua_logic.assetbundle"), 0) << "verified files are not fetched again";
+}
+
+// A data-directory file that does not open is checked against the stored files.txt when it
+// fails: a file the package shipped unchanged is taken from the package; one the update had
+// fetched is removed with its stored line, the package's copy serves this start, and the
+// next start's update check fetches it again.
+TEST_F(UpdateDriver, ABrokenDataFileIsMendedFromThePackageOrFetchedAgain) {
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  const std::string unchanged = "lua/lua.assetbundle", updated = "lua/lua_logic.assetbundle";
+  ASSERT_EQ(ReadFile(Data(unchanged)), ReadFile(dir.path() / "v1000/package" / unchanged));
+  ASSERT_NE(ReadFile(Data(updated)), ReadFile(dir.path() / "v1000/package" / updated));
+  const std::string good = ReadFile(Data(updated));
+
+  WriteFile(Data(unchanged), "not a zip archive");
+  WriteFile(Data(updated), good.substr(0, good.size() / 2));  // cut short
+  capture.Clear();
+  ClearRequests();
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  EXPECT_TRUE(capture.Contains("Main ran")) << "the mended Main bundle";
+  EXPECT_TRUE(capture.Contains("OnInitOK v1000")) << "the package's older copy serves meanwhile";
+  EXPECT_TRUE(capture.Contains(Data(unchanged).string() + " does not open and its md5 "));
+  EXPECT_TRUE(capture.Contains("replaced with the package's copy"));
+  EXPECT_EQ(ReadFile(Data(unchanged)), ReadFile(dir.path() / "v1000/package" / unchanged));
+  EXPECT_TRUE(capture.Contains("removed, to be fetched again at the next update check"));
+  EXPECT_FALSE(fs::exists(Data(updated)));
+  EXPECT_FALSE(UpdateManifest::Load(Data("files.txt")).Find(updated));
+
+  capture.Clear();
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  EXPECT_TRUE(capture.Contains("OnInitOK v1001")) << "fetched again";
+  EXPECT_EQ(ReadFile(Data(updated)), good);
+  EXPECT_EQ(Requested("1000/" + updated), 1);
+  EXPECT_EQ(ReadFile(Data("files.txt")), ReadFile(ServerRoot() / "1000/files.txt"));
 }
 
 TEST_F(UpdateDriver, NamesThatNeedEscapingArriveThroughThePackerAndTheDevServer) {

@@ -9,7 +9,7 @@
 #include <unordered_set>
 
 #include "engine/audio/audio_clip.h"
-#include "pack/pack_protocols.h"
+#include "engine/content/asset_bundle.h"
 #include "engine/content/bundle_manifest.h"
 #include "engine/content/font.h"
 #include "engine/content/object_template.h"
@@ -23,9 +23,11 @@
 #include "engine/io/byte_source.h"
 #include "engine/io/ed25519.h"
 #include "engine/io/files.h"
+#include "engine/io/image.h"
 #include "engine/io/md5.h"
 #include "pack/pack_cache.h"
 #include "pack/pack_output.h"
+#include "pack/pack_protocols.h"
 #include "pack/pack_scripts.h"
 #include "update/update_manifest.h"
 #include "update/update_signatures.h"
@@ -154,6 +156,29 @@ bool CheckAsset(const std::string& type, const std::string& name, const std::str
   return false;
 }
 
+// A bundle another zip tool wrote: the shell must be able to read all of it, every entry
+// (its method, sizes and CRC) and every asset its index lists, as the checks above say.
+bool CheckArchive(const fs::path& file, const PackContentOptions& options, std::string& why) {
+  auto reader = engine::ArchiveReader::OpenFile(file.string(), &why);
+  if (!reader) return false;
+  std::string bytes;
+  for (const std::string& e : reader->EntryNames())
+    if (!reader->Read(e, bytes, &why)) return false;
+  auto bundle = engine::AssetBundle::LoadFromFile(file.string(), &why);
+  if (!bundle) return false;
+  bool ok = true;
+  for (const engine::AssetEntry& a : bundle->entries()) {
+    ok = bundle->ReadEntry(a.path, bytes, &why) &&
+         CheckAsset(a.type, a.name, bytes, ordered_json::parse(a.data->dump()), options.checkTemplates, why);
+    if (!ok) {
+      why = "asset '" + a.name + "' (" + a.path + "): " + why;
+      break;
+    }
+  }
+  bundle->Unload(true);
+  return ok;
+}
+
 struct BundleOut {
   std::string name;
   std::vector<std::string> direct;
@@ -224,6 +249,21 @@ bool PackBundle(const fs::path& dir, Packing& p, BundleOut& out, std::string& er
       out.direct.push_back(BundleName(d.get<std::string>()));
     }
   }
+  if (desc.contains("archive")) {
+    // Built elsewhere, taken as it is: its own index.json lists its assets.
+    if (!desc["archive"].is_string() || desc.contains("assets"))
+      return fail("'archive' must name a bundle file written elsewhere, in place of 'assets'");
+    const std::string file = desc["archive"].get<std::string>();
+    const fs::path source = fs::weakly_canonical(dir / file);
+    if (fs::path(file).is_absolute() ||
+        !engine::CheckRelativePath(source.lexically_relative(fs::weakly_canonical(dir)).generic_string()).empty())
+      return fail("archive '" + file + "' leaves the bundle folder");
+    std::string why, bytes;
+    if (!ReadBytes(source, bytes, why)) return fail("cannot read archive " + source.string() + ": " + why);
+    if (!CheckArchive(source, p.options, why)) return fail("archive " + source.string() + ": " + why);
+    out.file = ContentFile(std::move(bytes));
+    return true;
+  }
   if (!desc.contains("assets") || !desc["assets"].is_array()) return fail("'assets' (an array) is missing");
 
   // The assets' files and digests first: an unchanged bundle is the last pack's file.
@@ -268,9 +308,10 @@ bool PackBundle(const fs::path& dir, Packing& p, BundleOut& out, std::string& er
       return fail("asset '" + s.name + "' (" + s.source.string() + "): " + why);
     std::string entry = s.type + "/" + s.name + s.source.extension().string();
     index["assets"].push_back({{"name", s.name}, {"type", s.type}, {"path", entry}, {"data", s.data}});
-    // Pictures and sounds are stored as they are (compressed already, or not worth an
-    // inflate on every load); texts, templates and fonts are deflated.
-    if (s.type == "texture" || s.type == "sprite" || s.type == "audio")
+    // Pictures, sounds and fonts are stored as they are (compressed already, or not worth an
+    // inflate on every load: a CJK font of 6 MB took 13 ms at each start); texts and
+    // templates are deflated.
+    if (s.type == "texture" || s.type == "sprite" || s.type == "audio" || s.type == "font")
       writer.AddStored(entry, std::move(s.input.bytes));
     else
       writer.Add(entry, std::move(s.input.bytes));
@@ -467,6 +508,13 @@ bool AddBundles(const fs::path& src, Packing& p, std::vector<FileOut>& files, st
   return true;
 }
 
+// A loose file named as a picture must be one the shell can take: its header is read (no
+// pixel decoded), so a picture bomb is refused here rather than on a player's phone.
+bool IsPictureName(const fs::path& p) {
+  const std::string ext = engine::AsciiLower(p.extension().string());
+  return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".bmp" || ext == ".tga";
+}
+
 // Loose pictures, listed in the manifest too (phones read them from the data directory).
 bool AddPictures(const fs::path& src, Packing& p, std::vector<FileOut>& files, std::string& error) {
   std::vector<std::string> pictures;
@@ -478,6 +526,17 @@ bool AddPictures(const fs::path& src, Packing& p, std::vector<FileOut>& files, s
     if (!p.cache.Read(file, false, true, in, why)) {
       error = "cannot read " + file.string() + ": " + why;
       return false;
+    }
+    if (IsPictureName(file)) {
+      int w = 0, h = 0;
+      if (!in.haveBytes && !p.cache.Read(file, true, true, in, why)) {
+        error = "cannot read " + file.string() + ": " + why;
+        return false;
+      }
+      if (why = engine::CheckImageHeader(in.bytes, w, h); !why.empty()) {
+        error = file.string() + ": " + why;
+        return false;
+      }
     }
     FileOut fo{"vrn_res/" + name, {}, {}};
     fo.file.key = ContentKeyOfDigest(in.sha);
@@ -655,7 +714,7 @@ bool SignTrees(OutputTrees& trees, Packing& p, const VersionTexts& texts, const 
 // layers, the component types and fields templates may name).
 std::string SettingsDigest(const PackContentOptions& options, const PackSettings& settings) {
   KeyBuilder key;
-  key.Add("cove-pack-cache-1").Add(ContentDigest(options.key)).Add(options.checkTemplates ? 1 : 0);
+  key.Add("cove-pack-cache-2").Add(ContentDigest(options.key)).Add(options.checkTemplates ? 1 : 0);
   for (const auto& [name, number] : settings.layers) key.Add(name).Add(number);
   const auto& registry = engine::ComponentRegistry::Get();
   for (const std::string& type : registry.Names()) {

@@ -18,6 +18,9 @@
 //                     { "name": "msyh", "type": "font", "file": "/usr/share/fonts/.../x.ttc", "size": 20 } ] }
 //       Every other key of an asset is its type data. A relative "file" stays inside the
 //       bundle folder; an absolute one names a file of the machine (fonts of the system).
+//       In place of "assets", "archive": "fx.zip" takes a bundle another zip tool wrote (with
+//       its own index.json) as it is, once every entry and asset of it reads as the shell
+//       reads them (a zip method the shell's libzip lacks, LZMA for one, is refused).
 //   vrn_res/         loose pictures, copied as they are
 //   Resources/       built-in templates (JSON), copied as they are
 //   net/*.proto      the game server's protocols, compiled by protoc into net/protocols.pb

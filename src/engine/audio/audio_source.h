@@ -63,4 +63,25 @@ class AudioSource : public Component {
   std::shared_ptr<VoiceStatus> status_ = std::make_shared<VoiceStatus>();
 };
 
+template <class D>
+void Describe(D& d, Of<AudioSource>) {
+  d.template Base<Component>("Component")
+      .template Property<&AudioSource::clip, &AudioSource::SetClip>("clip")
+      .template Property<&AudioSource::loop, &AudioSource::SetLoop>("loop")
+      .template Property<&AudioSource::volume, &AudioSource::SetVolume>("volume")
+      .template Property<&AudioSource::pitch, &AudioSource::SetPitch>("pitch")
+      .template Property<&AudioSource::mute, &AudioSource::SetMute>("mute")
+      .template Property<&AudioSource::playOnAwake, &AudioSource::SetPlayOnAwake>("playOnAwake")
+      // A group of a mixer, which a template cannot name.
+      .ScriptOnly()
+      .template Property<&AudioSource::outputAudioMixerGroup, &AudioSource::SetOutputAudioMixerGroup>(
+          "outputAudioMixerGroup")
+      .template Property<&AudioSource::isPlaying>("isPlaying")
+      .template Property<&AudioSource::time>("time")
+      .template Method<&AudioSource::Play>("Play")
+      .template Method<&AudioSource::Stop>("Stop")
+      .template Method<&AudioSource::Pause>("Pause")
+      .template Method<&AudioSource::UnPause>("UnPause");
+}
+
 }  // namespace engine

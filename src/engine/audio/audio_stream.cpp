@@ -1,6 +1,7 @@
 #include "engine/audio/audio_stream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <exception>
 
@@ -10,27 +11,30 @@
 
 namespace engine {
 
-static_assert((AudioStream::kCapacity & (AudioStream::kCapacity - 1)) == 0, "the ring's slots wrap by a mask");
-static_assert(AudioStream::kChunk <= AudioStream::kCapacity && AudioStream::kWindow <= AudioStream::kCapacity);
+uint32_t AudioStream::CapacityFor(int rate) {
+  // At least two chunks, so the streamer has room while the mixer reads a window.
+  return std::max(std::bit_ceil(static_cast<uint32_t>(std::max(rate, 0) / 3)), 2 * std::max(kChunk, kWindow));
+}
 
 AudioStream::AudioStream(std::shared_ptr<const AudioClipData> clip, bool loop, AudioStreamer& streamer)
     : clip_(std::move(clip)),
       streamer_(streamer),
       channels_(static_cast<uint32_t>(clip_->channels)),
-      ring_(static_cast<size_t>(kCapacity + kWindow) * channels_),
+      capacity_(CapacityFor(clip_->frequency)),
+      ring_(static_cast<size_t>(capacity_ + kWindow) * channels_),
       loop_(loop) {}
 
 AudioStream::~AudioStream() = default;
 
 const float* AudioStream::Frames() const {
-  const uint32_t slot = read_.load(std::memory_order_relaxed) & (kCapacity - 1);
+  const uint32_t slot = read_.load(std::memory_order_relaxed) & (capacity_ - 1);
   return ring_.data() + static_cast<size_t>(slot) * channels_;
 }
 
 void AudioStream::Consume(uint32_t frames) {
   if (frames == 0) return;
   const uint32_t r = read_.load(std::memory_order_relaxed);
-  const uint32_t before = kCapacity - (write_.load(std::memory_order_relaxed) - r);
+  const uint32_t before = capacity_ - (write_.load(std::memory_order_relaxed) - r);
   read_.store(r + frames, std::memory_order_release);
   // Wake the streamer once a chunk's room opens up, not on every block.
   if (before < kChunk && before + frames >= kChunk) streamer_.Wake();
@@ -94,7 +98,7 @@ bool AudioStream::FillChunk() {
     ended_.store(false, std::memory_order_release);
   }
   const uint32_t w = write_.load(std::memory_order_relaxed);
-  if (kCapacity - (w - read_.load(std::memory_order_acquire)) < kChunk) return false;
+  if (capacity_ - (w - read_.load(std::memory_order_acquire)) < kChunk) return false;
   if (!opened_) {
     opened_ = true;
     file_ = std::make_unique<SoundFile>();
@@ -104,8 +108,8 @@ bool AudioStream::FillChunk() {
       return Fail();
     }
   }
-  const uint32_t slot = w & (kCapacity - 1);
-  const uint32_t room = std::min(kChunk, kCapacity - slot);  // up to the ring's end
+  const uint32_t slot = w & (capacity_ - 1);
+  const uint32_t room = std::min(kChunk, capacity_ - slot);  // up to the ring's end
   float* to = ring_.data() + static_cast<size_t>(slot) * channels_;
   const int64_t got = file_->Read(to, room);
   if (got <= 0) {
@@ -123,7 +127,7 @@ bool AudioStream::FillChunk() {
   }
   if (slot < kWindow) {
     const size_t mirrored = std::min<size_t>(static_cast<size_t>(got), kWindow - slot);
-    std::memcpy(ring_.data() + static_cast<size_t>(kCapacity + slot) * channels_, to,
+    std::memcpy(ring_.data() + static_cast<size_t>(capacity_ + slot) * channels_, to,
                 mirrored * channels_ * sizeof(float));
   }
   passRead_ += got;

@@ -17,9 +17,10 @@ class SoundFile;
 
 class AudioStream {
  public:
-  static constexpr uint32_t kCapacity = 1u << 15;  // frames decoded ahead; a power of two
-  static constexpr uint32_t kWindow = 4096;        // frames the mixer reads in one piece
-  static constexpr uint32_t kChunk = 4096;         // frames the streamer decodes at a time
+  static constexpr uint32_t kWindow = 4096;  // frames the mixer reads in one piece
+  static constexpr uint32_t kChunk = 4096;   // frames the streamer decodes at a time
+  // Frames decoded ahead: about a third of a second at the clip's rate (a power of two).
+  static uint32_t CapacityFor(int rate);
 
   AudioStream(std::shared_ptr<const AudioClipData> clip, bool loop, AudioStreamer& streamer);
   ~AudioStream();
@@ -58,7 +59,8 @@ class AudioStream {
   std::shared_ptr<const AudioClipData> clip_;
   AudioStreamer& streamer_;
   const uint32_t channels_;
-  // kCapacity + kWindow frames: the ring, then its first kWindow frames once more, so a read
+  const uint32_t capacity_;
+  // capacity_ + kWindow frames: the ring, then its first kWindow frames once more, so a read
   // of up to kWindow frames never wraps.
   std::vector<float> ring_;
   std::atomic<uint32_t> write_{0};     // frames written, ever (wraps; differences count)

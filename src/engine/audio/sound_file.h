@@ -46,7 +46,7 @@ class SoundFile {
   std::shared_ptr<const ByteSource> bytes_;
   // Read ahead in pieces of kBuffer: the decoders ask for a few kilobytes at a time, and each
   // read of an archive entry has a fixed cost.
-  static constexpr size_t kBuffer = 64 * 1024;
+  static constexpr size_t kBuffer = 32 * 1024;
   std::vector<char> buffer_;
   uint64_t bufferStart_ = 0;
   size_t bufferFill_ = 0;

@@ -284,6 +284,10 @@ std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view name, std::string
   }
   size_t index = static_cast<size_t>(e - entries_.data());
   if (auto it = loaded_.find(index); it != loaded_.end() && !it->second->IsDestroyed()) return it->second;
+  if (auto it = failed_.find(index); it != failed_.end()) {
+    SetError(error, it->second);
+    return nullptr;
+  }
   auto loader = Loaders().find(e->type);
   if (loader == Loaders().end()) {
     SetError(error, "no loader for asset type '" + e->type + "' (asset '" + e->name + "' in " + source_ + ")");
@@ -292,7 +296,13 @@ std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view name, std::string
   std::string why;
   std::shared_ptr<Asset> asset = loader->second(*this, *e, why);
   if (!asset) {
-    SetError(error, "cannot load asset '" + e->name + "' from " + source_ + ": " + why);
+    // Said once, with the file and the decoder's reason: most callers (a template's field, a
+    // script) have no word for it, and every later reference gets the remembered failure
+    // instead of decoding the broken file again.
+    std::string text = "cannot load asset '" + e->name + "' (" + e->path + ") from " + source_ + ": " + why;
+    Log::Error("AssetBundle: " + text);
+    SetError(error, text);
+    failed_[index] = std::move(text);
     return nullptr;
   }
   loaded_[index] = asset;
@@ -350,6 +360,7 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
   if (unloadAllLoadedObjects)
     for (auto& [index, asset] : loaded_) DestroyAsset(asset.get());
   loaded_.clear();
+  failed_.clear();
   archive_.reset();
   std::erase_if(Open(), [this](const std::weak_ptr<AssetBundle>& w) {
     auto b = w.lock();

@@ -87,6 +87,8 @@ class AssetBundle : public Object {
 
   // The shared asset, loaded on first use; null (reason in `error`) when missing or broken,
   // or after Unload. A "texture" asked for by the name of a sprite gives the sprite's texture.
+  // A broken asset is logged once (asset, entry, bundle and the decoder's reason) and its
+  // failure remembered: later calls give the same reason without reading it again.
   std::shared_ptr<Asset> LoadAsset(std::string_view name, std::string_view type = {}, std::string* error = nullptr);
   template <class T>
   std::shared_ptr<T> LoadAsset(std::string_view name, std::string* error = nullptr) {
@@ -130,6 +132,7 @@ class AssetBundle : public Object {
   std::string source_;
   std::vector<AssetEntry> entries_;
   std::map<size_t, std::shared_ptr<Asset>> loaded_;  // entry index -> shared asset
+  std::map<size_t, std::string> failed_;             // entry index -> why its load failed
 };
 
 // The pending result of LoadFromFileAsync. Main thread only.

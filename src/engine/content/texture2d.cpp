@@ -14,27 +14,20 @@ uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) 
 Texture2D::Texture2D(int width, int height, std::string name) : Asset(std::move(name)) { Resize(width, height); }
 
 std::shared_ptr<Texture2D> Texture2D::FromImageBytes(std::string_view bytes, std::string name, std::string* error) {
-  RgbaImage img;
-  if (!DecodeImage(bytes, img, error)) return nullptr;
   auto tex = std::make_shared<Texture2D>(0, 0, std::move(name));
-  tex->width_ = img.width;
-  tex->height_ = img.height;
   // Files store the top row first; textures keep the bottom row first.
-  tex->pixels_.resize(img.rgba.size());
-  const size_t row = static_cast<size_t>(img.width) * 4;
-  for (int y = 0; y < img.height; ++y)
-    std::memcpy(tex->pixels_.data() + static_cast<size_t>(y) * row,
-                img.rgba.data() + static_cast<size_t>(img.height - 1 - y) * row, row);
+  if (!DecodeImagePixels(bytes, true, tex->pixels_, tex->width_, tex->height_, error)) return nullptr;
   return tex;
 }
 
-bool Texture2D::LoadImage(std::string_view bytes) {
-  auto decoded = FromImageBytes(bytes, {}, nullptr);
-  if (!decoded) return false;
+bool Texture2D::LoadImage(std::string_view bytes, std::string* error) {
+  ZeroedBytes pixels;
+  int w = 0, h = 0;
+  if (!DecodeImagePixels(bytes, true, pixels, w, h, error)) return false;
   Changing();
-  width_ = decoded->width_;
-  height_ = decoded->height_;
-  pixels_ = std::move(decoded->pixels_);
+  width_ = w;
+  height_ = h;
+  pixels_ = std::move(pixels);
   return true;
 }
 
@@ -42,7 +35,7 @@ void Texture2D::Resize(int width, int height) {
   Changing();
   width_ = std::max(0, width);
   height_ = std::max(0, height);
-  pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+  pixels_ = ZeroedBytes(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
 }
 
 glm::vec4 Texture2D::GetPixel(int x, int y) const {

@@ -11,6 +11,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/core/asset.h"
+#include "engine/core/zeroed_bytes.h"
 
 namespace engine {
 
@@ -23,23 +24,26 @@ class Texture2D : public Asset, public std::enable_shared_from_this<Texture2D> {
 
   // A transparent black texture of that size (negative sizes count as 0).
   Texture2D(int width, int height, std::string name = {});
-  // Decodes a picture file's bytes (PNG, JPEG...). Null, with the reason, when it is none.
+  // Decodes a picture file's bytes (PNG, JPEG...). Null, with the reason, when it is none or
+  // its header claims more than the shell takes (kMaxImageSide, kMaxImageBytes of io/image.h).
   static std::shared_ptr<Texture2D> FromImageBytes(std::string_view bytes, std::string name, std::string* error);
 
   int width() const { return width_; }
   int height() const { return height_; }
-  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  // Zeroed without being written: a texture made at a size and never drawn into (or loaded
+  // over) maps no memory for it.
+  const ZeroedBytes& pixels() const { return pixels_; }
   // Writers through this reference change the picture: the renderer uploads it again.
-  std::vector<uint8_t>& mutablePixels() {
+  ZeroedBytes& mutablePixels() {
     Changing();
     return pixels_;
   }
   // Grows with every change of size or pixels; the renderer re-uploads when it moves.
   uint64_t revision() const { return revision_; }
 
-  // Replaces size and pixels with the decoded picture. False when the bytes are not a
-  // picture; the texture is unchanged then.
-  bool LoadImage(std::string_view bytes);
+  // Replaces size and pixels with the decoded picture. False (the reason in `error`) when the
+  // bytes are not a picture or one too large; the texture is unchanged then.
+  bool LoadImage(std::string_view bytes, std::string* error = nullptr);
   void Resize(int width, int height);
 
   glm::vec4 GetPixel(int x, int y) const;  // 0..1 per channel; outside: clamped to the edge
@@ -63,7 +67,7 @@ class Texture2D : public Asset, public std::enable_shared_from_this<Texture2D> {
   static inline std::atomic<ChangeHook> changeHook_{nullptr};
   int width_ = 0;
   int height_ = 0;
-  std::vector<uint8_t> pixels_;
+  ZeroedBytes pixels_;
   uint64_t revision_ = 1;
 };
 

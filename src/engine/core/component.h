@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/describe.h"
 #include "engine/core/message.h"
@@ -73,6 +74,11 @@ class Component : public Object {
   // keep playing): given their replacements, before those fields are (ReplaceAssetsInScene).
   // Returns how many changed.
   virtual int ReplaceAssets(const AssetReplacement& /*replacement*/) { return 0; }
+
+  // After a template set this component's fields: one note for each value it will not use
+  // as given ("'duration' -2 is taken as 0"). The template logs them once, naming itself, so
+  // content with an absurd value does not pass unseen; the default has none.
+  virtual void NoteUnusableValues(std::vector<std::string>& /*notes*/) const {}
 
  private:
   friend class SceneObject;

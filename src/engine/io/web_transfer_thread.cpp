@@ -64,8 +64,10 @@ class WebTransferThread {
     bool sizeKnown = false;
     bool httpError = false;
     uint64_t memoryLimit = UINT64_MAX;     // the most body bytes kept in memory
+    SteadyClock::Duration started{};       // on the request's clock
     SteadyClock::Duration lastActivity{};  // on the request's clock
     bool stalled = false;
+    bool overTime = false;                // the whole-request limit passed
     bool encoded = false;                 // the body comes compressed: its announced length is not the body's
     double rateFloor = 0;                 // bytes per second; 0: none
     SteadyClock::Duration windowStart{};  // of the rate floor's current window
@@ -125,8 +127,9 @@ class WebTransferThread {
       }
       for (auto& r : batch) Start(std::move(r));
 
-      // Aborts and stalls. curl's own low-speed check averages over a window of seconds,
-      // so "nothing arrived for N seconds" is measured here instead.
+      // Aborts and the limits, all on the request's clock (so a test can move it). curl's own
+      // low-speed check averages over a window of seconds, so "nothing arrived for N
+      // seconds" is measured here instead.
       std::vector<std::pair<CURL*, CURLcode>> ended;
       for (auto& [easy, t] : active_) {
         if (WebRequestAccess::AbortRequested(*t->req)) {
@@ -135,6 +138,11 @@ class WebTransferThread {
                    stall > 0 &&
                    WebRequestAccess::Clock(*t->req).Now() - t->lastActivity > std::chrono::duration<double>(stall)) {
           t->stalled = true;
+          ended.emplace_back(easy, CURLE_OPERATION_TIMEDOUT);
+        } else if (double whole = WebRequestAccess::Timeout(*t->req);
+                   whole > 0 &&
+                   WebRequestAccess::Clock(*t->req).Now() - t->started > std::chrono::duration<double>(whole)) {
+          t->overTime = true;
           ended.emplace_back(easy, CURLE_OPERATION_TIMEDOUT);
         } else if (TooSlow(*t)) {
           t->tooSlow = true;
@@ -248,6 +256,7 @@ class WebTransferThread {
     if (WebRequestAccess::HashBody(*t->req)) t->sink.hash = std::make_shared<BodyHasher::Job>();
     t->Touch(0);
     t->windowStart = t->lastActivity;
+    t->started = t->lastActivity;
     if (!t->req->Url().starts_with("file:")) t->rateFloor = WebRequestAccess::RateFloor(*t->req);
     WebRequest& r = *t->req;
 
@@ -276,7 +285,6 @@ class WebTransferThread {
     auto ms = [](double s) { return static_cast<long>(s * 1000.0 + 0.5); };
     if (WebRequestAccess::ConnectTimeout(r) > 0)
       curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, ms(WebRequestAccess::ConnectTimeout(r)));
-    if (WebRequestAccess::Timeout(r) > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms(WebRequestAccess::Timeout(r)));
     CURLMcode mc = curl_multi_add_handle(multi_, easy);
     if (mc != CURLM_OK) {
       WebRequestAccess::Finish(r, WebRequest::Result::ConnectionError,
@@ -307,6 +315,10 @@ class WebTransferThread {
     } else if (t->stalled) {
       result = R::ConnectionError;
       error = fmt::format("timed out: no data received for {} seconds", WebRequestAccess::StallTimeout(r));
+      WebRequestAccess::SetTimedOut(r);
+    } else if (t->overTime) {
+      result = R::ConnectionError;
+      error = fmt::format("timed out: the request took longer than {} seconds", WebRequestAccess::Timeout(r));
       WebRequestAccess::SetTimedOut(r);
     } else if (t->tooSlow) {
       result = R::ConnectionError;

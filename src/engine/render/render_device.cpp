@@ -8,6 +8,7 @@
 
 #include "engine/content/texture2d.h"
 #include "engine/core/log.h"
+#include "engine/io/image.h"
 #include "engine/render/screen_capture.h"
 
 namespace engine {
@@ -20,8 +21,9 @@ namespace {
 // texture changed on another thread (a loader's) never reaches into them.
 thread_local std::vector<RenderDevice*> keepingDevices;
 
-// Renderers that report no limit still get one: a texture this large is a content fault.
-constexpr int kTextureSizeCap = 8192;
+// Renderers that report no limit still get one: a texture this large is a content fault
+// (the picture decoder refuses larger files before decoding them).
+constexpr int kTextureSizeCap = kMaxImageSide;
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
@@ -37,6 +39,7 @@ int MaxTextureSize(SDL_Renderer* r) {
 std::unique_ptr<RenderDevice> RenderDevice::CreateSoftware(FrameBuffer& target, std::string* /*error*/) {
   std::unique_ptr<RenderDevice> d(new RenderDevice());
   d->software_ = true;
+  d->target_ = &target;
   d->targetPixels_ = target.rgba.data();
   d->width_ = target.width;
   d->height_ = target.height;
@@ -101,6 +104,7 @@ void RenderDevice::BeginFrame() {
     else
       FinishDraws();
     frameEnded_ = false;
+    cleared_ = true;  // by the Clear below
     raster_.SetClip(nullptr);
   } else {
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -158,7 +162,7 @@ RenderDevice::TextureSlot* RenderDevice::Upload(const std::shared_ptr<Texture2D>
   if (slot.revision == tex->revision() && (software_ || slot.texture)) return &slot;
   slot.revision = tex->revision();
   // Opaque textures are copied rather than blended; the scan stops at the first clear texel.
-  const std::vector<uint8_t>& px = tex->pixels();
+  const ZeroedBytes& px = tex->pixels();
   slot.opaque = true;
   for (size_t i = 0; i + 3 < px.size() && slot.opaque; i += 4) slot.opaque = px[i + 3] == 255;
   if (software_) return &slot;  // the rasteriser samples the asset's own pixels
@@ -331,12 +335,19 @@ void RenderDevice::Draw(const std::shared_ptr<Texture2D>& texture, const DrawVer
 }
 
 void RenderDevice::FinishDraws() {
+  if (raster_.pending() && target_) {
+    // Draws over a blank buffer: the whole of it, when they start with a clear of it; else
+    // the black it stands for goes down first.
+    if (!cleared_) target_->Settle();
+    target_->blank = false;
+  }
   raster_.Finish();
   DropDraws();
 }
 
 void RenderDevice::DropDraws() {
   raster_.Discard();
+  cleared_ = false;
   for (const auto& tex : held_) {
     auto it = textures_.find(tex.get());
     if (it != textures_.end()) it->second.held = false;

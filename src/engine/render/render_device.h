@@ -103,7 +103,9 @@ class RenderDevice {
   SDL_Renderer* renderer_ = nullptr;
   bool software_ = false;  // headless: the rasteriser draws into the frame buffer itself
   bool putDownOnRead_ = false;
-  bool frameEnded_ = false;  // what is kept is a whole frame (EndFrame came), not part of one
+  FrameBuffer* target_ = nullptr;  // software: what it draws into
+  bool cleared_ = false;           // what is kept starts with a clear of the whole target
+  bool frameEnded_ = false;        // what is kept is a whole frame (EndFrame came), not part of one
   BandedRaster raster_;
   std::vector<std::shared_ptr<Texture2D>> held_;  // textures of the kept draws, alive until put down
   const uint8_t* targetPixels_ = nullptr;

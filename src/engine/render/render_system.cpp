@@ -113,7 +113,7 @@ RenderDevice* TargetDeviceFor(const Camera& cam) {
 
 // The frame buffer's rows run from the top, a texture's from the bottom.
 void CopyIntoTexture(const FrameBuffer& fb, Texture2D& tex) {
-  std::vector<uint8_t>& out = tex.mutablePixels();
+  ZeroedBytes& out = tex.mutablePixels();
   const size_t row = static_cast<size_t>(fb.width) * 4;
   if (out.size() != fb.rgba.size()) return;
   for (int y = 0; y < fb.height; ++y)

@@ -16,11 +16,18 @@ namespace engine {
 void FrameBuffer::Resize(int w, int h) {
   width = std::max(w, 1);
   height = std::max(h, 1);
-  rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+  rgba = ZeroedBytes(static_cast<size_t>(width) * height * 4);
+  blank = true;
+}
+
+void FrameBuffer::Settle() {
+  if (!blank) return;
+  blank = false;
   for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
 }
 
 void FrameBuffer::Fill(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  blank = false;
   for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
     rgba[i] = r;
     rgba[i + 1] = g;
@@ -31,6 +38,7 @@ void FrameBuffer::Fill(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 
 void FrameBuffer::SetPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   if (x < 0 || y < 0 || x >= width || y >= height) return;
+  Settle();
   size_t i = (static_cast<size_t>(y) * width + x) * 4;
   rgba[i] = r;
   rgba[i + 1] = g;
@@ -83,6 +91,7 @@ FrameBuffer& ScreenFrameBuffer() {
   ScreenSlot& s = Slot();
   if (s.finish) s.finish();
   if (s.source) s.source(fb);
+  fb.Settle();
   return fb;
 }
 

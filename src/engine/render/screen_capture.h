@@ -7,14 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/zeroed_bytes.h"
+
 namespace engine {
 
 struct FrameBuffer {
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> rgba;  // width * height * 4
+  ZeroedBytes rgba;  // width * height * 4
+  // Just resized: zero bytes not yet written (no memory mapped for them), which stand for
+  // opaque black. Readers call Settle first; a frame put down over the whole buffer makes it
+  // a picture without that.
+  bool blank = false;
 
+  // Opaque black, in zero bytes until something reads or draws it.
   void Resize(int w, int h);
+  // Makes a blank buffer the opaque black it stands for.
+  void Settle();
   void Fill(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
   void SetPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
 };
