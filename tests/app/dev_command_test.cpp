@@ -3,7 +3,6 @@
 // Prints how long each edit took to reach the game (a figure, not a check).
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -162,8 +161,8 @@ TEST_F(DevCommand, EditsReachTheRunningGameAndMistakesStayOnScreenUntilFixed) {
 
 TEST_F(DevCommand, StartUpChangesRestartTheScriptsAndTreesThatDoNotPackAreShown) {
   const std::string key = std::string(COVE_SOURCE_DIR) + "/content/demo-test-signing-key.pem";
-  CoveProcess p(dir, Args("--sign " + key));
-  ASSERT_TRUE(p.WaitForOutput("StartCreatePanel------>>>>LoginPanel", 60)) << p.All();
+  CoveProcess p(dir, Args("--sign " + key + " --script " + dir / "watch.lua" + " --script-arg " + dir.str()));
+  ASSERT_TRUE(p.WaitForOutput("watch: title 欢迎登录", 60)) << p.All();
 
   // Main.lua, then a start-up template: the scripts start again, in the same process.
   for (const auto& [file, from, to] :
@@ -175,6 +174,8 @@ TEST_F(DevCommand, StartUpChangesRestartTheScriptsAndTreesThatDoNotPackAreShown)
     EXPECT_TRUE(p.WaitForCount("the game's scripts started again", before + 1, 5)) << file << "\n" << p.All();
   }
   EXPECT_NE(p.All().find("Main: scripts started again"), std::string::npos);
+  EXPECT_TRUE(p.WaitForCount("watch: title 欢迎登录", 3, 5)) << "the play script starts over with the scripts";
+  EXPECT_NE(p.All().find("starts over with the game's scripts"), std::string::npos);
   EXPECT_NE(p.All().find("version.txt: signature verifies"), std::string::npos) << "signed versions, checked";
 
   // A template that no longer parses stops at the packer: said once, the game runs on.
@@ -185,7 +186,7 @@ TEST_F(DevCommand, StartUpChangesRestartTheScriptsAndTreesThatDoNotPackAreShown)
                       3))
       << p.All();
   EXPECT_NE(p.All().find("unknown component type 'Txet'"), std::string::npos);
-  p.Signal(SIGINT);
+  Order(p, "quit");
   EXPECT_EQ(p.Wait(), 0) << p.All();
 }
 
