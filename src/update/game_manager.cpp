@@ -593,7 +593,7 @@ bool GameManager::CheckMd5(const std::string& local, const std::string& localMd5
   return false;
 }
 
-void GameManager::ResetUpdate() {
+void GameManager::ClearUpdateCounts() {
   downloadFiles.clear();
   downloadFileNums = 0;
   downloadFileSize = 0;
@@ -602,6 +602,10 @@ void GameManager::ResetUpdate() {
   mustUpdateFiles.clear();
   mustNum = 0;
   fileSize = 0;
+}
+
+void GameManager::ResetUpdate() {
+  ClearUpdateCounts();
   StartRoutine(OnUpdateResource());
 }
 
@@ -694,14 +698,7 @@ void GameManager::CheckForUpdate(LiveDone done) {
     return;
   }
   live_ = std::move(done);
-  downloadFiles.clear();
-  downloadFileNums = 0;
-  downloadFileSize = 0;
-  downFail = false;
-  downFailNum = 0;
-  mustUpdateFiles.clear();
-  mustNum = 0;
-  fileSize = 0;
+  ClearUpdateCounts();
   StartRoutine(OnCheckTishen());
 }
 

@@ -110,6 +110,8 @@ class GameManager : public Manager {
   // False (the file removed, "Md5Error" sent) when the digests differ.
   bool CheckMd5(const std::string& local, const std::string& localMd5, const std::string& remoteMd5);
   void FailStart(const std::string& why);
+  // What an update found and fetched so far, forgotten before it runs again.
+  void ClearUpdateCounts();
   // The Lua start; false with the cause.
   bool StartScripts(std::string& why);
   void ConcludeLive(bool finished, const std::string& body);

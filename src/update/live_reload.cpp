@@ -83,7 +83,10 @@ void LiveReload::Apply(const std::vector<std::string>& fetched, bool restart,
     if (!gm) return done(ReloadOutcome{false, false, {}, {}, {}, "the update driver is not running"});
     pending_.clear();
     restartPending_ = false;
-    gm->RestartScripts([done](const std::string& why) { done(ReloadOutcome{why.empty(), true, {}, {}, {}, why}); });
+    gm->RestartScripts([this, done](const std::string& why) {
+      restartPending_ = !why.empty();  // scripts that did not start again start again next time
+      done(ReloadOutcome{why.empty(), true, {}, {}, {}, why});
+    });
     return;
   }
   pending_.clear();
