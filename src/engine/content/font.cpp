@@ -216,6 +216,8 @@ bool Font::TakeBitmap(GlyphBitmap& out) const {
   // Outlines render to one byte a pixel; bitmap fonts (BDF, PCF, a TrueType font's embedded
   // strikes) come as one bit a pixel and colour fonts as BGRA: those are made 8-bit first.
   const FT_Bitmap* bm = &g->bitmap;
+  // A broken bitmap font can leave a glyph with a size but no rows to read.
+  if (bm->width > 0 && bm->rows > 0 && (!bm->buffer || bm->pitch == 0)) return false;
   FT_Bitmap converted;
   FT_Bitmap_Init(&converted);
   struct Release {
@@ -227,13 +229,14 @@ bool Font::TakeBitmap(GlyphBitmap& out) const {
     if (FT_Bitmap_Convert(face_->library, bm, &converted, 1) != 0) return false;
     bm = &converted;
   }
+  const size_t stride = static_cast<size_t>(bm->pitch < 0 ? -bm->pitch : bm->pitch);
+  if (bm->rows > 0 && stride < bm->width) return false;
   const int levels = bm->num_grays > 1 ? bm->num_grays - 1 : 1;
   out.width = static_cast<int>(bm->width);
   out.height = static_cast<int>(bm->rows);
   out.left = g->bitmap_left;
   out.top = g->bitmap_top;
   out.coverage.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
-  const size_t stride = static_cast<size_t>(bm->pitch < 0 ? -bm->pitch : bm->pitch);
   for (int y = 0; y < out.height; ++y) {
     // A negative pitch stores the rows from the bottom up.
     const unsigned char* row = bm->buffer + stride * static_cast<size_t>(bm->pitch < 0 ? out.height - 1 - y : y);
