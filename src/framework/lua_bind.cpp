@@ -100,7 +100,7 @@ void Framework(State& s) {
       .Method<&ByteBuffer::Close>("Close");
 
   Bind<Base>(s, "Tessel.Base");
-  Class<Manager>(s, "Tessel.Manager").Base<Base>("Tessel.Base");
+  Bind<Manager>(s, "Tessel.Manager");
   Class<LuaManager>(s, "Tessel.LuaManager")
       .Base<Manager>("Tessel.Manager")
       .Method<&LuaManager::DoFile>("DoFile")

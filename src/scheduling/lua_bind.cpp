@@ -61,11 +61,7 @@ void Scheduling(State& s) {
       .Property<&Read<&TimerInfo::className>, &Write<&TimerInfo::className>>("className")
       .Property<&Target>("target");
 
-  Class<TimerManager>(s, "Tessel.TimerManager")
-      .Base<Tessel::Manager>("Tessel.Manager")
-      .Property<&TimerManager::Interval, &TimerManager::SetInterval>("Interval")
-      .Method<&TimerManager::StartTimer>("StartTimer")
-      .Method<&TimerManager::StopTimer>("StopTimer")
+  Bind<TimerManager>(s, "Tessel.TimerManager")
       .Method<&WithRecord<&TimerManager::AddTimerEvent>>("AddTimerEvent")
       .Method<&WithRecord<&TimerManager::RemoveTimerEvent>>("RemoveTimerEvent")
       .Method<&WithRecord<&TimerManager::StopTimerEvent>>("StopTimerEvent")

@@ -155,6 +155,7 @@ TEST(ArchiveTest, AStoredEntryReadsInPlaceAtAnyOffset) {
   engine::ArchiveWriter w;
   w.AddStored("music.ogg", payload);
   w.Add("notes.txt", payload);
+  w.AddStored("font/msyh.ttc", payload.substr(1000));  // after a deflated one
   std::string zip, error;
   ASSERT_TRUE(w.Finish(zip, &error)) << error;
   TempDir dir;
@@ -167,6 +168,11 @@ TEST(ArchiveTest, AStoredEntryReadsInPlaceAtAnyOffset) {
     auto entry = engine::ArchiveReader::StoredEntry(reader, "music.ogg", &error);
     ASSERT_TRUE(entry) << error;
     EXPECT_EQ(entry->size(), payload.size());
+    // In memory all at once: mapped from the file, or viewed in the archive's own bytes.
+    EXPECT_EQ(entry->Contiguous(), payload);
+    auto font = engine::ArchiveReader::StoredEntry(reader, "font/msyh.ttc", &error);
+    ASSERT_TRUE(font) << error;
+    EXPECT_EQ(font->Contiguous(), payload.substr(1000));
     EXPECT_FALSE(engine::ArchiveReader::StoredEntry(reader, "notes.txt", &error));
     EXPECT_NE(error.find("'notes.txt' of"), std::string::npos) << error;
     EXPECT_FALSE(engine::ArchiveReader::StoredEntry(reader, "nowhere", &error));

@@ -161,16 +161,22 @@ TEST_F(ContentTypes, FontsMeasureAndCopiesAreDistinct) {
 }
 
 // A bitmap font (here BDF) draws one bit a pixel: its glyphs come out as full coverage or
-// none, row by row, as the font's bitmap says (read as bytes, they ran past the glyph).
+// none, row by row, as the font's bitmap says (read as bytes, they ran past the glyph); a
+// glyph whose bitmap is missing (the font gives it a size but no rows) draws nothing.
 TEST_F(ContentTypes, BitmapFontsDrawTheirGlyphsBitByBit) {
-  const std::string bdf =
-      "STARTFONT 2.1\nFONT -cove-test-medium-r-normal--8-80-75-75-c-80-iso10646-1\nSIZE 8 75 75\n"
-      "FONTBOUNDINGBOX 8 3 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT 3\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 1\n"
-      "STARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 3 0 0\nBITMAP\n18\n81\nFF\nENDCHAR\nENDFONT\n";
+  auto bdf = [](const std::string& bitmap) {
+    return "STARTFONT 2.1\nFONT -cove-test-medium-r-normal--8-80-75-75-c-80-iso10646-1\nSIZE 8 75 75\n"
+           "FONTBOUNDINGBOX 8 3 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT 3\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 1\n"
+           "STARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 3 0 0\n" +
+           bitmap + "ENDCHAR\nENDFONT\n";
+  };
   std::string error;
-  auto font = Font::FromBytes(std::make_shared<const std::string>(bdf), "bitmap", 8, &error);
-  ASSERT_TRUE(font) << error;
   GlyphBitmap glyph;
+  auto broken = Font::FromBytes(std::make_shared<const std::string>(bdf("")), "no rows", 8, &error);
+  ASSERT_TRUE(broken) << error;
+  EXPECT_FALSE(broken->RenderGlyph(U'A', 8, glyph));
+  auto font = Font::FromBytes(std::make_shared<const std::string>(bdf("BITMAP\n18\n81\nFF\n")), "bitmap", 8, &error);
+  ASSERT_TRUE(font) << error;
   ASSERT_TRUE(font->RenderGlyph(U'A', 8, glyph));
   ASSERT_EQ(glyph.width, 8);
   ASSERT_EQ(glyph.height, 3);

@@ -152,8 +152,12 @@ bool Font::SetSize(int size) const {
 bool Font::HasCharacter(char32_t ch) const { return face_ && FT_Get_Char_Index(face_->face, ch) != 0; }
 
 bool Font::Measure(char32_t ch, int size, FontStyle style, CharacterInfo& out) const {
-  if (!SetSize(size)) return false;
-  if (FT_Load_Char(face_->face, ch, FT_LOAD_DEFAULT) != 0) return false;
+  if (!SetSize(size) || FT_Load_Char(face_->face, ch, FT_LOAD_DEFAULT) != 0) return false;
+  TakeInfo(ch, size, style, out);
+  return true;
+}
+
+void Font::TakeInfo(char32_t ch, int size, FontStyle style, CharacterInfo& out) const {
   FT_GlyphSlot g = face_->face->glyph;
   out.index = ch;
   out.size = size;
@@ -165,7 +169,6 @@ bool Font::Measure(char32_t ch, int size, FontStyle style, CharacterInfo& out) c
   out.maxX = out.minX + static_cast<int>(g->metrics.width >> 6);
   out.maxY = static_cast<int>(g->metrics.horiBearingY >> 6);
   out.minY = out.maxY - static_cast<int>(g->metrics.height >> 6);
-  return true;
 }
 
 void Font::RequestCharactersInTexture(std::string_view utf8, int size, FontStyle style) {
@@ -197,12 +200,24 @@ int Font::Ascent(int size) const {
 }
 
 bool Font::RenderGlyph(char32_t ch, int size, GlyphBitmap& out) const {
-  if (!SetSize(size)) return false;
-  if (FT_Load_Char(face_->face, ch, FT_LOAD_RENDER) != 0) return false;
+  if (!SetSize(size) || FT_Load_Char(face_->face, ch, FT_LOAD_RENDER) != 0) return false;
+  return TakeBitmap(out);
+}
+
+bool Font::RenderCharacter(char32_t ch, int size, FontStyle style, CharacterInfo& info, GlyphBitmap& out) const {
+  if (size <= 0) size = fontSize_;
+  if (!SetSize(size) || FT_Load_Char(face_->face, ch, FT_LOAD_RENDER) != 0) return false;
+  TakeInfo(ch, size, style, info);
+  return TakeBitmap(out);
+}
+
+bool Font::TakeBitmap(GlyphBitmap& out) const {
   FT_GlyphSlot g = face_->face->glyph;
   // Outlines render to one byte a pixel; bitmap fonts (BDF, PCF, a TrueType font's embedded
   // strikes) come as one bit a pixel and colour fonts as BGRA: those are made 8-bit first.
   const FT_Bitmap* bm = &g->bitmap;
+  // A broken bitmap font can leave a glyph with a size but no rows to read.
+  if (bm->width > 0 && bm->rows > 0 && (!bm->buffer || bm->pitch == 0)) return false;
   FT_Bitmap converted;
   FT_Bitmap_Init(&converted);
   struct Release {
@@ -214,19 +229,23 @@ bool Font::RenderGlyph(char32_t ch, int size, GlyphBitmap& out) const {
     if (FT_Bitmap_Convert(face_->library, bm, &converted, 1) != 0) return false;
     bm = &converted;
   }
+  const size_t stride = static_cast<size_t>(bm->pitch < 0 ? -bm->pitch : bm->pitch);
+  if (bm->rows > 0 && stride < bm->width) return false;
   const int levels = bm->num_grays > 1 ? bm->num_grays - 1 : 1;
   out.width = static_cast<int>(bm->width);
   out.height = static_cast<int>(bm->rows);
   out.left = g->bitmap_left;
   out.top = g->bitmap_top;
   out.coverage.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
-  const size_t stride = static_cast<size_t>(bm->pitch < 0 ? -bm->pitch : bm->pitch);
   for (int y = 0; y < out.height; ++y) {
     // A negative pitch stores the rows from the bottom up.
     const unsigned char* row = bm->buffer + stride * static_cast<size_t>(bm->pitch < 0 ? out.height - 1 - y : y);
-    for (int x = 0; x < out.width; ++x)
-      out.coverage[static_cast<size_t>(y) * static_cast<size_t>(out.width) + static_cast<size_t>(x)] =
-          static_cast<uint8_t>(row[x] * 255 / levels);
+    uint8_t* dst = out.coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(out.width);
+    if (levels == 255) {  // an outline's 256 levels: the bytes as they are
+      std::copy_n(row, out.width, dst);
+      continue;
+    }
+    for (int x = 0; x < out.width; ++x) dst[x] = static_cast<uint8_t>(row[x] * 255 / levels);
   }
   return true;
 }

@@ -73,6 +73,9 @@ class Font : public Asset {
   int LineHeight(int size = 0) const;
   int Ascent(int size = 0) const;
   bool RenderGlyph(char32_t ch, int size, GlyphBitmap& out) const;
+  // Both at once, from one load of the glyph (0: the font's size): what a glyph drawn as
+  // soon as it is measured needs. `out` keeps its buffer from call to call.
+  bool RenderCharacter(char32_t ch, int size, FontStyle style, CharacterInfo& info, GlyphBitmap& out) const;
   // The metrics of a character now, without keeping them (callers with a cache of their own).
   bool MeasureCharacter(char32_t ch, int size, FontStyle style, CharacterInfo& out) const {
     return Measure(ch, size > 0 ? size : fontSize_, style, out);
@@ -91,6 +94,9 @@ class Font : public Asset {
   bool OpenFace(std::string* error);
   bool SetSize(int size) const;
   bool Measure(char32_t ch, int size, FontStyle style, CharacterInfo& out) const;
+  // From the glyph just loaded.
+  void TakeInfo(char32_t ch, int size, FontStyle style, CharacterInfo& out) const;
+  bool TakeBitmap(GlyphBitmap& out) const;
 
   std::shared_ptr<const ByteSource> bytes_;  // in memory (Contiguous) as long as the face
   int faceIndex_ = 0;

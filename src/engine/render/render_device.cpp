@@ -17,9 +17,11 @@ static_assert(sizeof(DrawVertex) == sizeof(SDL_Vertex), "DrawVertex must match S
 
 namespace {
 
-// The software devices of this thread holding draws not yet put down. Per thread, so that a
-// texture changed on another thread (a loader's) never reaches into them.
-thread_local std::vector<RenderDevice*> keepingDevices;
+// The software devices of this thread holding draws not yet put down, linked through the
+// devices themselves. Per thread, so that a texture changed on another thread (a loader's)
+// never reaches into them; a plain pointer, which no thread-exit destructor ends, so that a
+// device destroyed after them (a static engine's, at exit) can still leave the list.
+thread_local RenderDevice* keepingDevices = nullptr;
 
 // Renderers that report no limit still get one: a texture this large is a content fault
 // (the picture decoder refuses larger files before decoding them).
@@ -64,7 +66,7 @@ std::unique_ptr<RenderDevice> RenderDevice::CreateForWindow(SDL_Window* window, 
 }
 
 RenderDevice::~RenderDevice() {
-  std::erase(keepingDevices, this);  // what it kept is dropped with it
+  Unkeep();  // what it kept is dropped with it
   for (auto& [key, slot] : textures_)
     if (slot.texture) SDL_DestroyTexture(slot.texture);
   if (frame_) SDL_DestroyTexture(frame_);
@@ -353,24 +355,42 @@ void RenderDevice::DropDraws() {
     if (it != textures_.end()) it->second.held = false;
   }
   held_.clear();
-  std::erase(keepingDevices, this);
+  Unkeep();
+}
+
+void RenderDevice::Keep() {
+  if (kept_) return;
+  nextKept_ = keepingDevices;
+  keepingDevices = this;
+  kept_ = true;
+}
+
+void RenderDevice::Unkeep() {
+  if (!kept_) return;
+  for (RenderDevice** at = &keepingDevices; *at; at = &(*at)->nextKept_)
+    if (*at == this) {
+      *at = nextKept_;
+      break;
+    }
+  nextKept_ = nullptr;
+  kept_ = false;
 }
 
 void RenderDevice::BeforeTextureChange(const Texture2D& texture) {
-  // From the back, without a copy (this runs for every SetPixel): finishing takes that
-  // device off the list, which moves only the entries already seen.
-  for (size_t i = keepingDevices.size(); i-- > 0;) {
-    RenderDevice* d = keepingDevices[i];
+  // Without a copy (this runs for every SetPixel): finishing takes that device off the
+  // list, so the next one is read first.
+  for (RenderDevice* d = keepingDevices; d;) {
+    RenderDevice* next = d->nextKept_;
     auto it = d->textures_.find(&texture);
     if (it != d->textures_.end() && it->second.held) d->FinishDraws();
+    d = next;
   }
 }
 
 void RenderDevice::DrawSoftware(const std::shared_ptr<Texture2D>& texture, TextureSlot* slot,
                                 const DrawVertex* vertices, const int* indices, int indexCount) {
   frameEnded_ = false;
-  if (std::find(keepingDevices.begin(), keepingDevices.end(), this) == keepingDevices.end())
-    keepingDevices.push_back(this);
+  Keep();
   if (texture && !slot->held) {
     held_.push_back(texture);
     slot->held = true;

@@ -99,6 +99,9 @@ class RenderDevice {
   void DropDraws();
   // Before a texture changes: the draws of it kept so far are put down first.
   static void BeforeTextureChange(const Texture2D& texture);
+  // On and off this thread's list of devices keeping draws.
+  void Keep();
+  void Unkeep();
 
   SDL_Renderer* renderer_ = nullptr;
   bool software_ = false;  // headless: the rasteriser draws into the frame buffer itself
@@ -108,6 +111,8 @@ class RenderDevice {
   bool frameEnded_ = false;        // what is kept is a whole frame (EndFrame came), not part of one
   BandedRaster raster_;
   std::vector<std::shared_ptr<Texture2D>> held_;  // textures of the kept draws, alive until put down
+  bool kept_ = false;                             // on the list of devices keeping draws
+  RenderDevice* nextKept_ = nullptr;              // the next device on that list
   const uint8_t* targetPixels_ = nullptr;
   SDL_Window* window_ = nullptr;
   SDL_Texture* frame_ = nullptr;  // window: what the frame is drawn into
