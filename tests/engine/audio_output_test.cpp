@@ -2,6 +2,9 @@
 // length, level, looping, pitch, mixer volumes and distance attenuation are checked on the
 // mixed output itself. The engine runs on the virtual clock; the null device follows it.
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
 #include <sndfile.h>
 
 #include <chrono>
@@ -371,6 +374,36 @@ TEST(AudioDeviceOpen, ACardThatIsNotThereIsLoggedWithAlsasCauseNotPrinted) {
   EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
   ASSERT_TRUE(log.Contains("audio: no sound device (")) << err;
   EXPECT_TRUE(log.Contains("; ALSA: ")) << "what ALSA said is part of the reason";
+}
+
+// Without any sound system SDL is not even started; any sign of one (or SDL's driver chosen
+// by the environment) and SDL tries.
+TEST(AudioDeviceOpen, NoSoundSystemIsToldFromTheEnvironmentAndDevices) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::set<std::string> files;
+    bool none;
+  };
+  const Case cases[] = {
+      {{}, {}, true},
+      {{{"XDG_RUNTIME_DIR", "/run/user/7"}}, {}, true},
+      {{{"XDG_RUNTIME_DIR", "/run/user/7"}}, {"/run/user/7/pulse/native"}, false},
+      {{{"XDG_RUNTIME_DIR", "/run/user/7"}}, {"/run/user/7/pipewire-0"}, false},
+      {{}, {"/dev/snd/controlC1"}, false},
+      {{}, {"/dev/dsp"}, false},
+      {{{"SDL_AUDIODRIVER", "alsa"}}, {}, false},
+      {{{"PULSE_SERVER", "tcp:host"}}, {}, false},
+      {{{"SDL_AUDIODRIVER", ""}}, {"/dev/snd/timer"}, true},
+  };
+  for (const Case& c : cases) {
+    const std::string why = NoSoundSystem(
+        [&](const char* name) -> const char* {
+          auto it = c.env.find(name);
+          return it == c.env.end() ? nullptr : it->second.c_str();
+        },
+        [&](const std::string& path) { return c.files.count(path) > 0; });
+    EXPECT_EQ(!why.empty(), c.none) << why;
+  }
 }
 
 }  // namespace
