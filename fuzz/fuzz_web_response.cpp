@@ -18,7 +18,7 @@
 namespace {
 
 bool Contains(std::string_view text, std::string_view lowerWord) {
-  return engine::AsciiLower(text).find(lowerWord) != std::string::npos;
+  return engine::AsciiLower(std::string(text)).find(lowerWord) != std::string::npos;
 }
 
 }  // namespace

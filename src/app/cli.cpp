@@ -63,9 +63,10 @@ int Cli(int argc, char** argv, bool runCommand, std::ostream& out, std::ostream&
   AddPackCommand(cli);
   AddExecCommand(cli);
   AddGameServerCommand(cli);
+  AddDevCommand(cli);
   cli.footer("Run 'cove COMMAND --help' for the options of a command.");  // after them: they would inherit it
   if (argc > 1 && argv[1][0] != '-' && !IsCommand(cli, argv[1])) {
-    err << "cove: unknown command '" << argv[1] << "' (run, serve, pack, exec; see cove --help)\n";
+    err << "cove: unknown command '" << argv[1] << "' (run, dev, serve, pack, exec; see cove --help)\n";
     return kUsageStatus;
   }
   try {
@@ -80,7 +81,7 @@ int Cli(int argc, char** argv, bool runCommand, std::ostream& out, std::ostream&
     return 1;
   }
   if (cli.get_subcommands().empty()) {
-    err << cli.help() << "\ncove: give a command (run, serve, pack, exec)\n";
+    err << cli.help() << "\ncove: give a command (run, dev, serve, pack, exec)\n";
     return kUsageStatus;
   }
   return ExitCode();

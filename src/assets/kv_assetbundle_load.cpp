@@ -53,6 +53,17 @@ void KvAssetbundleLoad::OnDestroy() {
   if (Current() == this) SetCurrent(nullptr);
 }
 
+void KvAssetbundleLoad::ForgetBundles() {
+  for (BundleTable* table : {&m_bundles, &m_delABList}) {
+    for (auto& [name, record] : *table)
+      if (record) record->Unload(false);
+    table->clear();
+  }
+  if (manifestBundle_) manifestBundle_->Unload(false);
+  manifestBundle_.reset();
+  manifest_.reset();
+}
+
 std::string KvAssetbundleLoad::StreamingAssetsPath() { return bundle_names::StreamingAssetsPath(); }
 
 eAssetType KvAssetbundleLoad::TypeOfName(const std::string& name) {
@@ -282,7 +293,7 @@ engine::Routine KvAssetbundleLoad::AsynLoadAb2(std::string abname1, BundleCallba
 }
 
 engine::Routine KvAssetbundleLoad::AsynLoad(std::string abname1, BundleCallback callback, bool logRes) {
-  const std::string name = engine::AsciiLower(bundle_names::WithExt(abname1));
+  const std::string name = engine::AsciiLower(bundle_names::WithExt(std::move(abname1)));
   if (RefusedForCycle(name)) co_return;
   if (Record rec = FindOpen(name)) {
     // Counted as its release will count it (and as a synchronous load of an open bundle).

@@ -33,6 +33,9 @@ class KvAssetbundleLoad : public Tessel::ComponentSingleton<KvAssetbundleLoad>, 
   void OnDestroy() override;
 
   const std::shared_ptr<engine::AssetBundleManifest>& manifest() const { return manifest_; }
+  // Closes every bundle it counts (what was taken from them stays with its holders) and the
+  // manifest, as before Initialize: the game's scripts start again on new content.
+  void ForgetBundles();
 
   // ---- bundles as units ----
   engine::Routine Initialize(Action action) override;

@@ -26,6 +26,8 @@
 #include "shell/session.h"
 #include "shell/shell.h"
 #include "shell/start_up_command.h"
+#include "ui/reload_overlay.h"
+#include "update/live_reload.h"
 #include "update/start_report.h"
 
 namespace shell {
@@ -62,6 +64,34 @@ Game::Game(engine::Engine& engine)
 
 Game::~Game() {
   if (quitHook_) engine_.RemoveStageHook(quitHook_);
+}
+
+void Game::ShowProblem(const std::string& title, const std::string& text) {
+  const std::string first = text.substr(0, text.find('\n'));
+  engine::Log::Errorf("cove dev: {}: {}", title, first);
+  if (overlay_) overlay_->Show(title, text);
+}
+
+std::string Game::Problem() const {
+  return overlay_ && overlay_->shown() ? overlay_->title() + "\n" + overlay_->text() : std::string();
+}
+
+void Game::Reload(bool restart, std::function<void(const ReloadResult&)> done) {
+  if (!dev_) {
+    done({false, "not reloaded: the game was not started for development", "the game was not started for development"});
+    return;
+  }
+  live_->Run(restart, [this, done](const Tessel::ReloadOutcome& outcome) {
+    ReloadResult r{outcome.ok, outcome.Summary(), outcome.error};
+    if (outcome.ok) {
+      if (overlay_) overlay_->Clear();
+    } else {
+      ShowProblem(outcome.restarted ? "The game's scripts did not start again"
+                                    : "Not reloaded: the game runs its last good content",
+                  outcome.error);
+    }
+    done(r);
+  });
 }
 
 StartResult Game::Result() const {
@@ -130,12 +160,23 @@ std::unique_ptr<Game> Start(engine::Engine& engine, const StartOptions& o) {
       play->secondsLimit = o.secondsLimit;
     }
   }
-  // A start that cannot go on ends the run, which then says why.
+  if (o.dev) {
+    game->dev_ = true;
+    game->live_ = std::make_unique<Tessel::LiveReload>();
+    engine::SceneObject* shown = engine.scene().Create("ReloadOverlay");
+    engine.scene().DontDestroyOnLoad(shown);
+    game->overlay_ = shown->AddComponent<Tessel::ReloadOverlay>();
+  }
+  // A start that cannot go on ends the run, which then says why; in development it waits
+  // for a fix, and says why on the screen.
   Game* g = game.get();
   game->quitHook_ = engine.AddStageHook(engine::Stage::Input, [g] {
     if (g->report_->failure.empty() || g->quitting_) return;
     g->quitting_ = true;
-    g->engine_.RequestQuit();
+    if (g->dev_)
+      g->ShowProblem("The game's scripts did not start", g->report_->failure);
+    else
+      g->engine_.RequestQuit();
   });
   return game;
 }

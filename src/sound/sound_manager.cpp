@@ -21,6 +21,16 @@ constexpr int kRotatingChannels = 3;
 engine::Prefs& Prefs() { return engine::Engine::Get().prefs(); }
 }  // namespace
 
+int SoundManager::ReplaceAssets(const engine::AssetReplacement& replacement) {
+  int changed = 0;
+  for (auto& [name, clip] : sounds)
+    if (auto next = clip ? std::dynamic_pointer_cast<engine::AudioClip>(replacement(*clip)) : nullptr) {
+      clip = std::move(next);
+      ++changed;
+    }
+  return changed;
+}
+
 void SoundManager::OnCreate() {
   engine::Prefs& p = Prefs();
   if (!p.HasKey(keyBackSound)) {

@@ -115,6 +115,54 @@ TEST_F(BundleAssets, EveryTypeLoadsAndTemplatesFindAssetsOfOpenBundles) {
   EXPECT_FALSE(clip->IsDestroyed());
 }
 
+// A bundle rebuilt while the game runs: its holders take the new file's assets, and the users
+// of the old ones are handed the new ones of the same name and type.
+TEST_F(BundleAssets, ReopenedBundlesHandTheirUsersTheNewAssets) {
+  auto bundle = [](uint8_t fill, const char* label) {
+    return Bundle(
+        json::array({{{"name", "star"}, {"type", "sprite"}, {"path", "star.png"}},
+                     {{"name", "Panel"}, {"type", "template"}, {"path", "Panel.json"}}}),
+        {{"star.png", testing_support::Png(4, 4, fill)},
+         {"Panel.json", std::string(R"({"name":")") + label + R"(","components":[{"type":"Holder","icon":"star"}]})"}});
+  };
+  const std::string path = Write("tex.assetbundle", bundle(10, "old"));
+  std::string error;
+  auto b = AssetBundle::LoadFromFile(path, &error);
+  ASSERT_TRUE(b) << error;
+  auto oldStar = b->LoadAsset<Sprite>("star");
+  SceneObject* obj = b->LoadAsset<ObjectTemplate>("Panel")->Instantiate();
+  SceneObject* inactive = b->LoadAsset<ObjectTemplate>("Panel")->Instantiate();
+  inactive->SetActive(false);
+
+  // A file that is no bundle leaves the bundle as it was.
+  AssetBundle::TakenAssets taken;
+  const std::string broken = Write("broken.assetbundle", "not a zip");
+  EXPECT_FALSE(b->Reopen(broken, taken, &error));
+  EXPECT_NE(error.find("broken.assetbundle"), std::string::npos) << error;
+  EXPECT_TRUE(taken.empty());
+  EXPECT_EQ(b->LoadAsset<Sprite>("star"), oldStar);
+
+  const std::string next = Write("tex2.assetbundle", bundle(200, "new"));
+  ASSERT_TRUE(b->Reopen(next, taken, &error)) << error;
+  ASSERT_EQ(taken.size(), 2u) << "the sprite and the template";
+  EXPECT_FALSE(oldStar->IsDestroyed()) << "its users keep it until they are given the new one";
+  auto newStar = b->LoadAsset<Sprite>("star");
+  ASSERT_TRUE(newStar);
+  EXPECT_NE(newStar, oldStar);
+  EXPECT_EQ(newStar->texture()->GetPixel(0, 0).r, 200 / 255.0f);
+  EXPECT_EQ(b->LoadAsset<ObjectTemplate>("Panel")->Instantiate()->GetName(), "new");
+
+  const int changed = ReplaceAssetsInScene(engine.scene(), [&](const Object& old) -> std::shared_ptr<Object> {
+    for (const auto& [entry, asset] : taken)
+      if (asset.get() == &old) return b->LoadAsset(entry.name, entry.type);
+    return nullptr;
+  });
+  EXPECT_EQ(changed, 2) << "both copies of the panel, the inactive one too (the new copy has it already)";
+  EXPECT_EQ(obj->GetComponent<Holder>()->icon, newStar);
+  EXPECT_EQ(inactive->GetComponent<Holder>()->icon, newStar);
+  b->Unload(true);
+}
+
 TEST_F(BundleAssets, AsyncOpenCompletesOnALaterFrame) {
   auto path = Write("a.assetbundle",
                     Bundle(json::array({{{"name", "t"}, {"type", "text"}, {"path", "t.txt"}}}), {{"t.txt", "hello"}}));

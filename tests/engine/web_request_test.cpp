@@ -44,6 +44,12 @@ bool PumpUntilDone(const std::shared_ptr<WebRequest>& req, std::chrono::seconds 
   return true;
 }
 
+// Until the transfer is under way (its first bytes arrived) or over.
+void WaitUnderWay(const std::shared_ptr<WebRequest>& req) {
+  while (req->BytesReceived() == 0 && !req->WaitFinished(std::chrono::milliseconds(10))) {
+  }
+}
+
 std::string Pattern(size_t n) {
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
@@ -346,8 +352,7 @@ TEST_F(WebRequestTest, StalledServerTimesOutAndAbortEndsATransfer) {
   std::atomic<bool> completed{false};
   stalled->OnComplete([&](WebRequest&) { completed = true; });
   stalled->Send();
-  while (stalled->BytesReceived() == 0 && !stalled->WaitFinished(std::chrono::milliseconds(10))) {
-  }
+  WaitUnderWay(stalled);
   clock->Advance(std::chrono::seconds(9));
   EXPECT_FALSE(stalled->WaitFinished(std::chrono::milliseconds(400))) << "nine silent seconds are within the limit";
   clock->Advance(std::chrono::seconds(2));
@@ -364,8 +369,7 @@ TEST_F(WebRequestTest, StalledServerTimesOutAndAbortEndsATransfer) {
   whole->SetTimeout(5);
   whole->SetClock(wholeClock);
   whole->Send();
-  while (whole->BytesReceived() == 0 && !whole->WaitFinished(std::chrono::milliseconds(10))) {
-  }
+  WaitUnderWay(whole);
   wholeClock->Advance(std::chrono::seconds(6));
   ASSERT_TRUE(PumpUntilDone(whole));
   EXPECT_EQ(whole->GetResult(), WebRequest::Result::ConnectionError);
@@ -374,8 +378,7 @@ TEST_F(WebRequestTest, StalledServerTimesOutAndAbortEndsATransfer) {
 
   auto aborted = WebRequest::Get(srv.Url("/stall"));
   aborted->Send();
-  while (aborted->BytesReceived() == 0 && !aborted->WaitFinished(std::chrono::milliseconds(10))) {
-  }  // mid-transfer
+  WaitUnderWay(aborted);
   aborted->Abort();
   ASSERT_TRUE(PumpUntilDone(aborted));
   EXPECT_EQ(aborted->GetResult(), WebRequest::Result::Aborted);

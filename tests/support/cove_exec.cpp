@@ -65,6 +65,22 @@ bool CoveProcess::WaitForOutput(const std::string& text, double seconds) {
   return false;
 }
 
+size_t CoveProcess::Count(const std::string& text) const {
+  const std::string all = All();
+  size_t n = 0;
+  for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size())) ++n;
+  return n;
+}
+
+bool CoveProcess::WaitForCount(const std::string& text, size_t count, double seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * kSlowBuild);
+  while (std::chrono::steady_clock::now() < end) {
+    if (Count(text) >= count) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
 void CoveProcess::Signal(int sig) { kill(pid_, sig); }
 
 std::string CoveProcess::LastLine() const {

@@ -45,6 +45,9 @@ class CoveProcess {
   // killed by a signal).
   int Wait(double seconds = 60);
   bool WaitForOutput(const std::string& text, double seconds = 30);
+  // Until the output holds `text` at least `count` times.
+  bool WaitForCount(const std::string& text, size_t count, double seconds = 30);
+  size_t Count(const std::string& text) const;
   void Signal(int sig);
   std::string All() const { return Read(out_) + Read(err_); }
   std::string Out() const { return Read(out_); }

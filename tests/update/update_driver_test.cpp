@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <unistd.h>
@@ -75,7 +76,8 @@ struct Seen : View {
 };
 
 // One content source, packed at a version.
-void WriteSource(const fs::path& src, int version, const std::string& gameScript, const std::string& review = "") {
+void WriteSource(const fs::path& src, int version, const std::string& gameScript, const std::string& review = "",
+                 const std::string& note = "") {
   fs::remove_all(src);
   std::string packJson = "{\"version\": " + std::to_string(version) +
                          ", \"gameVersion\": \"1000\", \"buildVersion\": \"b1\"" +
@@ -85,7 +87,7 @@ void WriteSource(const fs::path& src, int version, const std::string& gameScript
   WriteFile(src / "lua/Logic/Network.lua", "Network = {}\nfunction Network.Start() print('Network.Start ran') end\n");
   WriteFile(src / "lua/Logic/Account.lua", "Account = {}\n");
   WriteFile(src / "lua/Logic/Game.lua", gameScript);
-  WriteFile(src / "vrn_res/note.txt", "v" + std::to_string(version));
+  WriteFile(src / "vrn_res/note.txt", note.empty() ? "v" + std::to_string(version) : note);
   fs::create_directories(src / "Resources");
   for (const char* t : {"UILoading", "BlackPanel", "Canvas", "GuiCamera", "EventSystem"})
     fs::copy_file(fs::path(COVE_SOURCE_DIR) / "content/demo/Resources" / (std::string(t) + ".json"),
@@ -115,8 +117,9 @@ class UpdateDriver : public ::testing::Test {
     KvUtil::isTiShen = false;
   }
 
-  void Pack(int version, const std::string& game, const fs::path& out, const std::string& review = "") {
-    WriteSource(dir.path() / "src", version, game, review);
+  void Pack(int version, const std::string& game, const fs::path& out, const std::string& review = "",
+            const std::string& note = "") {
+    WriteSource(dir.path() / "src", version, game, review, note);
     pack::PackContentOptions o;
     o.key = AppConst::password;
     pack::PackContentReport report;
@@ -1041,6 +1044,105 @@ TEST_F(UpdateDriver, ScriptsDriveTheLoadingScreenAndTheDriver) {
   EXPECT_FALSE(UILoading::HasInstance());
   ASSERT_TRUE(lua->state()->DoString("gone = UILoading.Instance == nil"));
   EXPECT_EQ(Global("gone"), "true") << "hidden: the screen's object is destroyed";
+}
+
+// `cove dev`: new versions taken in while the game runs, through the same update.
+class LiveUpdate : public UpdateDriver {
+ protected:
+  LiveUpdate() { startOptions.dev = true; }
+  // Packs `game` as the version the server holds now (loose files unchanged unless `note`).
+  void Offer(int version, const std::string& game, const std::string& note = "v1001") {
+    const fs::path out = dir.path() / ("v" + std::to_string(version));
+    Pack(version, game, out, "", note);
+    ServeFrom(out / "server");
+  }
+  shell::ReloadResult Reload(bool restart = false) {
+    std::optional<shell::ReloadResult> result;
+    game_->Reload(restart, [&](const shell::ReloadResult& r) { result = r; });
+    EXPECT_TRUE(StepUntil([&] { return result.has_value(); })) << "the reload never ended";
+    return result.value_or(shell::ReloadResult{});
+  }
+};
+
+const char* kLiveGame =
+    "Game = Game or {runs = 0}\n"
+    "Game.runs = Game.runs + 1\n"
+    "print('Game ran ' .. Game.runs .. ': %s')\n"
+    "function Game.OnInitOK() SceneObject.New('MadeByScripts'); print('OnInitOK %s') end\n"
+    "function Game.OnReload(modules) print('OnReload ' .. table.concat(modules, ',')) end\n";
+
+std::string LiveGame(const std::string& label, const std::string& extra = "") {
+  std::string s = kLiveGame;
+  for (size_t at; (at = s.find("%s")) != std::string::npos;) s.replace(at, 2, label);
+  return s + extra;
+}
+
+TEST_F(LiveUpdate, ChangedScriptsRunAgainThroughTheUpdateAndMistakesWaitForAFix) {
+  Offer(1001, LiveGame("first"));
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return capture.Contains("OnInitOK first"); }));
+
+  Offer(1002, LiveGame("second"));
+  ClearRequests();
+  shell::ReloadResult r = Reload();
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.summary, "ran again Logic/Game");
+  EXPECT_TRUE(capture.Contains("Game ran 2: second")) << "run again in the same state";
+  EXPECT_TRUE(capture.Contains("OnReload Logic/Game"));
+  EXPECT_FALSE(capture.Contains("OnInitOK second")) << "no restart";
+  EXPECT_EQ(ReadFile(Data("version.txt")), "1002|1000");
+  EXPECT_EQ(Requested("version.txt"), 1);
+  EXPECT_EQ(Requested("1000/files.txt"), 1);
+  EXPECT_EQ(Requested("1000/lua/lua_logic.assetbundle"), 1) << "only the changed file";
+
+  // A script that does not compile: the game runs on, the overlay says why.
+  Offer(1003, LiveGame("third", "function Game.Oops( end\n"));
+  r = Reload();
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("Logic/Game.lua:6:"), std::string::npos) << r.error;
+  EXPECT_NE(game_->Problem().find("Logic/Game.lua:6:"), std::string::npos) << game_->Problem();
+  EXPECT_EQ(capture.Count("cove dev: Not reloaded"), 1u) << "one line in the log";
+  EXPECT_FALSE(capture.Contains("Game ran 3"));
+  // The next good version clears it.
+  Offer(1004, LiveGame("fourth"));
+  r = Reload();
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(capture.Contains("Game ran 3: fourth"));
+  EXPECT_EQ(game_->Problem(), "");
+}
+
+TEST_F(LiveUpdate, OtherChangesStartTheScriptsAgainInTheSameProcess) {
+  Offer(1001, LiveGame("first"));
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return capture.Contains("OnInitOK first"); }));
+  StepUntil([&] { return false; }, 0.1);
+  ASSERT_TRUE(engine_->scene().Find("MadeByScripts"));
+  engine::SceneObject* shells = engine_->scene().Find("GameManager");
+
+  struct Case {
+    const char* why;
+    int version;
+    std::string note;
+    bool restart;  // asked for: content no update carries changed
+  } cases[] = {
+      {"a loose picture changed", 1002, "changed", false},
+      {"the start-up templates changed", 1003, "changed", true},
+  };
+  for (const Case& c : cases) {
+    capture.Clear();
+    Offer(c.version, LiveGame("v" + std::to_string(c.version)), c.note);
+    shell::ReloadResult r = Reload(c.restart);
+    EXPECT_TRUE(r.ok) << c.why << ": " << r.error;
+    EXPECT_EQ(r.summary, "the game's scripts started again") << c.why;
+    EXPECT_TRUE(capture.Contains("OnInitOK v" + std::to_string(c.version))) << c.why;
+    EXPECT_TRUE(capture.Contains("Game ran 1: v")) << c.why << ": a fresh state";
+    StepUntil([&] { return false; }, 0.1);
+    EXPECT_EQ(engine_->scene().Find("GameManager"), shells) << "the shell's objects stay";
+    std::vector<engine::SceneObject*> made;
+    for (engine::SceneObject* root : engine_->scene().Roots())
+      if (root->GetName() == "MadeByScripts") made.push_back(root);
+    EXPECT_EQ(made.size(), 1u) << c.why << ": the first scripts' object is gone, the new ones' is there";
+  }
 }
 
 }  // namespace

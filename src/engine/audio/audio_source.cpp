@@ -117,4 +117,13 @@ void AudioSource::Send(AudioCommand::Kind kind) {
   sys->Submit(std::move(c));
 }
 
+int AudioSource::ReplaceAssets(const AssetReplacement& replacement) {
+  auto next = clip_ ? std::dynamic_pointer_cast<AudioClip>(replacement(*clip_)) : nullptr;
+  if (!next) return 0;
+  const bool wasPlaying = isPlaying();
+  SetClip(std::move(next));
+  if (wasPlaying) Play();
+  return 1;
+}
+
 }  // namespace engine

@@ -44,6 +44,8 @@ class AudioSource : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+  // A replaced clip that was playing plays on, the new one from its start.
+  int ReplaceAssets(const AssetReplacement& replacement) override;
 
  private:
   void SendParams();

@@ -336,6 +336,26 @@ std::shared_ptr<const ByteSource> AssetBundle::EntryBytes(std::string_view path,
   return MemoryBytes(std::move(bytes));
 }
 
+bool AssetBundle::Reopen(const std::string& path, TakenAssets& taken, std::string* error) {
+  if (!archive_) {
+    SetError(error, "bundle " + source_ + " is unloaded");
+    return false;
+  }
+  std::string name;
+  auto archive = OpenBundleArchive(path, name, error);
+  if (!archive) return false;
+  // Read through a bundle of its own, which checks the index; its parts then move over.
+  auto fresh = FromArchive(std::move(archive), std::move(name), error, path);
+  if (!fresh) return false;
+  for (auto& [index, asset] : loaded_)
+    if (index < entries_.size()) taken.emplace_back(entries_[index], std::move(asset));
+  loaded_.clear();
+  archive_ = std::move(fresh->archive_);
+  entries_ = std::move(fresh->entries_);
+  source_ = fresh->source_;
+  return true;
+}
+
 void AssetBundle::Unload(bool unloadAllLoadedObjects) {
   if (unloadAllLoadedObjects)
     for (auto& [index, asset] : loaded_) DestroyAsset(asset.get());

@@ -109,6 +109,15 @@ class AssetBundle : public Object {
   // destroyed (its Refs test false); without, holders keep using what they took.
   void Unload(bool unloadAllLoadedObjects);
 
+  // The same bundle, rebuilt: from now on its index and assets come from the file at `path`,
+  // so whoever holds the bundle takes the new assets. The assets taken so far are let go to
+  // their holders (as Unload(false) does) and handed to `taken` with the entries they were
+  // made from, so that their users can be given the new ones of the same name and type.
+  // False, with the reason, and the bundle unchanged, when it is unloaded or the file cannot
+  // be opened as a bundle.
+  using TakenAssets = std::vector<std::pair<AssetEntry, std::shared_ptr<Asset>>>;
+  bool Reopen(const std::string& path, TakenAssets& taken, std::string* error = nullptr);
+
  private:
   AssetBundle(std::string name, std::unique_ptr<ArchiveReader> archive);
   // `source` names the bundle in messages (the archive's own source when empty).
