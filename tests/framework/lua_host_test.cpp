@@ -330,77 +330,78 @@ TEST_F(LuaHost, LongsPastTheExactNumbersTravelAsDigits) {
       EXPECT_EQ(got, want) << c.value;
     }
   }
+}
 
-  // Script bundles an update changed while the game runs: what changed and had run runs again
-  // in the same state, keeping what the modules hold; nothing runs unless all of it compiles.
-  TEST_F(LuaHost, ChangedScriptModulesRunAgainInTheRunningState) {
-    testing_support::TempDir src;
-    auto write = [&](const std::string& rel, const std::string& code) {
-      testing_support::WriteFile(src.path() / rel, code);
-    };
-    auto game = [](const std::string& hello, const std::string& extra = "") {
-      return "Game = Game or {count = 0}\nGame.count = Game.count + 1\n" + extra + "function Game.Hello() return '" +
-             hello +
-             "' end\n"
-             "function Game.OnReload(modules) reloaded = table.concat(modules, ',') end\nreturn Game\n";
-    };
-    auto pack = [&] {
-      pack::PackScriptsReport report;
-      std::string error;
-      ASSERT_TRUE(pack::PackScripts(src.path(), data.path(), AppConst::password, report, error)) << error;
-    };
-    write("Main.lua", "function Main() end\n");
-    write("Logic/Game.lua", game("old"));
-    write("Logic/Store.lua", "return {v = 1}\n");
-    write("Logic/Unused.lua", "unusedRan = true\n");
-    pack();
-    LuaManager& host = Host();
-    ASSERT_TRUE(host.InitStart());
-    ASSERT_TRUE(host.DoFile("Logic/Game"));
-    ASSERT_EQ(Eval("require('Logic/Store').v"), "1");
+// Script bundles an update changed while the game runs: what changed and had run runs again
+// in the same state, keeping what the modules hold; nothing runs unless all of it compiles.
+TEST_F(LuaHost, ChangedScriptModulesRunAgainInTheRunningState) {
+  testing_support::TempDir src;
+  auto write = [&](const std::string& rel, const std::string& code) {
+    testing_support::WriteFile(src.path() / rel, code);
+  };
+  auto game = [](const std::string& hello, const std::string& extra = "") {
+    return "Game = Game or {count = 0}\nGame.count = Game.count + 1\n" + extra + "function Game.Hello() return '" +
+           hello +
+           "' end\n"
+           "function Game.OnReload(modules) reloaded = table.concat(modules, ',') end\nreturn Game\n";
+  };
+  auto pack = [&] {
+    pack::PackScriptsReport report;
+    std::string error;
+    ASSERT_TRUE(pack::PackScripts(src.path(), data.path(), AppConst::password, report, error)) << error;
+  };
+  write("Main.lua", "function Main() end\n");
+  write("Logic/Game.lua", game("old"));
+  write("Logic/Store.lua", "return {v = 1}\n");
+  write("Logic/Unused.lua", "unusedRan = true\n");
+  pack();
+  LuaManager& host = Host();
+  ASSERT_TRUE(host.InitStart());
+  ASSERT_TRUE(host.DoFile("Logic/Game"));
+  ASSERT_EQ(Eval("require('Logic/Store').v"), "1");
 
-    write("Logic/Game.lua", game("new"));
-    write("Logic/Store.lua", "return {v = 2}\n");
-    write("Logic/Unused.lua", "unusedRan = 'again'\n");
-    pack();
-    ScriptReload found = host.ReloadScripts({"lua_logic"}, false);
-    EXPECT_TRUE(found.error.empty()) << found.error;
-    EXPECT_EQ(found.modules, (std::vector<std::string>{"Logic/Game", "Logic/Store", "Logic/Unused"}));
-    EXPECT_TRUE(found.rerun.empty());
-    EXPECT_EQ(Eval("Game.Hello()"), "old") << "only looked at";
+  write("Logic/Game.lua", game("new"));
+  write("Logic/Store.lua", "return {v = 2}\n");
+  write("Logic/Unused.lua", "unusedRan = 'again'\n");
+  pack();
+  ScriptReload found = host.ReloadScripts({"lua_logic"}, false);
+  EXPECT_TRUE(found.error.empty()) << found.error;
+  EXPECT_EQ(found.modules, (std::vector<std::string>{"Logic/Game", "Logic/Store", "Logic/Unused"}));
+  EXPECT_TRUE(found.rerun.empty());
+  EXPECT_EQ(Eval("Game.Hello()"), "old") << "only looked at";
 
-    ScriptReload ran = host.ReloadScripts({"lua_logic"}, true);
-    EXPECT_TRUE(ran.error.empty()) << ran.error;
-    EXPECT_EQ(ran.rerun, (std::vector<std::string>{"Logic/Game", "Logic/Store"})) << "what had run";
-    EXPECT_EQ(Eval("Game.Hello()"), "new");
-    EXPECT_EQ(Eval("Game.count"), "2") << "the module's state stays";
-    EXPECT_EQ(Eval("require('Logic/Store').v"), "2") << "require gives what the module returned this time";
-    EXPECT_EQ(Eval("unusedRan"), "nil");
-    EXPECT_EQ(Eval("reloaded"), "Logic/Game,Logic/Store,Logic/Unused");
-    EXPECT_FALSE(host.ReloadScripts({"lua_logic"}, true).modules.size()) << "nothing changed since";
+  ScriptReload ran = host.ReloadScripts({"lua_logic"}, true);
+  EXPECT_TRUE(ran.error.empty()) << ran.error;
+  EXPECT_EQ(ran.rerun, (std::vector<std::string>{"Logic/Game", "Logic/Store"})) << "what had run";
+  EXPECT_EQ(Eval("Game.Hello()"), "new");
+  EXPECT_EQ(Eval("Game.count"), "2") << "the module's state stays";
+  EXPECT_EQ(Eval("require('Logic/Store').v"), "2") << "require gives what the module returned this time";
+  EXPECT_EQ(Eval("unusedRan"), "nil");
+  EXPECT_EQ(Eval("reloaded"), "Logic/Game,Logic/Store,Logic/Unused");
+  EXPECT_FALSE(host.ReloadScripts({"lua_logic"}, true).modules.size()) << "nothing changed since";
 
-    // A script that does not compile: nothing runs, and the next reload still sees the change.
-    write("Logic/Game.lua", game("broken", "function Game.Oops( end\n"));
-    write("Logic/Store.lua", "return {v = 3}\n");
-    pack();
-    ScriptReload bad = host.ReloadScripts({"lua_logic"}, true);
-    EXPECT_NE(bad.error.find("Logic/Game.lua:3:"), std::string::npos) << bad.error;
-    EXPECT_TRUE(bad.rerun.empty());
-    EXPECT_EQ(Eval("Game.Hello()"), "new");
-    EXPECT_EQ(Eval("require('Logic/Store').v"), "2");
-    // One that raises while running again: the reload stops there, with the message.
-    write("Logic/Game.lua", game("raised", "error('not now')\n"));
-    pack();
-    ScriptReload raised = host.ReloadScripts({"lua_logic"}, true);
-    EXPECT_NE(raised.error.find("not now"), std::string::npos) << raised.error;
-    EXPECT_EQ(raised.rerun, std::vector<std::string>{}) << "Game came first and raised";
+  // A script that does not compile: nothing runs, and the next reload still sees the change.
+  write("Logic/Game.lua", game("broken", "function Game.Oops( end\n"));
+  write("Logic/Store.lua", "return {v = 3}\n");
+  pack();
+  ScriptReload bad = host.ReloadScripts({"lua_logic"}, true);
+  EXPECT_NE(bad.error.find("Logic/Game.lua:3:"), std::string::npos) << bad.error;
+  EXPECT_TRUE(bad.rerun.empty());
+  EXPECT_EQ(Eval("Game.Hello()"), "new");
+  EXPECT_EQ(Eval("require('Logic/Store').v"), "2");
+  // One that raises while running again: the reload stops there, with the message.
+  write("Logic/Game.lua", game("raised", "error('not now')\n"));
+  pack();
+  ScriptReload raised = host.ReloadScripts({"lua_logic"}, true);
+  EXPECT_NE(raised.error.find("not now"), std::string::npos) << raised.error;
+  EXPECT_EQ(raised.rerun, std::vector<std::string>{}) << "Game came first and raised";
 
-    // Main.lua is the start itself: found, not run.
-    write("Main.lua", "function Main() mainAgain = true end\n");
-    pack();
-    ScriptReload main = host.ReloadScripts({"lua"}, true);
-    EXPECT_TRUE(main.mainChanged);
-    EXPECT_EQ(Eval("mainAgain"), "nil");
-  }
+  // Main.lua is the start itself: found, not run.
+  write("Main.lua", "function Main() mainAgain = true end\n");
+  pack();
+  ScriptReload main = host.ReloadScripts({"lua"}, true);
+  EXPECT_TRUE(main.mainChanged);
+  EXPECT_EQ(Eval("mainAgain"), "nil");
+}
 
 }  // namespace
