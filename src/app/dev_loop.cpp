@@ -160,10 +160,10 @@ bool DevLoop::Prepare(std::string& error) {
     return false;
   }
   version_ = first.version;
-  DevServerOptions so;
+  serve::DevServerOptions so;
   so.root = options_.work / "out/server";
   so.accessLog = false;
-  server_ = std::make_unique<DevServer>(so);
+  server_ = std::make_unique<serve::DevServer>(so);
   try {
     server_->Start();
   } catch (const std::exception& e) {

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/dev_server.h"
+#include "serve/dev_server.h"
 
 namespace shell {
 class Game;
@@ -63,7 +63,7 @@ class DevLoop {
   void Loop();
 
   DevOptions options_;
-  std::unique_ptr<DevServer> server_;
+  std::unique_ptr<serve::DevServer> server_;
   std::shared_ptr<Shared> shared_;
   long long version_ = 0;
   std::thread thread_;
