@@ -10,7 +10,7 @@
 # (Angle-bracket includes are libraries and are not checked.)
 
 set(COVE_LAYER_FOLDERS engine lua framework update assets ui richtext sound sdk scheduling datatools
-    match net shell app pack game_server)
+    match net shell app pack serve game_server)
 set(COVE_LAYER_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CoveCheckIncludes.cmake)
 
 # cove_library(NAME DIR dir [DEPS names...] [INCLUDES names...] [PUBLIC libs...] [PRIVATE libs...]

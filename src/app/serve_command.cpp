@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/commands.h"
-#include "app/dev_server.h"
+#include "serve/dev_server.h"
 #include "engine/core/log.h"
 
 namespace app {
@@ -29,14 +29,14 @@ int Serve(const ServeFlags& f) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  DevServerOptions options;
+  serve::DevServerOptions options;
   options.root = f.dir;
   options.host = f.host;
   options.port = f.port;
   options.accessLog = !f.quiet;
   options.tlsCert = f.tlsCert;
   options.tlsKey = f.tlsKey;
-  DevServer server(options);
+  serve::DevServer server(options);
   try {
     server.Start();
   } catch (const std::exception& e) {

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "app/guarded_http_server.h"
+#include "serve/guarded_http_server.h"
 
-namespace app {
+namespace serve {
 
 struct DevServerOptions {
   std::filesystem::path root;
@@ -50,4 +50,4 @@ class DevServer {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace app
+}  // namespace serve

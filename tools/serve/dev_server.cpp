@@ -1,4 +1,4 @@
-#include "app/dev_server.h"
+#include "serve/dev_server.h"
 
 #include <fcntl.h>
 #include <httplib.h>
@@ -19,7 +19,7 @@
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 
-namespace app {
+namespace serve {
 
 namespace {
 
@@ -252,4 +252,4 @@ std::string DevServer::BaseUrl() const {
 
 uint64_t DevServer::RequestCount() const { return impl_->requests.load(); }
 
-}  // namespace app
+}  // namespace serve
