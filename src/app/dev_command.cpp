@@ -37,13 +37,13 @@ int Dev(DevFlags& f) {
   std::printf("cove dev: %s packed into %s, served on %s; watching for changes\n", o.src.c_str(), o.work.c_str(),
               loop->ServerUrl().c_str());
   std::fflush(stdout);
-  f.run.platform.package = loop->Package().string();
-  f.run.platform.data = loop->Data().string();
-  f.run.platform.persistent = loop->Persistent().string();
+  f.run.session.platform.package = loop->Package().string();
+  f.run.session.platform.data = loop->Data().string();
+  f.run.session.platform.persistent = loop->Persistent().string();
   f.run.server = loop->ServerUrl();
   shell::StartOptions start = StartOptionsOf(f.run);
   start.dev = true;
-  return RunGame(f.run, start, "cove dev", [loop](engine::Engine&, shell::Game& game) {
+  return RunGame(f.run, start, "cove dev", [loop](shell::Game& game) {
     serve::DevTarget target;
     target.takeIn = [&game](bool restart, serve::DevTarget::Taken taken) {
       game.Reload(restart, [taken](const shell::ReloadResult& r) { taken(r.ok, r.summary); });

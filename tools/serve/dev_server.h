@@ -9,6 +9,7 @@
 // the whole file.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,5 +50,11 @@ class DevServer {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// `cove serve`: serves until SIGINT or SIGTERM, then stops and logs how many requests it
+// answered. `serving` is called once the server listens. Throws as DevServer::Start does.
+// The stop signals are taken on the calling thread: blocked before the server's threads
+// start, so they inherit the mask and the signal reaches this thread.
+void ServeUntilStopSignal(const DevServerOptions& options, const std::function<void(const DevServer&)>& serving);
 
 }  // namespace serve
