@@ -1,4 +1,4 @@
-#include "app/source_watcher.h"
+#include "serve/source_watcher.h"
 
 #include <poll.h>
 #include <sys/inotify.h>
@@ -10,7 +10,7 @@
 #include <set>
 #include <stdexcept>
 
-namespace app {
+namespace serve {
 
 namespace fs = std::filesystem;
 
@@ -94,4 +94,4 @@ SourceWatcher::Changes SourceWatcher::Wait(std::chrono::milliseconds limit, std:
   return changes;
 }
 
-}  // namespace app
+}  // namespace serve
