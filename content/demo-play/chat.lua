@@ -37,10 +37,10 @@ if role == "say" then
     Input.InjectTouchEnded(x, y)
     wait(6)
   end
-  tap(460, 505)  -- the chat field
+  tap(455, 622)  -- the chat field
   Input.InjectText(line)
   waitFor("the typed line", function() return Chat.draft == line end)
-  tap(955, 505)  -- 发送
+  tap(935, 622)  -- 发送
   waitFor("the field emptied", function() return Chat.draft == "" end)
   waitFor("the line coming back", heard)
 else

@@ -78,8 +78,8 @@ end
 -- The field keeps what is typed (each change), the button sends it and empties the field.
 function Chat.BindInput(panel)
   local lb = panel:GetComponent(LuaBehaviour.Types())
-  local input = panel.transform:Find("ChatInput")
-  local send = panel.transform:Find("ChatSend")
+  local input = panel.transform:Find("Chat/ChatInput")
+  local send = panel.transform:Find("Chat/ChatSend")
   if not (lb and input and send) then return end
   Chat.field = input:GetComponent("InputField")
   Chat.draft = ""
