@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dev_server.h"
+#include "serve/dev_server.h"
 #include "engine/io/files.h"
 
 namespace fs = std::filesystem;
@@ -69,10 +69,10 @@ int main() {
   fs::create_directories(tmp);
   const std::string quit = (tmp / "quit.lua").string();
   engine::WriteFileAtomic(quit, "return\n");
-  app::DevServerOptions o;
+  serve::DevServerOptions o;
   o.root = demo / "v1001/server";
   o.accessLog = false;
-  app::DevServer server(o);
+  serve::DevServer server(o);
   const std::string url = "http://127.0.0.1:" + std::to_string(server.Start()) + "/";
   const std::vector<std::string> start = {cove,           "run",
                                           "--package",    (demo / "v1000/package").string(),

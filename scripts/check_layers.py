@@ -11,6 +11,9 @@ scan reads every cove_library(NAME DIR ... DEPS ...) of the CMake lists and chec
     stands on (engine, lua): the include check lets a library reach what its DEPS stand on,
     and a layer used that way would be missing from its line in the table (ui once used
     assets through sound);
+  - a library that narrows what it may include (INCLUDES: the app, which links the whole
+    shell and speaks only to its front and the tools) uses each folder it names there and
+    includes no other, the foundations neither;
   - the README's Architecture table names, for each library with an "on ..." column,
     exactly its DEPS (a note in parentheses after them is free text).
 
@@ -29,14 +32,14 @@ ROW = re.compile(r"^(\w+)\s+(\S+/)\s+.*?\s{2,}on (.+)$")
 
 
 def libraries(root):
-    """name -> (folder, deps) for every cove_library call."""
+    """name -> (folder, deps, includes) for every cove_library call."""
     found = {}
     for lists in [root / "src" / "CMakeLists.txt", *sorted(root.glob("src/*/CMakeLists.txt")),
                   *sorted(root.glob("tools/*/CMakeLists.txt"))]:
         text = lists.read_text()
         for m in LIBRARY.finditer(text):
             words = m.group(2).split()
-            section, folder, deps = None, None, []
+            section, folder, deps, includes = None, None, [], []
             for w in words:
                 if w in KEYWORDS:
                     section = w
@@ -44,9 +47,11 @@ def libraries(root):
                     folder = w
                 elif section == "DEPS":
                     deps.append(w)
+                elif section == "INCLUDES":
+                    includes.append(w)
             folder = folder.replace("${S}", str(root / "src")).replace(
                 "${CMAKE_CURRENT_SOURCE_DIR}", str(lists.parent))
-            found[m.group(1)] = (Path(folder), deps)
+            found[m.group(1)] = (Path(folder), deps, includes)
     return found
 
 
@@ -77,7 +82,7 @@ def main():
     root = Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
     libs = libraries(root)
     problems = []
-    for name, (folder, deps) in sorted(libs.items()):
+    for name, (folder, deps, includes) in sorted(libs.items()):
         included, bound = used_folders(folder)
         where = folder.relative_to(root)
         for dep in deps:
@@ -85,6 +90,11 @@ def main():
                 problems.append(f"{name} declares {dep} (DEPS) and no file of {where} includes it")
         for layer in sorted((included & libs.keys()) - set(deps) - FOUNDATIONS - {name}):
             problems.append(f"{name} includes {layer} (files of {where}) without declaring it in its DEPS")
+        for narrowed in includes:
+            if narrowed not in included:
+                problems.append(f"{name} may include {narrowed} (INCLUDES) and no file of {where} does")
+        for layer in sorted((included & libs.keys()) - set(includes) - {name}) if includes else []:
+            problems.append(f"{name} includes {layer} (files of {where}), which its INCLUDES leave out")
     for name, named in sorted(readme_rows(root).items()):
         if name not in libs:
             problems.append(f"README's Architecture table has {name}, which is no cove_library")

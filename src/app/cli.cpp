@@ -9,7 +9,7 @@
 
 #include "app/commands.h"
 #include "shell/screenshot_paths.h"
-#include "engine/core/build_info.h"
+#include "shell/shell.h"
 
 namespace app {
 
@@ -56,7 +56,7 @@ int Cli(int argc, char** argv, bool runCommand, std::ostream& out, std::ostream&
   RunParsedCommand() = runCommand;
   ExitCode() = 0;
   CLI::App cli{"cove: client shell for Lua-scripted games"};
-  cli.set_version_flag("--version", std::string("cove ") + engine::AppVersion());
+  cli.set_version_flag("--version", shell::VersionText());
   cli.require_subcommand(0, 1);
   AddRunCommand(cli);
   AddServeCommand(cli);

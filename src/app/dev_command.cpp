@@ -1,15 +1,13 @@
-// `cove dev SRC`: the game of a content tree, running, taking in each save (app/dev_loop.h).
+// `cove dev SRC`: the game of a content tree, running, taking in each save (serve/dev_loop.h).
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "app/commands.h"
-#include "app/dev_loop.h"
 #include "app/run_options.h"
-#include "engine/io/md5.h"
+#include "serve/dev_loop.h"
 #include "shell/game.h"
 
 namespace app {
@@ -24,22 +22,13 @@ struct DevFlags {
   std::vector<std::string> trusted;
 };
 
-// $XDG_CACHE_HOME/cove/dev/<tree>-<digest of its path>: one per tree, outside it.
-fs::path DefaultWork(const fs::path& src) {
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  const char* home = std::getenv("HOME");
-  fs::path base = cache && *cache ? fs::path(cache) : fs::path(home && *home ? home : "/tmp") / ".cache";
-  const fs::path abs = fs::weakly_canonical(fs::absolute(src));
-  return base / "cove/dev" / (abs.filename().string() + "-" + engine::Md5Hex(abs.string()).substr(0, 8));
-}
-
 int Dev(DevFlags& f) {
-  DevOptions o;
+  serve::DevOptions o;
   o.src = fs::absolute(f.src);
-  o.work = f.work.empty() ? DefaultWork(f.src) : fs::absolute(f.work);
+  o.work = f.work.empty() ? serve::DefaultWorkFolder(f.src) : fs::absolute(f.work);
   o.signingKey = f.signingKey;
   o.trustedKeys.assign(f.trusted.begin(), f.trusted.end());
-  auto loop = std::make_shared<DevLoop>(o);
+  auto loop = std::make_shared<serve::DevLoop>(o);
   std::string error;
   if (!loop->Prepare(error)) {
     std::fprintf(stderr, "cove dev: %s\n", error.c_str());
@@ -48,14 +37,19 @@ int Dev(DevFlags& f) {
   std::printf("cove dev: %s packed into %s, served on %s; watching for changes\n", o.src.c_str(), o.work.c_str(),
               loop->ServerUrl().c_str());
   std::fflush(stdout);
-  f.run.platform.package = loop->Package().string();
-  f.run.platform.data = loop->Data().string();
-  f.run.platform.persistent = loop->Persistent().string();
+  f.run.session.platform.package = loop->Package().string();
+  f.run.session.platform.data = loop->Data().string();
+  f.run.session.platform.persistent = loop->Persistent().string();
   f.run.server = loop->ServerUrl();
   shell::StartOptions start = StartOptionsOf(f.run);
   start.dev = true;
-  return RunGame(f.run, start, "cove dev", [loop](engine::Engine&, shell::Game& game) {
-    loop->Start(game);
+  return RunGame(f.run, start, "cove dev", [loop](shell::Game& game) {
+    serve::DevTarget target;
+    target.takeIn = [&game](bool restart, serve::DevTarget::Taken taken) {
+      game.Reload(restart, [taken](const shell::ReloadResult& r) { taken(r.ok, r.summary); });
+    };
+    target.showProblem = [&game](const std::string& title, const std::string& text) { game.ShowProblem(title, text); };
+    loop->Start(std::move(target));
     return loop;
   });
 }

@@ -11,12 +11,13 @@ namespace app {
 void AddRunCommand(CLI::App& cli) {
   auto flags = std::make_shared<RunFlags>();
   CLI::App* run = cli.add_subcommand("run", "Run the shell: start-up, content update, then the game's scripts");
-  run->add_option("--package", flags->platform.package,
+  run->add_option("--package", flags->session.platform.package,
                   "Package content: a folder, or the package zip with --platform android");
-  run->add_option("--data", flags->platform.data, "Writable data directory (default: $XDG_DATA_HOME/cove_game/)");
-  run->add_option("--persistent", flags->platform.persistent,
+  run->add_option("--data", flags->session.platform.data,
+                  "Writable data directory (default: $XDG_DATA_HOME/cove_game/)");
+  run->add_option("--persistent", flags->session.platform.persistent,
                   "Engine storage for preferences and logs (default: $XDG_DATA_HOME/cove)");
-  run->add_option("--platform", flags->platform.platform, "windows (desktop), android, ios or webgl")
+  run->add_option("--platform", flags->session.platform.platform, "windows (desktop), android, ios or webgl")
       ->capture_default_str();
   run->add_option("--server", flags->server,
                   "Content server base URL on desktop (default: the build setting COVE_TEST_SERVER)");

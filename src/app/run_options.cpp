@@ -2,34 +2,50 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string_view>
 
 #include "app/cli_checks.h"
-#include "engine/core/log.h"
 #include "shell/dialog_prompt.h"
-#include "shell/game.h"
 
 namespace app {
 
 namespace {
 
-// A recording (a --script play, --screenshot, --screenshot-every) must show the same moment
-// at the same frame on every run, so headless it steps game time by exactly one frame's worth
-// unless told otherwise. A window stays on the wall clock: someone watching it expects the
-// game to keep up with their own time. Either way the frames stay paced to the frame rate
-// (see engine::Engine::Run), so the update's downloads, timeouts and watchdog, which run
-// before the scripts start and measure real time, behave as in any other run.
-bool UseFixedStep(const RunFlags& f) {
-  if (f.fixedStepGiven) return f.fixedStep;
-  const FrameOutputFlags& o = f.output;
-  return !o.window && (!f.script.empty() || !o.screenshots.empty() || !o.every.empty());
-}
-
 bool FastUpdateSetting(bool flag) {
   const char* env = std::getenv("COVE_FAST_UPDATE");
   return flag || (env && std::string_view(env) == "1");
+}
+
+// The pictures asked for, checked as far as the words go (the folders are the shell's to check).
+shell::FrameOutputOptions FrameOutputOf(const FrameOutputFlags& f) {
+  if (f.screenshots.size() != f.atFrames.size()) throw std::runtime_error("give one --at-frame for each --screenshot");
+  shell::FrameOutputOptions o;
+  o.window = f.window;
+  for (size_t i = 0; i < f.screenshots.size(); ++i) o.screenshots.push_back({f.screenshots[i], f.atFrames[i]});
+  if (f.every.size() == 2) {
+    const std::string& k = f.every[0];
+    auto [end, err] = std::from_chars(k.data(), k.data() + k.size(), o.every);
+    if (err != std::errc() || end != k.data() + k.size() || o.every <= 0)
+      throw std::runtime_error("--screenshot-every " + k + ": K must be a whole number above 0");
+    o.everyDir = f.every[1];
+  }
+  return o;
+}
+
+void AddFrameOutputOptions(CLI::App& run, FrameOutputFlags& f, CLI::Option* headless) {
+  auto* window = run.add_flag("--window", f.window, "Show the frames in a window (needs a display) and take its input");
+  window->excludes(headless);
+  auto* shot =
+      run.add_option("--screenshot", f.screenshots, "Write the frame given by --at-frame as a PNG (repeatable)");
+  auto* at = run.add_option("--at-frame", f.atFrames, "The frame (from 1) of the --screenshot before it (repeatable)")
+                 ->check(AboveZero());
+  shot->needs(at);
+  at->needs(shot);
+  run.add_option("--screenshot-every", f.every, "K DIR: write every K-th frame as DIR/frame_NNNNNN.png")->expected(2);
 }
 
 }  // namespace
@@ -52,40 +68,24 @@ shell::StartOptions StartOptionsOf(const RunFlags& f) {
 }
 
 int RunGame(const RunFlags& f, const shell::StartOptions& start, const std::string& command,
-            const WhileRunning& whileRunning) {
-  shell::Session::InstallSignalHandlers();
-  shell::StartResult result;
-  std::string missing;  // pictures asked for and not written
-  {
-    shell::SessionOptions so = f.session;
-    so.platform = MakePlatform(f.platform);
-    shell::Session s(so);
-    engine::Engine& e = s.engine();
-    std::unique_ptr<shell::Game> game = shell::Start(e, start);
-    FrameOutput output(e, f.output);
-    if (UseFixedStep(f)) {
-      e.SetFixedStep(true);
-      engine::Log::Infof("cove: a fixed time step: each frame advances game time by 1/{} s", e.targetFrameRate());
-    }
-    std::shared_ptr<void> running = whileRunning ? whileRunning(e, *game) : nullptr;
-    int64_t frames = e.Run(f.frames, f.seconds);
-    running.reset();
-    engine::Log::Infof("cove: stopped after {} frames ({:.2f} s)", frames, e.time().realtimeSinceStartup);
-    s.FinishAudio();
-    result = game->Result();
-    missing = output.Missing(frames);
-  }
-  if (result.started && result.playFailure.empty() && missing.empty()) return 0;
+            const shell::WhileRunning& whileRunning) {
+  shell::RunOptions o;
+  o.session = f.session;
+  o.start = start;
+  o.output = FrameOutputOf(f.output);
+  if (f.fixedStepGiven) o.fixedStep = f.fixedStep;
+  const shell::RunResult r = shell::Run(o, whileRunning);
+  if (r.start.started && r.start.playFailure.empty() && r.missing.empty()) return 0;
   std::fflush(stdout);
-  if (result.started && !result.playFailure.empty()) {
-    std::fprintf(stderr, "%s: the run script failed: %s\n", command.c_str(), result.playFailure.c_str());
+  if (r.start.started && !r.start.playFailure.empty()) {
+    std::fprintf(stderr, "%s: the run script failed: %s\n", command.c_str(), r.start.playFailure.c_str());
     return 1;
   }
-  if (result.started) {
-    std::fprintf(stderr, "%s: %s\n", command.c_str(), missing.c_str());
+  if (r.start.started) {
+    std::fprintf(stderr, "%s: %s\n", command.c_str(), r.missing.c_str());
     return 1;
   }
-  std::fprintf(stderr, "%s: the game's scripts did not start: %s\n", command.c_str(), result.cause.c_str());
+  std::fprintf(stderr, "%s: the game's scripts did not start: %s\n", command.c_str(), r.start.cause.c_str());
   return 1;
 }
 
@@ -118,7 +118,7 @@ PlayOptions AddPlayOptions(CLI::App& run, RunFlags& flags) {
   run.add_flag("--null-audio", flags.nullAudio,
                "Mix on the null device (in step with the engine clock) even when a sound card is there");
   run.add_option("--sdk", flags.sdkFile, "JSON file configuring the desktop SDK simulator")->check(CLI::ExistingFile);
-  AddScreenOptions(run, flags.platform);
+  AddScreenOptions(run, flags.session.platform);
   run.add_flag("--yes", flags.yes,
                "Answer the loading screen's dialogs: confirm a large download, retry a failed update (3 times)");
   run.add_flag("--fast-update", flags.fastUpdate,

@@ -2,28 +2,30 @@
 // What `cove run` and `cove dev` share: the options of a run beyond where its content comes
 // from, and the run itself (session, game, frame outputs, the frames, the status).
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/desktop_platform.h"
-#include "app/frame_output.h"
-#include "shell/session.h"
+#include "shell/run.h"
 
 namespace CLI {
 class App;
-}
-namespace shell {
-class Game;
-struct StartOptions;
-}  // namespace shell
+class Option;
+}  // namespace CLI
 
 namespace app {
 
+// Where the frames go besides the frame buffer, as the command line gives it: a window
+// (--window), PNG files of chosen frames (--screenshot FILE --at-frame N, repeatable) and of
+// every K-th frame (--screenshot-every K DIR).
+struct FrameOutputFlags {
+  bool window = false;
+  std::vector<std::string> screenshots;
+  std::vector<int64_t> atFrames;
+  std::vector<std::string> every;  // K and DIR
+};
+
 struct RunFlags {
-  PlatformFlags platform;
-  shell::SessionOptions session;  // its sound device: set from --null-audio
+  shell::SessionOptions session;  // the platform; its sound device: set from --null-audio
   int64_t frames = 0;
   double seconds = 0;
   bool headless = false;
@@ -54,12 +56,11 @@ PlayOptions AddPlayOptions(CLI::App& cmd, RunFlags& flags);
 
 shell::StartOptions StartOptionsOf(const RunFlags& flags);
 
-// Starts the game with `start` and runs its frames; `whileRunning`, when given, is called once
+// Runs the game started with `start` (shell::Run); `whileRunning`, when given, is called once
 // the game is started and what it returns lives until the frames end. The status of `cove
 // run`: 0 once the game's scripts started (and the play script and pictures are fine), else
 // 1 with the cause as the last line, which `command` ("cove run") begins.
-using WhileRunning = std::function<std::shared_ptr<void>(engine::Engine&, shell::Game&)>;
 int RunGame(const RunFlags& flags, const shell::StartOptions& start, const std::string& command,
-            const WhileRunning& whileRunning = {});
+            const shell::WhileRunning& whileRunning = {});
 
 }  // namespace app

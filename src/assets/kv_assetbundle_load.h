@@ -87,10 +87,10 @@ class KvAssetbundleLoad : public Tessel::ComponentSingleton<KvAssetbundleLoad>, 
   void LoadTexture2D(std::string infile, int width, int height, SpriteCallback callback) override;
 
   engine::Routine ReadData(std::string path, SpriteCallback callback);
-  engine::Routine ReadWXSprite(std::string path, int width, int height, lua::Function luaFunction);
+  engine::Routine ReadWXSprite(std::string path, lua::Function luaFunction);
   engine::Routine OnReadPackFile(std::string name, SpriteCallback callback);
   engine::Routine IGetFileContent(std::string path, std::function<void(std::string)> callback);
-  engine::Routine LoadSprite(std::string infile, int width, int height, SpriteCallback callback);
+  engine::Routine LoadSprite(std::string infile, SpriteCallback callback);
 
   // The address OnReadPackFile reads for a "vrn_res/" picture.
   static std::string PackFileAddress(const std::string& name);

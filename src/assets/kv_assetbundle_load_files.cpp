@@ -69,8 +69,10 @@ void KvAssetbundleLoad::getFileFromStreamingAssets(std::string path, SpriteCallb
   StartRoutine(ReadData(std::move(path), std::move(callback)));
 }
 
-void KvAssetbundleLoad::GetOtherWxAvatar(std::string path, int width, int height, lua::Function luaFunction) {
-  StartRoutine(ReadWXSprite(std::move(path), width, height, std::move(luaFunction)));
+// The width and height the scripts pass are those of a placeholder the picture replaces
+// with its own size; no texture is made at them, so a script's size never allocates.
+void KvAssetbundleLoad::GetOtherWxAvatar(std::string path, int, int, lua::Function luaFunction) {
+  StartRoutine(ReadWXSprite(std::move(path), std::move(luaFunction)));
 }
 
 void KvAssetbundleLoad::LoadByIO(std::string name, SpriteCallback callback) {
@@ -81,8 +83,9 @@ void KvAssetbundleLoad::GetFileContent(std::string path, std::function<void(std:
   StartRoutine(IGetFileContent(std::move(path), std::move(callback)));
 }
 
-void KvAssetbundleLoad::LoadTexture2D(std::string infile, int width, int height, SpriteCallback callback) {
-  StartRoutine(LoadSprite(std::move(infile), width, height, std::move(callback)));
+// As GetOtherWxAvatar: the picture's own size wins over the one passed.
+void KvAssetbundleLoad::LoadTexture2D(std::string infile, int, int, SpriteCallback callback) {
+  StartRoutine(LoadSprite(std::move(infile), std::move(callback)));
 }
 
 engine::Routine KvAssetbundleLoad::ReadData(std::string path, SpriteCallback callback) {
@@ -100,7 +103,7 @@ engine::Routine KvAssetbundleLoad::ReadData(std::string path, SpriteCallback cal
   if (callback) callback(WholeSprite(tex, {0.5f, 0.5f}));
 }
 
-engine::Routine KvAssetbundleLoad::ReadWXSprite(std::string path, int width, int height, lua::Function luaFunction) {
+engine::Routine KvAssetbundleLoad::ReadWXSprite(std::string path, lua::Function luaFunction) {
   if (!AllowedAddress(path)) {
     engine::Log::Errorf("KvAssetbundleLoad: refused the picture address '{}' (outside the content folders)", path);
     co_return;
@@ -108,7 +111,7 @@ engine::Routine KvAssetbundleLoad::ReadWXSprite(std::string path, int width, int
   auto request = engine::WebRequest::Get(path);
   co_await request->Send();
   if (request->IsDone() && !request->IsError()) {
-    auto tex = std::make_shared<engine::Texture2D>(width, height);
+    auto tex = std::make_shared<engine::Texture2D>(0, 0);
     if (LoadPicture(*tex, request->Bytes(), path)) {
       auto sprite = WholeSprite(tex, {0.5f, 0.5f});
       if (luaFunction) {
@@ -134,7 +137,7 @@ engine::Routine KvAssetbundleLoad::OnReadPackFile(std::string name, SpriteCallba
     auto request = engine::WebRequest::Get(PackFileAddress(name));
     co_await request->Send();
     if (request->IsDone() && !request->IsError()) {
-      auto tex = std::make_shared<engine::Texture2D>(1080, 2341);
+      auto tex = std::make_shared<engine::Texture2D>(0, 0);
       if (LoadPicture(*tex, request->Bytes(), PackFileAddress(name))) sprite = WholeSprite(tex, {0.0f, 0.0f});
     }
   }
@@ -162,7 +165,7 @@ engine::Routine KvAssetbundleLoad::IGetFileContent(std::string path, std::functi
   if (callback) callback(content);
 }
 
-engine::Routine KvAssetbundleLoad::LoadSprite(std::string infile, int width, int height, SpriteCallback callback) {
+engine::Routine KvAssetbundleLoad::LoadSprite(std::string infile, SpriteCallback callback) {
   std::shared_ptr<engine::Sprite> sprite;
   if (!AllowedAddress(infile)) {
     engine::Log::Errorf("KvAssetbundleLoad.LoadTexture2D: refused the address '{}' (outside the content folders)",
@@ -171,7 +174,7 @@ engine::Routine KvAssetbundleLoad::LoadSprite(std::string infile, int width, int
     auto request = engine::WebRequest::Get(infile);
     co_await request->Send();
     if (request->IsDone() && !request->IsError()) {
-      auto tex = std::make_shared<engine::Texture2D>(width, height);
+      auto tex = std::make_shared<engine::Texture2D>(0, 0);
       if (LoadPicture(*tex, request->Bytes(), infile)) sprite = WholeSprite(tex, {0.5f, 0.5f});
     }
   }

@@ -8,6 +8,7 @@
 #include "assets/kv_assetbundle_load.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/io/files.h"
 #include "engine/io/web_request.h"
 #include "framework/app_const.h"
 #include "framework/app_facade.h"
@@ -128,6 +129,14 @@ ChunkResult Game::RunChunk(const std::string& name, const std::string& code, con
   ChunkResult r;
   r.ok = host->state()->PCall(static_cast<int>(args.size()), 0, &r.error);
   return r;
+}
+
+ChunkResult Game::RunFile(const std::string& path, const std::vector<std::string>& args) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return {false, path + " is a folder, not a Lua file"};
+  std::string code, error;
+  if (!engine::ReadFile(path, code, &error)) return {false, error};
+  return RunChunk(path, code, args);
 }
 
 std::unique_ptr<Game> Start(engine::Engine& engine, const StartOptions& o) {

@@ -94,6 +94,9 @@ class Game {
   // Runs `code` in the game's Lua host as the chunk `name`, with `args` as its `...` and as
   // the global `arg` table (arg[0] is `name`).
   ChunkResult RunChunk(const std::string& name, const std::string& code, const std::vector<std::string>& args);
+  // The Lua file at `path` run as RunChunk does, named by its path; a file that cannot be read
+  // (a folder among them, which would read as an empty script) fails with why.
+  ChunkResult RunFile(const std::string& path, const std::vector<std::string>& args);
 
   // A game started with `dev`, once its content server holds a newer version: fetches it as
   // an update does and takes in what changed (update/live_reload.h); `restart` says content

@@ -26,6 +26,7 @@
 #include "framework/noti_const.h"
 #include "framework/res_name.h"
 #include "framework/shell_parts.h"
+#include "framework/util.h"
 #include "match/match_camera_components.h"
 #include "match/match_components.h"
 #include "scheduling/kv_timer_manager.h"
@@ -223,5 +224,7 @@ std::string ScriptBundleKey() {
   Tessel::AppConst::LoadSettings();
   return Tessel::AppConst::password;
 }
+
+std::string VersionText() { return "cove " + Tessel::Util::getAppVersion(); }
 
 }  // namespace shell

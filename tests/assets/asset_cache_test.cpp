@@ -212,10 +212,13 @@ TEST_F(AssetCache, ScriptsReachEveryLoadAndBothCallbacks) {
       {"cache:LoadByIO('missing.png', S('io'))", {"io:nil"}},
       {"cache:GetFileContent(dir .. 'note.txt', function(t) Note('text:' .. t) end)", {"text:hello"}},
       {"cache:GetFileContent(dir .. 'none.txt', function(t) Note('text:' .. t) end)", {"text:"}},
-      {"cache:LoadTexture2D('file://' .. dir .. 'avatar.png', 3, 3, function(s) Note('tex:' .. s.texture.width) end)",
+      // The picture's own size wins over the one passed, however large that is.
+      {"cache:LoadTexture2D('file://' .. dir .. 'avatar.png', 2147483647, 2147483647, function(s) Note('tex:' .. "
+       "s.texture.width) end)",
        {"tex:3"}},
       {"cache:LoadTexture2D('file://' .. dir .. 'none.png', 3, 3, S('tex'))", {"tex:nil"}},
-      {"cache:GetOtherWxAvatar('file://' .. dir .. 'avatar.png', 3, 3, function(s) Note('wx:' .. s.texture.width) end)",
+      {"cache:GetOtherWxAvatar('file://' .. dir .. 'avatar.png', 70000, 70000, function(s) Note('wx:' .. "
+       "s.texture.width) end)",
        {"wx:3"}},
       {"cache:getFileFromStreamingAssets('nothing.png', function() Note('streamed') end)", {"streamed"}},
       {"cache:PreLoadAudio() Note(cache:GetClip('hit').name) Note(tostring(cache:GetClip('boom')))\n"

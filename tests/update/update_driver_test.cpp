@@ -16,7 +16,7 @@
 
 #include <unistd.h>
 
-#include "app/dev_server.h"
+#include "serve/dev_server.h"
 #include "assets/panel_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
@@ -583,7 +583,7 @@ TEST_F(UpdateDriver, NamesThatNeedEscapingArriveThroughThePackerAndTheDevServer)
   pack::PackContentReport report;
   std::string error;
   ASSERT_TRUE(pack::PackContent(src, dir.path() / "odd", o, report, error)) << error;
-  app::DevServer dev({.root = dir.path() / "odd/server", .accessLog = false});
+  serve::DevServer dev({.root = dir.path() / "odd/server", .accessLog = false});
   dev.Start();
   Start();
   KvUtil::desktopUpdateUrl = dev.BaseUrl();

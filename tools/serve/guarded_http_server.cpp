@@ -1,4 +1,4 @@
-#include "app/guarded_http_server.h"
+#include "serve/guarded_http_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -20,7 +20,7 @@
 
 #include "engine/core/log.h"
 
-namespace app {
+namespace serve {
 
 namespace {
 
@@ -304,4 +304,4 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
   return ok;
 }
 
-}  // namespace app
+}  // namespace serve

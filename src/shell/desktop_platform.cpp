@@ -1,12 +1,10 @@
-#include "app/desktop_platform.h"
-
-#include <CLI/CLI.hpp>
+#include "shell/desktop_platform.h"
 
 #include <charconv>
 #include <filesystem>
 #include <stdexcept>
 
-namespace app {
+namespace shell {
 
 namespace {
 std::string Absolute(const std::string& p) {
@@ -31,33 +29,16 @@ std::string ParseScreen(const std::string& text, int& width, int& height) {
   return {};
 }
 
-std::string CheckDpi(float dpi) { return dpi > 0 && dpi <= 10000 ? "" : "must lie between 0 and 10000"; }
-
-// The checks as validators of the options, so a wrong value is a wrong word on the command
-// line (status 2), refused before anything starts.
-CLI::Validator ScreenCheck() {
-  return CLI::Validator(
-      [](std::string& text) {
-        int w = 0, h = 0;
-        return ParseScreen(text, w, h);
-      },
-      "WxH");
-}
-
-CLI::Validator DpiCheck() {
-  return CLI::Validator(
-      [](std::string& text) -> std::string {
-        float dpi = 0;
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), dpi);
-        if (ec != std::errc() || end != text.data() + text.size()) return "want a number, not '" + text + "'";
-        const std::string why = CheckDpi(dpi);
-        return why.empty() ? why : why + ", not '" + text + "'";
-      },
-      "DPI");
-}
 }  // namespace
 
-engine::Platform MakePlatform(const PlatformFlags& f) {
+std::string ScreenProblem(const std::string& text) {
+  int width = 0, height = 0;
+  return ParseScreen(text, width, height);
+}
+
+std::string DpiProblem(float dpi) { return dpi > 0 && dpi <= 10000 ? "" : "must lie between 0 and 10000"; }
+
+engine::Platform DesktopPlatform(const PlatformOptions& f) {
   static const char* known[] = {"windows", "android", "ios", "webgl", "linux"};
   bool ok = false;
   for (const char* k : known) ok = ok || f.platform == k;
@@ -67,7 +48,7 @@ engine::Platform MakePlatform(const PlatformFlags& f) {
   p.name = f.platform == "linux" ? "windows" : f.platform;
   if (std::string why = ParseScreen(f.screen, p.screenWidth, p.screenHeight); !why.empty())
     throw std::invalid_argument("--screen: " + why);
-  if (std::string why = CheckDpi(f.dpi); !why.empty()) throw std::invalid_argument("--dpi: " + why);
+  if (std::string why = DpiProblem(f.dpi); !why.empty()) throw std::invalid_argument("--dpi: " + why);
   p.screenDpi = f.dpi;
   if (!f.package.empty()) {
     std::string pkg = NoTrailingSlash(Absolute(f.package));
@@ -96,11 +77,4 @@ engine::Platform MakePlatform(const PlatformFlags& f) {
   return p;
 }
 
-void AddScreenOptions(CLI::App& command, PlatformFlags& flags) {
-  command.add_option("--screen", flags.screen, "Screen size in pixels, WIDTHxHEIGHT")
-      ->capture_default_str()
-      ->check(ScreenCheck());
-  command.add_option("--dpi", flags.dpi, "Screen density in dots per inch")->capture_default_str()->check(DpiCheck());
-}
-
-}  // namespace app
+}  // namespace shell

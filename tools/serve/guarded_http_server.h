@@ -22,7 +22,7 @@
 
 #include "engine/core/steady_clock.h"
 
-namespace app {
+namespace serve {
 
 struct ConnectionLimits {
   size_t maxWorkers = 512;
@@ -66,4 +66,4 @@ class GuardedHttpServer : public httplib::Server {
   std::map<std::string, size_t> clients_;  // open connections per client address
 };
 
-}  // namespace app
+}  // namespace serve

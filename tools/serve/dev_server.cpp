@@ -1,8 +1,9 @@
-#include "app/dev_server.h"
+#include "serve/dev_server.h"
 
 #include <fcntl.h>
 #include <httplib.h>
 #include <netdb.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +20,7 @@
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 
-namespace app {
+namespace serve {
 
 namespace {
 
@@ -252,4 +253,19 @@ std::string DevServer::BaseUrl() const {
 
 uint64_t DevServer::RequestCount() const { return impl_->requests.load(); }
 
-}  // namespace app
+void ServeUntilStopSignal(const DevServerOptions& options, const std::function<void(const DevServer&)>& serving) {
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  DevServer server(options);
+  server.Start();
+  serving(server);
+  int sig = 0;
+  sigwait(&stopSignals, &sig);
+  server.Stop();
+  engine::Log::Infof("cove serve: stopped after {} requests", server.RequestCount());
+}
+
+}  // namespace serve

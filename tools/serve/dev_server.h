@@ -9,12 +9,13 @@
 // the whole file.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "app/guarded_http_server.h"
+#include "serve/guarded_http_server.h"
 
-namespace app {
+namespace serve {
 
 struct DevServerOptions {
   std::filesystem::path root;
@@ -50,4 +51,10 @@ class DevServer {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace app
+// `cove serve`: serves until SIGINT or SIGTERM, then stops and logs how many requests it
+// answered. `serving` is called once the server listens. Throws as DevServer::Start does.
+// The stop signals are taken on the calling thread: blocked before the server's threads
+// start, so they inherit the mask and the signal reaches this thread.
+void ServeUntilStopSignal(const DevServerOptions& options, const std::function<void(const DevServer&)>& serving);
+
+}  // namespace serve

@@ -1,4 +1,4 @@
-#include "app/source_watcher.h"
+#include "serve/source_watcher.h"
 
 #include <poll.h>
 #include <sys/inotify.h>
@@ -12,7 +12,7 @@
 
 #include "engine/core/log.h"
 
-namespace app {
+namespace serve {
 
 namespace fs = std::filesystem;
 
@@ -102,4 +102,4 @@ SourceWatcher::Changes SourceWatcher::Wait(std::chrono::milliseconds limit, std:
   return changes;
 }
 
-}  // namespace app
+}  // namespace serve

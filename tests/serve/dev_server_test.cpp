@@ -1,4 +1,4 @@
-#include "app/dev_server.h"
+#include "serve/dev_server.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -136,7 +136,7 @@ class DevServerTest : public ::testing::Test {
 
 TEST_F(DevServerTest, ServesFilesOnlyAndNeverOutsideTheTree) {
   engine::LogCapture log;
-  app::DevServer server({.root = dir / "server"});
+  serve::DevServer server({.root = dir / "server"});
   int port = server.Start();
   ASSERT_GT(port, 0);
   EXPECT_EQ(server.BaseUrl(), "http://127.0.0.1:" + std::to_string(port) + "/");
@@ -171,15 +171,15 @@ TEST_F(DevServerTest, ServesFilesOnlyAndNeverOutsideTheTree) {
   EXPECT_TRUE(log.Has(engine::LogLevel::Info, "HEAD /version.txt 200 0"));
   EXPECT_GE(server.RequestCount(), 13u);
 
-  EXPECT_THROW(app::DevServer({.root = dir / "nope"}).Start(), std::runtime_error);
+  EXPECT_THROW(serve::DevServer({.root = dir / "nope"}).Start(), std::runtime_error);
 }
 
 // A second server on a port that is served fails with the system's reason, instead of
 // sharing the port and answering half of the first one's requests.
 TEST_F(DevServerTest, APortInUseIsRefusedWithItsCause) {
-  app::DevServer first({.root = dir / "server", .accessLog = false});
+  serve::DevServer first({.root = dir / "server", .accessLog = false});
   const int port = first.Start();
-  app::DevServer second({.root = dir / "server", .port = port, .accessLog = false});
+  serve::DevServer second({.root = dir / "server", .port = port, .accessLog = false});
   try {
     second.Start();
     ADD_FAILURE() << "a second server started on port " << port;
@@ -191,7 +191,7 @@ TEST_F(DevServerTest, APortInUseIsRefusedWithItsCause) {
 
 TEST_F(DevServerTest, AnswersHeadAndByteRanges) {
   WriteFile(dir / "server/digits.txt", "0123456789");
-  app::DevServer server({.root = dir / "server", .accessLog = false});
+  serve::DevServer server({.root = dir / "server", .accessLog = false});
   int port = server.Start();
   struct Case {
     std::string method, range, status, contentRange, body;
@@ -231,12 +231,12 @@ TEST_F(DevServerTest, AnswersHeadAndByteRanges) {
 
 // Idle connections, trickling request heads and one greedy client must not keep others waiting.
 TEST_F(DevServerTest, StaysAnswerableUnderHeldAndTricklingConnections) {
-  app::ConnectionLimits limits;
+  serve::ConnectionLimits limits;
   limits.idleSeconds = 60;  // idle connections stay held for the whole test
   limits.requestSeconds = 1;
   engine::ManualClock clock;
   limits.clock = &clock;
-  app::DevServer server({.root = dir / "server", .accessLog = false, .limits = limits});
+  serve::DevServer server({.root = dir / "server", .accessLog = false, .limits = limits});
   int port = server.Start();
   std::vector<std::unique_ptr<RawConnection>> held;
   for (int i = 0; i < 200; ++i) {
@@ -268,11 +268,11 @@ TEST_F(DevServerTest, StaysAnswerableUnderHeldAndTricklingConnections) {
 }
 
 TEST_F(DevServerTest, CapsTheConnectionsOfOneClient) {
-  app::ConnectionLimits limits;
+  serve::ConnectionLimits limits;
   limits.maxConnectionsPerClient = 3;
   limits.idleSeconds = 60;
   engine::LogCapture log;
-  app::DevServer server({.root = dir / "server", .accessLog = false, .limits = limits});
+  serve::DevServer server({.root = dir / "server", .accessLog = false, .limits = limits});
   int port = server.Start();
   std::vector<std::unique_ptr<RawConnection>> held;
   for (int i = 0; i < 3; ++i) {  // answered once, so the server counts them before the next
@@ -322,7 +322,7 @@ TEST_F(DevServerTest, ServesHttpsToClientsThatTrustItsCertificate) {
   const testing_support::TlsFiles tls = testing_support::MakeTlsFiles(dir);
   ASSERT_TRUE(tls.ok) << "openssl could not make the test certificates";
   engine::LogCapture log;
-  app::DevServer server(
+  serve::DevServer server(
       {.root = dir / "server", .limits = {.requestSeconds = 1}, .tlsCert = tls.cert, .tlsKey = tls.key});
   const int port = server.Start();
   const std::string base = server.BaseUrl();
@@ -357,7 +357,7 @@ TEST_F(DevServerTest, ServesHttpsToClientsThatTrustItsCertificate) {
            {tls.cert, tls.cert, "cannot use the TLS key"},
            {tls.ca, tls.key, "cannot use the TLS key"},  // another certificate's key
        }) {
-    app::DevServer bad({.root = dir / "server", .tlsCert = cert, .tlsKey = key});
+    serve::DevServer bad({.root = dir / "server", .tlsCert = cert, .tlsKey = key});
     try {
       bad.Start();
       ADD_FAILURE() << "started with " << cert << " and " << key;

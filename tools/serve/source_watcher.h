@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace serve {
 
 class SourceWatcher {
  public:
@@ -38,4 +38,4 @@ class SourceWatcher {
   std::vector<std::pair<int, std::string>> dirs_;  // watch -> folder below the root ("" for the root)
 };
 
-}  // namespace app
+}  // namespace serve

@@ -1,4 +1,4 @@
-#include "app/dev_loop.h"
+#include "serve/dev_loop.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -7,18 +7,19 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <regex>
 
-#include "app/source_watcher.h"
+#include "serve/source_watcher.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
-#include "shell/game.h"
+#include "engine/io/md5.h"
 
 extern char** environ;
 
-namespace app {
+namespace serve {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -96,20 +97,28 @@ std::string PackerError(const std::string& output) {
 
 }  // namespace
 
+fs::path DefaultWorkFolder(const fs::path& src) {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  fs::path base = cache && *cache ? fs::path(cache) : fs::path(home && *home ? home : "/tmp") / ".cache";
+  const fs::path abs = fs::weakly_canonical(fs::absolute(src));
+  return base / "cove/dev" / (abs.filename().string() + "-" + engine::Md5Hex(abs.string()).substr(0, 8));
+}
+
 // What the loop's thread and the main thread share; the main thread's side ends first.
 struct DevLoop::Shared {
   std::atomic<bool> stop{false};
   std::mutex mutex;
   std::condition_variable reloaded;
   bool done = false;
-  shell::Game* game = nullptr;  // main thread only; null once the loop is stopping
+  DevTarget target;  // main thread only; empty once the loop is stopping
 };
 
 DevLoop::DevLoop(DevOptions options) : options_(std::move(options)), shared_(std::make_shared<Shared>()) {}
 
 DevLoop::~DevLoop() {
   shared_->stop = true;
-  shared_->game = nullptr;
+  shared_->target = {};
   shared_->reloaded.notify_all();
   if (thread_.joinable()) thread_.join();
   if (server_) server_->Stop();
@@ -175,8 +184,8 @@ bool DevLoop::Prepare(std::string& error) {
   return true;
 }
 
-void DevLoop::Start(shell::Game& game) {
-  shared_->game = &game;
+void DevLoop::Start(DevTarget target) {
+  shared_->target = std::move(target);
   thread_ = std::thread([this] {
     try {
       Loop();
@@ -197,7 +206,8 @@ void DevLoop::Loop() {
     std::shared_ptr<Shared> shared = shared_;
     if (!packed.ok) {
       engine::MainThread::Post([shared, error = packed.error] {
-        if (shared->game) shared->game->ShowProblem("Not packed: the game runs its last good content", error);
+        if (shared->target.showProblem)
+          shared->target.showProblem("Not packed: the game runs its last good content", error);
       });
       continue;
     }
@@ -210,13 +220,13 @@ void DevLoop::Loop() {
     const auto first = changes.first;
     const long long version = version_;
     engine::MainThread::Post([shared, restart, first, version, packSeconds] {
-      if (!shared->game) return;
-      shared->game->Reload(restart, [shared, first, version, packSeconds](const shell::ReloadResult& r) {
+      if (!shared->target.takeIn) return;
+      shared->target.takeIn(restart, [shared, first, version, packSeconds](bool ok, const std::string& summary) {
         // A mistake has its line already (with the overlay); a good version gets this one.
         const double seconds = std::chrono::duration<double>(Clock::now() - first).count();
-        if (r.ok)
+        if (ok)
           engine::Log::Infof("cove dev: version {}, {:.2f} s after the save (packed in {:.2f} s): {}", version, seconds,
-                             packSeconds, r.summary);
+                             packSeconds, summary);
         std::lock_guard lock(shared->mutex);
         shared->done = true;
         shared->reloaded.notify_all();
@@ -229,4 +239,4 @@ void DevLoop::Loop() {
   }
 }
 
-}  // namespace app
+}  // namespace serve
