@@ -123,6 +123,28 @@ TEST_F(ContentTypes, TexturesDecodeBottomRowFirstAndSpritesStayInside) {
   EXPECT_FALSE(sprite->texture()) << "a destroyed texture reads as none";
 }
 
+// A coverage-only texture (a font's atlas) keeps a byte a pixel and reads as white at that
+// alpha: in its pixels, through GetPixel and in a PNG written from it.
+TEST_F(ContentTypes, AlphaOnlyTexturesReadAsWhiteAtTheirAlpha) {
+  Texture2D glyphs(3, 2, "atlas", TextureFormat::Alpha8);
+  EXPECT_EQ(glyphs.pixels().size(), 6u);
+  glyphs.SetPixel(1, 0, {0.2f, 0.4f, 0.6f, 128 / 255.0f});
+  EXPECT_EQ(glyphs.pixels()[1], 128) << "the alpha kept, the colour dropped";
+  EXPECT_EQ(glyphs.GetPixel(1, 0), glm::vec4(1, 1, 1, 128 / 255.0f));
+  EXPECT_EQ(glyphs.GetPixel(0, 1), glm::vec4(1, 1, 1, 0));
+  auto png = Texture2D::FromImageBytes(glyphs.EncodeToPNG(), "png", nullptr);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->format(), TextureFormat::RGBA32);
+  EXPECT_EQ(png->GetPixel(1, 0), glyphs.GetPixel(1, 0));
+  EXPECT_EQ(png->GetPixel(2, 1), glm::vec4(1, 1, 1, 0));
+  glyphs.Resize(4, 4);
+  EXPECT_EQ(glyphs.format(), TextureFormat::Alpha8);
+  EXPECT_EQ(glyphs.pixels().size(), 16u);
+  ASSERT_TRUE(glyphs.LoadImage(Png(3, 5, 1)));
+  EXPECT_EQ(glyphs.format(), TextureFormat::RGBA32) << "a picture loaded over it brings its colours";
+  EXPECT_EQ(glyphs.pixels().size(), 3u * 5u * 4u);
+}
+
 TEST_F(ContentTypes, FontsMeasureAndCopiesAreDistinct) {
   ASSERT_TRUE(std::filesystem::exists(kFont));
   auto data = std::make_shared<const std::string>(testing_support::ReadFile(kFont));

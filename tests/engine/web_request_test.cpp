@@ -50,6 +50,36 @@ void WaitUnderWay(const std::shared_ptr<WebRequest>& req) {
   }
 }
 
+// A manual clock that counts how often it is read, so a test knows the transfer thread has
+// looked at the time it was moved to. The count goes up before the time is read: a read
+// counted after the test moved the clock sees the new time.
+class CountingClock : public engine::SteadyClock {
+ public:
+  Duration Now() const override {
+    reads_.fetch_add(1);
+    return clock_.Now();
+  }
+  void SleepFor(Duration d) override { clock_.SleepFor(d); }
+  void Advance(Duration d) { clock_.Advance(d); }
+  uint64_t reads() const { return reads_.load(); }
+
+ private:
+  engine::ManualClock clock_;
+  mutable std::atomic<uint64_t> reads_{0};
+};
+
+// Moves the clock and waits until the transfer thread has been through its limits at the new
+// time and acted on them: each pass reads the clock at most three times (the stall limit,
+// the whole-request limit, the rate floor) and ends what it judged before the next pass
+// reads again, so seven reads take in a whole pass begun after the move.
+void AdvanceAndLetTheLimitsLook(CountingClock& clock, WebRequest& req, engine::SteadyClock::Duration d) {
+  clock.Advance(d);
+  const uint64_t before = clock.reads();
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (clock.reads() < before + 7 && !req.WaitFinished(std::chrono::milliseconds(1)))
+    ASSERT_LT(std::chrono::steady_clock::now(), limit) << "the transfer thread stopped looking at the clock";
+}
+
 std::string Pattern(size_t n) {
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
@@ -344,7 +374,7 @@ TEST_F(WebRequestTest, StalledServerTimesOutAndAbortEndsATransfer) {
   srv.Start();
 
   // The stall limit runs on the request's clock: a manual one here.
-  auto clock = std::make_shared<engine::ManualClock>();
+  auto clock = std::make_shared<CountingClock>();
   auto stalled = WebRequest::Download(srv.Url("/stall"), dir / "stall.bin");
   stalled->SetStallTimeout(10);
   stalled->SetClock(clock);
@@ -353,8 +383,8 @@ TEST_F(WebRequestTest, StalledServerTimesOutAndAbortEndsATransfer) {
   stalled->OnComplete([&](WebRequest&) { completed = true; });
   stalled->Send();
   WaitUnderWay(stalled);
-  clock->Advance(std::chrono::seconds(9));
-  EXPECT_FALSE(stalled->WaitFinished(std::chrono::milliseconds(400))) << "nine silent seconds are within the limit";
+  AdvanceAndLetTheLimitsLook(*clock, *stalled, std::chrono::seconds(9));
+  EXPECT_FALSE(stalled->WaitFinished(std::chrono::milliseconds(0))) << "nine silent seconds are within the limit";
   clock->Advance(std::chrono::seconds(2));
   ASSERT_TRUE(stalled->WaitFinished(std::chrono::seconds(20)));
   EXPECT_TRUE(stalled->IsDone());

@@ -29,6 +29,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 
 using namespace engine;
 
@@ -160,6 +161,61 @@ TEST(WindowTest, OpensDrawsTakesAClickAndQuitsWhenClosed) {
   EXPECT_EQ(quits, 1);
   window.reset();
   unsetenv("DISPLAY");
+}
+
+// A text in its colour over a picture: the window's renderer is given the glyph atlas (kept
+// one byte a texel) widened to RGBA, and must show what the software path draws headless.
+std::vector<uint8_t> TextFrame(bool window, int& w, int& h) {
+  EngineOptions o;
+  o.platform.screenWidth = 160;
+  o.platform.screenHeight = 64;
+  Engine engine(o);
+  SceneObject* root = engine.scene().Create("Canvas", std::make_unique<RectTransform>());
+  root->AddComponent<Canvas>();
+  SceneObject* back = engine.scene().Create("Back", std::make_unique<RectTransform>());
+  back->transform()->SetParent(root->transform(), false);
+  static_cast<RectTransform*>(back->transform())->SetSizeDelta({160, 64});
+  back->AddComponent<Image>()->SetColor({0.1f, 0.3f, 0.6f, 1});
+  SceneObject* label = engine.scene().Create("Label", std::make_unique<RectTransform>());
+  label->transform()->SetParent(root->transform(), false);
+  static_cast<RectTransform*>(label->transform())->SetSizeDelta({160, 64});
+  auto* text = label->AddComponent<Text>();
+  text->SetFontSize(24);
+  text->SetColor({1.0f, 0.8f, 0.2f, 0.75f});
+  text->SetText("Hello 你好");
+  std::unique_ptr<Window> shown;
+  if (window) {
+    shown = Window::Open(engine, "cove text");
+    KeepTheLoadedLibraries();
+  }
+  engine.StepFrames(2, 1.0f / 60);
+  return ReadScreenRgb(w, h);
+}
+
+TEST(WindowTest, TextLooksAsItDoesHeadless) {
+  VirtualDisplay display;
+  if (!display.ok()) GTEST_SKIP() << "no Xvfb at " << kXvfb;
+  int hw = 0, hh = 0, ww = 0, wh = 0;
+  const std::vector<uint8_t> headless = TextFrame(false, hw, hh);
+  setenv("DISPLAY", display.name().c_str(), 1);
+  const std::vector<uint8_t> shown = TextFrame(true, ww, wh);
+  unsetenv("DISPLAY");
+  ASSERT_EQ(ww, hw);
+  ASSERT_EQ(wh, hh);
+  ASSERT_EQ(shown.size(), headless.size());
+  const uint8_t background[3] = {26, 77, 153};
+  size_t inked = 0, differ = 0;
+  for (size_t i = 0; i < headless.size(); i += 3) {
+    bool ink = false, off = false;
+    for (size_t c = 0; c < 3; ++c) {
+      ink = ink || std::abs(headless[i + c] - background[c]) > 8;
+      off = off || std::abs(headless[i + c] - shown[i + c]) > 2;  // a renderer's own rounding
+    }
+    inked += ink;
+    differ += off;
+  }
+  EXPECT_GT(inked, 200u) << "the text is drawn";
+  EXPECT_EQ(differ, 0u) << "pixels that differ between the window and the headless frame";
 }
 
 // A phone screen taller than the display (640x480 here) opens scaled down to fit, in its

@@ -30,7 +30,8 @@ bool TwoCores() {
 }
 
 bool SameTexture(const RasterTexture& a, const RasterTexture& b) {
-  return a.pixels == b.pixels && a.width == b.width && a.height == b.height && a.opaque == b.opaque;
+  return a.pixels == b.pixels && a.width == b.width && a.height == b.height && a.opaque == b.opaque &&
+         a.alphaOnly == b.alphaOnly;
 }
 
 }  // namespace

@@ -154,7 +154,8 @@ RenderDevice::TextureSlot* RenderDevice::Upload(const std::shared_ptr<Texture2D>
   }
   if (slot.refused) return nullptr;
   const int w = tex->width(), h = tex->height();
-  if (w <= 0 || h <= 0 || tex->pixels().size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return nullptr;
+  const size_t bpp = static_cast<size_t>(tex->bytesPerPixel());
+  if (w <= 0 || h <= 0 || tex->pixels().size() < static_cast<size_t>(w) * static_cast<size_t>(h) * bpp) return nullptr;
   if (w > maxTextureSize_ || h > maxTextureSize_) {
     slot.refused = true;
     Log::Warningf("renderer: texture '{}' is {}x{}, larger than the renderer's {}x{}: not drawn", tex->GetName(), w, h,
@@ -166,7 +167,7 @@ RenderDevice::TextureSlot* RenderDevice::Upload(const std::shared_ptr<Texture2D>
   // Opaque textures are copied rather than blended; the scan stops at the first clear texel.
   const ZeroedBytes& px = tex->pixels();
   slot.opaque = true;
-  for (size_t i = 0; i + 3 < px.size() && slot.opaque; i += 4) slot.opaque = px[i + 3] == 255;
+  for (size_t i = bpp - 1; i < px.size() && slot.opaque; i += bpp) slot.opaque = px[i] == 255;
   if (software_) return &slot;  // the rasteriser samples the asset's own pixels
   int tw = 0, th = 0;
   if (slot.texture && SDL_QueryTexture(slot.texture, nullptr, nullptr, &tw, &th) == 0 && (tw != w || th != h)) {
@@ -182,12 +183,11 @@ RenderDevice::TextureSlot* RenderDevice::Upload(const std::shared_ptr<Texture2D>
     }
     SDL_SetTextureBlendMode(slot.texture, SDL_BLENDMODE_BLEND);
   }
-  // Textures keep their bottom row first; SDL wants the top row first.
+  // Textures keep their bottom row first; SDL wants the top row first, and RGBA: SDL's
+  // renderer has no alpha-only format, so a glyph atlas is widened here, once per upload.
   const size_t row = static_cast<size_t>(w) * 4;
   scratch_.resize(row * static_cast<size_t>(h));
-  const uint8_t* src = px.data();
-  for (int y = 0; y < h; ++y)
-    std::memcpy(scratch_.data() + static_cast<size_t>(y) * row, src + static_cast<size_t>(h - 1 - y) * row, row);
+  tex->CopyRowsAsRgba(scratch_.data());
   SDL_UpdateTexture(slot.texture, nullptr, scratch_.data(), static_cast<int>(row));
   return &slot;
 }
@@ -396,7 +396,9 @@ void RenderDevice::DrawSoftware(const std::shared_ptr<Texture2D>& texture, Textu
     slot->held = true;
   }
   RasterTexture tex;
-  if (texture) tex = {texture->pixels().data(), texture->width(), texture->height(), slot->opaque};
+  if (texture)
+    tex = {texture->pixels().data(), texture->width(), texture->height(), slot->opaque,
+           texture->format() == TextureFormat::Alpha8};
   const RasterTexture* t = texture ? &tex : nullptr;
   int i = 0;
   for (; i + 6 <= indexCount; i += 6) {

@@ -113,9 +113,9 @@ RenderDevice* TargetDeviceFor(const Camera& cam) {
 
 // The frame buffer's rows run from the top, a texture's from the bottom.
 void CopyIntoTexture(const FrameBuffer& fb, Texture2D& tex) {
+  if (tex.format() != TextureFormat::RGBA32 || tex.pixels().size() != fb.rgba.size()) return;
   ZeroedBytes& out = tex.mutablePixels();
   const size_t row = static_cast<size_t>(fb.width) * 4;
-  if (out.size() != fb.rgba.size()) return;
   for (int y = 0; y < fb.height; ++y)
     std::copy_n(fb.rgba.data() + static_cast<size_t>(y) * row, row,
                 out.data() + static_cast<size_t>(fb.height - 1 - y) * row);

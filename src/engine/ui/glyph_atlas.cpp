@@ -76,7 +76,8 @@ GlyphAtlas& GlyphAtlas::For(const std::shared_ptr<Font>& font) {
 int GlyphAtlas::ClampSize(int size) { return std::clamp(size, kMinPixelSize, kMaxPixelSize); }
 
 GlyphAtlas::GlyphAtlas(std::shared_ptr<Font> font) : font_(std::move(font)) {
-  texture_ = std::make_shared<Texture2D>(0, 0, (font_ ? font_->GetName() : std::string()) + " atlas");
+  texture_ =
+      std::make_shared<Texture2D>(0, 0, (font_ ? font_->GetName() : std::string()) + " atlas", TextureFormat::Alpha8);
 }
 
 GlyphAtlas::~GlyphAtlas() = default;
@@ -169,17 +170,11 @@ bool GlyphAtlas::PlaceBitmap(Glyph& g, char32_t ch, int size, FontStyle style) {
     return false;
   }
   ZeroedBytes& px = texture_->mutablePixels();
-  for (int row = 0; row < bm.height; ++row) {
+  for (int row = 0; row < bm.height; ++row)
     // Atlas rows count from the top; the texture keeps its bottom row first.
-    uint8_t* dst =
-        px.data() +
-        (static_cast<size_t>(height_ - 1 - (y + row)) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
-    const uint8_t* src = bm.coverage.data() + static_cast<size_t>(row) * static_cast<size_t>(bm.width);
-    for (int col = 0; col < bm.width; ++col) {
-      dst[col * 4] = dst[col * 4 + 1] = dst[col * 4 + 2] = 255;
-      dst[col * 4 + 3] = src[col];
-    }
-  }
+    std::memcpy(
+        px.data() + static_cast<size_t>(height_ - 1 - (y + row)) * static_cast<size_t>(width_) + static_cast<size_t>(x),
+        bm.coverage.data() + static_cast<size_t>(row) * static_cast<size_t>(bm.width), static_cast<size_t>(bm.width));
   g.left = bm.left;
   g.top = bm.top;
   g.width = bm.width;
@@ -223,9 +218,9 @@ void GlyphAtlas::Grow(int side) {
   // shelves' rows: below them the old and the new pixels are zero alike.
   const int rows = std::min(oldH, shelfY_ + shelfHeight_);
   for (int row = 0; row < rows; ++row)
-    std::memcpy(px.data() + (static_cast<size_t>(height_ - 1 - row) * static_cast<size_t>(width_)) * 4,
-                old.data() + (static_cast<size_t>(oldH - 1 - row) * static_cast<size_t>(oldW)) * 4,
-                static_cast<size_t>(oldW) * 4);
+    std::memcpy(px.data() + static_cast<size_t>(height_ - 1 - row) * static_cast<size_t>(width_),
+                old.data() + static_cast<size_t>(oldH - 1 - row) * static_cast<size_t>(oldW),
+                static_cast<size_t>(oldW));
   // Shelves keep their rows; a shelf now has room to the right as well.
   ++generation_;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The glyphs of a font, drawn once into one atlas texture (white, coverage in alpha) and
+// The glyphs of a font, drawn once into one alpha-only atlas texture (their coverage) and
 // kept per character, pixel size and style. Layout asks for metrics only; the bitmaps are
 // drawn when a text's quads are made. The atlas starts small and doubles up to a limit;
 // each growth, and the clearing of a full atlas, moves its generation, which tells the
