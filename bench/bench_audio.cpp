@@ -2,8 +2,8 @@
 //  - mixing one second of 48 kHz stereo output from 32 playing sources (the audio thread's
 //    work), against summing the same 32 buffers with nothing else; "x_realtime" is seconds of
 //    sound made per second of CPU;
-//  - decoding a 3-minute Ogg Vorbis clip into a clip, against libsndfile's own read loop on
-//    the same bytes.
+//  - playing a 3-minute Ogg Vorbis clip that streams (decoded on the streamer's thread as the
+//    mixer asks), against libsndfile's own read loop on the same bytes.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
-#include "engine/audio/audio_decoder.h"
+#include "engine/audio/audio_streamer.h"
 #include "engine/audio/audio_mix_core.h"
 #include "engine/io/files.h"
 
@@ -179,18 +179,46 @@ void BM_SndfileReadLoop3MinOgg(benchmark::State& state) {
 }
 BENCHMARK(BM_SndfileReadLoop3MinOgg)->Unit(benchmark::kMillisecond);
 
-// The clip decode at the output rate: what a bundle load costs, on the decoder thread.
-void BM_ClipDecode3MinOgg(benchmark::State& state) {
+// Loading the clip, as a bundle load does: a long clip reads its header and streams later.
+void BM_ClipLoad3MinOgg(benchmark::State& state) {
   const std::string& bytes = OggBytes(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     std::string error;
-    auto clip = engine::AudioClip::Load(bytes, "music", kRate, &error);
-    engine::AudioDecoder::Get().Drain();
-    if (!clip || !clip->isReady()) state.SkipWithError(("decode failed: " + error).c_str());
+    auto clip = engine::AudioClip::Load(engine::ViewBytes(bytes), "music", &error);
+    if (!clip) state.SkipWithError(("load failed: " + error).c_str());
     benchmark::DoNotOptimize(clip->samples());
   }
 }
-BENCHMARK(BM_ClipDecode3MinOgg)->Arg(kRate)->Arg(44100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClipLoad3MinOgg)->Arg(kRate)->Arg(44100)->Unit(benchmark::kMicrosecond);
+
+// Playing the whole clip through the mixer as the null device does (waiting for the
+// streamer): the decode on the streamer's thread, the rate conversion and the mix on this
+// one. Compare with BM_SndfileReadLoop3MinOgg, the decode alone.
+void BM_StreamThroughMixer3MinOgg(benchmark::State& state) {
+  const int rate = static_cast<int>(state.range(0));
+  const std::string& bytes = OggBytes(rate);
+  std::string error;
+  auto clip = engine::AudioClip::Load(engine::ViewBytes(bytes), "music", &error);
+  if (!clip || !clip->streamed()) return state.SkipWithError(("load failed: " + error).c_str());
+  std::vector<float> out(2 * kBlock);
+  for (auto _ : state) {
+    engine::AudioStreamer streamer;
+    engine::AudioMixCore core(kRate);
+    core.SetWaitForStreams(true);
+    auto status = std::make_shared<engine::VoiceStatus>();
+    engine::AudioCommand c;
+    c.kind = engine::AudioCommand::Kind::Play;
+    c.voice = 1;
+    c.generation = 1;
+    c.clip = clip->shared();
+    c.stream = streamer.Start(c.clip, false);
+    c.status = status;
+    core.Submit(std::move(c));
+    while (status->ended.load() != 1) core.Render(out.data(), kBlock);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_StreamThroughMixer3MinOgg)->Arg(kRate)->Arg(44100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

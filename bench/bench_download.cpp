@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/dev_server.h"
+#include "serve/dev_server.h"
 #include "tests/support/loopback_nginx.h"
 #include "update/calculagraph.h"
 #include "update/tmq_web_client.h"
@@ -251,10 +251,10 @@ int main(int argc, char** argv) {
   ::sync();
 
   std::vector<std::string> servers;
-  app::DevServerOptions options;
+  serve::DevServerOptions options;
   options.root = g_root;
   options.accessLog = false;
-  app::DevServer dev(options);
+  serve::DevServer dev(options);
   dev.Start();
   servers.push_back("cove");
   Register("cove", dev.BaseUrl());

@@ -1,12 +1,18 @@
-// The reflection JSON tool against plain nlohmann dump and parse of the same ~1 MB document
-// (nested objects with lists of numbers, strings and objects). Goal: within 3x of plain.
+// The reflection JSON tool on a ~1 MB document (nested objects with lists of numbers, strings
+// and objects) beside its anchors in the same run: writing against a plain nlohmann dump, and
+// reading text into objects against RapidJSON parsing it and filling the same structs by hand
+// (goal: within 1.5x). The RapidJSON side is built when rapidjson-dev is installed.
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
+#if COVE_HAVE_RAPIDJSON
+#include <rapidjson/document.h>
+#endif
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/anchor_ratios.h"
 #include "datatools/kv_json_tool.h"
 
 namespace {
@@ -137,6 +143,66 @@ void BM_Nlohmann_Parse(benchmark::State& state) {
 }
 BENCHMARK(BM_Nlohmann_Parse)->Unit(benchmark::kMillisecond);
 
+#if COVE_HAVE_RAPIDJSON
+// What a program written against RapidJSON does to get the same structs: parse, then take
+// each member by name, checking its type as careful code does.
+using RjValue = rapidjson::Value;
+
+const RjValue* Field(const RjValue& object, const char* name) {
+  auto it = object.FindMember(name);
+  return it == object.MemberEnd() ? nullptr : &it->value;
+}
+
+std::shared_ptr<BenchLeaf> LeafFrom(const RjValue& v) {
+  auto leaf = std::make_shared<BenchLeaf>();
+  if (auto* m = Field(v, "id"); m && m->IsInt()) leaf->id = m->GetInt();
+  if (auto* m = Field(v, "weight"); m && m->IsNumber()) leaf->weight = static_cast<float>(m->GetDouble());
+  if (auto* m = Field(v, "name"); m && m->IsString()) leaf->name.assign(m->GetString(), m->GetStringLength());
+  if (auto* m = Field(v, "on"); m && m->IsBool()) leaf->on = m->GetBool();
+  return leaf;
+}
+
+std::shared_ptr<BenchNode> NodeFrom(const RjValue& v) {
+  auto n = std::make_shared<BenchNode>();
+  if (auto* m = Field(v, "title"); m && m->IsString()) n->title.assign(m->GetString(), m->GetStringLength());
+  if (auto* m = Field(v, "depth"); m && m->IsInt()) n->depth = m->GetInt();
+  if (auto* m = Field(v, "score"); m && m->IsNumber()) n->score = m->GetDouble();
+  if (auto* m = Field(v, "counts"); m && m->IsArray())
+    for (const RjValue& e : m->GetArray())
+      if (e.IsInt()) n->counts.push_back(e.GetInt());
+  if (auto* m = Field(v, "tags"); m && m->IsArray())
+    for (const RjValue& e : m->GetArray())
+      if (e.IsString()) n->tags.emplace_back(e.GetString(), e.GetStringLength());
+  if (auto* m = Field(v, "leaves"); m && m->IsArray())
+    for (const RjValue& e : m->GetArray())
+      if (e.IsObject()) n->leaves.push_back(LeafFrom(e));
+  if (auto* m = Field(v, "children"); m && m->IsArray())
+    for (const RjValue& e : m->GetArray())
+      if (e.IsObject()) n->children.push_back(NodeFrom(e));
+  return n;
+}
+
+void BM_RapidJson_FillStructs(benchmark::State& state) {
+  const Document& d = Doc();
+  for (auto _ : state) {
+    rapidjson::Document doc;
+    doc.Parse(d.text.data(), d.text.size());
+    if (doc.HasParseError() || !doc.IsObject()) {
+      state.SkipWithError("RapidJSON did not parse the document");
+      break;
+    }
+    auto root = NodeFrom(doc);
+    benchmark::DoNotOptimize(root.get());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * d.text.size()));
+}
+BENCHMARK(BM_RapidJson_FillStructs)->Unit(benchmark::kMillisecond);
+#endif
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench_support::RunWithRatios(argc, argv,
+                                      {{"BM_KvJsonTool_JsonStrToObject", "BM_RapidJson_FillStructs", "<= 1.5x"},
+                                       {"BM_KvJsonTool_ToJson", "BM_Nlohmann_Dump", "<= 1.0x"}});
+}

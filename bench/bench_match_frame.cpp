@@ -14,6 +14,7 @@
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
 #include "engine/core/engine.h"
+#include "engine/render/screen_capture.h"
 #include "engine/core/scene_object.h"
 #include "engine/render/animator.h"
 #include "engine/render/camera.h"
@@ -143,7 +144,11 @@ class MatchScene {
 void BM_MatchFrame(benchmark::State& state) {
   MatchScene scene;
   const int64_t events = EventCount::count;
-  for (auto _ : state) scene.engine().Step(kDt);
+  // Each frame read, as a window shows it: headless, nothing is drawn that nobody reads.
+  for (auto _ : state) {
+    scene.engine().Step(kDt);
+    benchmark::DoNotOptimize(engine::ScreenFrameBuffer().rgba.data());
+  }
   state.counters["particles"] = scene.LiveParticles();
   state.counters["events/frame"] =
       static_cast<double>(EventCount::count - events) / static_cast<double>(state.iterations());

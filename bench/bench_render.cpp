@@ -3,20 +3,28 @@
 // frame with nothing drawn (the engine's own frame and the screen clear), and text layout of
 // 10,000 Chinese characters with wrapping over a cold and a warm glyph atlas, and a line of
 // nothing but '<' (10,000 and 100,000 of them) laid out and typed in: both grow with the
-// line's length, not its square.
+// line's length, not its square. The cold layout runs beside its anchor in the same run: a
+// plain FreeType program rendering the same glyphs into an atlas of its own and laying out the
+// same lines (goal: within 1.2x).
 #include <benchmark/benchmark.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "bench/anchor_ratios.h"
 #include "engine/content/font.h"
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/render/screen_capture.h"
 #include "engine/tween/text_typing.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -112,7 +120,11 @@ void Frame(benchmark::State& state, int parts) {
   Engine e(Screen());
   Scene200x2000 scene(e, parts);
   e.Step(1.0f / 60);  // first frame: meshes, glyphs and textures made
-  for (auto _ : state) e.Step(1.0f / 60);
+  // Each frame read, as a window shows it: headless, nothing is drawn that nobody reads.
+  for (auto _ : state) {
+    e.Step(1.0f / 60);
+    benchmark::DoNotOptimize(ScreenFrameBuffer().rgba.data());
+  }
 }
 
 void BM_Frame_200Images_2000Glyphs(benchmark::State& state) { Frame(state, 3); }
@@ -148,6 +160,76 @@ void BM_Layout_10kChinese_Cold(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Layout_10kChinese_Cold)->Unit(benchmark::kMillisecond);
+
+// The anchor: what a program written straight against FreeType does for the same text at the
+// same size: each new character loaded and rendered once, its coverage copied into an 8-bit
+// atlas (shelves, 1 pixel apart, as ours), and the lines broken at the same width, a quad per
+// glyph. A fresh face and atlas each time, as ours gets a fresh font.
+void BM_Layout_10kChinese_Cold_FreeType(benchmark::State& state) {
+  const std::u32string text = Font::DecodeUtf8(ChineseText(10000, 1));
+  const auto bytes = FontBytes();
+  struct Glyph {
+    int advance, left, top, width, height, x, y;
+  };
+  struct Quad {
+    float x, y, w, h, u0, v0, u1, v1;
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    FT_Init_FreeType(&lib);
+    FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes->data()), static_cast<FT_Long>(bytes->size()), 0,
+                       &face);
+    state.ResumeTiming();
+    FT_Set_Pixel_Sizes(face, 0, 24);
+    constexpr int kAtlas = 2048;
+    std::vector<uint8_t> atlas(static_cast<size_t>(kAtlas) * kAtlas);
+    std::unordered_map<char32_t, Glyph> glyphs;
+    std::vector<Quad> quads;
+    quads.reserve(text.size());
+    int shelfX = 0, shelfY = 0, shelfH = 0;
+    float penX = 0, penY = 0;
+    const float lineHeight = static_cast<float>((face->size->metrics.height + 32) >> 6);
+    for (char32_t ch : text) {
+      auto [it, fresh] = glyphs.try_emplace(ch);
+      Glyph& g = it->second;
+      if (fresh) {
+        FT_Load_Char(face, ch, FT_LOAD_RENDER);
+        const FT_GlyphSlot s = face->glyph;
+        const FT_Bitmap& bm = s->bitmap;
+        g = {static_cast<int>((s->advance.x + 32) >> 6),
+             s->bitmap_left,
+             s->bitmap_top,
+             static_cast<int>(bm.width),
+             static_cast<int>(bm.rows),
+             0,
+             0};
+        if (shelfX + g.width + 1 > kAtlas) shelfX = 0, shelfY += shelfH, shelfH = 0;
+        g.x = shelfX + 1;
+        g.y = shelfY + 1;
+        for (int row = 0; row < g.height; ++row)
+          std::copy_n(bm.buffer + row * bm.pitch, g.width,
+                      atlas.data() + static_cast<size_t>(g.y + row) * kAtlas + g.x);
+        shelfX += g.width + 1;
+        shelfH = std::max(shelfH, g.height + 1);
+      }
+      if (penX + static_cast<float>(g.advance) > 1000) penX = 0, penY += lineHeight;
+      const float inv = 1.0f / kAtlas;
+      quads.push_back({penX + static_cast<float>(g.left), penY - static_cast<float>(g.top), static_cast<float>(g.width),
+                       static_cast<float>(g.height), static_cast<float>(g.x) * inv, static_cast<float>(g.y) * inv,
+                       static_cast<float>(g.x + g.width) * inv, static_cast<float>(g.y + g.height) * inv});
+      penX += static_cast<float>(g.advance);
+    }
+    benchmark::DoNotOptimize(quads.data());
+    benchmark::DoNotOptimize(atlas.data());
+    state.PauseTiming();
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Layout_10kChinese_Cold_FreeType)->Unit(benchmark::kMillisecond);
 
 void BM_Layout_10kChinese_Warm(benchmark::State& state) {
   const std::string text = ChineseText(10000, 1);
@@ -186,4 +268,7 @@ BENCHMARK(BM_Typing_OpenAngleLine)->Arg(10000)->Arg(100000)->Unit(benchmark::kMi
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench_support::RunWithRatios(argc, argv,
+                                      {{"BM_Layout_10kChinese_Cold", "BM_Layout_10kChinese_Cold_FreeType", "<= 1.2x"}});
+}

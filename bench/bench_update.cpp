@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/dev_server.h"
+#include "serve/dev_server.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/md5.h"
@@ -386,16 +386,16 @@ int main(int argc, char** argv) {
   for (auto& s : scenarios) {
     testing_support::Nginx nginx;
     std::string server = "nginx", base;
-    std::unique_ptr<app::DevServer> dev;
+    std::unique_ptr<serve::DevServer> dev;
     if (nginx.Start(s.root / "nginx", s.root / "server")) {
       base = "http://127.0.0.1:" + std::to_string(nginx.port()) + "/";
     } else {
       server = "cove";
-      app::DevServerOptions o;
+      serve::DevServerOptions o;
       o.root = (s.root / "server").string();
       o.port = 0;
       o.accessLog = false;
-      dev = std::make_unique<app::DevServer>(o);
+      dev = std::make_unique<serve::DevServer>(o);
       base = "http://127.0.0.1:" + std::to_string(dev->Start()) + "/";
     }
     if (s.paths.size() > 1) {

@@ -10,7 +10,7 @@
 # (Angle-bracket includes are libraries and are not checked.)
 
 set(COVE_LAYER_FOLDERS engine lua framework update assets ui richtext sound sdk scheduling datatools
-    match net shell app pack game_server)
+    match net shell app pack serve game_server)
 set(COVE_LAYER_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CoveCheckIncludes.cmake)
 
 # cove_library(NAME DIR dir [DEPS names...] [INCLUDES names...] [PUBLIC libs...] [PRIVATE libs...]
@@ -18,10 +18,11 @@ set(COVE_LAYER_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CoveCheckIncludes.cmake)
 #   Target cove_<NAME> from every .cpp below DIR (globbed: a new file needs no edit), linking
 #   cove_<dep> for each DEPS entry. An empty folder still gets its target, so others can link it.
 #   INCLUDES narrows what its files may include to those folders (and its own): a library that
-#   links the whole shell but should only speak to its front (the app: shell, pack, engine).
+#   links the whole shell but should only speak to its front (the app: shell and the tools).
 function(cove_library name)
   cmake_parse_arguments(A "" "DIR" "DEPS;INCLUDES;PUBLIC;PRIVATE;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${A_DIR}/*.cpp)
+  set(checked ${sources})  # an excluded file (the app's main.cpp) still keeps its folder's rule
   if(A_EXCLUDE)
     list(REMOVE_ITEM sources ${A_EXCLUDE})
   endif()
@@ -47,7 +48,7 @@ function(cove_library name)
   if(A_INCLUDES)
     set(allowed ${name} ${A_INCLUDES})
   endif()
-  cove_check_includes(cove_${name} "${sources};${headers}" "${allowed}")
+  cove_check_includes(cove_${name} "${checked};${headers}" "${allowed}")
 endfunction()
 
 # Adds the include check to TARGET over FILES: only folders in ALLOWED (of the known ones).

@@ -1,13 +1,18 @@
 // JSON text of any shape through the reflection reader, and what it read back through the
-// writer and the reader again. Only KvJsonError may come out.
+// writer and the reader again. Only KvJsonError may come out, and the fast reader reads what
+// the object model reads: the same value, or a refusal from both.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 #include <glm/vec3.hpp>
 
 #include "datatools/kv_json_tool.h"
+#include "engine/io/json_depth.h"
+#include "engine/io/json_text.h"
 
 namespace {
 
@@ -65,10 +70,50 @@ struct FuzzNode {
                                                  .Field("leaf", &FuzzNode::leaf)
                                                  .Register();
 
+// A repeated member name: the model keeps its last value, the fast reader applies each in
+// turn, so which member's error is reported first may differ.
+bool HasRepeatedNames(simdjson::dom::element e) {
+  if (e.type() == simdjson::dom::element_type::ARRAY) {
+    const simdjson::dom::array items = e.get_array().value_unsafe();
+    for (simdjson::dom::element item : items)
+      if (HasRepeatedNames(item)) return true;
+  } else if (e.type() == simdjson::dom::element_type::OBJECT) {
+    std::vector<std::string_view> names;
+    const simdjson::dom::object members = e.get_object().value_unsafe();
+    for (auto [key, value] : members) {
+      for (std::string_view n : names)
+        if (n == key) return true;
+      names.push_back(key);
+      if (HasRepeatedNames(value)) return true;
+    }
+  }
+  return false;
+}
+
+std::string Read(const std::function<KvValue()>& read) {
+  try {
+    return "read: " + KvJsonTool::ToJson(read());
+  } catch (const KvJsonError&) {
+    return "refused";
+  } catch (const nlohmann::json::exception&) {
+    return "refused";
+  }
+}
+
+// Only texts both may take: the model stops at a NUL byte and reads any depth.
+void CompareWithTheModel(const std::string& text) {
+  if (!engine::NulByteProblem(text).empty() || !engine::JsonDepthWithin(text)) return;
+  if (engine::JsonDom dom(text); dom.ok() && HasRepeatedNames(dom.root())) return;
+  const std::string fast = Read([&] { return KvJsonTool::JsonStrToObject(text); });
+  const std::string model = Read([&] { return KvJsonTool::AllJsonToObject(nlohmann::ordered_json::parse(text)); });
+  if (fast != model) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
+  CompareWithTheModel(text);
   try {
     KvValue v = KvJsonTool::JsonStrToObject(text);
     std::string written = KvJsonTool::ToJson(v);

@@ -3,8 +3,6 @@
 // crashes, hangs or grows without bound. A server on loopback sends the bytes and closes.
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/core/ascii.h"
 #include "engine/core/log.h"
 #include "engine/io/web_request.h"
 #include "support/raw_reply_server.h"
@@ -19,9 +18,7 @@
 namespace {
 
 bool Contains(std::string_view text, std::string_view lowerWord) {
-  auto it = std::search(text.begin(), text.end(), lowerWord.begin(), lowerWord.end(),
-                        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-  return it != text.end();
+  return engine::AsciiLower(std::string(text)).find(lowerWord) != std::string::npos;
 }
 
 }  // namespace

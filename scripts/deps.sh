@@ -5,15 +5,15 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config lld clang-format
-  liblua5.4-dev lua-lpeg-dev lua-bitop-dev lua-cjson-dev
+  liblua5.4-dev lua-lpeg-dev lua-bitop-dev lua-cjson-dev libluajit-5.1-dev
   libcurl4-openssl-dev libssl-dev openssl
-  nlohmann-json3-dev rapidjson-dev libpcre2-dev libzip-dev
+  nlohmann-json3-dev libsimdjson-dev rapidjson-dev libpcre2-dev libzip-dev
   libstb-dev libfreetype-dev libtweeny-dev libglm-dev
   libsqlite3-dev libspdlog-dev libfmt-dev libcli11-dev
-  libsdl2-dev libasound2-dev libsndfile1-dev libsamplerate0-dev xvfb
+  libsdl2-dev libasound2-dev libsndfile1-dev xvfb
   libcpp-httplib-dev nginx zlib1g-dev
   libasio-dev libprotobuf-dev protobuf-compiler
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev sox
   fonts-wqy-microhei
   python3
 )

@@ -9,7 +9,7 @@
 
 #include "app/commands.h"
 #include "shell/screenshot_paths.h"
-#include "engine/core/build_info.h"
+#include "shell/shell.h"
 
 namespace app {
 
@@ -56,16 +56,17 @@ int Cli(int argc, char** argv, bool runCommand, std::ostream& out, std::ostream&
   RunParsedCommand() = runCommand;
   ExitCode() = 0;
   CLI::App cli{"cove: client shell for Lua-scripted games"};
-  cli.set_version_flag("--version", std::string("cove ") + engine::AppVersion());
+  cli.set_version_flag("--version", shell::VersionText());
   cli.require_subcommand(0, 1);
   AddRunCommand(cli);
   AddServeCommand(cli);
   AddPackCommand(cli);
   AddExecCommand(cli);
   AddGameServerCommand(cli);
+  AddDevCommand(cli);
   cli.footer("Run 'cove COMMAND --help' for the options of a command.");  // after them: they would inherit it
   if (argc > 1 && argv[1][0] != '-' && !IsCommand(cli, argv[1])) {
-    err << "cove: unknown command '" << argv[1] << "' (run, serve, pack, exec; see cove --help)\n";
+    err << "cove: unknown command '" << argv[1] << "' (run, dev, serve, pack, exec; see cove --help)\n";
     return kUsageStatus;
   }
   try {
@@ -80,7 +81,7 @@ int Cli(int argc, char** argv, bool runCommand, std::ostream& out, std::ostream&
     return 1;
   }
   if (cli.get_subcommands().empty()) {
-    err << cli.help() << "\ncove: give a command (run, serve, pack, exec)\n";
+    err << cli.help() << "\ncove: give a command (run, dev, serve, pack, exec)\n";
     return kUsageStatus;
   }
   return ExitCode();

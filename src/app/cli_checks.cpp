@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string>
 
+#include "shell/desktop_platform.h"
+
 namespace app {
 
 CLI::Validator AboveZero() {
@@ -32,6 +34,23 @@ CLI::Validator HostPort() {
         return {};
       },
       "HOST:PORT");
+}
+
+void AddScreenOptions(CLI::App& command, shell::PlatformOptions& platform) {
+  CLI::Validator screen([](std::string& text) { return shell::ScreenProblem(text); }, "WxH");
+  CLI::Validator dpi(
+      [](std::string& text) -> std::string {
+        float value = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size()) return "want a number, not '" + text + "'";
+        const std::string why = shell::DpiProblem(value);
+        return why.empty() ? why : why + ", not '" + text + "'";
+      },
+      "DPI");
+  command.add_option("--screen", platform.screen, "Screen size in pixels, WIDTHxHEIGHT")
+      ->capture_default_str()
+      ->check(screen);
+  command.add_option("--dpi", platform.dpi, "Screen density in dots per inch")->capture_default_str()->check(dpi);
 }
 
 }  // namespace app

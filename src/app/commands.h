@@ -16,4 +16,5 @@ void AddServeCommand(CLI::App& cli);
 void AddPackCommand(CLI::App& cli);
 void AddExecCommand(CLI::App& cli);
 void AddGameServerCommand(CLI::App& cli);
+void AddDevCommand(CLI::App& cli);
 }  // namespace app

@@ -16,9 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "app/cli_checks.h"
 #include "app/commands.h"
-#include "app/desktop_platform.h"
-#include "engine/io/files.h"
 #include "shell/game.h"
 #include "shell/session.h"
 
@@ -27,7 +26,6 @@ namespace app {
 namespace {
 
 struct ExecFlags {
-  PlatformFlags platform;
   shell::SessionOptions session;
   std::string script;
   std::vector<std::string> args;
@@ -37,20 +35,7 @@ struct ExecFlags {
 
 int Exec(const ExecFlags& f) {
   namespace fs = std::filesystem;
-  // A folder opens as a stream that reads nothing: it would run as an empty script.
-  std::error_code ec;
-  if (fs::is_directory(f.script, ec)) {
-    std::fprintf(stderr, "cove exec: %s is a folder, not a Lua file\n", f.script.c_str());
-    return 1;
-  }
-  std::string code, error;
-  if (!engine::ReadFile(f.script, code, &error)) {
-    std::fprintf(stderr, "cove exec: %s\n", error.c_str());
-    return 1;
-  }
-
   shell::SessionOptions so = f.session;
-  so.platform = MakePlatform(f.platform);
   if (so.prefsPath.empty()) so.prefsPath = ":memory:";
   shell::Session::InstallSignalHandlers();  // a script stuck in a loop stops with an error
   shell::Session session(so);
@@ -59,7 +44,7 @@ int Exec(const ExecFlags& f) {
   oo.managers = f.managers;
   // With a content tree the bundle loader starts as at a real start (its manifest opened), so
   // scripts that load bundles can be tested here.
-  oo.bundleLoader = !f.platform.package.empty() || !f.platform.data.empty();
+  oo.bundleLoader = !f.session.platform.package.empty() || !f.session.platform.data.empty();
   // `require` finds modules beside the script, then in the data directory's lua/ tree.
   oo.scriptFolder = fs::absolute(fs::path(f.script)).parent_path().string();
   std::unique_ptr<shell::Game> game = shell::StartOffline(session.engine(), oo);
@@ -67,7 +52,7 @@ int Exec(const ExecFlags& f) {
     std::fprintf(stderr, "cove exec: %s\n", started.cause.c_str());
     return 1;
   }
-  if (shell::ChunkResult run = game->RunChunk(f.script, code, f.args); !run.ok) {
+  if (shell::ChunkResult run = game->RunFile(f.script, f.args); !run.ok) {
     std::fprintf(stderr, "cove exec: %s\n", run.error.c_str());
     return 1;
   }
@@ -87,11 +72,11 @@ void AddExecCommand(CLI::App& cli) {
   auto flags = std::make_shared<ExecFlags>();
   CLI::App* cmd = cli.add_subcommand(
       "exec", "Run a Lua script in the shell's environment (headless, virtual clock): exec [OPTIONS] SCRIPT [ARGS...]");
-  cmd->add_option("--data", flags->platform.data, "Writable data directory (its lua/ tree is searched too)");
-  cmd->add_option("--package", flags->platform.package, "Package content folder");
-  cmd->add_option("--persistent", flags->platform.persistent, "Engine storage for logs");
+  cmd->add_option("--data", flags->session.platform.data, "Writable data directory (its lua/ tree is searched too)");
+  cmd->add_option("--package", flags->session.platform.package, "Package content folder");
+  cmd->add_option("--persistent", flags->session.platform.persistent, "Engine storage for logs");
   cmd->add_option("--prefs", flags->session.prefsPath, "Preferences file (default: in memory)");
-  cmd->add_option("--platform", flags->platform.platform, "windows (desktop), android, ios or webgl")
+  cmd->add_option("--platform", flags->session.platform.platform, "windows (desktop), android, ios or webgl")
       ->capture_default_str();
   cmd->add_option("--log-level", flags->session.logLevel, "info, warning, error or off")->capture_default_str();
   cmd->add_option("--log-file", flags->session.logFile, "Also append the engine log to this file");
@@ -102,7 +87,7 @@ void AddExecCommand(CLI::App& cli) {
                 "SoundManager, UIManager with the package's UI roots...): no network, no update");
   cmd->add_option("--sdk", flags->sdkFile, "JSON file configuring the desktop SDK simulator (SdkSimulator table)")
       ->check(CLI::ExistingFile);
-  AddScreenOptions(*cmd, flags->platform);
+  AddScreenOptions(*cmd, flags->session.platform);
   // Everything from the script on belongs to it (arg[1]..., and ...), options included: the
   // script is not a positional of its own, as the parser would still read options after one
   // (`exec t.lua --data x` would set exec's --data); the first word that is no option ends the

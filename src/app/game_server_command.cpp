@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "app/commands.h"
-#include "engine/core/log.h"
 #include "game_server/game_server.h"
 
 namespace app {
@@ -22,7 +21,6 @@ int ServeGame(const game_server::Options& o) {
   std::printf("game server on %s:%d\n", o.host.c_str(), server.port());
   std::fflush(stdout);
   server.Run();
-  engine::Log::Info("cove game-server: stopped");
   return 0;
 }
 
@@ -36,7 +34,9 @@ void AddGameServerCommand(CLI::App& cli) {
       ->capture_default_str()
       ->check(CLI::Range(0, 65535));
   cmd->add_option("--host", options->host, "Address to listen on")->capture_default_str();
-  cmd->callback([options] { ExitCode() = ServeGame(*options); });
+  cmd->callback([options] {
+    if (RunParsedCommand()) ExitCode() = ServeGame(*options);
+  });
 }
 
 }  // namespace app

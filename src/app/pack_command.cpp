@@ -45,6 +45,10 @@ void AddPackScripts(CLI::App& pack) {
 void AddPackContent(CLI::App& pack) {
   static std::string src, out, signingKey;
   static std::vector<std::string> trusted;
+  static bool noCache;
+  static long long contentVersion;
+  noCache = false;  // the command line is parsed afresh each time (ParseCli)
+  contentVersion = -1;
   pack.add_option("SRC", src, "Content tree (pack.json, lua/, bundles/, vrn_res/, Resources/)");
   pack.add_option("OUT", out, "Output folder: OUT/package and OUT/server");
   // A path, never the key itself: the key stays in its file and out of every log.
@@ -54,6 +58,12 @@ void AddPackContent(CLI::App& pack) {
   pack.add_option("--trust", trusted,
                   "With --sign: a PEM public key the package trusts too (repeatable; for rotating keys)")
       ->allow_extra_args(false);  // one file per --trust: the words after it stay SRC and OUT
+  pack.add_option("--content-version", contentVersion,
+                  "Write this content version instead of pack.json's (a development loop's next version)")
+      ->check(CLI::NonNegativeNumber);
+  pack.add_flag("--no-cache", noCache,
+                "Pack everything anew instead of taking what is unchanged from the last pack into OUT "
+                "(OUT/.pack-cache; the output is the same bytes either way), and drop that cache");
   pack.callback([&pack] {
     if (!pack.get_subcommands().empty()) return;
     if (src.empty() || out.empty())  // a wrong command line, told as the parser tells one
@@ -65,6 +75,8 @@ void AddPackContent(CLI::App& pack) {
     shell::RegisterComponentTypes();
     options.signingKey = signingKey;
     options.trustedKeys.assign(trusted.begin(), trusted.end());
+    options.cache = !noCache;
+    if (contentVersion >= 0) options.version = contentVersion;
     pack::PackContentReport report;
     std::string error;
     if (!pack::PackContent(src, out, options, report, error)) {
@@ -74,9 +86,11 @@ void AddPackContent(CLI::App& pack) {
     }
     for (const std::string& w : report.warnings) std::fprintf(stderr, "cove pack: warning: %s\n", w.c_str());
     std::printf(
-        "packed version %lld (folder %s): %d scripts, %zu bundles, %zu manifest lines into %s/package and %s/server\n",
-        report.version, report.gameVersion.c_str(), report.scripts, report.bundles.size(), report.manifestLines,
-        out.c_str(), out.c_str());
+        "packed version %lld (folder %s): %d scripts, %zu bundles (%d unchanged), %zu manifest lines into %s/package "
+        "and "
+        "%s/server\n",
+        report.version, report.gameVersion.c_str(), report.scripts, report.bundles.size(), report.unchangedBundles,
+        report.manifestLines, out.c_str(), out.c_str());
     if (report.trustedKeys > 0)
       std::printf("signed version.txt and files.txt; the package trusts %zu key(s) (update.pub)\n", report.trustedKeys);
     ExitCode() = 0;

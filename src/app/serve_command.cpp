@@ -1,12 +1,10 @@
 #include <CLI/CLI.hpp>
-#include <signal.h>
 
 #include <cstdio>
 #include <memory>
 
 #include "app/commands.h"
-#include "app/dev_server.h"
-#include "engine/core/log.h"
+#include "serve/dev_server.h"
 
 namespace app {
 
@@ -21,34 +19,22 @@ struct ServeFlags {
 };
 
 int Serve(const ServeFlags& f) {
-  // Ctrl-C and SIGTERM are taken with sigwait on this thread: blocked before the server's
-  // threads start, so they inherit the mask and the signal reaches us here.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
-  DevServerOptions options;
+  serve::DevServerOptions options;
   options.root = f.dir;
   options.host = f.host;
   options.port = f.port;
   options.accessLog = !f.quiet;
   options.tlsCert = f.tlsCert;
   options.tlsKey = f.tlsKey;
-  DevServer server(options);
   try {
-    server.Start();
+    serve::ServeUntilStopSignal(options, [&f](const serve::DevServer& server) {
+      std::printf("serving %s on %s\n", f.dir.c_str(), server.BaseUrl().c_str());
+      std::fflush(stdout);
+    });
   } catch (const std::exception& e) {
     std::fprintf(stderr, "cove serve: %s\n", e.what());
     return 1;
   }
-  std::printf("serving %s on %s\n", f.dir.c_str(), server.BaseUrl().c_str());
-  std::fflush(stdout);
-  int sig = 0;
-  sigwait(&stopSignals, &sig);
-  server.Stop();
-  engine::Log::Infof("cove serve: stopped after {} requests", server.RequestCount());
   return 0;
 }
 

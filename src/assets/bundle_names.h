@@ -23,7 +23,8 @@ inline std::string WithExt(std::string s) {
 // A bundle name from the scripts as the loader files it: a bare name gets the extension and
 // is lower-cased as a whole; a name that has the extension already is kept as given.
 inline std::string Normalised(std::string s) {
-  return EndsWith(s, kExt) ? s : engine::AsciiLower(s + std::string(kExt));
+  if (EndsWith(s, kExt)) return s;
+  return engine::AsciiLower(std::move(s += kExt));
 }
 
 // The package's streaming-assets folder, without a final "/" (a jar:file:// address on

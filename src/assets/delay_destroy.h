@@ -18,3 +18,11 @@ class delayDestroy : public engine::Component {
   // The timed step: destroy, or return to the pool (when it still exists).
   void ReturnToPool();
 };
+
+template <class D>
+void Describe(D& d, engine::Of<delayDestroy>) {
+  d.template Base<engine::Component>("Component")
+      .template Field<&delayDestroy::duration>("duration")
+      .template Field<&delayDestroy::cachName>("cachName")
+      .template Field<&delayDestroy::needDes>("needDes");
+}

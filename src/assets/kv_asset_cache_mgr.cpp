@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "assets/bundle_files.h"
 #include "assets/bundle_names.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/content/asset_bundle.h"
@@ -311,5 +312,10 @@ engine::Routine KvAssetCacheMgr::LoadAssetBundle(std::string abname, BundleCallb
   auto request = AssetBundle::LoadFromFileAsync(path);
   auto opened = AssetBundle::Wait(request);
   co_await opened;
-  if (request->assetBundle() && call) call(request->assetBundle());
+  std::shared_ptr<AssetBundle> bundle = request->assetBundle();
+  if (!bundle) {
+    engine::Log::Error("KvAssetCacheMgr.LoadAssetBundle: " + request->error());
+    bundle = bundle_files::OpenRepaired(path, request->error());
+  }
+  if (bundle && call) call(bundle);
 }

@@ -53,6 +53,17 @@ void KvAssetbundleLoad::OnDestroy() {
   if (Current() == this) SetCurrent(nullptr);
 }
 
+void KvAssetbundleLoad::ForgetBundles() {
+  for (BundleTable* table : {&m_bundles, &m_delABList}) {
+    for (auto& [name, record] : *table)
+      if (record) record->Unload(false);
+    table->clear();
+  }
+  if (manifestBundle_) manifestBundle_->Unload(false);
+  manifestBundle_.reset();
+  manifest_.reset();
+}
+
 std::string KvAssetbundleLoad::StreamingAssetsPath() { return bundle_names::StreamingAssetsPath(); }
 
 eAssetType KvAssetbundleLoad::TypeOfName(const std::string& name) {
@@ -84,7 +95,7 @@ std::optional<std::string> KvAssetbundleLoad::LocateBundleFile(const std::string
 
 std::shared_ptr<AssetBundle> KvAssetbundleLoad::OpenBundleFile(const std::string& path) const {
   std::string error;
-  auto bundle = AssetBundle::LoadFromFile(path, &error);
+  auto bundle = bundle_files::OpenBundle(path, &error);
   if (!bundle) engine::Log::Error("AssetBundle: " + error);
   return bundle;
 }
@@ -103,7 +114,7 @@ engine::Routine KvAssetbundleLoad::Initialize(Action action) {
     }
   }
   std::string error;
-  auto bundle = AssetBundle::LoadFromFile(path, &error);
+  auto bundle = bundle_files::OpenBundle(path, &error);
   if (!bundle) {
     engine::Log::Error("KvAssetbundleLoad.Initialize: cannot open the bundle manifest: " + error);
     co_return;
@@ -282,7 +293,7 @@ engine::Routine KvAssetbundleLoad::AsynLoadAb2(std::string abname1, BundleCallba
 }
 
 engine::Routine KvAssetbundleLoad::AsynLoad(std::string abname1, BundleCallback callback, bool logRes) {
-  const std::string name = engine::AsciiLower(bundle_names::WithExt(abname1));
+  const std::string name = engine::AsciiLower(bundle_names::WithExt(std::move(abname1)));
   if (RefusedForCycle(name)) co_return;
   if (Record rec = FindOpen(name)) {
     // Counted as its release will count it (and as a synchronous load of an open bundle).
@@ -319,16 +330,21 @@ engine::Routine KvAssetbundleLoad::AsynLoad(std::string abname1, BundleCallback 
     auto request = AssetBundle::LoadFromFileAsync(*path);
     auto opened = AssetBundle::Wait(request);
     co_await opened;
-    if (!request->assetBundle()) continue;
+    std::shared_ptr<AssetBundle> bundle = request->assetBundle();
+    if (!bundle) {
+      engine::Log::Error("AssetBundle: " + request->error());
+      bundle = bundle_files::OpenRepaired(*path, request->error());
+    }
+    if (!bundle) continue;
     if (Record existing = FindOpen(r)) {
       // Another load opened the same bundle while this one waited: one record per name.
       // The recorded bundle stays (its assets may be in use); this copy closes.
-      request->assetBundle()->Unload(false);
+      bundle->Unload(false);
       existing->m_bundleRef += n;
       continue;
     }
     if (auto d = m_delABList.find(r); d != m_delABList.end()) m_delABList.erase(d);
-    auto rec = std::make_shared<AssetbundleOpt>(r, request->assetBundle());
+    auto rec = std::make_shared<AssetbundleOpt>(r, bundle);
     rec->m_bundleRef = n;
     m_bundles[r] = rec;
   }

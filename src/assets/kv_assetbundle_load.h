@@ -33,6 +33,9 @@ class KvAssetbundleLoad : public Tessel::ComponentSingleton<KvAssetbundleLoad>, 
   void OnDestroy() override;
 
   const std::shared_ptr<engine::AssetBundleManifest>& manifest() const { return manifest_; }
+  // Closes every bundle it counts (what was taken from them stays with its holders) and the
+  // manifest, as before Initialize: the game's scripts start again on new content.
+  void ForgetBundles();
 
   // ---- bundles as units ----
   engine::Routine Initialize(Action action) override;
@@ -84,10 +87,10 @@ class KvAssetbundleLoad : public Tessel::ComponentSingleton<KvAssetbundleLoad>, 
   void LoadTexture2D(std::string infile, int width, int height, SpriteCallback callback) override;
 
   engine::Routine ReadData(std::string path, SpriteCallback callback);
-  engine::Routine ReadWXSprite(std::string path, int width, int height, lua::Function luaFunction);
+  engine::Routine ReadWXSprite(std::string path, lua::Function luaFunction);
   engine::Routine OnReadPackFile(std::string name, SpriteCallback callback);
   engine::Routine IGetFileContent(std::string path, std::function<void(std::string)> callback);
-  engine::Routine LoadSprite(std::string infile, int width, int height, SpriteCallback callback);
+  engine::Routine LoadSprite(std::string infile, SpriteCallback callback);
 
   // The address OnReadPackFile reads for a "vrn_res/" picture.
   static std::string PackFileAddress(const std::string& name);

@@ -34,6 +34,15 @@ std::shared_ptr<engine::Sprite> WholeSprite(const std::shared_ptr<engine::Textur
   return sprite;
 }
 
+// A loose picture into a texture; false, with the address and the decoder's reason in the
+// log, when the bytes are no picture or one larger than the shell takes.
+bool LoadPicture(engine::Texture2D& tex, const std::string& bytes, const std::string& address) {
+  std::string why;
+  if (tex.LoadImage(bytes, &why)) return true;
+  engine::Log::Warningf("KvAssetbundleLoad: the picture {} was not loaded: {}", address, why);
+  return false;
+}
+
 // Picture addresses from scripts: web addresses as they are; local files only below the
 // data directory or the package.
 bool AllowedAddress(const std::string& address) {
@@ -60,8 +69,10 @@ void KvAssetbundleLoad::getFileFromStreamingAssets(std::string path, SpriteCallb
   StartRoutine(ReadData(std::move(path), std::move(callback)));
 }
 
-void KvAssetbundleLoad::GetOtherWxAvatar(std::string path, int width, int height, lua::Function luaFunction) {
-  StartRoutine(ReadWXSprite(std::move(path), width, height, std::move(luaFunction)));
+// The width and height the scripts pass are those of a placeholder the picture replaces
+// with its own size; no texture is made at them, so a script's size never allocates.
+void KvAssetbundleLoad::GetOtherWxAvatar(std::string path, int, int, lua::Function luaFunction) {
+  StartRoutine(ReadWXSprite(std::move(path), std::move(luaFunction)));
 }
 
 void KvAssetbundleLoad::LoadByIO(std::string name, SpriteCallback callback) {
@@ -72,8 +83,9 @@ void KvAssetbundleLoad::GetFileContent(std::string path, std::function<void(std:
   StartRoutine(IGetFileContent(std::move(path), std::move(callback)));
 }
 
-void KvAssetbundleLoad::LoadTexture2D(std::string infile, int width, int height, SpriteCallback callback) {
-  StartRoutine(LoadSprite(std::move(infile), width, height, std::move(callback)));
+// As GetOtherWxAvatar: the picture's own size wins over the one passed.
+void KvAssetbundleLoad::LoadTexture2D(std::string infile, int, int, SpriteCallback callback) {
+  StartRoutine(LoadSprite(std::move(infile), std::move(callback)));
 }
 
 engine::Routine KvAssetbundleLoad::ReadData(std::string path, SpriteCallback callback) {
@@ -85,12 +97,13 @@ engine::Routine KvAssetbundleLoad::ReadData(std::string path, SpriteCallback cal
   co_await request->Send();
   while (!request->IsDone()) co_await engine::EndOfFrame{};
   co_await engine::WaitForSeconds{0.5};
-  auto tex = engine::Texture2D::FromImageBytes(request->Bytes(), {}, nullptr);
+  auto tex = std::make_shared<engine::Texture2D>(0, 0);
+  if (!LoadPicture(*tex, request->Bytes(), path)) tex.reset();
   co_await engine::EndOfFrame{};
   if (callback) callback(WholeSprite(tex, {0.5f, 0.5f}));
 }
 
-engine::Routine KvAssetbundleLoad::ReadWXSprite(std::string path, int width, int height, lua::Function luaFunction) {
+engine::Routine KvAssetbundleLoad::ReadWXSprite(std::string path, lua::Function luaFunction) {
   if (!AllowedAddress(path)) {
     engine::Log::Errorf("KvAssetbundleLoad: refused the picture address '{}' (outside the content folders)", path);
     co_return;
@@ -98,8 +111,8 @@ engine::Routine KvAssetbundleLoad::ReadWXSprite(std::string path, int width, int
   auto request = engine::WebRequest::Get(path);
   co_await request->Send();
   if (request->IsDone() && !request->IsError()) {
-    auto tex = std::make_shared<engine::Texture2D>(width, height);
-    if (tex->LoadImage(request->Bytes())) {
+    auto tex = std::make_shared<engine::Texture2D>(0, 0);
+    if (LoadPicture(*tex, request->Bytes(), path)) {
       auto sprite = WholeSprite(tex, {0.5f, 0.5f});
       if (luaFunction) {
         luaFunction.Call(sprite);
@@ -124,8 +137,8 @@ engine::Routine KvAssetbundleLoad::OnReadPackFile(std::string name, SpriteCallba
     auto request = engine::WebRequest::Get(PackFileAddress(name));
     co_await request->Send();
     if (request->IsDone() && !request->IsError()) {
-      auto tex = std::make_shared<engine::Texture2D>(1080, 2341);
-      if (tex->LoadImage(request->Bytes())) sprite = WholeSprite(tex, {0.0f, 0.0f});
+      auto tex = std::make_shared<engine::Texture2D>(0, 0);
+      if (LoadPicture(*tex, request->Bytes(), PackFileAddress(name))) sprite = WholeSprite(tex, {0.0f, 0.0f});
     }
   }
   if (callback) callback(sprite);
@@ -152,7 +165,7 @@ engine::Routine KvAssetbundleLoad::IGetFileContent(std::string path, std::functi
   if (callback) callback(content);
 }
 
-engine::Routine KvAssetbundleLoad::LoadSprite(std::string infile, int width, int height, SpriteCallback callback) {
+engine::Routine KvAssetbundleLoad::LoadSprite(std::string infile, SpriteCallback callback) {
   std::shared_ptr<engine::Sprite> sprite;
   if (!AllowedAddress(infile)) {
     engine::Log::Errorf("KvAssetbundleLoad.LoadTexture2D: refused the address '{}' (outside the content folders)",
@@ -161,8 +174,8 @@ engine::Routine KvAssetbundleLoad::LoadSprite(std::string infile, int width, int
     auto request = engine::WebRequest::Get(infile);
     co_await request->Send();
     if (request->IsDone() && !request->IsError()) {
-      auto tex = std::make_shared<engine::Texture2D>(width, height);
-      if (tex->LoadImage(request->Bytes())) sprite = WholeSprite(tex, {0.5f, 0.5f});
+      auto tex = std::make_shared<engine::Texture2D>(0, 0);
+      if (LoadPicture(*tex, request->Bytes(), infile)) sprite = WholeSprite(tex, {0.5f, 0.5f});
     }
   }
   if (callback) callback(sprite);

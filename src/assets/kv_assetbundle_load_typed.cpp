@@ -10,7 +10,6 @@
 #include "engine/content/resources.h"
 #include "engine/content/sprite.h"
 #include "engine/core/ascii.h"
-#include "engine/core/log.h"
 
 using engine::AssetBundle;
 
@@ -20,19 +19,13 @@ using bundle_names::EndsWith;
 using bundle_names::kExt;
 
 // Takes an asset of a type; false when the bundle lists it but it cannot be built (a broken
-// template or picture): that is reported and the load calls nothing back.
+// template or picture): the bundle has reported that, once, and the load calls nothing back.
 template <class T>
 bool TakeAsset(const std::shared_ptr<AssetBundle>& bundle, const std::string& name, std::shared_ptr<T>& out) {
   out.reset();
   if (!bundle || !bundle->isLoaded()) return true;
-  std::string error;
-  out = bundle->LoadAsset<T>(name, &error);
-  if (out) return true;
-  if (bundle->FindEntry(name, T::kAssetType)) {
-    engine::Log::Error(error);
-    return false;
-  }
-  return true;
+  out = bundle->LoadAsset<T>(name);
+  return out || !bundle->FindEntry(name, T::kAssetType);
 }
 
 }  // namespace

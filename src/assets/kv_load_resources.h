@@ -35,3 +35,8 @@ class KvLoadResources : public Tessel::ComponentSingleton<KvLoadResources>, publ
   void GetFileContent(std::string, std::function<void(std::string)>) override {}
   void LoadTexture2D(std::string, int, int, SpriteCallback) override {}
 };
+
+template <class D>
+void Describe(D& d, engine::Of<KvLoadResources>) {
+  d.template Base<engine::Component>("Component").template StaticProperty<&KvLoadResources::Instance>("Instance");
+}

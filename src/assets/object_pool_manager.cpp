@@ -1,6 +1,9 @@
 #include "assets/object_pool_manager.h"
 
+#include <algorithm>
+
 #include "assets/kv_asset_cache_mgr.h"
+#include "assets/delay_destroy.h"
 #include "assets/kv_assetbundle_load.h"
 #include "engine/content/asset_bundle.h"
 #include "engine/content/object_template.h"
@@ -78,6 +81,20 @@ void ObjectPoolManager::RemovePool(const std::string& poolName) {
   std::unique_ptr<SceneObjectPool> pool = std::move(it->second);
   m_SceneObjectPools.erase(it);
   Drop(std::move(pool));
+}
+
+std::vector<std::string> ObjectPoolManager::DropPools(
+    const std::function<bool(const std::string& name, const engine::ObjectTemplate*)>& stale) {
+  std::vector<std::string> dropped;
+  for (const auto& [name, pool] : m_SceneObjectPools)
+    if (stale(name, pool->poolTemplate.get())) dropped.push_back(name);
+  if (dropped.empty()) return dropped;
+  for (const std::string& name : dropped) RemovePool(name);
+  if (engine::Engine* e = engine::Engine::Current())
+    for (engine::SceneObject* root : e->scene().Roots())
+      for (delayDestroy* d : root->GetComponentsInChildren<delayDestroy>(true))
+        if (std::find(dropped.begin(), dropped.end(), d->cachName) != dropped.end()) d->needDes = true;
+  return dropped;
 }
 
 void ObjectPoolManager::Hand(engine::SceneObject* go, const std::string& abName, ObjectCallback& callback,

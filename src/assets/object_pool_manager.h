@@ -56,6 +56,12 @@ class ObjectPoolManager : public Manager {
   engine::SceneObject* Get(const std::string& poolName);
   void Release(const std::string& poolName, engine::SceneObject* go);
   void RemovePool(const std::string& poolName);
+  // Drops the pools whose copies come from templates that are out of date (a bundle rebuilt
+  // while the game runs): `stale` says which, by pool name and template. Their free copies go
+  // with them; copies in use are destroyed when their delayDestroy would have returned them,
+  // so a pool made again holds only new copies. Returns the names dropped.
+  std::vector<std::string> DropPools(
+      const std::function<bool(const std::string& name, const engine::ObjectTemplate*)>& stale);
 
   // A pool per bundle name, made from the template `resName` of that bundle on first use;
   // the object goes to `callback`, then to `lua` (released after). LuaGetPool2 hands out

@@ -32,14 +32,24 @@ std::shared_ptr<engine::AssetBundle> ResourceManager::LoadBundle(const std::stri
     if (it->second->isLoaded()) return it->second;
     open_.erase(it);  // unloaded meanwhile: open the file again
   }
+  // A bundle opened from the package and reopened from the update's copy (a reload while
+  // the game runs) reads this file already.
+  for (const auto& [was, bundle] : open_)
+    if (bundle->isLoaded() && bundle->source() == path) return bundle;
   std::string error;
-  auto bundle = engine::AssetBundle::LoadFromFile(path, &error);
+  auto bundle = bundle_files::OpenBundle(path, &error);
   if (!bundle) {
     engine::Log::Errorf("ResourceManager.LoadBundle: {}: {}", path, error);
     return nullptr;
   }
   open_[path] = bundle;
   return bundle;
+}
+
+void ResourceManager::CloseBundles() {
+  for (auto& [path, bundle] : open_)
+    if (bundle->isLoaded()) bundle->Unload(false);
+  open_.clear();
 }
 
 void ResourceManager::OnDestroy() {

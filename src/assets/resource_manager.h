@@ -31,6 +31,8 @@ class ResourceManager : public Manager {
   // (scripts hold it weakly, as every asset); asking again for an open file gives the same
   // bundle rather than a second copy of it.
   std::shared_ptr<engine::AssetBundle> LoadBundle(const std::string& name);
+  // Closes the bundles it opened (what was taken from them stays with its holders).
+  void CloseBundles();
 
   void OnDestroy() override;
 

@@ -9,6 +9,12 @@
 // value. Field types: bool, uint8_t, int32_t, int64_t, float, double, std::string, described
 // enumerations, described classes (as above), std::vector<X> and KvDict<std::string|int32_t, X>
 // of any of these.
+//
+// These are the JSON tool's own: plain data classes with the full names their JSON carries,
+// held by value or by reference. Components are described once for templates and scripts
+// instead (engine/core/describe.h); the only classes described here and bound for the scripts
+// too are the engine's vectors, whose x, y and z the scripts' binding names beside their
+// arithmetic.
 #include <initializer_list>
 #include <limits>
 #include <optional>

@@ -4,6 +4,7 @@
 // Failures throw KvJsonError.
 #include <nlohmann/json_fwd.hpp>
 
+#include <optional>
 #include <string_view>
 
 #include "datatools/kv_value.h"
@@ -14,6 +15,13 @@ using Node = nlohmann::ordered_json;
 
 // Refuses text nested deeper than KvJsonTool::kMaxDepth, before it is parsed.
 void CheckTextDepth(std::string_view text);
+// The value of a whole JSON text (nullopt for the text "null"): parsed by simdjson and read
+// from its elements, or, for what simdjson refuses, through ModelTree.
+std::optional<KvValue> ReadText(std::string_view text);
+// A text simdjson refused, read by the object model as it always was, with its errors: the
+// depth limit, a NUL byte, then the model's own. (A text simdjson takes is within the depth
+// limit and has no NUL byte.)
+Node ModelTree(std::string_view text);
 // A value from any node (null for what reads as nothing).
 KvValue ReadValue(const Node& n);
 // A list from a non-empty array, decided by its first element.
@@ -29,5 +37,7 @@ const KvType* CreatableClass(const KvType* type);
 const char* NodeKind(const Node& n);
 // The number member `name` of `n` as a float; a missing one is an error naming `className`.
 float Member(const Node& n, const char* name, std::string_view className);
+// A vector or colour (or a list of them) by the "Vector3" / "Color" rule of `className`.
+KvValue ObjectByClassName(std::string_view className, const Node& value, bool bList);
 
 }  // namespace kv_json

@@ -85,25 +85,20 @@ Node KvJsonTool::ReadJson(const char* text) {
 }
 
 Node KvJsonTool::ReadJson(const std::string& text) {
-  kv_json::CheckTextDepth(text);
-  if (std::string nul = engine::NulByteProblem(text); !nul.empty()) throw KvJsonError("not JSON: " + nul);
-  try {
-    return Node::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    throw KvJsonError(std::string("not JSON: ") + e.what());
-  }
+  if (engine::JsonDom dom(text); dom.ok()) return engine::JsonTree<Node>(dom);
+  return kv_json::ModelTree(text);
 }
 
 KvValue KvJsonTool::ToObject(const char* text) {
   if (!text) return {};
-  return AllJsonToObject(ReadJson(text));
+  return ToObject(std::string(text));
 }
 
-KvValue KvJsonTool::ToObject(const std::string& text) { return AllJsonToObject(ReadJson(text)); }
+KvValue KvJsonTool::ToObject(const std::string& text) { return kv_json::ReadText(text).value_or(KvValue()); }
 
 KvValue KvJsonTool::ToObject(const Node& json) { return AllJsonToObject(json); }
 
-KvValue KvJsonTool::JsonStrToObject(const std::string& stringJson) { return AllJsonToObject(ReadJson(stringJson)); }
+KvValue KvJsonTool::JsonStrToObject(const std::string& stringJson) { return ToObject(stringJson); }
 
 KvValue KvJsonTool::ToObjectByPathValue(const char* path) {
   if (!path) {
@@ -120,12 +115,12 @@ KvValue KvJsonTool::ToObjectByPathIOValue(const std::string& path) {
     engine::Log::Error(path + " Miss ");
     return {};
   }
-  Node node = ReadJson(text);
-  if (node.is_null()) {
+  std::optional<KvValue> value = kv_json::ReadText(text);
+  if (!value) {
     engine::Log::Error(path + " Miss ");
     return {};
   }
-  return AllJsonToObject(node);
+  return *value;
 }
 
 void KvJsonTool::CastError(const KvValue& value, const KvType* wanted) {
@@ -174,24 +169,7 @@ KvValue KvJsonTool::getObjectByArrayJson(const Node& value) {
 }
 
 KvValue KvJsonTool::getObjectByClassName(std::string_view className, const Node& value, bool bList) {
-  auto& reg = KvClassRegistry::Instance();
-  bool vector = className.find("Vector3") != std::string_view::npos;
-  bool color = !vector && className.find("Color") != std::string_view::npos;
-  if (!vector && !color) return {};
-  auto one = [&](const Node& n) -> KvValue {
-    if (vector)
-      return KvRef(glm::vec3(kv_json::Member(n, "x", className), kv_json::Member(n, "y", className),
-                             kv_json::Member(n, "z", className)));
-    return KvRef(KvColor{kv_json::Member(n, "r", className), kv_json::Member(n, "g", className),
-                         kv_json::Member(n, "b", className), kv_json::Member(n, "a", className)});
-  };
-  if (!bList) return one(value);
-  if (!value.is_array()) throw KvJsonError(std::string(className) + " list from a JSON " + kv_json::NodeKind(value));
-  const KvType* elementType = vector ? KvTraits<glm::vec3>::Type() : KvTraits<KvColor>::Type();
-  const KvType* listType = reg.FindList(elementType);
-  KvValue list(listType, listType->create());
-  for (const Node& element : value) listType->list->add(list.AsObject()->ptr.get(), one(element));
-  return list;
+  return kv_json::ObjectByClassName(className, value, bList);
 }
 
 KvValue KvJsonTool::GetEnumValue(std::string_view ParamType) {

@@ -1,7 +1,5 @@
 // Framework classes the scripts use: Util, AppConst, ByteBuffer, LuaHelper and the
 // managers of the Lua host and the network.
-#include <lua.hpp>
-
 #include "framework/app_const.h"
 #include "framework/base.h"
 #include "framework/byte_buffer.h"
@@ -21,26 +19,17 @@ using namespace Tessel;
 
 // Util.CallMethod(module, func, ...): the results as an array, or nil when there is no
 // host or function.
-std::optional<std::vector<Value>> CallMethod(const std::string& module, const std::string& func, lua_State* L) {
-  std::vector<Value> args;
-  for (int i = 3, n = lua_gettop(L); i <= n; ++i) args.push_back(Value::FromStack(L, i));
-  return Util::CallMethod(module, func, args);
+std::optional<std::vector<Value>> CallMethod(const std::string& module, const std::string& func, Rest args) {
+  return Util::CallMethod(module, func, args.values);
 }
-
-std::string Platform() { return Util::platform(); }
-std::string DataPath() { return Util::DataPath(); }
-bool IsAutoGC() { return Util::isAutoGC; }
-void SetAutoGC(bool on) { Util::isAutoGC = on; }
-
-bool DoFile(LuaManager& m, const std::string& name) { return m.DoFile(name); }
 
 }  // namespace
 
 void Framework(State& s) {
   StaticClass(s, "Tessel.Util")
-      .StaticProperty<&Platform>("platform")
-      .StaticProperty<&DataPath>("DataPath")
-      .StaticProperty<&IsAutoGC, &SetAutoGC>("isAutoGC")
+      .StaticProperty<&Util::platform>("platform")
+      .StaticProperty<&Util::DataPath>("DataPath")
+      .StaticField<&Util::isAutoGC>("isAutoGC")
       .Static<&Util::AppContentPath>("AppContentPath")
       .Static<&Util::GetKey>("GetKey")
       .Static<&Util::GetString>("GetString")
@@ -111,17 +100,17 @@ void Framework(State& s) {
       .Method<&ByteBuffer::Close>("Close");
 
   Bind<Base>(s, "Tessel.Base");
-  Class<Manager>(s, "Tessel.Manager").Base<Base>("Tessel.Base");
+  Bind<Manager>(s, "Tessel.Manager");
   Class<LuaManager>(s, "Tessel.LuaManager")
       .Base<Manager>("Tessel.Manager")
-      .Method<&DoFile>("DoFile")
+      .Method<&LuaManager::DoFile>("DoFile")
       .Method<&LuaManager::LuaGC>("LuaGC");
   Class<NetworkManager>(s, "Tessel.NetworkManager")
       .Base<Manager>("Tessel.Manager")
       .Method<&NetworkManager::OnInit>("OnInit")
       .Method<&NetworkManager::Unload>("Unload");
 
-  Class<ResName>(s, "Tessel.ResName").Base<engine::Component>("Component").Field<&ResName::resName>("resName");
+  Bind<ResName>(s, "Tessel.ResName");
   StaticClass(s, "Tessel.LuaHelper")
       .Static<&LuaHelper::GetPanelManager>("GetPanelManager")
       .Static<&LuaHelper::GetResManager>("GetResManager")

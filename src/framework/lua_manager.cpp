@@ -1,5 +1,6 @@
 #include "framework/lua_manager.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/content/asset_bundle.h"
@@ -16,8 +17,6 @@
 #include "framework/util.h"
 
 namespace Tessel {
-
-namespace {}  // namespace
 
 LuaManager::LuaManager(lua::Libraries libraries) : libraries_(libraries) {}
 LuaManager::~LuaManager() {
@@ -57,38 +56,53 @@ const std::vector<std::string>& LuaManager::ScriptBundleNames() {
   return names;
 }
 
+std::shared_ptr<engine::AssetBundle> LuaManager::OpenScriptBundle(const std::string& file, const std::string& unpacked,
+                                                                  std::string& error) {
+  std::string bytes, why;
+  if (!engine::ReadFile(file, bytes, &why)) {
+    error = "cannot read script bundle " + file + " (" + why + ")";
+    return nullptr;
+  }
+  try {
+    EncryptUtil::packXor(bytes, nullptr);
+  } catch (const std::exception& e) {
+    error = "cannot unscramble script bundle " + file + ": " + e.what();
+    return nullptr;
+  }
+  std::shared_ptr<engine::AssetBundle> bundle;
+  if (unpacked.empty()) {
+    bundle = engine::AssetBundle::LoadFromMemory(std::move(bytes), file, &why);
+  } else {
+    if (!engine::WriteFileAtomic(unpacked, bytes, &why)) {
+      error = "cannot write " + unpacked + ": " + why;
+      return nullptr;
+    }
+    bundle = engine::AssetBundle::LoadFromFile(unpacked, &why);
+  }
+  // Unscrambled with a key other than the packer's, a sound bundle reads as noise.
+  if (!bundle)
+    error = "skipped broken script bundle " + file + ": " + why +
+            " (was it packed with another script-bundle key? see COVE_PASSWORD)";
+  return bundle;
+}
+
 void LuaManager::OpenScriptBundles() {
   const std::string dir = Util::DataPath() + "lua/";
   for (const std::string& name : ScriptBundleNames()) {
     const std::string file = dir + name + AppConst::ExtName;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) continue;
-    std::string bytes, error;
-    if (!engine::ReadFile(file, bytes, &error)) {
-      engine::Log::Errorf("LuaManager: cannot read script bundle {} ({})", file, error);
-      continue;
-    }
-    try {
-      EncryptUtil::packXor(bytes, nullptr);
-    } catch (const std::exception& e) {
-      engine::Log::Errorf("LuaManager: cannot unscramble script bundle {}: {}", file, e.what());
-      continue;
-    }
     const std::string unpacked = dir + name + ".bytes";
-    if (!engine::WriteFileAtomic(unpacked, bytes, &error)) {
-      engine::Log::Errorf("LuaManager: cannot write {}: {}", unpacked, error);
-      continue;
-    }
-    auto bundle = engine::AssetBundle::LoadFromFile(unpacked, &error);
-    if (!bundle) {
-      // Unscrambled with a key other than the packer's, a sound bundle reads as noise.
-      engine::Log::Errorf(
-          "LuaManager: skipped broken script bundle {}: {} (was it packed with another script-bundle key? see "
-          "COVE_PASSWORD)",
-          file, error);
-      continue;
-    }
-    searcher_.AddBundle(engine::AsciiLower(name), std::move(bundle));
+    std::string error;
+    auto bundle = OpenScriptBundle(file, unpacked, error);
+    if (!bundle) engine::Log::Error("LuaManager: " + error);
+    // A broken copy in the data directory is checked against the stored manifest and mended.
+    if (!bundle)
+      if (const std::string mended = RepairBrokenFile(file); !mended.empty()) {
+        bundle = OpenScriptBundle(mended, unpacked, error);
+        if (!bundle) engine::Log::Error("LuaManager: " + error);
+      }
+    if (bundle) searcher_.AddBundle(engine::AsciiLower(name), std::move(bundle));
   }
 }
 
@@ -122,6 +136,7 @@ void LuaManager::AttachDriver() {
 
 bool LuaManager::DoFile(const std::string& name) {
   if (!state_) return false;
+  if (std::find(ran_.begin(), ran_.end(), name) == ran_.end()) ran_.push_back(name);
   return state_->DoModule(name);
 }
 
@@ -153,6 +168,7 @@ void LuaManager::Close() {
   state_.reset();
   searcher_.Clear();
   started_ = false;
+  ran_.clear();
 }
 
 std::optional<std::vector<lua::Value>> Util::CallMethod(const std::string& module, const std::string& func) {

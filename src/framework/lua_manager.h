@@ -11,9 +11,21 @@
 #include "lua/state.h"
 #include "lua/value.h"
 
+namespace engine {
+class AssetBundle;
+}
+
 namespace Tessel {
 
 class LuaLooper;
+
+// What a reload of changed script bundles found and did (LuaManager::ReloadScripts).
+struct ScriptReload {
+  std::vector<std::string> modules;  // changed modules, by the name `require` takes ("Logic/Game")
+  std::vector<std::string> rerun;    // those that had run and ran again
+  bool mainChanged = false;          // Main.lua changed: the scripts must start again
+  std::string error;                 // the script that did not compile or raised, with its message
+};
 
 class LuaManager : public Manager {
  public:
@@ -55,18 +67,35 @@ class LuaManager : public Manager {
   static const std::vector<std::string>& ScriptBundleNames();
   void OpenScriptBundles();
 
+  // Script bundles an update changed while the game runs ("lua_logic": the data directory's
+  // lua/lua_logic.assetbundle): finds the scripts that differ from those loaded and compiles
+  // each. With `run`, and when all compile and Main.lua is not among them, the new bundles
+  // take the old ones' place and every changed module that had run runs again in the running
+  // state (`require` then gives what it returned), in bundle and name order, then the
+  // scripts' Game.OnReload(modules) when they define it. A script that does not compile
+  // leaves everything as it was; one that raises stops the reload there. Nothing is logged:
+  // the result says what happened.
+  ScriptReload ReloadScripts(const std::vector<std::string>& bundleNames, bool run);
+
   lua::State* state() const { return state_.get(); }
   lua::ScriptSearcher& searcher() { return searcher_; }
   bool started() const { return started_; }
 
  private:
   void CreateState();
+  // The file unscrambled and opened; null with the reason, and with `unpacked` (the path to
+  // write the plain archive to) the plain archive kept there, as the searcher reads it.
+  static std::shared_ptr<engine::AssetBundle> OpenScriptBundle(const std::string& file, const std::string& unpacked,
+                                                               std::string& error);
+  // Runs a module's code in the state, its result in package.loaded as `require` leaves it.
+  bool RunAgain(const std::string& module, const std::string& code, const std::string& chunk, std::string& error);
 
   lua::Libraries libraries_;
   std::unique_ptr<lua::State> state_;
   lua::ScriptSearcher searcher_;
   engine::Ref<LuaLooper> looper_;
   bool started_ = false;
+  std::vector<std::string> ran_;  // modules run by DoFile, which `require` does not note
 };
 
 }  // namespace Tessel

@@ -8,4 +8,9 @@ class Manager : public Base {
   COVE_TYPE_NAME(Manager)
 };
 
+template <class D>
+void Describe(D& d, engine::Of<Manager>) {
+  d.template Base<Base>("Tessel.Base");
+}
+
 }  // namespace Tessel

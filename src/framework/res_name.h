@@ -12,4 +12,9 @@ class ResName : public engine::Component {
   std::string resName;
 };
 
+template <class D>
+void Describe(D& d, engine::Of<ResName>) {
+  d.template Base<engine::Component>("Component").template Field<&ResName::resName>("resName");
+}
+
 }  // namespace Tessel

@@ -6,12 +6,16 @@
 namespace lua::bind {
 
 void EngineCore(State& s);
+void EngineAudio(State& s);
+void EngineContent(State& s);
 void EngineRender(State& s);
 void EngineUi(State& s);
 void EngineTween(State& s);
 
 void EngineTypes(State& s) {
   EngineCore(s);
+  EngineAudio(s);
+  EngineContent(s);
   EngineRender(s);
   EngineUi(s);
   EngineTween(s);

@@ -12,6 +12,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/core/asset.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
@@ -201,12 +202,6 @@ glm::vec4 Clear() { return {0, 0, 0, 0}; }
 
 using engine::Rect;
 Rect MakeRect(float x, float y, float w, float h) { return Rect(x, y, w, h); }
-float RectXMax(Rect& r) { return r.xMax(); }
-float RectYMax(Rect& r) { return r.yMax(); }
-glm::vec2 RectCenter(Rect& r) { return r.center(); }
-glm::vec2 RectPosition(Rect& r) { return r.position(); }
-glm::vec2 RectSize(Rect& r) { return r.size(); }
-bool RectContains(Rect& r, const glm::vec2& p) { return r.Contains(p); }
 bool RectEq(const Rect& a, const Rect& b) { return a == b; }
 std::string RectText(const Rect& r) {
   return fmt::format("(x:{:.2f}, y:{:.2f}, width:{:.2f}, height:{:.2f})", r.x, r.y, r.width, r.height);
@@ -237,12 +232,12 @@ void BindColorAndRect(State& s) {
       .Field<&Rect::y>("y")
       .Field<&Rect::width>("width")
       .Field<&Rect::height>("height")
-      .Property<&RectXMax>("xMax")
-      .Property<&RectYMax>("yMax")
-      .Property<&RectCenter>("center")
-      .Property<&RectPosition>("position")
-      .Property<&RectSize>("size")
-      .Method<&RectContains>("Contains")
+      .Property<&Rect::xMax>("xMax")
+      .Property<&Rect::yMax>("yMax")
+      .Property<&Rect::center>("center")
+      .Property<&Rect::position>("position")
+      .Property<&Rect::size>("size")
+      .Method<&Rect::Contains>("Contains")
       .Meta<&RectEq>("__eq")
       .Meta<&RectText>("__tostring");
 }
@@ -288,6 +283,11 @@ void EngineCore(State& s) {
       .Property<&Object::GetName, &Object::SetName>("name")
       .Method<&Object::GetInstanceId>("GetInstanceID")
       .Method<&Object::TypeName>("GetTypeName");
+  Class<engine::Asset>(s, "Asset").Base<Object>("Object");
+  Class<engine::TextAsset>(s, "TextAsset")
+      .Base<engine::Asset>("Asset")
+      .Property<&engine::TextAsset::text>("text")
+      .Property<&engine::TextAsset::bytes>("bytes");
 
   using V2 = glm::vec2;
   using V3 = glm::vec3;

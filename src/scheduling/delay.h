@@ -12,3 +12,8 @@ class Delay : public engine::Component {
   // Shows the object and its children again.
   void DelayFunc();
 };
+
+template <class D>
+void Describe(D& d, engine::Of<Delay>) {
+  d.template Base<engine::Component>("Component").template Field<&Delay::delayTime>("delayTime");
+}

@@ -30,3 +30,8 @@ class KvTimerManager : public engine::Component {
  private:
   std::vector<std::shared_ptr<KvTimer>> m_listTimer;
 };
+
+template <class D>
+void Describe(D& d, engine::Of<KvTimerManager>) {
+  d.template Base<engine::Component>("Component");
+}

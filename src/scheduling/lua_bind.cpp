@@ -1,7 +1,7 @@
 // The framework's repeating timer service for the scripts: TimerManager and its TimerInfo
 // records. A script adds the manager where it wants one (start-up does not) and subscribes
 // engine objects that implement TimerUpdate.
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <memory>
 #include <stdexcept>
@@ -34,41 +34,38 @@ TimerInfoBox NewTimerInfo(const std::string& className, engine::Object* target) 
   return {std::make_shared<TimerInfo>(className, target, behaviour)};
 }
 
-int64_t Tick(TimerInfoBox& b) { return b.info->tick; }
-void SetTick(TimerInfoBox& b, int64_t v) { b.info->tick = v; }
-bool Stop(TimerInfoBox& b) { return b.info->stop; }
-void SetStop(TimerInfoBox& b, bool v) { b.info->stop = v; }
-bool Delete(TimerInfoBox& b) { return b.info->delete_; }
-void SetDelete(TimerInfoBox& b, bool v) { b.info->delete_ = v; }
-std::string ClassName(TimerInfoBox& b) { return b.info->className; }
-void SetClassName(TimerInfoBox& b, const std::string& v) { b.info->className = v; }
+// The record's members through the box.
+template <auto M>
+auto Read(TimerInfoBox& b) {
+  return (*b.info).*M;
+}
+template <auto M>
+void Write(TimerInfoBox& b, const std::remove_cvref_t<decltype((*b.info).*M)>& v) {
+  (*b.info).*M = v;
+}
 engine::Object* Target(TimerInfoBox& b) { return b.info->target.Get(); }
-
-void AddTimerEvent(TimerManager& m, TimerInfoBox& b) { m.AddTimerEvent(b.info); }
-void RemoveTimerEvent(TimerManager& m, TimerInfoBox& b) { m.RemoveTimerEvent(b.info); }
-void StopTimerEvent(TimerManager& m, TimerInfoBox& b) { m.StopTimerEvent(b.info); }
-void ResumeTimerEvent(TimerManager& m, TimerInfoBox& b) { m.ResumeTimerEvent(b.info); }
+// The manager's operations on the record a box holds.
+template <void (TimerManager::*F)(const std::shared_ptr<TimerInfo>&)>
+void WithRecord(TimerManager& m, TimerInfoBox& b) {
+  (m.*F)(b.info);
+}
 
 }  // namespace
 
 void Scheduling(State& s) {
   Class<TimerInfoBox>(s, "Tessel.TimerInfo")
       .Static<&NewTimerInfo>("New")
-      .Property<&Tick, &SetTick>("tick")
-      .Property<&Stop, &SetStop>("stop")
-      .Property<&Delete, &SetDelete>("delete")
-      .Property<&ClassName, &SetClassName>("className")
+      .Property<&Read<&TimerInfo::tick>, &Write<&TimerInfo::tick>>("tick")
+      .Property<&Read<&TimerInfo::stop>, &Write<&TimerInfo::stop>>("stop")
+      .Property<&Read<&TimerInfo::delete_>, &Write<&TimerInfo::delete_>>("delete")
+      .Property<&Read<&TimerInfo::className>, &Write<&TimerInfo::className>>("className")
       .Property<&Target>("target");
 
-  Class<TimerManager>(s, "Tessel.TimerManager")
-      .Base<Tessel::Manager>("Tessel.Manager")
-      .Property<&TimerManager::Interval, &TimerManager::SetInterval>("Interval")
-      .Method<&TimerManager::StartTimer>("StartTimer")
-      .Method<&TimerManager::StopTimer>("StopTimer")
-      .Method<&AddTimerEvent>("AddTimerEvent")
-      .Method<&RemoveTimerEvent>("RemoveTimerEvent")
-      .Method<&StopTimerEvent>("StopTimerEvent")
-      .Method<&ResumeTimerEvent>("ResumeTimerEvent");
+  Bind<TimerManager>(s, "Tessel.TimerManager")
+      .Method<&WithRecord<&TimerManager::AddTimerEvent>>("AddTimerEvent")
+      .Method<&WithRecord<&TimerManager::RemoveTimerEvent>>("RemoveTimerEvent")
+      .Method<&WithRecord<&TimerManager::StopTimerEvent>>("StopTimerEvent")
+      .Method<&WithRecord<&TimerManager::ResumeTimerEvent>>("ResumeTimerEvent");
 }
 
 }  // namespace lua::bind

@@ -7,7 +7,7 @@
 
 void RegisterSchedulingComponents() {
   auto& r = engine::ComponentRegistry::Get();
-  if (!r.Contains("Delay")) r.Register<Delay>("Delay").Field<&Delay::delayTime>("delayTime");
-  if (!r.Contains("KvTimerManager")) r.Register<KvTimerManager>("KvTimerManager");
-  if (!r.Contains("TimerManager")) r.Register<Tessel::TimerManager>("TimerManager");
+  if (!r.Contains("Delay")) r.Register<Delay>();
+  if (!r.Contains("KvTimerManager")) r.Register<KvTimerManager>();
+  if (!r.Contains("TimerManager")) r.Register<Tessel::TimerManager>();
 }

@@ -39,4 +39,13 @@ class TimerManager : public Manager {
   std::vector<std::shared_ptr<TimerInfo>> objects;
 };
 
+// The records' operations convert the scripts' handles, in the binding.
+template <class D>
+void Describe(D& d, engine::Of<TimerManager>) {
+  d.template Base<Manager>("Tessel.Manager")
+      .template Property<&TimerManager::Interval, &TimerManager::SetInterval>("Interval")
+      .template Method<&TimerManager::StartTimer>("StartTimer")
+      .template Method<&TimerManager::StopTimer>("StopTimer");
+}
+
 }  // namespace Tessel

@@ -1,5 +1,5 @@
 // The SDK front and the KvUtil group of the channel utilities, as the scripts see them.
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include "framework/kv_util_channel.h"
 #include "lua/binder.h"
@@ -8,12 +8,6 @@
 namespace lua::bind {
 
 namespace {
-
-int GetStackTrace(lua_State* L) {
-  const std::string trace = KvUtil::GetStackTrace(L);
-  lua_pushlstring(L, trace.data(), trace.size());
-  return 1;
-}
 
 // nil and destroyed objects (and anything that is not an object box) count as null.
 int IsObjectNull(lua_State* L) {
@@ -27,7 +21,7 @@ int IsObjectNull(lua_State* L) {
 }
 
 // The tracing and profiling hooks of a phone build: nothing here, whatever the arguments.
-int Nothing(lua_State*) { return 0; }
+void Nothing() {}
 
 int IsClassExsit(lua_State* L) {
   size_t n1 = 0, n2 = 0;
@@ -59,11 +53,11 @@ void Sdk(State& s) {
       .Static<&KvUtil::Flag_PadScreen>("Flag_PadScreen")
       .Static<&KvUtil::WriteLog>("WriteLog")
       .Static<&KvUtil::WriteInfo>("WriteInfo")
-      .Raw("GetStackTrace", &GetStackTrace)
-      .Raw("BTLog", &Nothing)
-      .Raw("BTLogPos", &Nothing)
-      .Raw("StartProfiler", &Nothing)
-      .Raw("EndProfiler", &Nothing)
+      .Static<&KvUtil::GetStackTrace>("GetStackTrace")
+      .Static<&Nothing>("BTLog")
+      .Static<&Nothing>("BTLogPos")
+      .Static<&Nothing>("StartProfiler")
+      .Static<&Nothing>("EndProfiler")
       .Raw("IsObjectNull", &IsObjectNull)
       .Raw("IsClassExsit", &IsClassExsit);
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "framework/noti_const.h"
+#include "update/game_manager.h"
 #include "update/ui_loading.h"
 
 namespace Tessel {
@@ -29,6 +30,9 @@ void AppView::OnMessage(IMessage& m) {
     message = text;
     return;
   }
+  // Once the game's scripts have hidden the loading screen, an update while the game runs
+  // (`cove dev`) reports to the log alone.
+  if (GameManager::initialize && !UILoading::HasInstance()) return;
   UILoading* ui = UILoading::Instance();
   if (!ui) return;
   if (name == UPDATE_START)

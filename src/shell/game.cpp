@@ -1,6 +1,6 @@
 #include "shell/game.h"
 
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <csignal>
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include "assets/kv_assetbundle_load.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/io/files.h"
 #include "engine/io/web_request.h"
 #include "framework/app_const.h"
 #include "framework/app_facade.h"
@@ -26,6 +27,8 @@
 #include "shell/session.h"
 #include "shell/shell.h"
 #include "shell/start_up_command.h"
+#include "ui/reload_overlay.h"
+#include "update/live_reload.h"
 #include "update/start_report.h"
 
 namespace shell {
@@ -64,6 +67,34 @@ Game::~Game() {
   if (quitHook_) engine_.RemoveStageHook(quitHook_);
 }
 
+void Game::ShowProblem(const std::string& title, const std::string& text) {
+  const std::string first = text.substr(0, text.find('\n'));
+  engine::Log::Errorf("cove dev: {}: {}", title, first);
+  if (overlay_) overlay_->Show(title, text);
+}
+
+std::string Game::Problem() const {
+  return overlay_ && overlay_->shown() ? overlay_->title() + "\n" + overlay_->text() : std::string();
+}
+
+void Game::Reload(bool restart, std::function<void(const ReloadResult&)> done) {
+  if (!dev_) {
+    done({false, "not reloaded: the game was not started for development", "the game was not started for development"});
+    return;
+  }
+  live_->Run(restart, [this, done](const Tessel::ReloadOutcome& outcome) {
+    ReloadResult r{outcome.ok, outcome.Summary(), outcome.error};
+    if (outcome.ok) {
+      if (overlay_) overlay_->Clear();
+    } else {
+      ShowProblem(outcome.restarted ? "The game's scripts did not start again"
+                                    : "Not reloaded: the game runs its last good content",
+                  outcome.error);
+    }
+    done(r);
+  });
+}
+
 StartResult Game::Result() const {
   if (report_->scriptsStarted) return {true, "", *playFailure_};
   if (int sig = Session::StopSignal())
@@ -100,6 +131,14 @@ ChunkResult Game::RunChunk(const std::string& name, const std::string& code, con
   return r;
 }
 
+ChunkResult Game::RunFile(const std::string& path, const std::vector<std::string>& args) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return {false, path + " is a folder, not a Lua file"};
+  std::string code, error;
+  if (!engine::ReadFile(path, code, &error)) return {false, error};
+  return RunChunk(path, code, args);
+}
+
 std::unique_ptr<Game> Start(engine::Engine& engine, const StartOptions& o) {
   if (!o.sdkFile.empty()) qelsdk::DesktopSdkSimulator::InstallFromFile(o.sdkFile);
   if (!o.updateServer.empty()) KvUtil::desktopUpdateUrl = o.updateServer;
@@ -130,12 +169,23 @@ std::unique_ptr<Game> Start(engine::Engine& engine, const StartOptions& o) {
       play->secondsLimit = o.secondsLimit;
     }
   }
-  // A start that cannot go on ends the run, which then says why.
+  if (o.dev) {
+    game->dev_ = true;
+    game->live_ = std::make_unique<Tessel::LiveReload>();
+    engine::SceneObject* shown = engine.scene().Create("ReloadOverlay");
+    engine.scene().DontDestroyOnLoad(shown);
+    game->overlay_ = shown->AddComponent<Tessel::ReloadOverlay>();
+  }
+  // A start that cannot go on ends the run, which then says why; in development it waits
+  // for a fix, and says why on the screen.
   Game* g = game.get();
   game->quitHook_ = engine.AddStageHook(engine::Stage::Input, [g] {
     if (g->report_->failure.empty() || g->quitting_) return;
     g->quitting_ = true;
-    g->engine_.RequestQuit();
+    if (g->dev_)
+      g->ShowProblem("The game's scripts did not start", g->report_->failure);
+    else
+      g->engine_.RequestQuit();
   });
   return game;
 }

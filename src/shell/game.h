@@ -13,6 +13,7 @@
 // process-wide list, so a second start in one process, or a fresh host for a restart of the
 // scripts, begins from nothing left over.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +25,9 @@ class Engine;
 }
 namespace Tessel {
 struct StartReport;
-}
+class LiveReload;
+class ReloadOverlay;
+}  // namespace Tessel
 
 namespace shell {
 
@@ -47,6 +50,9 @@ struct StartOptions {
   // past them is stopped.
   int64_t frameLimit = 0;
   double secondsLimit = 0;
+  // `cove dev`: the game takes new versions while it runs (Game::Reload), mistakes are shown
+  // over the frames, and a start that fails waits for a fix instead of ending the run.
+  bool dev = false;
 };
 
 struct OfflineOptions {
@@ -65,6 +71,13 @@ struct StartResult {
   std::string playFailure;  // the play script's error; empty when it did not fail
 };
 
+// What a reload while the game runs did (Game::Reload).
+struct ReloadResult {
+  bool ok = false;
+  std::string summary;  // one line: what ran again, was reopened or started again, or why not
+  std::string error;    // when not ok: the mistake, readable (a script's place and message)
+};
+
 struct ChunkResult {
   bool ok = false;
   std::string error;  // the load error or the traceback
@@ -81,6 +94,20 @@ class Game {
   // Runs `code` in the game's Lua host as the chunk `name`, with `args` as its `...` and as
   // the global `arg` table (arg[0] is `name`).
   ChunkResult RunChunk(const std::string& name, const std::string& code, const std::vector<std::string>& args);
+  // The Lua file at `path` run as RunChunk does, named by its path; a file that cannot be read
+  // (a folder among them, which would read as an empty script) fails with why.
+  ChunkResult RunFile(const std::string& path, const std::vector<std::string>& args);
+
+  // A game started with `dev`, once its content server holds a newer version: fetches it as
+  // an update does and takes in what changed (update/live_reload.h); `restart` says content
+  // changed that no update carries. A mistake goes on the overlay (and one log line) and the
+  // game runs on with what it had; a good reload clears the overlay. Main thread.
+  void Reload(bool restart, std::function<void(const ReloadResult&)> done);
+  // A mistake found before the content reached the server (the packer's reason), shown the
+  // same way until the next good reload.
+  void ShowProblem(const std::string& title, const std::string& text);
+  // What the overlay shows ("" when nothing).
+  std::string Problem() const;
 
  private:
   explicit Game(engine::Engine& engine);
@@ -92,6 +119,9 @@ class Game {
   std::shared_ptr<std::string> playFailure_;
   int quitHook_ = 0;
   bool quitting_ = false;
+  bool dev_ = false;
+  std::unique_ptr<Tessel::LiveReload> live_;
+  Tessel::ReloadOverlay* overlay_ = nullptr;  // on an object of the start scene, kept across restarts
 };
 
 // Throws std::runtime_error with a message fit for the user (an SDK file it cannot read).

@@ -4,16 +4,11 @@
 
 namespace lua::bind {
 
-namespace {
-SceneManager* Instance() { return SceneManager::Instance(); }
-void LoadSecne(SceneManager& m, std::string name) { m.LoadSecne(name); }
-}  // namespace
-
 void Shell(State& s) {
   Class<SceneManager>(s, "SceneManager")
       .Base<engine::Component>("Component")
-      .StaticProperty<&Instance>("Instance")
-      .Method<&LoadSecne>("LoadSecne")
+      .StaticProperty<&SceneManager::Instance>("Instance")
+      .Method<&SceneManager::LoadSecne>("LoadSecne")
       .Method<&SceneManager::HalfOver>("HalfOver")
       .Method<&SceneManager::ExitGame>("ExitGame")
       .Method<&SceneManager::HideScene>("HideScene")

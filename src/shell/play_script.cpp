@@ -1,6 +1,6 @@
 #include "shell/play_script.h"
 
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,15 +17,22 @@ namespace {
 
 int64_t FrameCount() { return engine::Engine::Get().time().frameCount; }
 
-lua_State* HostState() {
-  Tessel::LuaManager* host = Tessel::LuaManager::Instance();
-  return host && host->state() ? host->state()->L() : nullptr;
-}
-
 }  // namespace
+
+lua_State* PlayScript::HostState() const {
+  Tessel::LuaManager* host = Tessel::LuaManager::Instance();
+  return host && host->state() && host->state()->serial() == state_ ? host->state()->L() : nullptr;
+}
 
 void PlayScript::OnUpdate() {
   if (done_) return;
+  // The game's scripts started again in a fresh state: the coroutine went with the old one.
+  if (thread_ != LUA_NOREF && !HostState()) {
+    engine::Log::Infof("run script: {} starts over with the game's scripts", path);
+    thread_ = LUA_NOREF;
+    started_ = false;
+    waitFrames_ = 0;
+  }
   if (thread_ == LUA_NOREF) {
     if (!start || !start->scriptsStarted || !Start()) return;
   }
@@ -40,6 +47,7 @@ bool PlayScript::Start() {
   lua_State* L = host->state()->L();
   lua_State* co = lua_newthread(L);
   thread_ = luaL_ref(L, LUA_REGISTRYINDEX);
+  state_ = host->state()->serial();
   if (luaL_loadfilex(co, path.c_str(), "t") != LUA_OK) {
     End(lua_tostring(co, -1) ? lua_tostring(co, -1) : "cannot load the file");
     return false;

@@ -8,7 +8,8 @@
 // When the file returns the run ends; an error in it ends the run too, and the failure is kept
 // for whoever started the game (`cove run: the run script failed: ...`). A file that holds a
 // frame (a loop that never yields) past the run's --seconds or --frames limit is stopped with
-// a Lua error, as a stop request stops it.
+// a Lua error, as a stop request stops it. When the game's scripts start again in a fresh
+// Lua state (`cove dev`), the file starts over in it.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,6 +43,8 @@ class PlayScript : public engine::Component {
   bool Start();
   void Resume();
   void End(const std::string& error);
+  // The host's state when it is the one the coroutine lives in, else null.
+  lua_State* HostState() const;
   // Arms the deadline for the resume about to run, when the run has a limit.
   void ArmDeadline();
   // The frames a yield asks for, or the reason it cannot be waited for.
@@ -52,6 +55,7 @@ class PlayScript : public engine::Component {
   ScriptDeadline deadline_;
   bool done_ = false;
   bool started_ = false;  // resumed once (with the arguments)
+  uint64_t state_ = 0;    // the serial of the Lua state the coroutine lives in
 };
 
 }  // namespace shell

@@ -80,6 +80,8 @@ void Session::InstallSignalHandlers() {
 int Session::StopSignal() { return g_stopSignal.load(); }
 
 Session::Session(const SessionOptions& o) {
+  engine::EngineOptions eo;
+  eo.platform = DesktopPlatform(o.platform);
   engine::SetTimeZoneForArchives();
   engine::LogLevel level;
   if (!engine::Log::ParseLevel(o.logLevel, level))
@@ -89,8 +91,6 @@ Session::Session(const SessionOptions& o) {
   Tessel::AppConst::LoadSettings();
   Install();
 
-  engine::EngineOptions eo;
-  eo.platform = o.platform;
   eo.targetFrameRate = Tessel::AppConst::GameFrameRate;
   eo.prefsPath = o.prefsPath.empty() ? eo.platform.persistentDataPath + "/prefs.sqlite" : o.prefsPath;
   engine_ = std::make_unique<engine::Engine>(std::move(eo));

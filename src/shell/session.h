@@ -8,12 +8,12 @@
 
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
-#include "engine/core/platform.h"
+#include "shell/desktop_platform.h"
 
 namespace shell {
 
 struct SessionOptions {
-  engine::Platform platform;
+  PlatformOptions platform;
   std::string logLevel = "info";
   std::string logFile;       // also write the engine log here
   std::string prefsPath;     // empty: <persistent>/prefs.sqlite

@@ -26,6 +26,7 @@
 #include "framework/noti_const.h"
 #include "framework/res_name.h"
 #include "framework/shell_parts.h"
+#include "framework/util.h"
 #include "match/match_camera_components.h"
 #include "match/match_components.h"
 #include "scheduling/kv_timer_manager.h"
@@ -44,6 +45,7 @@
 #include "ui/ui_widgets.h"
 #include "ui/ui_manager.h"
 #include "update/auto_download_asset_bundle.h"
+#include "update/data_file_repair.h"
 #include "update/game_manager.h"
 #include "update/thread_manager.h"
 #include "update/ui_loading.h"
@@ -169,6 +171,7 @@ void Install() {
   Tessel::ShellParts& parts = Tessel::InstalledShell();
   parts.startUp = Tessel::CommandTypeOf<Tessel::StartUpCommand>();
   parts.bindScripts = &BindAll;
+  parts.repairDataFile = &Tessel::RepairDataFile;
   static qelsdk::SdkChannelSource sdkChannel;
   KvUtil::SetChannelSource(&sdkChannel);
   Tessel::SetClickSoundPlayer(&PlayClick);
@@ -199,16 +202,13 @@ void RegisterComponentTypes() {
   Tessel::RegisterUiWidgets();
   Tessel::RegisterMatchComponents();
   auto& registry = engine::ComponentRegistry::Get();
-  registry.Register<Tessel::UILoading>("UILoading");
+  registry.Register<Tessel::UILoading>();
   // Pooled copies: their timed return and the name of the pool they came from.
-  registry.Register<delayDestroy>("delayDestroy")
-      .Field<&delayDestroy::duration>("duration")
-      .Field<&delayDestroy::cachName>("cachName")
-      .Field<&delayDestroy::needDes>("needDes");
-  registry.Register<Tessel::ResName>("ResName").Field<&Tessel::ResName::resName>("resName");
+  registry.Register<delayDestroy>();
+  registry.Register<Tessel::ResName>();
   // The loader without bundles: start-up never adds it, so a script that runs without
   // bundles adds it itself and makes it the current loader.
-  registry.Register<KvLoadResources>("KvLoadResources");
+  registry.Register<KvLoadResources>();
 }
 
 void BuildStartScene(engine::Engine& engine, bool showFps) {
@@ -224,5 +224,7 @@ std::string ScriptBundleKey() {
   Tessel::AppConst::LoadSettings();
   return Tessel::AppConst::password;
 }
+
+std::string VersionText() { return "cove " + Tessel::Util::getAppVersion(); }
 
 }  // namespace shell

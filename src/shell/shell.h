@@ -50,4 +50,8 @@ void BuildStartScene(engine::Engine& engine, bool showFps = false);
 // build's default): the packer must use the same. Throws when COVE_PASSWORD is malformed.
 std::string ScriptBundleKey();
 
+// What `cove --version` prints: "cove " and the application version the game's scripts and
+// its loading screen show (Util.getAppVersion).
+std::string VersionText();
+
 }  // namespace shell

@@ -21,6 +21,16 @@ constexpr int kRotatingChannels = 3;
 engine::Prefs& Prefs() { return engine::Engine::Get().prefs(); }
 }  // namespace
 
+int SoundManager::ReplaceAssets(const engine::AssetReplacement& replacement) {
+  int changed = 0;
+  for (auto& [name, clip] : sounds)
+    if (auto next = clip ? std::dynamic_pointer_cast<engine::AudioClip>(replacement(*clip)) : nullptr) {
+      clip = std::move(next);
+      ++changed;
+    }
+  return changed;
+}
+
 void SoundManager::OnCreate() {
   engine::Prefs& p = Prefs();
   if (!p.HasKey(keyBackSound)) {
@@ -128,7 +138,11 @@ void SoundManager::PlayOneShot(const std::string& name, const std::string& abNam
   engine::Ref<SoundManager> self(this);
   LoadAudioClip(name, abName, [self, v](std::shared_ptr<engine::AudioClip> clip) {
     if (!self || !clip) return;
-    engine::PlayClipAtPoint(clip, self->defaultPos, v, self->effectGroup_);
+    // Played at defaultPos, but as a 2D sound: that spot is where a scene's camera, and its
+    // ears, stand by default, so these were set to be heard at the effect volume like every
+    // other effect; with the listener on the UI camera ten units off, a roll-off by distance
+    // would put them 20 dB below the rest.
+    engine::PlayClipAtPoint(clip, self->defaultPos, v, self->effectGroup_, 0.0f);
   });
 }
 

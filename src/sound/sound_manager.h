@@ -53,6 +53,8 @@ class SoundManager : public Manager {
   std::string preName;
 
   void OnCreate() override;
+  // The clips of `sounds` from a rebuilt bundle (the next Play takes the new one).
+  int ReplaceAssets(const engine::AssetReplacement& replacement) override;
 
   void LoadAudioClip(const std::string& name, const std::string& bundle, ClipCallback callback);
   bool CanPlayBackSound() const;

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <fmt/format.h>
 
 #include "assets/kv_asset_cache_mgr.h"
+#include "assets/kv_assetbundle_load.h"
+#include "assets/object_pool_manager.h"
+#include "assets/panel_manager.h"
+#include "assets/resource_manager.h"
 #include "engine/content/object_template.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
@@ -24,6 +29,7 @@
 #include "framework/util.h"
 #include "sdk/qel_sdk_imp.h"
 #include "sdk/sdk_manager.h"
+#include "update/auto_download_asset_bundle.h"
 #include "update/data_directory.h"
 #include "update/thread_manager.h"
 #include "update/ui_loading.h"
@@ -153,7 +159,17 @@ void GameManager::OnDestroy() {
   engine::Log::Info("~GameManager was destroyed");
 }
 
-void GameManager::Send(const char* name, std::string body) { facade().SendMessageCommand(name, std::move(body)); }
+void GameManager::Send(const char* name, std::string body) {
+  const std::string_view notice(name);
+  // An update while the game runs asks nobody: the server is the developer's own.
+  if (live_ && notice == NotiConst::UPDATE_ASK) {
+    StartRoutine(StartUpdate());
+    return;
+  }
+  const bool ends = live_ && (notice == NotiConst::UPDATE_FINISH || notice == NotiConst::UPDATE_FAILURE);
+  facade().SendMessageCommand(name, body);
+  if (ends) ConcludeLive(notice == NotiConst::UPDATE_FINISH, body);
+}
 
 // A routine that cannot go on still tells the loading screen, or the player would wait for
 // ever: "" enters the game with the local content, "Error" offers the retry.
@@ -577,7 +593,7 @@ bool GameManager::CheckMd5(const std::string& local, const std::string& localMd5
   return false;
 }
 
-void GameManager::ResetUpdate() {
+void GameManager::ClearUpdateCounts() {
   downloadFiles.clear();
   downloadFileNums = 0;
   downloadFileSize = 0;
@@ -586,6 +602,10 @@ void GameManager::ResetUpdate() {
   mustUpdateFiles.clear();
   mustNum = 0;
   fileSize = 0;
+}
+
+void GameManager::ResetUpdate() {
+  ClearUpdateCounts();
   StartRoutine(OnUpdateResource());
 }
 
@@ -635,11 +655,11 @@ std::vector<std::string> GameManager::TiShenIds(const std::string& txt) {
 
 // ---- The Lua start ---------------------------------------------------------------------
 
-void GameManager::OnResourceInited() {
+bool GameManager::StartScripts(std::string& why) {
   auto* lua = facade().GetManager<LuaManager>(ManagerName::Lua);
   if (!lua) {
-    FailStart("no Lua host is registered");
-    return;
+    why = "no Lua host is registered";
+    return false;
   }
   const bool mainRan = lua->InitStart();
   lua->DoFile("Logic/Network");
@@ -649,10 +669,110 @@ void GameManager::OnResourceInited() {
   qelsdk::SDKManager::InitSdk();
   const bool gameRan = Util::CallMethod("Game", "OnInitOK", {}).has_value();
   initialize = true;
-  if (mainRan && gameRan)
+  if (mainRan && gameRan) return true;
+  why = mainRan ? "Game.OnInitOK is missing or failed" : "Main.lua did not run";
+  return false;
+}
+
+void GameManager::OnResourceInited() {
+  // What is there before the scripts first run is the shell's; a restart destroys the rest.
+  if (shellObjects_.empty()) {
+    std::function<void(engine::SceneObject*)> note = [&](engine::SceneObject* o) {
+      shellObjects_.insert(o->GetInstanceId());
+      for (engine::Transform* child : o->transform()->children()) note(child->sceneObject());
+    };
+    for (engine::SceneObject* root : engine::Engine::Get().scene().Roots()) note(root);
+  }
+  std::string why;
+  if (StartScripts(why))
     settings_.report->scriptsStarted = true;
   else
-    FailStart(mainRan ? "Game.OnInitOK is missing or failed" : "Main.lua did not run");
+    FailStart(why);
+}
+
+// ---- Updates while the game runs ---------------------------------------------------------
+
+void GameManager::CheckForUpdate(LiveDone done) {
+  if (live_) {
+    liveQueue_.push_back(std::move(done));
+    return;
+  }
+  live_ = std::move(done);
+  ClearUpdateCounts();
+  StartRoutine(OnCheckTishen());
+}
+
+void GameManager::ConcludeLive(bool finished, const std::string& body) {
+  LiveUpdate outcome;
+  outcome.ok = finished;
+  if (finished && body != "NOT")
+    for (const auto& [path, value] : mustUpdateFiles) outcome.files.push_back(path);
+  if (!finished) {
+    // "" is what a start shrugs off (the server did not answer): its cause is in the log.
+    const std::string last = engine::Log::LastError();
+    outcome.failure = body.empty() ? "the update check failed" + (last.empty() ? std::string() : ": " + last)
+                                   : "the update failed: " + body;
+  }
+  LiveDone done = std::move(live_);
+  live_ = nullptr;
+  if (done) done(outcome);
+  if (!live_ && !liveQueue_.empty()) {
+    LiveDone next = std::move(liveQueue_.front());
+    liveQueue_.erase(liveQueue_.begin());
+    CheckForUpdate(std::move(next));
+  }
+}
+
+void GameManager::DestroyScriptObjects() {
+  std::vector<engine::SceneObject*> made;
+  std::function<void(engine::SceneObject*)> visit = [&](engine::SceneObject* o) {
+    if (!shellObjects_.count(o->GetInstanceId())) {
+      made.push_back(o);  // with everything below it
+      return;
+    }
+    for (engine::Transform* child : o->transform()->children()) visit(child->sceneObject());
+  };
+  for (engine::SceneObject* root : engine::Engine::Get().scene().Roots()) visit(root);
+  for (engine::SceneObject* o : made) engine::Destroy(o);
+}
+
+void GameManager::RestartScripts(std::function<void(const std::string&)> done) {
+  engine::Log::Info("GameManager: the game's scripts start again");
+  if (auto* net = facade().GetManager<NetworkManager>(ManagerName::Network)) net->Unload();
+  if (auto* lua = facade().GetManager<LuaManager>(ManagerName::Lua)) lua->Close();
+  if (auto* pools = facade().GetManager<ObjectPoolManager>(ManagerName::ObjectPool))
+    pools->DropPools([](const std::string&, const engine::ObjectTemplate*) { return true; });
+  if (auto* panels = facade().GetManager<PanelManager>(ManagerName::Panel)) panels->ForgetPanels();
+  if (auto* res = facade().GetManager<ResourceManager>(ManagerName::Resource)) res->CloseBundles();
+  if (auto* loader = facade().GetManager<KvAssetbundleLoad>(ManagerName::Assets)) loader->ForgetBundles();
+  if (AutoDownloadAssetBundle::HasInstance()) AutoDownloadAssetBundle::Instance()->StopDownload();
+  auto& cache = KvAssetCacheMgr::Instance();
+  cache.Clips.clear();
+  cache.loadlist.clear();
+  cache._mload = false;
+  DestroyScriptObjects();
+  StartRoutine(RestartRoutine(std::move(done)));
+}
+
+engine::Routine GameManager::RestartRoutine(std::function<void(const std::string&)> done) {
+  co_await engine::NextFrame{};  // what the old scripts made is gone by now
+  KvILoadAsset* loader = KvAssetCacheMgr::AssetMgr();
+  if (!loader) {
+    done("no asset loader is registered");
+    co_return;
+  }
+  auto started = std::make_shared<bool>(false);
+  engine::Ref<GameManager> self(this);
+  StartRoutine(loader->Initialize([self, started, done] {
+    *started = true;
+    std::string why;
+    engine::LogCapture log;  // the start's first error says more than its outcome
+    if (!self) return;
+    if (self->StartScripts(why)) return done("");
+    const auto errors = log.Texts(engine::LogLevel::Error);
+    done(errors.empty() ? why : why + ": " + errors.front());
+  }));
+  if (!*started) done("the asset loader could not open the bundle manifest");
 }
 
 }  // namespace Tessel

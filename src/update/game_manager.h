@@ -4,6 +4,8 @@
 // (ask) -> download -> asset loader -> Lua start. Every step is a frame-resumed routine;
 // progress reaches the loading screen as notifications through the facade.
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,6 +67,25 @@ class GameManager : public Manager {
   // loading screen does this once the update is over).
   void StartAssetLoader(engine::Component* host);
 
+  // ---- Updates while the game runs (`cove dev`) ----
+  struct LiveUpdate {
+    bool ok = false;
+    std::vector<std::string> files;  // what was fetched (manifest paths); none: nothing newer
+    std::string failure;             // when not ok: why, in one line
+  };
+  using LiveDone = std::function<void(const LiveUpdate&)>;
+  // The update as a start runs it, on a game that runs: the server's "version.txt" and
+  // "files.txt" (their signatures checked when the package holds keys), the changed files
+  // fetched and MD5-checked, the new version stored. No question before a large download.
+  // `done` gets what was fetched, or why it failed; a check asked for while one runs follows it.
+  void CheckForUpdate(LiveDone done);
+  // Starts the game's scripts again, as a completed update does, without a new process: the
+  // running scripts are let go (Network.Unload, the Lua state closed), what they made is
+  // destroyed, the bundles are closed, and on the next frame the asset loader reads the
+  // manifest again and Main.lua, the logic modules, Network.Start and Game.OnInitOK run in a
+  // fresh state. `done` gets "" when they started, else why not (the first error logged).
+  void RestartScripts(std::function<void(const std::string&)> done);
+
  private:
   engine::Routine OnExtractResource();
   engine::Routine OnCheckTishen();
@@ -89,6 +110,14 @@ class GameManager : public Manager {
   // False (the file removed, "Md5Error" sent) when the digests differ.
   bool CheckMd5(const std::string& local, const std::string& localMd5, const std::string& remoteMd5);
   void FailStart(const std::string& why);
+  // What an update found and fetched so far, forgotten before it runs again.
+  void ClearUpdateCounts();
+  // The Lua start; false with the cause.
+  bool StartScripts(std::string& why);
+  void ConcludeLive(bool finished, const std::string& body);
+  // Destroys every object the scripts made: all but those there before they first started.
+  void DestroyScriptObjects();
+  engine::Routine RestartRoutine(std::function<void(const std::string&)> done);
   void FinishRoutineError(const char* step, const std::exception& e, const char* failure = "");
 
   UpdateDriverSettings settings_;
@@ -96,6 +125,9 @@ class GameManager : public Manager {
   // Set when the package holds "update.pub" but it is unusable: nothing from the server is
   // taken then (a broken key file must not turn checking off).
   std::string keyProblem_;
+  LiveDone live_;                    // the running update's caller
+  std::vector<LiveDone> liveQueue_;  // checks asked for meanwhile
+  std::set<int32_t> shellObjects_;   // instance ids of the objects there before the scripts first ran
 };
 
 }  // namespace Tessel

@@ -4,8 +4,6 @@
 // queued records, and the private-chat and background-download groups of KvUtil (the other
 // KvUtil groups are bound by their own subsystems; a class bound in two places gets the
 // members of both).
-#include <lua.hpp>
-
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -34,18 +32,11 @@ UILoading* LoadingInstance() {
   return e ? e->scene().FindComponent<UILoading>(true) : nullptr;
 }
 
-float CurUpdate() { return UILoading::m_curUpdate; }
-void SetCurUpdate(float v) { UILoading::m_curUpdate = v; }
-
 // Scripts call the notification handlers with or without the text; no text is "".
 template <void (UILoading::*F)(const std::string&)>
 void WithText(UILoading& u, std::optional<std::string> data) {
   (u.*F)(data.value_or(""));
 }
-
-void Hide(UILoading& u) { u.Hide(); }
-void UpdateAssetFinish(UILoading& u) { u.UpdateAssetFinish(); }
-void HideProgress(UILoading& u, bool show) { u.HideProgress(show); }
 
 using Tessel::AutoData;
 using Tessel::AutoDownloadAssetBundle;
@@ -58,37 +49,21 @@ AutoDownloadAssetBundle& Downloader() {
 
 bool IsAssetLoadEnd(const std::string& resName) { return Downloader().IsFinishLoad(resName); }
 void InitAutoLoadData() { Downloader().init(); }
-AutoDownloadAssetBundle* Instance() { return AutoDownloadAssetBundle::Instance(); }
-
-bool IsDownloading(AutoDownloadAssetBundle& d) { return d.isDownloading; }
-int32_t AllCount(AutoDownloadAssetBundle& d) { return d.allCount; }
-int64_t TotalSize(AutoDownloadAssetBundle& d) { return d.totalSize; }
-int32_t TimeOut(AutoDownloadAssetBundle& d) { return d.TimeOut; }
-void SetTimeOut(AutoDownloadAssetBundle& d, int32_t v) { d.TimeOut = v; }
-int32_t MaxErrorCount(AutoDownloadAssetBundle& d) { return d.MaxErrorCount; }
-void SetMaxErrorCount(AutoDownloadAssetBundle& d, int32_t v) { d.MaxErrorCount = v; }
-std::vector<AutoData> DataQueue(AutoDownloadAssetBundle& d) { return d.DataQueue(); }
-void SetDataQueue(AutoDownloadAssetBundle& d, std::vector<AutoData> q) { d.SetDataQueue(q); }
 
 }  // namespace
 
 void Update(State& s) {
-  Class<UILoading>(s, "Tessel.UILoading")
-      .Base<engine::Component>("Component")
+  Bind<UILoading>(s, "Tessel.UILoading")
       .StaticProperty<&LoadingInstance>("Instance")
-      .StaticProperty<&CurUpdate, &SetCurUpdate>("m_curUpdate")
-      .Method<&HideProgress>("HideProgress")
       .Method<&WithText<&UILoading::OnExtractStart>>("OnExtractStart")
       .Method<&WithText<&UILoading::OnExtractProgress>>("OnExtractProgress")
       .Method<&WithText<&UILoading::OnExtractFinish>>("OnExtractFinish")
       .Method<&WithText<&UILoading::OnLoadingStart>>("OnLoadingStart")
       .Method<&WithText<&UILoading::OnLoadingProgress>>("OnLoadingProgress")
       .Method<&WithText<&UILoading::OnLoadingFinish>>("OnLoadingFinish")
-      .Method<&Hide>("Hide")
       .Method<&WithText<&UILoading::UpdateCheck>>("UpdateCheck")
       .Method<&WithText<&UILoading::UpdateStart>>("UpdateStart")
       .Method<&WithText<&UILoading::UpdateAsset>>("UpdateAsset")
-      .Method<&UpdateAssetFinish>("UpdateAssetFinish")
       .Method<&WithText<&UILoading::UpdateAsk>>("UpdateAsk")
       .Method<&WithText<&UILoading::UpdateProgress>>("UpdateProgress")
       .Method<&WithText<&UILoading::UpdateDownload>>("UpdateDownload")
@@ -123,7 +98,7 @@ void Update(State& s) {
 
   Class<AutoDownloadAssetBundle>(s, "AutoDownloadAssetBundle")
       .Base<engine::Component>("Component")
-      .StaticProperty<&Instance>("Instance")
+      .StaticProperty<&AutoDownloadAssetBundle::Instance>("Instance")
       .Method<&AutoDownloadAssetBundle::init>("init")
       .Method<&AutoDownloadAssetBundle::PushDownLoadData>("PushDownLoadData")
       .Method<&AutoDownloadAssetBundle::StartDownload>("StartDownload")
@@ -134,12 +109,12 @@ void Update(State& s) {
       .Method<&AutoDownloadAssetBundle::RegisterRefreshCallBack>("RegisterRefreshCallBack")
       .Method<&AutoDownloadAssetBundle::RegisterFailCallBack>("RegisterFailCallBack")
       .Method<&AutoDownloadAssetBundle::IsFinishLoad>("IsFinishLoad")
-      .Property<&DataQueue, &SetDataQueue>("DataQueue")
-      .Property<&IsDownloading>("IsDownloading")
-      .Property<&AllCount>("AllCount")
-      .Property<&TotalSize>("TotalSize")
-      .Property<&TimeOut, &SetTimeOut>("TimeOut")
-      .Property<&MaxErrorCount, &SetMaxErrorCount>("MaxErrorCount")
+      .Property<&AutoDownloadAssetBundle::DataQueue, &AutoDownloadAssetBundle::SetDataQueue>("DataQueue")
+      .ReadOnlyField<&AutoDownloadAssetBundle::isDownloading>("IsDownloading")
+      .ReadOnlyField<&AutoDownloadAssetBundle::allCount>("AllCount")
+      .ReadOnlyField<&AutoDownloadAssetBundle::totalSize>("TotalSize")
+      .Field<&AutoDownloadAssetBundle::TimeOut>("TimeOut")
+      .Field<&AutoDownloadAssetBundle::MaxErrorCount>("MaxErrorCount")
       .Field<&AutoDownloadAssetBundle::isDownloading>("isDownloading")
       .Field<&AutoDownloadAssetBundle::MaxDownLoadNum>("MaxDownLoadNum")
       .ReadOnlyField<&AutoDownloadAssetBundle::curDownLoadNum>("curDownLoadNum")

@@ -87,4 +87,14 @@ class UILoading : public ComponentSingleton<UILoading> {
   std::string lastDownFileName;
 };
 
+// What the scripts call with a text (which they may leave out) is bound by the binding.
+template <class D>
+void Describe(D& d, engine::Of<UILoading>) {
+  d.template Base<engine::Component>("Component")
+      .template StaticField<&UILoading::m_curUpdate>("m_curUpdate")
+      .template Method<&UILoading::HideProgress>("HideProgress")
+      .template Method<&UILoading::Hide>("Hide")
+      .template Method<&UILoading::UpdateAssetFinish>("UpdateAssetFinish");
+}
+
 }  // namespace Tessel

@@ -248,7 +248,8 @@ UpdateChanges FindChanges(const UpdateManifest& stored, const UpdateManifest& se
     std::filesystem::remove(file, ec);
     if (ec) throw std::runtime_error(fmt::format("cannot delete old copy {}: {}", file.string(), ec.message()));
     changes.files.push_back(&line);
-    changes.totalBytes += line.size;
+    // Sizes come from the server: the sum stops at the largest size rather than wrapping.
+    changes.totalBytes = line.size > INT64_MAX - changes.totalBytes ? INT64_MAX : changes.totalBytes + line.size;
   }
   return changes;
 }

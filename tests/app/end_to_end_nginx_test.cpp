@@ -2,10 +2,10 @@
 // demo package at version 1000, nginx offering version 1001, two starts.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "support/cove_exec.h"
 #include "support/loopback_nginx.h"
 #include "support/test_dirs.h"
 
@@ -13,15 +13,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string RunCommand(const std::string& cmd) {
-  std::string out;
-  FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
+// The run's whole output, its status checked.
+std::string RunToEnd(const testing_support::TempDir& dir, const std::string& args) {
+  const testing_support::ExecResult r = testing_support::RunCove(dir, args);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  return r.out + r.err;
 }
 
 TEST(EndToEnd, DemoUpdatesFromNginxThenFindsNothingToFetch) {
@@ -31,11 +27,11 @@ TEST(EndToEnd, DemoUpdatesFromNginxThenFindsNothingToFetch) {
   testing_support::TempDir dir;
   testing_support::Nginx nginx;
   if (!nginx.Start(dir.path() / "nginx", demo / "v1001/server")) GTEST_SKIP() << "nginx is not available";
-  const std::string cmd = std::string(COVE_EXE) + " run --package '" + (demo / "v1000/package").string() +
-                          "' --data '" + dir / "data" + "' --persistent '" + dir / "persistent" +
-                          "' --server http://127.0.0.1:" + std::to_string(nginx.port()) +
-                          "/ --frames 180 --screen 540x1080";
-  const std::string first = RunCommand(cmd);
+  const std::string args = "run --package '" + (demo / "v1000/package").string() + "' --data '" + dir / "data" +
+                           "' --persistent '" + dir / "persistent" +
+                           "' --server http://127.0.0.1:" + std::to_string(nginx.port()) +
+                           "/ --frames 180 --screen 540x1080";
+  const std::string first = RunToEnd(dir, args);
   EXPECT_NE(first.find("unpack:"), std::string::npos) << first;
   EXPECT_NE(first.find("准备下载"), std::string::npos) << first;
   EXPECT_NE(first.find("Game.OnInitOK: cove_game ready, content version 1001|1000"), std::string::npos) << first;
@@ -44,14 +40,14 @@ TEST(EndToEnd, DemoUpdatesFromNginxThenFindsNothingToFetch) {
   // The character art of the "inGame" group arrived in the background after the start.
   EXPECT_NE(first.find("Game: character role_101 shown"), std::string::npos) << first;
 
-  const std::string second = RunCommand(cmd);
+  const std::string second = RunToEnd(dir, args);
   EXPECT_EQ(second.find("准备下载"), std::string::npos) << second;
   EXPECT_NE(second.find("content version 1001|1000"), std::string::npos) << second;
   EXPECT_NE(second.find("Game: character role_101 shown"), std::string::npos) << "already there: " << second;
 
   // The fast update on a fresh data directory ends the same way.
   fs::remove_all(dir.path() / "data");
-  const std::string fast = RunCommand(cmd + " --fast-update");
+  const std::string fast = RunToEnd(dir, args + " --fast-update");
   EXPECT_NE(fast.find("Update ended: "), std::string::npos) << fast;
   EXPECT_NE(fast.find("content version 1001|1000"), std::string::npos) << fast;
   nginx.Stop();

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "lua/compat.h"
 #include "support/cove_exec.h"
 #include "support/test_dirs.h"
 
@@ -58,18 +59,26 @@ TEST(ExecCommandTest, RunsAScriptThatStepsFramesAndReturnsItsStatus) {
   EXPECT_EQ(Exec(dir, "ends.lua").status, 0);
 
   // os.exit(code, true) closes the state first: finalizers and to-be-closed variables run.
-  WriteFile(dir / "closes.lua", R"(
+  // (LuaJIT has no to-be-closed variables, and runs __gc of userdata only.)
+  const std::string note = R"(
     local out = arg[1]
     local function note(what) local f = io.open(out, "a") f:write(what, "\n") f:close() end
+  )";
+  WriteFile(dir / "closes.lua", note + (lua::kLuaJit ? R"(
+    kept = newproxy(true)
+    getmetatable(kept).__gc = function() note("collected") end
+    os.exit(4, true)
+  )"
+                                                     : R"(
     kept = setmetatable({}, {__gc = function() note("collected") end})
     do
       local guard <close> = setmetatable({}, {__close = function() note("closed") end})
       os.exit(4, true)
     end
-  )");
+  )"));
   ExecResult closed = Exec(dir, "closes.lua", dir / "notes.txt");
   EXPECT_EQ(closed.status, 4) << closed.err;
-  EXPECT_EQ(ReadFile(dir.path() / "notes.txt"), "closed\ncollected\n");
+  EXPECT_EQ(ReadFile(dir.path() / "notes.txt"), lua::kLuaJit ? "collected\n" : "closed\ncollected\n");
 }
 
 TEST(ExecCommandTest, UncaughtErrorsExitWithOneAndATraceback) {
@@ -79,7 +88,7 @@ TEST(ExecCommandTest, UncaughtErrorsExitWithOneAndATraceback) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("fails.lua:1: no luck"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("stack traceback:"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("in local 'deep'"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(lua::kLuaJit ? "in function 'deep'" : "in local 'deep'"), std::string::npos) << r.err;
 
   WriteFile(dir / "typo.lua", "Engine.Step('many')");
   r = Exec(dir, "typo.lua");
@@ -107,16 +116,16 @@ TEST(ExecCommandTest, WithManagersAScriptMakesPanelsAndPoolsWithoutAServer) {
     Engine.Step(2)
     KvAssetCacheMgr.Instance:LoadFont("font_main", "msyh", function(f) font = f end)
     KvAssetCacheMgr.Instance:LoadSprite("tex_common", "button", function(s) sprite = s end)
-    for _ = 1, 120 do
-      if font and sprite then break end
-      Engine.Step(1)
+    -- The bundles open on loader threads: frames until they are there (a headless frame
+    -- nobody reads is quick), within a bound of real time.
+    local function stepUntil(done)
+      local deadline = os.time() + 20
+      while not done() and os.time() < deadline do Engine.Step(1) end
     end
+    stepUntil(function() return font and sprite end)
     panels:CreatePanel("Login", function(p) panel = p end)
     pools:LuaGetPool("fx_burst", "Burst", 2, 8, function(b) burst = b end)
-    for _ = 1, 120 do
-      if panel and burst then break end
-      Engine.Step(1)
-    end
+    stepUntil(function() return panel and burst end)
     check(panel and panel.transform.parent.sceneObject.name == "UINormalRoot", "the login panel under the normal layer root")
     check(burst and burst.activeSelf and #pools:GetPool("fx_burst").availableObjStack == 1, "a burst from its pool")
     os.exit(5)

@@ -8,11 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 #include "engine/content/texture2d.h"
 #include "support/cove_exec.h"
@@ -282,13 +280,17 @@ TEST(StopRequests, InterruptStopsAStuckScriptThenASecondOneQuits) {
     EXPECT_NE(exec.All().find(c.says), std::string::npos) << exec.All();
   }
   WriteFile(dir / "stubborn.lua",
-            "io.write('looping\\n') io.stdout:flush() while true do pcall(function() while true do end end) end\n");
+            "io.write('looping\\n') io.stdout:flush()\n"
+            "while true do\n"
+            "  local ok, why = pcall(function() while true do end end)\n"
+            "  io.write('caught: ', tostring(why), '\\n') io.stdout:flush()\n"
+            "end\n");
   {
     Cove exec(dir, "exec --data '" + dir / "data" + "' " + dir / "stubborn.lua");
     ASSERT_TRUE(exec.WaitForOutput("looping"));
     exec.Signal(SIGTERM);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(exec.Wait(0.5), -1) << "the script caught the first one";
+    ASSERT_TRUE(exec.WaitForOutput("caught: ")) << exec.All();
+    EXPECT_EQ(exec.Wait(0), -1) << "the script caught the first one and runs on";
     exec.Signal(SIGTERM);
     EXPECT_EQ(exec.Wait(20), 128 + SIGTERM) << exec.All();
     EXPECT_NE(exec.Err().find("second stop request"), std::string::npos) << exec.Err();

@@ -1,6 +1,6 @@
 // The asset cache with real Lua: callback order, one-shot script functions, the skill
 // sounds, bundle-handle loads, the template queue and the script-facing class.
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include "assets/kv_load_resources.h"
 #include "bundle_fixture.h"
@@ -16,6 +16,7 @@
 #include "lua/stack.h"
 #include "lua/state.h"
 #include "shell/shell.h"
+#include "support/lua_text.h"
 
 using namespace assets_test;
 
@@ -167,8 +168,8 @@ TEST_F(AssetCache, ScriptsDriveTheCacheAndTheStandAloneBundleOpen) {
     KvAssetCacheMgr.LoadAssetBundle("dyn_star_01", function(b) Note("own:" .. b.name) end)
   )",
                              "=drive"));
-  EXPECT_EQ(notes,
-            (V{"tmpl:MainPanel", "lua:star:4", R"(bytes:{"k":1})", "skill:audio_skill.assetbundle", "empty:0.0"}));
+  EXPECT_EQ(notes, (V{"tmpl:MainPanel", "lua:star:4", R"(bytes:{"k":1})", "skill:audio_skill.assetbundle",
+                      testing_support::AsPrinted("empty:0.0")}));
   StepUntil([&] { return notes.size() == 6; });
   ASSERT_EQ(notes.size(), 6u);
   EXPECT_EQ(notes.back(), "own:dyn_star_01.assetbundle");
@@ -212,10 +213,13 @@ TEST_F(AssetCache, ScriptsReachEveryLoadAndBothCallbacks) {
       {"cache:LoadByIO('missing.png', S('io'))", {"io:nil"}},
       {"cache:GetFileContent(dir .. 'note.txt', function(t) Note('text:' .. t) end)", {"text:hello"}},
       {"cache:GetFileContent(dir .. 'none.txt', function(t) Note('text:' .. t) end)", {"text:"}},
-      {"cache:LoadTexture2D('file://' .. dir .. 'avatar.png', 3, 3, function(s) Note('tex:' .. s.texture.width) end)",
+      // The picture's own size wins over the one passed, however large that is.
+      {"cache:LoadTexture2D('file://' .. dir .. 'avatar.png', 2147483647, 2147483647, function(s) Note('tex:' .. "
+       "s.texture.width) end)",
        {"tex:3"}},
       {"cache:LoadTexture2D('file://' .. dir .. 'none.png', 3, 3, S('tex'))", {"tex:nil"}},
-      {"cache:GetOtherWxAvatar('file://' .. dir .. 'avatar.png', 3, 3, function(s) Note('wx:' .. s.texture.width) end)",
+      {"cache:GetOtherWxAvatar('file://' .. dir .. 'avatar.png', 70000, 70000, function(s) Note('wx:' .. "
+       "s.texture.width) end)",
        {"wx:3"}},
       {"cache:getFileFromStreamingAssets('nothing.png', function() Note('streamed') end)", {"streamed"}},
       {"cache:PreLoadAudio() Note(cache:GetClip('hit').name) Note(tostring(cache:GetClip('boom')))\n"

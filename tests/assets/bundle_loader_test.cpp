@@ -14,6 +14,7 @@
 #include "engine/content/texture2d.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/io/md5.h"
 #include "engine/io/web_request.h"
 
 using namespace assets_test;
@@ -306,6 +307,36 @@ TEST_F(BundleLoader, BundleFilesAreFoundInTheDataDirectoryFirstThenThePackage) {
   LogCapture log;
   EXPECT_EQ(l->LocateBundleFile("../../etc/passwd"), std::nullopt);
   EXPECT_TRUE(log.Contains("refused"));
+}
+
+// A broken copy in the data directory that the stored files.txt says is the package's own
+// is mended from the package, opened now or over frames, and said so in the log.
+TEST_F(BundleLoader, ABrokenDataCopyIsMendedFromThePackage) {
+  std::string lines;
+  for (const char* name : {"a.assetbundle", "b.assetbundle", "c.assetbundle"}) {
+    const std::string file = package / name;
+    lines += std::string(name) + "|" + engine::Md5File(file) + "|" + std::to_string(std::filesystem::file_size(file)) +
+             "|" + name + "\n";
+  }
+  ASSERT_TRUE(engine::WriteFileAtomic(data / "files.txt", lines));
+  ASSERT_TRUE(engine::WriteFileAtomic(data / "a.assetbundle", "not a zip"));
+  ASSERT_TRUE(engine::WriteFileAtomic(data / "c.assetbundle",
+                                      BundleBytes({{"c_text", "text", "c.txt", "from c"}}).substr(0, 40)));
+  KvAssetbundleLoad* l = Loader();
+  LogCapture log;
+  std::optional<std::string> sync, async;
+  l->SyncLoadAb("a", [&](BundlePtr b) { sync = b->LoadAsset<engine::TextAsset>("a_text")->text(); });
+  EXPECT_EQ(sync, "from a");
+  l->UnloadAsset("a", false);
+  ASSERT_TRUE(engine::WriteFileAtomic(data / "b.assetbundle", "not a zip either"));
+  l->StartRoutine(l->AsynLoadAb("b", [&](BundlePtr b) { async = b->LoadAsset<engine::TextAsset>("b_text")->text(); }));
+  StepUntil([&] { return async.has_value(); });
+  EXPECT_EQ(async, "from b");
+  for (const char* name : {"a.assetbundle", "b.assetbundle", "c.assetbundle"}) {
+    EXPECT_EQ(testing_support::ReadFile(data / name), testing_support::ReadFile(package / name)) << name;
+    EXPECT_EQ(log.Count(data / name + " does not open and its md5 "), 1u) << name;
+  }
+  EXPECT_EQ(log.Count("replaced with the package's copy"), 3u);
 }
 
 TEST_F(BundleLoader, OnAndroidTheBundleComesOutOfThePackageWithoutAnExistenceTest) {

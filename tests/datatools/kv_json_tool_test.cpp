@@ -444,6 +444,62 @@ TEST(KvJsonToolRead, BadInputGivesErrors) {
   }
 }
 
+// Texts are read through simdjson's elements, or through the object model where simdjson
+// refuses them: both ways give the same values and refuse the same texts.
+TEST(KvJsonToolRead, FastReaderReadsAsTheObjectModel) {
+  auto byModel = [](const std::string& text) -> std::string {
+    try {
+      return KvJsonTool::ToJson(KvJsonTool::AllJsonToObject(Node::parse(text)));
+    } catch (const std::exception&) {
+      return "refused";
+    }
+  };
+  auto fast = [](const std::string& text) -> std::string {
+    try {
+      return KvJsonTool::ToJson(KvJsonTool::JsonStrToObject(text));
+    } catch (const KvJsonError&) {
+      return "refused";
+    }
+  };
+  const char* texts[] = {
+      "7",
+      "-0",
+      "-0.0",
+      "1e2",
+      "5000000000",
+      "18446744073709551615",
+      "18446744073709551616",  // beyond 64 bits: simdjson refuses, the model reads a fraction
+      "1e-400",
+      "[1,2.5]",
+      "[2147483648]",
+      "[\"a\",\"\\u00e9\\n\"]",
+      R"([{"KEY":"a","VALUE":1},{"KEY":"b","VALUE":0.5}])",
+      R"([{"KEY":1,"VALUE":{"ClassName":"Child","id":3}}])",
+      R"({"ClassName":"XDefine.Sample","f":1,"d":0.1,"big":9007199254740993,"b":255,"side":"enum:Side:Right",
+          "floats":[1,2.5],"names":["x"],"sides":["enum:Side:Middle"],"m":[{"KEY":"k","VALUE":2}],
+          "kids":[{"ClassName":"Child","id":4}],"v":{"ClassName":"Vector3","x":1,"y":2,"z":3},
+          "c":{"ClassName":"Color","r":1,"g":0.5,"b":0,"a":1},"next":{"ClassName":"XDefine.Sample","f":2.5}})",
+      R"({"ClassName":"XDefine.Sample","big":18446744073709551616})",
+      R"({"ClassName":"XDefine.Sample","b":256})",
+      R"([{"ClassName":"Child"},3])",
+      "{not json",
+      "[1,]",
+      "01",
+      "1e999",
+      "\"\\ud800\"",
+      "\"tab\there\"",
+  };
+  for (const char* text : texts) EXPECT_EQ(fast(text), byModel(text)) << text;
+  // The node reader gives the model's tree, node kinds included.
+  for (const char* text : {R"({"a":7,"b":-7,"c":7.0,"d":[18446744073709551615],"a":8})", "18446744073709551616"}) {
+    const Node read = KvJsonTool::ReadJson(text), model = Node::parse(text);
+    EXPECT_EQ(read.dump(), model.dump()) << text;
+    EXPECT_EQ(read.is_number_unsigned() || (read.is_object() && read["a"].is_number_unsigned()),
+              model.is_number_unsigned() || (model.is_object() && model["a"].is_number_unsigned()))
+        << text;
+  }
+}
+
 TEST(KvJsonToolRead, DeepNestingIsRefused) {
   std::string deep(100000, '[');
   EXPECT_THROW(KvJsonTool::ReadJson(deep), KvJsonError);

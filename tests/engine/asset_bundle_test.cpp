@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "engine/core/asset.h"
 #include "engine/core/main_thread.h"
 #include "engine/io/archive.h"
+#include "engine/io/byte_source.h"
 #include "engine/io/files.h"
 #include "support/media.h"
 #include "support/test_dirs.h"
@@ -92,10 +94,11 @@ TEST(ArchiveTest, RefusesEntriesWhoseDeclaredSizesCannotBeTrue) {
     const char* why;
   };
   const Case cases[] = {
-      {"deflated", 0, 0xFFFFFFF0u, "more than the limit"},    // a forged 32-bit size
-      {"deflated", 0, 100u << 20, "packed bytes"},            // under the cap, past deflate's reach
-      {"stored", 1u << 30, 4000, "more than the archive's"},  // takes more than the archive has
-      {"stored", 4000, 8000, "from 4000 packed bytes"},       // a stored entry grows nothing
+      {"deflated", 0, 0xFFFFFFF0u, "more than the limit"},                       // a forged 32-bit size
+      {"deflated", 0, 100u << 20, "inflates to 4000 bytes, not the 104857600"},  // under the cap, not there
+      {"deflated", 0, 100, "more than the 100 bytes it declares"},               // more than it says
+      {"stored", 1u << 30, 4000, "more than the archive's"},                     // takes more than the archive has
+      {"stored", 4000, 8000, "from 4000 packed bytes"},                          // a stored entry grows nothing
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -110,6 +113,79 @@ TEST(ArchiveTest, RefusesEntriesWhoseDeclaredSizesCannotBeTrue) {
       EXPECT_NE(error.find(c.entry), std::string::npos) << error;
       EXPECT_TRUE(out.empty() || out == "x");
     }
+  }
+}
+
+// Bundles as zip tools write them: every method the linked libzip reads is read, however
+// tightly it packs (bzip2 packs 3 s of silence 5000 to 1), and the others are named.
+TEST(ArchiveTest, ReadsEveryMethodTheLibraryReadsAndNamesTheOthers) {
+  const std::string silence(576044, '\0');
+  using Method = engine::ArchiveWriter::Method;
+  for (Method m : {Method::Deflate, Method::Store, Method::Bzip2}) {
+    engine::ArchiveWriter w;
+    w.Add("silence.raw", silence, m);
+    std::string zip, error, out;
+    ASSERT_TRUE(w.Finish(zip, &error)) << error;
+    auto reader = engine::ArchiveReader::OpenMemory(zip, &error);
+    ASSERT_TRUE(reader) << error;
+    EXPECT_TRUE(reader->Read("silence.raw", out, &error)) << static_cast<int>(m) << ": " << error;
+    EXPECT_EQ(out, silence);
+  }
+  // Written by Python's zipfile with ZIP_LZMA: index.json and silence.raw (576044 zero bytes).
+  const std::string lzma = (std::filesystem::path(COVE_SOURCE_DIR) / "tests/engine/zips/lzma.assetbundle").string();
+  std::string error, out;
+  auto reader = engine::ArchiveReader::OpenFile(lzma, &error);
+  ASSERT_TRUE(reader) << error;
+  EXPECT_FALSE(reader->Read("silence.raw", out, &error));
+  EXPECT_NE(error.find("silence.raw"), std::string::npos) << error;
+  EXPECT_NE(error.find("packed with LZMA (zip method 14), which this build of libzip cannot read (it reads store, "
+                       "deflate, bzip2)"),
+            std::string::npos)
+      << error;
+  EXPECT_FALSE(engine::AssetBundle::LoadFromFile(lzma, &error));
+  EXPECT_NE(error.find("index.json"), std::string::npos) << error;
+  EXPECT_NE(error.find("LZMA"), std::string::npos) << error;
+}
+
+// A stored entry reads in place, at any offset, from a file or a memory archive, and keeps
+// its archive open when nothing else does; a compressed entry cannot be read so.
+TEST(ArchiveTest, AStoredEntryReadsInPlaceAtAnyOffset) {
+  std::string payload(300000, '\0');
+  for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>((i * 7919) >> 3);
+  engine::ArchiveWriter w;
+  w.AddStored("music.ogg", payload);
+  w.Add("notes.txt", payload);
+  w.AddStored("font/msyh.ttc", payload.substr(1000));  // after a deflated one
+  std::string zip, error;
+  ASSERT_TRUE(w.Finish(zip, &error)) << error;
+  TempDir dir;
+  ASSERT_TRUE(engine::WriteFileAtomic(dir / "b.zip", zip));
+  for (bool fromFile : {true, false}) {
+    SCOPED_TRACE(fromFile ? "file" : "memory");
+    std::shared_ptr<const engine::ArchiveReader> reader =
+        fromFile ? engine::ArchiveReader::OpenFile(dir / "b.zip") : engine::ArchiveReader::OpenMemory(zip);
+    ASSERT_TRUE(reader);
+    auto entry = engine::ArchiveReader::StoredEntry(reader, "music.ogg", &error);
+    ASSERT_TRUE(entry) << error;
+    EXPECT_EQ(entry->size(), payload.size());
+    // In memory all at once: mapped from the file, or viewed in the archive's own bytes.
+    EXPECT_EQ(entry->Contiguous(), payload);
+    auto font = engine::ArchiveReader::StoredEntry(reader, "font/msyh.ttc", &error);
+    ASSERT_TRUE(font) << error;
+    EXPECT_EQ(font->Contiguous(), payload.substr(1000));
+    EXPECT_FALSE(engine::ArchiveReader::StoredEntry(reader, "notes.txt", &error));
+    EXPECT_NE(error.find("'notes.txt' of"), std::string::npos) << error;
+    EXPECT_FALSE(engine::ArchiveReader::StoredEntry(reader, "nowhere", &error));
+    EXPECT_NE(error.find("no entry 'nowhere'"), std::string::npos) << error;
+    reader.reset();  // the entry keeps the archive open
+    for (uint64_t at : {uint64_t{0}, uint64_t{123457}, uint64_t{payload.size() - 10}}) {
+      std::string got(1000, 'x');
+      const int64_t n = entry->ReadAt(at, got.data(), got.size());
+      ASSERT_EQ(n, static_cast<int64_t>(std::min<uint64_t>(1000, payload.size() - at))) << at;
+      EXPECT_EQ(got.substr(0, static_cast<size_t>(n)), payload.substr(at, static_cast<size_t>(n))) << at;
+    }
+    char c = 0;
+    EXPECT_EQ(entry->ReadAt(payload.size(), &c, 1), 0) << "nothing past the end";
   }
 }
 

@@ -2,14 +2,18 @@
 // length, level, looping, pitch, mixer volumes and distance attenuation are checked on the
 // mixed output itself. The engine runs on the virtual clock; the null device follows it.
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
 #include <sndfile.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <thread>
 
 #include "engine/audio/audio_clip.h"
-#include "engine/audio/audio_decoder.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
@@ -18,11 +22,13 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "support/media.h"
 #include "support/test_dirs.h"
 
 namespace {
 
 using namespace engine;
+using testing_support::Peak;
 constexpr int kRate = 48000;
 
 std::shared_ptr<AudioClip> Tone(float seconds, float amplitude = 0.5f, int channels = 1) {
@@ -33,25 +39,6 @@ std::shared_ptr<AudioClip> Tone(float seconds, float amplitude = 0.5f, int chann
       s[static_cast<size_t>(i * channels + c)] =
           amplitude * std::sin(2 * std::numbers::pi_v<float> * 440.0f * static_cast<float>(i) / kRate);
   return std::make_shared<AudioClip>("tone", channels, kRate, std::move(s));
-}
-
-// The left channel of a recording.
-std::vector<float> ReadLeft(const std::string& path) {
-  SF_INFO info{};
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-  if (!f) return {};
-  std::vector<float> all(static_cast<size_t>(info.frames * info.channels));
-  sf_readf_float(f, all.data(), info.frames);
-  sf_close(f);
-  std::vector<float> left;
-  for (size_t i = 0; i < all.size(); i += static_cast<size_t>(info.channels)) left.push_back(all[i]);
-  return left;
-}
-
-float Peak(const std::vector<float>& s, size_t from = 0, size_t to = SIZE_MAX) {
-  float p = 0;
-  for (size_t i = from; i < std::min(to, s.size()); ++i) p = std::max(p, std::fabs(s[i]));
-  return p;
 }
 
 // Index one past the last sample louder than the noise of 16-bit rounding.
@@ -79,7 +66,7 @@ class AudioOutput : public ::testing::Test {
   std::vector<float> Record(double seconds) {
     engine.StepFrames(static_cast<int>(std::lround(seconds * 60)), 1.0f / 60);
     audio->FinishRecording();
-    return ReadLeft(dir / "out.wav");
+    return testing_support::ReadWavLeft(dir / "out.wav");
   }
 
   testing_support::TempDir dir;
@@ -181,32 +168,145 @@ TEST_F(AudioOutput, PositionalOneShotsFallOffWithDistanceToTheListener) {
   EXPECT_NEAR(Peak(out, kRate / 2), 0.4f, 0.01f);
 }
 
-TEST_F(AudioOutput, LongClipsDecodeInTheBackgroundAndPlayOnceLoaded) {
-  // Six seconds of stereo at 22.05 kHz: decoded on the decoder thread and resampled.
-  SF_INFO info{};
-  info.samplerate = 22050;
-  info.channels = 2;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  const std::string path = dir / "long.wav";
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_TRUE(f);
-  std::vector<float> s(6 * 22050 * 2, 0.3f);
-  sf_writef_float(f, s.data(), 6 * 22050);
-  sf_close(f);
-  std::string error;
-  auto clip = AudioClip::Load(testing_support::ReadFile(path), "long", kRate, &error);
-  ASSERT_TRUE(clip) << error;
-  AudioSource* src = Source(clip);
-  src->Play();  // maybe still loading: starts on the frame the data is there
-  AudioDecoder::Get().Drain();
-  EXPECT_EQ(clip->loadState(), AudioDataLoadState::Loaded);
-  EXPECT_EQ(clip->frequency(), kRate);
-  EXPECT_NEAR(clip->length(), 6.0f, 0.01f);
-  auto out = Record(0.5);
-  EXPECT_NEAR(Peak(out, kRate / 4), 0.3f, 0.01f);
+// Plays `clip` on a source of a fresh engine from its first frame for `seconds`, and returns
+// the recording's left channel.
+std::vector<float> RecordClip(const std::shared_ptr<AudioClip>& clip, float pitch, bool loop, double seconds,
+                              const std::string& path) {
+  Engine engine;
+  AudioOptions o;
+  o.device = AudioOptions::Device::Null;
+  o.rate = kRate;
+  o.recordPath = path;
+  AudioSystem audio(o);
+  auto* s = engine.scene().Create("speaker")->AddComponent<AudioSource>();
+  s->SetClip(clip);
+  s->SetPitch(pitch);
+  s->SetLoop(loop);
+  s->Play();
+  engine.StepFrames(static_cast<int>(std::lround(seconds * 60)), 1.0f / 60);
+  audio.FinishRecording();
+  return testing_support::ReadWavLeft(path);
 }
 
-// Bad sound files: refused with a reason, or (8 kHz) played resampled.
+// Upward zero crossings per second of output: the pitch a listener hears.
+double CrossingsPerSecond(const std::vector<float>& s, size_t from, size_t to) {
+  int n = 0;
+  for (size_t i = from + 1; i < to; ++i) n += s[i - 1] < 0 && s[i] >= 0;
+  return n * static_cast<double>(kRate) / static_cast<double>(to - from);
+}
+
+// A long clip streams from its file as it plays, at the file's own rate, and the mixer
+// converts it: what the output hears is the same, sample for sample, as the same file decoded
+// whole, whatever the rate, channels, pitch and looping (the loop crossing its seam).
+TEST(AudioStreaming, AStreamedClipSoundsAsTheSameFileDecodedWhole) {
+  testing_support::TempDir dir;
+  struct Case {
+    int rate, channels;
+    float pitch;
+    bool loop;
+    double record;  // seconds
+  };
+  const Case cases[] = {
+      {44100, 2, 1.0f, false, 5.0},  // the commonest file: ends after its 4.5 s
+      {48000, 1, 1.0f, true, 6.0},   // at the output rate, round its seam
+      {22050, 2, 1.5f, true, 4.0},   // faster, round its seam at 3 s
+      {11025, 1, 0.5f, false, 1.0},  // slower: 4.5 s of file takes 9 s
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.rate << " Hz, " << c.channels << " ch, pitch " << c.pitch);
+    const std::string bytes = testing_support::SineWav(4.5, c.rate, c.channels, 441, 0.5);
+    std::string error;
+    auto whole = AudioClip::FromFileBytes(bytes, "whole", &error);
+    auto streamed = AudioClip::Load(MemoryBytes(bytes), "streamed", &error);
+    ASSERT_TRUE(whole && streamed) << error;
+    ASSERT_FALSE(whole->streamed());
+    ASSERT_TRUE(streamed->streamed()) << "a clip longer than " << AudioClip::kStreamSeconds << " s streams";
+    EXPECT_EQ(streamed->frequency(), c.rate) << "the file's own rate, from its creation";
+    EXPECT_EQ(streamed->samples(), whole->samples());
+    EXPECT_NEAR(streamed->length(), 4.5f, 1.0f / c.rate);
+    EXPECT_EQ(streamed->channels(), c.channels);
+
+    auto a = RecordClip(whole, c.pitch, c.loop, c.record, dir / "whole.wav");
+    auto b = RecordClip(streamed, c.pitch, c.loop, c.record, dir / "streamed.wav");
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_EQ(a.size(), static_cast<size_t>(c.record * kRate));
+    // The two keep their place in the file by sums rounded differently, so the clip's last
+    // frame may fall on either side of an output frame; elsewhere they agree.
+    const double end = c.loop ? -10 : 4.5 / c.pitch * kRate;
+    float worst = 0;
+    size_t at = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (std::fabs(static_cast<double>(i) - end) > 2 && std::fabs(a[i] - b[i]) > worst)
+        worst = std::fabs(a[(at = i)] - b[i]);
+    EXPECT_LT(worst, 3.0f / 32768) << "first difference at frame " << at;
+    EXPECT_NEAR(Peak(b, 0, kRate / 2), 0.5f, 0.01f) << "it sounds from its first frame";
+    EXPECT_NEAR(CrossingsPerSecond(b, 0, kRate / 2), 441 * c.pitch, 3) << "at its pitch, whatever the file's rate";
+    if (!c.loop && 4.5 / c.pitch < c.record) {
+      EXPECT_NEAR(static_cast<double>(SoundEnd(b)), 4.5 / c.pitch * kRate, 48) << "it ends with its file";
+    }
+    if (c.loop) {
+      EXPECT_GT(Peak(b, static_cast<size_t>((c.record - 0.25) * kRate)), 0.45f) << "it loops on";
+    }
+  }
+}
+
+// What a streamed clip's source reports, and how it stops: a loop turned off in its second
+// pass ends at that pass's end, a stop silences it, and its stream is let go of.
+TEST_F(AudioOutput, AStreamedClipTellsItsTimeAndEndsWhereItIsTold) {
+  std::string error;
+  auto clip = AudioClip::Load(MemoryBytes(testing_support::SineWav(5, 22050, 2, 300, 0.3)), "music", &error);
+  ASSERT_TRUE(clip && clip->streamed()) << error;
+  AudioSource* s = Source(clip);
+  s->SetLoop(true);
+  s->Play();
+  engine.StepFrames(6 * 60, 1.0f / 60);  // 6 s: a second into its second pass
+  audio->Flush();
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_NEAR(s->time(), 1.0f, 0.05f) << "seconds into the clip, at the clip's own rate";
+  s->SetLoop(false);  // plays its second pass to the end: 4 s more
+  engine.StepFrames(5 * 60, 1.0f / 60);
+  audio->Flush();
+  EXPECT_FALSE(s->isPlaying());
+
+  AudioSource* other = Source(clip);
+  other->Play();
+  engine.StepFrames(30, 1.0f / 60);
+  other->Stop();
+  auto out = Record(0.5);
+  EXPECT_NEAR(static_cast<double>(SoundEnd(std::vector<float>(out.begin(), out.begin() + 11 * kRate))), 10.0 * kRate,
+              48)
+      << "the loop turned off ended at 10 s";
+  EXPECT_NEAR(Peak(out, 11 * kRate, 11 * kRate + kRate / 2 - 48), 0.3f, 0.01f);
+  EXPECT_LT(Peak(out, 11 * kRate + kRate / 2 + 48), 1e-3f) << "silent from the stop on";
+
+  // The streamer frees both streams on its own thread once their voices let go of them.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (audio->streams() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_EQ(audio->streams(), 0u);
+}
+
+// A long file cut short plays what it holds, then ends; a file that cannot be read at all
+// when it plays is silent, with the reason in the log. Neither holds the mix up.
+TEST_F(AudioOutput, ABrokenStreamedFileEndsWithoutHoldingTheMixUp) {
+  LogCapture log;
+  const std::string good = testing_support::SineWav(6, 48000, 1, 440, 0.5);
+  std::string error;
+  auto cut = AudioClip::Load(MemoryBytes(good.substr(0, 44 + 2 * 48000 * 5)), "cut", &error);
+  ASSERT_TRUE(cut && cut->streamed()) << error;
+  Source(cut)->Play();
+  auto data = std::make_shared<AudioClipData>();
+  data->channels = 1;
+  data->frequency = 48000;
+  data->file = MemoryBytes("no sound at all");
+  data->fileFrames = 10 * 48000;
+  Source(std::make_shared<AudioClip>("bad", data))->Play();
+  auto out = Record(6.0);
+  EXPECT_NEAR(static_cast<double>(SoundEnd(out)), 5.0 * kRate, 48);
+  EXPECT_NEAR(Peak(out, kRate, 2 * kRate), 0.5f, 0.01f);
+  EXPECT_TRUE(log.Contains("audio: cannot stream (memory): not a sound file")) << "the reason is told";
+}
+
+// Bad sound files: refused with a reason, or played at their own rate.
 TEST(AudioClipInput, BadFilesAreRefusedWithAReason) {
   testing_support::TempDir dir;
   auto wav = [&](int channels, int rate, int frames, int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16) {
@@ -225,7 +325,8 @@ TEST(AudioClipInput, BadFilesAreRefusedWithAReason) {
   struct Case {
     const char* what;
     std::string bytes;
-    const char* reason;  // empty: accepted
+    const char* reason;  // empty: accepted, at `rate`
+    int rate = 0;
   };
   const std::string good = wav(2, 44100, 4410);
   const std::string ogg = wav(1, 48000, 48000, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
@@ -240,19 +341,19 @@ TEST(AudioClipInput, BadFilesAreRefusedWithAReason) {
       {"zero-length", wav(1, 44100, 0), "no samples"},
       {"six channels", wav(6, 48000, 480), "6 channels"},
       {"above 192 kHz", wav(1, 384000, 480), "sample rate 384000"},
-      {"8 kHz", wav(1, 8000, 800), ""},
-      {"Ogg Vorbis", ogg, ""},
-      {"truncated data", good.substr(0, good.size() / 2), ""},
+      {"8 kHz", wav(1, 8000, 800), "", 8000},
+      {"Ogg Vorbis", ogg, "", 48000},
+      {"truncated data", good.substr(0, good.size() / 2), "", 44100},
   };
   for (const Case& c : cases) {
     std::string error;
-    auto clip = AudioClip::Load(c.bytes, "x", kRate, &error);
+    auto clip = AudioClip::Load(MemoryBytes(c.bytes), "x", &error);
     if (*c.reason) {
       EXPECT_FALSE(clip) << c.what;
       EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
     } else {
       ASSERT_TRUE(clip) << c.what << ": " << error;
-      EXPECT_EQ(clip->frequency(), kRate) << c.what;
+      EXPECT_EQ(clip->frequency(), c.rate) << c.what;
       EXPECT_GT(clip->samples(), 0) << c.what;
     }
   }
@@ -273,6 +374,36 @@ TEST(AudioDeviceOpen, ACardThatIsNotThereIsLoggedWithAlsasCauseNotPrinted) {
   EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
   ASSERT_TRUE(log.Contains("audio: no sound device (")) << err;
   EXPECT_TRUE(log.Contains("; ALSA: ")) << "what ALSA said is part of the reason";
+}
+
+// Without any sound system SDL is not even started; any sign of one (or SDL's driver chosen
+// by the environment) and SDL tries.
+TEST(AudioDeviceOpen, NoSoundSystemIsToldFromTheEnvironmentAndDevices) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::set<std::string> files;
+    bool none;
+  };
+  const Case cases[] = {
+      {{}, {}, true},
+      {{{"XDG_RUNTIME_DIR", "/run/user/7"}}, {}, true},
+      {{{"XDG_RUNTIME_DIR", "/run/user/7"}}, {"/run/user/7/pulse/native"}, false},
+      {{{"XDG_RUNTIME_DIR", "/run/user/7"}}, {"/run/user/7/pipewire-0"}, false},
+      {{}, {"/dev/snd/controlC1"}, false},
+      {{}, {"/dev/dsp"}, false},
+      {{{"SDL_AUDIODRIVER", "alsa"}}, {}, false},
+      {{{"PULSE_SERVER", "tcp:host"}}, {}, false},
+      {{{"SDL_AUDIODRIVER", ""}}, {"/dev/snd/timer"}, true},
+  };
+  for (const Case& c : cases) {
+    const std::string why = NoSoundSystem(
+        [&](const char* name) -> const char* {
+          auto it = c.env.find(name);
+          return it == c.env.end() ? nullptr : it->second.c_str();
+        },
+        [&](const std::string& path) { return c.files.count(path) > 0; });
+    EXPECT_EQ(!why.empty(), c.none) << why;
+  }
 }
 
 }  // namespace

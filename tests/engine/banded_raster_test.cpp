@@ -28,6 +28,66 @@ std::vector<uint8_t> Texels(int w, int h, bool opaque) {
   return px;
 }
 
+// The same random list of clips, fills, triangles and quads (one to one, stretched, shrunk,
+// flipped, tinted, partly outside) through two rasterisers, each over its own pair of textures
+// (24x20 texels; the first opaque).
+template <class A, class B>
+void DrawRandomList(A& one, const RasterTexture* texturesOne, B& other, const RasterTexture* texturesOther, int w,
+                    int h) {
+  std::mt19937 rng(11);
+  auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  auto byte = [&] { return static_cast<uint8_t>(pick(4) == 0 ? 255 : pick(256)); };
+  for (int i = 0; i < 400; ++i) {
+    const int t = pick(5) == 0 ? -1 : pick(2);
+    const RasterTexture* texOne = t < 0 ? nullptr : &texturesOne[t];
+    const RasterTexture* texOther = t < 0 ? nullptr : &texturesOther[t];
+    switch (pick(6)) {
+      case 0: {  // a clip, or none
+        const PixelRect clip{pick(w) - 20, pick(h) - 20, pick(w), pick(h)};
+        const PixelRect* c = pick(3) == 0 ? nullptr : &clip;
+        one.SetClip(c);
+        other.SetClip(c);
+        break;
+      }
+      case 1: {
+        const PixelRect area{pick(w) - 30, pick(h) - 30, pick(120), pick(120)};
+        const uint8_t r = byte(), g = byte(), b = byte();
+        one.Fill(area, r, g, b);
+        other.Fill(area, r, g, b);
+        break;
+      }
+      case 2: {
+        DrawVertex v[3];
+        const bool flat = pick(2) == 0;
+        const uint8_t r = byte(), g = byte(), b = byte(), a = byte();
+        for (DrawVertex& p : v)
+          p = {uniform(-40, w + 40), uniform(-40, h + 40), flat ? r : byte(),    flat ? g : byte(),
+               flat ? b : byte(),    flat ? a : byte(),    uniform(-0.2f, 1.2f), uniform(-0.2f, 1.2f)};
+        one.DrawTriangle(texOne, v[0], v[1], v[2]);
+        other.DrawTriangle(texOther, v[0], v[1], v[2]);
+        break;
+      }
+      default: {
+        SoftRaster::Quad q{uniform(-50, w), uniform(-50, h), uniform(1, 200), uniform(1, 200), {},    pick(3) == 0,
+                           pick(3) == 0,    byte(),          byte(),          byte(),          byte()};
+        // Untinted and opaque at times: the copies and plain blends of RGBA textures.
+        if (pick(4) == 0) q.r = q.g = q.b = q.a = 255;
+        q.src = {pick(12), pick(10), 1 + pick(12), 1 + pick(10)};
+        if (pick(2) == 0) q.w = static_cast<float>(q.src.w), q.h = static_cast<float>(q.src.h), q.flipX = false;
+        one.DrawQuad(texOne, q);
+        other.DrawQuad(texOther, q);
+      }
+    }
+  }
+}
+
+size_t Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  size_t differ = 0;
+  for (size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
+  return differ;
+}
+
 // Draws the same random list into two targets: one call at a time, and kept then put down.
 TEST(BandedRasterTest, PutsDownTheSamePictureAsDrawingEachCallAtOnce) {
   constexpr int kW = 300, kH = 400;  // several bands
@@ -38,54 +98,30 @@ TEST(BandedRasterTest, PutsDownTheSamePictureAsDrawingEachCallAtOnce) {
   once.SetTarget(direct.data(), kW, kH);
   BandedRaster banded;
   banded.SetTarget(kept.data(), kW, kH);
-
-  std::mt19937 rng(11);
-  auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
-  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
-  auto byte = [&] { return static_cast<uint8_t>(pick(4) == 0 ? 255 : pick(256)); };
-  for (int i = 0; i < 400; ++i) {
-    const RasterTexture* tex = pick(5) == 0 ? nullptr : &textures[pick(2)];
-    switch (pick(6)) {
-      case 0: {  // a clip, or none
-        const PixelRect clip{pick(kW) - 20, pick(kH) - 20, pick(kW), pick(kH)};
-        const PixelRect* c = pick(3) == 0 ? nullptr : &clip;
-        once.SetClip(c);
-        banded.SetClip(c);
-        break;
-      }
-      case 1: {
-        const PixelRect area{pick(kW) - 30, pick(kH) - 30, pick(120), pick(120)};
-        const uint8_t r = byte(), g = byte(), b = byte();
-        once.Fill(area, r, g, b);
-        banded.Fill(area, r, g, b);
-        break;
-      }
-      case 2: {
-        DrawVertex v[3];
-        const bool flat = pick(2) == 0;
-        const uint8_t r = byte(), g = byte(), b = byte(), a = byte();
-        for (DrawVertex& p : v)
-          p = {uniform(-40, kW + 40), uniform(-40, kH + 40), flat ? r : byte(),    flat ? g : byte(),
-               flat ? b : byte(),     flat ? a : byte(),     uniform(-0.2f, 1.2f), uniform(-0.2f, 1.2f)};
-        once.DrawTriangle(tex, v[0], v[1], v[2]);
-        banded.DrawTriangle(tex, v[0], v[1], v[2]);
-        break;
-      }
-      default: {  // quads: one to one, stretched, shrunk, flipped, tinted, partly outside
-        SoftRaster::Quad q{uniform(-50, kW), uniform(-50, kH), uniform(1, 200), uniform(1, 200), {},    pick(3) == 0,
-                           pick(3) == 0,     byte(),           byte(),          byte(),          byte()};
-        q.src = {pick(12), pick(10), 1 + pick(12), 1 + pick(10)};
-        if (pick(2) == 0) q.w = static_cast<float>(q.src.w), q.h = static_cast<float>(q.src.h), q.flipX = false;
-        once.DrawQuad(tex, q);
-        banded.DrawQuad(tex, q);
-      }
-    }
-  }
+  DrawRandomList(once, textures, banded, textures, kW, kH);
   banded.Finish();
   EXPECT_FALSE(banded.pending());
-  size_t differ = 0;
-  for (size_t i = 0; i < direct.size(); ++i) differ += direct[i] != kept[i];
-  EXPECT_EQ(differ, 0u);
+  EXPECT_EQ(Differing(direct, kept), 0u);
+}
+
+// A glyph atlas keeps one byte a texel: drawn, it must give the very pixels of the RGBA
+// texture of white texels at the same alphas, whatever the tint, scale and clip.
+TEST(BandedRasterTest, AlphaOnlyTexturesDrawAsWhiteRgbaTexelsOfTheirAlpha) {
+  constexpr int kW = 300, kH = 400;
+  std::vector<uint8_t> rgba[2] = {Texels(24, 20, true), Texels(24, 20, false)}, alpha[2];
+  for (int t = 0; t < 2; ++t)
+    for (size_t i = 0; i < rgba[t].size(); i += 4) {
+      rgba[t][i] = rgba[t][i + 1] = rgba[t][i + 2] = 255;
+      alpha[t].push_back(rgba[t][i + 3]);
+    }
+  const RasterTexture wide[2] = {{rgba[0].data(), 24, 20, true}, {rgba[1].data(), 24, 20, false}};
+  const RasterTexture narrow[2] = {{alpha[0].data(), 24, 20, true, true}, {alpha[1].data(), 24, 20, false, true}};
+  std::vector<uint8_t> fromRgba(static_cast<size_t>(kW) * kH * 4, 0), fromAlpha = fromRgba;
+  SoftRaster a, b;
+  a.SetTarget(fromRgba.data(), kW, kH);
+  b.SetTarget(fromAlpha.data(), kW, kH);
+  DrawRandomList(a, wide, b, narrow, kW, kH);
+  EXPECT_EQ(Differing(fromRgba, fromAlpha), 0u);
 }
 
 TEST(BandedRasterTest, ATextureChangedDuringTheFrameKeepsWhatWasDrawnBefore) {

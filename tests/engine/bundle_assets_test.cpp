@@ -12,6 +12,7 @@
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/io/archive.h"
 #include "engine/io/files.h"
@@ -89,7 +90,7 @@ TEST_F(BundleAssets, EveryTypeLoadsAndTemplatesFindAssetsOfOpenBundles) {
   EXPECT_EQ(f->fontSize(), 22);
   auto clip = main->LoadAsset<AudioClip>("click");
   ASSERT_TRUE(clip);
-  EXPECT_EQ(clip->frequency(), AudioClip::OutputRate()) << "bundle clips are resampled to the output rate";
+  EXPECT_EQ(clip->frequency(), 8000) << "a clip keeps its file's rate: the mixer converts as it plays";
   EXPECT_NEAR(clip->length(), 4 / 8000.0, 1 / 8000.0);
   auto mat = main->LoadAsset<Material>("gray");
   ASSERT_TRUE(mat) << "textures of other open bundles resolve";
@@ -112,6 +113,54 @@ TEST_F(BundleAssets, EveryTypeLoadsAndTemplatesFindAssetsOfOpenBundles) {
   EXPECT_EQ(AssetBundle::GetAllLoadedAssetBundles().size(), 1u);
   main->Unload(false);
   EXPECT_FALSE(clip->IsDestroyed());
+}
+
+// A bundle rebuilt while the game runs: its holders take the new file's assets, and the users
+// of the old ones are handed the new ones of the same name and type.
+TEST_F(BundleAssets, ReopenedBundlesHandTheirUsersTheNewAssets) {
+  auto bundle = [](uint8_t fill, const char* label) {
+    return Bundle(
+        json::array({{{"name", "star"}, {"type", "sprite"}, {"path", "star.png"}},
+                     {{"name", "Panel"}, {"type", "template"}, {"path", "Panel.json"}}}),
+        {{"star.png", testing_support::Png(4, 4, fill)},
+         {"Panel.json", std::string(R"({"name":")") + label + R"(","components":[{"type":"Holder","icon":"star"}]})"}});
+  };
+  const std::string path = Write("tex.assetbundle", bundle(10, "old"));
+  std::string error;
+  auto b = AssetBundle::LoadFromFile(path, &error);
+  ASSERT_TRUE(b) << error;
+  auto oldStar = b->LoadAsset<Sprite>("star");
+  SceneObject* obj = b->LoadAsset<ObjectTemplate>("Panel")->Instantiate();
+  SceneObject* inactive = b->LoadAsset<ObjectTemplate>("Panel")->Instantiate();
+  inactive->SetActive(false);
+
+  // A file that is no bundle leaves the bundle as it was.
+  AssetBundle::TakenAssets taken;
+  const std::string broken = Write("broken.assetbundle", "not a zip");
+  EXPECT_FALSE(b->Reopen(broken, taken, &error));
+  EXPECT_NE(error.find("broken.assetbundle"), std::string::npos) << error;
+  EXPECT_TRUE(taken.empty());
+  EXPECT_EQ(b->LoadAsset<Sprite>("star"), oldStar);
+
+  const std::string next = Write("tex2.assetbundle", bundle(200, "new"));
+  ASSERT_TRUE(b->Reopen(next, taken, &error)) << error;
+  ASSERT_EQ(taken.size(), 2u) << "the sprite and the template";
+  EXPECT_FALSE(oldStar->IsDestroyed()) << "its users keep it until they are given the new one";
+  auto newStar = b->LoadAsset<Sprite>("star");
+  ASSERT_TRUE(newStar);
+  EXPECT_NE(newStar, oldStar);
+  EXPECT_EQ(newStar->texture()->GetPixel(0, 0).r, 200 / 255.0f);
+  EXPECT_EQ(b->LoadAsset<ObjectTemplate>("Panel")->Instantiate()->GetName(), "new");
+
+  const int changed = ReplaceAssetsInScene(engine.scene(), [&](const Object& old) -> std::shared_ptr<Object> {
+    for (const auto& [entry, asset] : taken)
+      if (asset.get() == &old) return b->LoadAsset(entry.name, entry.type);
+    return nullptr;
+  });
+  EXPECT_EQ(changed, 2) << "both copies of the panel, the inactive one too (the new copy has it already)";
+  EXPECT_EQ(obj->GetComponent<Holder>()->icon, newStar);
+  EXPECT_EQ(inactive->GetComponent<Holder>()->icon, newStar);
+  b->Unload(true);
 }
 
 TEST_F(BundleAssets, AsyncOpenCompletesOnALaterFrame) {
@@ -187,6 +236,66 @@ TEST_F(BundleAssets, BrokenBundlesFailWithTheFileName) {
   EXPECT_FALSE(b->LoadAsset<ObjectTemplate>("P", &error));
   EXPECT_NE(error.find("ui_bad.assetbundle"), std::string::npos) << error;
   EXPECT_NE(error.find("unknown component type 'Nowhere'"), std::string::npos) << error;
+}
+
+// Hostile pictures and fonts: each is refused with one error line naming the asset, its
+// entry, its bundle and the decoder's reason, and the failure is remembered (a later load
+// gets the same reason without decoding the file again, so without a second line).
+TEST_F(BundleAssets, BrokenPicturesAndFontsFailOnceWithTheirCause) {
+  using testing_support::PictureClaiming;
+  const std::string font = testing_support::ReadFile("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+  const std::string png = Png(64, 64);
+  struct Case {
+    const char* type;
+    const char* file;
+    std::string bytes;
+    const char* why;
+  } cases[] = {
+      {"sprite", "bomb.png", PictureClaiming("png", 23000, 23000), "23000 x 23000 pixels, more than 8192 a side"},
+      {"texture", "bomb.jpg", PictureClaiming("jpeg", 23000, 23000), "23000 x 23000 pixels, more than 8192 a side"},
+      {"texture", "wide.png", PictureClaiming("png", 8193, 1), "more than 8192 a side"},
+      {"sprite", "square.png", PictureClaiming("png", 8192, 8192), "256 MB decoded, more than the limit of 128 MB"},
+      {"sprite", "garbage.png", "this is no picture", "cannot decode the picture: unknown image type"},
+      {"texture", "truncated.png", png.substr(0, png.size() / 2), "cannot decode the picture"},
+      {"font", "garbage.ttf", "this is no font", "not a font FreeType can read"},
+      {"font", "truncated.ttc", font.substr(0, 2000), "not a font FreeType can read: unknown file format"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string entry = std::string("art/") + c.file;
+    auto path = Write("tex_bad.assetbundle",
+                      Bundle(json::array({{{"name", "star"}, {"type", c.type}, {"path", entry}}}), {{entry, c.bytes}}));
+    std::string error;
+    auto b = AssetBundle::LoadFromFile(path, &error);
+    ASSERT_TRUE(b) << error;
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_FALSE(b->LoadAsset("star", c.type, &error));
+      for (const std::string& part : {std::string("'star'"), entry, path, std::string(c.why)})
+        EXPECT_NE(error.find(part), std::string::npos) << part << " not in: " << error;
+    }
+    EXPECT_EQ(log.Count(entry), 1u) << "said once, remembered after";
+    EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+    b->Unload(true);
+  }
+
+  // Reached through a template, the cause is there too, once for every copy made.
+  auto path =
+      Write("ui_bad.assetbundle", Bundle(json::array({{{"name", "star"}, {"type", "sprite"}, {"path", "star.png"}},
+                                                      {{"name", "P"}, {"type", "template"}, {"path", "P.json"}}}),
+                                         {{"star.png", PictureClaiming("png", 23000, 23000)},
+                                          {"P.json", R"({"components":[{"type":"Holder","icon":"star"}]})"}}));
+  std::string error;
+  auto b = AssetBundle::LoadFromFile(path, &error);
+  ASSERT_TRUE(b) << error;
+  auto panel = b->LoadAsset<ObjectTemplate>("P", &error);
+  ASSERT_TRUE(panel) << error;
+  LogCapture log;
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(panel->Instantiate()->GetComponent<Holder>()->icon);
+  EXPECT_EQ(log.Count("more than 8192 a side"), 1u);
+  EXPECT_EQ(log.Count("ui_bad.assetbundle"), 1u);
+  EXPECT_EQ(log.Count("field 'icon' of Holder does not take the value \"star\""), 3u);
+  b->Unload(true);
 }
 
 }  // namespace

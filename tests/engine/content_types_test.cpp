@@ -103,6 +103,13 @@ TEST_F(ContentTypes, TexturesDecodeBottomRowFirstAndSpritesStayInside) {
   EXPECT_EQ(sized.width(), 3) << "loading a picture resizes the texture to it";
   EXPECT_FALSE(sized.LoadImage("garbage"));
   EXPECT_EQ(sized.height(), 5) << "a failed load leaves the texture unchanged";
+  // Made and resized zeroed (large ones without writing a byte), whatever was there before.
+  Texture2D big(400, 400);
+  EXPECT_EQ(big.GetPixel(399, 399), glm::vec4(0.0f));
+  big.SetPixel(10, 10, {1, 1, 1, 1});
+  big.Resize(300, 300);
+  big.Resize(400, 400);
+  EXPECT_EQ(big.GetPixel(10, 10), glm::vec4(0.0f)) << "a resize starts from transparent black";
 
   auto round = Texture2D::FromImageBytes(tex->EncodeToPNG(), "again", nullptr);
   ASSERT_TRUE(round);
@@ -114,6 +121,28 @@ TEST_F(ContentTypes, TexturesDecodeBottomRowFirstAndSpritesStayInside) {
   EXPECT_FALSE(Sprite::Create(tex, Rect(1, 0, 4, 2), {0, 0})) << "rect outside the texture";
   DestroyAsset(tex.get());
   EXPECT_FALSE(sprite->texture()) << "a destroyed texture reads as none";
+}
+
+// A coverage-only texture (a font's atlas) keeps a byte a pixel and reads as white at that
+// alpha: in its pixels, through GetPixel and in a PNG written from it.
+TEST_F(ContentTypes, AlphaOnlyTexturesReadAsWhiteAtTheirAlpha) {
+  Texture2D glyphs(3, 2, "atlas", TextureFormat::Alpha8);
+  EXPECT_EQ(glyphs.pixels().size(), 6u);
+  glyphs.SetPixel(1, 0, {0.2f, 0.4f, 0.6f, 128 / 255.0f});
+  EXPECT_EQ(glyphs.pixels()[1], 128) << "the alpha kept, the colour dropped";
+  EXPECT_EQ(glyphs.GetPixel(1, 0), glm::vec4(1, 1, 1, 128 / 255.0f));
+  EXPECT_EQ(glyphs.GetPixel(0, 1), glm::vec4(1, 1, 1, 0));
+  auto png = Texture2D::FromImageBytes(glyphs.EncodeToPNG(), "png", nullptr);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->format(), TextureFormat::RGBA32);
+  EXPECT_EQ(png->GetPixel(1, 0), glyphs.GetPixel(1, 0));
+  EXPECT_EQ(png->GetPixel(2, 1), glm::vec4(1, 1, 1, 0));
+  glyphs.Resize(4, 4);
+  EXPECT_EQ(glyphs.format(), TextureFormat::Alpha8);
+  EXPECT_EQ(glyphs.pixels().size(), 16u);
+  ASSERT_TRUE(glyphs.LoadImage(Png(3, 5, 1)));
+  EXPECT_EQ(glyphs.format(), TextureFormat::RGBA32) << "a picture loaded over it brings its colours";
+  EXPECT_EQ(glyphs.pixels().size(), 3u * 5u * 4u);
 }
 
 TEST_F(ContentTypes, FontsMeasureAndCopiesAreDistinct) {
@@ -134,10 +163,51 @@ TEST_F(ContentTypes, FontsMeasureAndCopiesAreDistinct) {
   ASSERT_TRUE(copy);
   EXPECT_NE(copy.get(), font.get());
   EXPECT_NE(copy->GetInstanceId(), font->GetInstanceId());
-  EXPECT_EQ(copy->data(), font->data()) << "copies share the file bytes";
+  EXPECT_EQ(copy->bytes(), font->bytes()) << "copies share the file bytes";
   EXPECT_FALSE(copy->GetCharacterInfo(U'A', missing, 20)) << "each copy has its own cache";
 
   EXPECT_FALSE(Font::FromBytes(std::make_shared<const std::string>("junk"), "bad", 20, &error));
+
+  // Opened where the file lies: the same glyphs, and copies open the same file.
+  auto mapped = Font::FromFile(kFont, "msyh", 20, &error);
+  ASSERT_TRUE(mapped) << error;
+  mapped->RequestCharactersInTexture("A中", 20);
+  CharacterInfo mappedZh;
+  ASSERT_TRUE(mapped->Copy()->MeasureCharacter(U'中', 20, FontStyle::Normal, mappedZh));
+  EXPECT_EQ(mappedZh.advance, zh.advance);
+  EXPECT_EQ(mappedZh.maxY, zh.maxY);
+  EXPECT_EQ(mapped->familyName(), font->familyName());
+  EXPECT_FALSE(Font::FromFile("/nonexistent/font.ttf", "none", 20, &error));
+  EXPECT_EQ(error, "cannot read the file");
+  EXPECT_FALSE(Font::FromFile(testing_support::TempDir().str(), "folder", 20, &error)) << "a folder is no font";
+}
+
+// A bitmap font (here BDF) draws one bit a pixel: its glyphs come out as full coverage or
+// none, row by row, as the font's bitmap says (read as bytes, they ran past the glyph); a
+// glyph whose bitmap is missing (the font gives it a size but no rows) draws nothing.
+TEST_F(ContentTypes, BitmapFontsDrawTheirGlyphsBitByBit) {
+  auto bdf = [](const std::string& bitmap) {
+    return "STARTFONT 2.1\nFONT -cove-test-medium-r-normal--8-80-75-75-c-80-iso10646-1\nSIZE 8 75 75\n"
+           "FONTBOUNDINGBOX 8 3 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT 3\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 1\n"
+           "STARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 3 0 0\n" +
+           bitmap + "ENDCHAR\nENDFONT\n";
+  };
+  std::string error;
+  GlyphBitmap glyph;
+  auto broken = Font::FromBytes(std::make_shared<const std::string>(bdf("")), "no rows", 8, &error);
+  ASSERT_TRUE(broken) << error;
+  EXPECT_FALSE(broken->RenderGlyph(U'A', 8, glyph));
+  auto font = Font::FromBytes(std::make_shared<const std::string>(bdf("BITMAP\n18\n81\nFF\n")), "bitmap", 8, &error);
+  ASSERT_TRUE(font) << error;
+  ASSERT_TRUE(font->RenderGlyph(U'A', 8, glyph));
+  ASSERT_EQ(glyph.width, 8);
+  ASSERT_EQ(glyph.height, 3);
+  std::string rows;
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 8; ++x) rows += glyph.coverage[static_cast<size_t>(y * 8 + x)] == 255 ? '#' : '.';
+    rows += '|';
+  }
+  EXPECT_EQ(rows, "...##...|#......#|########|");
 }
 
 TEST_F(ContentTypes, SoundClipsDecodeFromMemory) {
@@ -316,9 +386,16 @@ TEST_F(ContentTypes, TemplatesBuildThroughTheRegistryWithFieldsBeforeHooks) {
   EXPECT_FALSE(copy->transform()->Find("Child")->sceneObject()->activeSelf());
 }
 
+// A template whose root holds `n` empty children.
+std::string Children(int n) {
+  std::string s = R"({"children":[)";
+  for (int i = 0; i < n; ++i) s += i ? ",{}" : "{}";
+  return s + "]}";
+}
+
 TEST_F(ContentTypes, BadTemplatesAreRefusedWithTheReason) {
   struct Case {
-    const char* json;
+    std::string json;
     const char* reason;
   } cases[] = {
       {R"({"components":[{"type":"NoSuchThing"}]})", "unknown component type 'NoSuchThing'"},
@@ -329,14 +406,16 @@ TEST_F(ContentTypes, BadTemplatesAreRefusedWithTheReason) {
       {R"({"components":{}})", "'components' must be an array"},
       {R"({"children":[3]})", "an object is expected"},
       {"{\"name\": ", "not valid JSON"},
+      {Children(100000), "T/[9999]: the template holds more than 10000 objects"},
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_FALSE(ObjectTemplate::Parse(c.json, "T", &error)) << c.json;
-    EXPECT_NE(error.find(c.reason), std::string::npos) << c.json << " -> " << error;
+    EXPECT_FALSE(ObjectTemplate::Parse(c.json, "T", &error)) << c.json.substr(0, 80);
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.json.substr(0, 80) << " -> " << error;
   }
-  // A field value of the wrong kind is reported when building and the field is skipped.
   std::string error;
+  EXPECT_TRUE(ObjectTemplate::Parse(Children(9999), "T", &error)) << "10 000 objects with the root: " << error;
+  // A field value of the wrong kind is reported when building and the field is skipped.
   auto t = ObjectTemplate::Parse(R"({"components":[{"type":"Probe","count":"seven","label":"ok"}]})", "T", &error);
   ASSERT_TRUE(t) << error;
   LogCapture log;

@@ -175,6 +175,49 @@ TEST_F(EffectsTest, TenMillionParticlesAreCappedAndLogged) {
   for (const Particle& q : p->particles()) ASSERT_TRUE(q.lifetime >= 1 && q.lifetime <= 2);
 }
 
+// Negative counts, times and rates are clamped where they are used; the template says so
+// once (however many copies it makes), naming itself, the object and the field, and frames
+// over what it made run on.
+TEST_F(EffectsTest, NegativeParticleValuesAreNamedOncePerTemplate) {
+  struct Case {
+    const char* fields;
+    const char* note;  // empty: nothing to say
+    int particles;     // after a second
+  } cases[] = {
+      {R"("maxParticles": -5)", "ParticleSystem 'maxParticles' -5 is taken as 0", 0},
+      {R"("duration": -2)", "ParticleSystem 'duration' -2 is taken as 0", 0},
+      {R"("startLifetime": [-1, 0.5])", "ParticleSystem 'startLifetime' [-1, 0.5] is taken as at least 0.001", 5},
+      {R"("startLifetime": -3)", "ParticleSystem 'startLifetime' [-3, -3] is taken as at least 0.001", 0},
+      {R"("rateOverTime": -100)", "ParticleSystem 'rateOverTime' -100 is taken as 0", 0},
+      {R"("rateOverTime": 10, "maxParticles": 3)", "", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    std::string error;
+    auto tmpl = ObjectTemplate::Parse(std::string(R"({"name": "Fx", "children": [{"name": "Sparks", "components": [)"
+                                                  R"({"type": "ParticleSystem", "startSpeed": 0, )") +
+                                          c.fields + "}]}]}",
+                                      "Sparkle", &error);
+    ASSERT_TRUE(tmpl) << error;
+    LogCapture log;
+    std::vector<SceneObject*> copies;
+    for (int i = 0; i < 3; ++i) copies.push_back(tmpl->Instantiate());
+    Steps(10);
+    const std::vector<std::string> warnings = log.Texts(LogLevel::Warning);
+    if (*c.note) {
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_EQ(warnings[0], std::string("template 'Sparkle': Sparkle/Fx/Sparks: ") + c.note);
+    } else {
+      EXPECT_TRUE(warnings.empty()) << warnings[0];
+    }
+    for (SceneObject* o : copies) {
+      auto* p = o->transform()->Find("Sparks")->sceneObject()->GetComponent<ParticleSystem>();
+      EXPECT_LE(p->particleCount(), c.particles);
+      engine_.DestroyImmediate(o);
+    }
+  }
+}
+
 TEST_F(EffectsTest, ParticlesDrawAsTintedQuadsThatFadeOverTheirLife) {
   SceneObject* o = Make("fx");
   ParticleSystem* p = Burst(o, 1, 1);

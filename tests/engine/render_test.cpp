@@ -294,6 +294,30 @@ TEST_F(RenderTest, ScreenCaptureIsTheFinishedFrame) {
   EXPECT_NE(error.find("does not exist"), std::string::npos) << error;
 }
 
+// Headless, a frame is put down when it is read: one nobody reads is never drawn, one read
+// later (even after a texture it drew changed, until the next frame's late updates) is the
+// picture it was.
+TEST_F(RenderTest, HeadlessFramesAreDrawnWhenRead) {
+  EXPECT_EQ(Pixel(ScreenFrameBuffer(), 5, 5), glm::ivec4(0, 0, 0, 255)) << "before any frame: opaque black";
+  auto tex = Solid(4, 4, {1, 0, 0, 1});
+  auto* raw = Child("raw", {32, 32})->AddComponent<RawImage>();
+  raw->SetTexture(tex);
+  EXPECT_EQ(Pixel(Frame(), 32, 32), glm::ivec4(255, 0, 0, 255));
+  // Changed between frames, as a script or a test does: the last frame still shows red.
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) tex->SetPixel(x, y, {0, 0, 1, 1});
+  engine_.Step(1.0f / 60);  // blue, not read
+  EXPECT_EQ(Pixel(ScreenDrawTarget(), 32, 32), glm::ivec4(255, 0, 0, 255)) << "an unread frame is not drawn";
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) tex->SetPixel(x, y, {0, 1, 0, 1});
+  EXPECT_EQ(Pixel(ScreenFrameBuffer(), 32, 32), glm::ivec4(0, 0, 255, 255)) << "the frame as it was drawn";
+  EXPECT_EQ(Pixel(Frame(), 32, 32), glm::ivec4(0, 255, 0, 255));
+  raw->SetTexture(Solid(4, 4, {1, 1, 1, 1}));
+  engine_.Step(1.0f / 60);
+  engine_.Step(1.0f / 60);  // the frame before is dropped unread
+  EXPECT_EQ(Pixel(ScreenFrameBuffer(), 32, 32), glm::ivec4(255, 255, 255, 255));
+}
+
 TEST_F(RenderTest, TexturesUploadOnceAndGoWithTheirAsset) {
   auto tex = Solid(4, 4, {0, 1, 0, 1});
   auto* raw = Child("raw", {16, 16})->AddComponent<RawImage>();

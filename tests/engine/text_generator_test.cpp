@@ -5,8 +5,11 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "engine/content/font.h"
+#include "engine/content/texture2d.h"
+#include "engine/core/utf8.h"
 #include "engine/ui/glyph_atlas.h"
 #include "engine/ui/text_generator.h"
 #include "support/test_dirs.h"
@@ -152,6 +155,41 @@ TEST(TextGeneratorTest, BestFitAndPreferredSizes) {
   const float one = p.GetPreferredWidth("abc", Box(10, 10));
   EXPECT_NEAR(p.GetPreferredWidth("abcabc", Box(10, 10)), 2 * one, 2);
   EXPECT_GT(p.GetPreferredHeight("abc abc abc", Box(30, 10)), p.GetPreferredHeight("abc", Box(30, 10)) * 2);
+}
+
+// A glyph measured and placed in one load is the glyph measured, then placed: the same
+// metrics and the same pixels in the atlas, in the one growth a long text needs.
+TEST(TextGeneratorTest, GlyphsPreparedInOneLoadMatchMeasuredThenPlaced) {
+  auto bytes = TestFont()->bytes();
+  auto a = Font::FromSource(bytes, "a", 16, nullptr), b = Font::FromSource(bytes, "b", 16, nullptr);
+  GlyphAtlas& measured = GlyphAtlas::For(a);
+  GlyphAtlas& prepared = GlyphAtlas::For(b);
+  const std::u32string chars = U"A中g文\U0001F6F8";  // the last one the font lacks
+  for (FontStyle style : {FontStyle::Normal, FontStyle::Bold}) {
+    for (char32_t ch : chars) {
+      Glyph& m = measured.Metrics(ch, 20, style);
+      ASSERT_TRUE(measured.Place(m, ch, 20, style));
+      const Glyph& p = prepared.Prepared(ch, 20, style);
+      ASSERT_TRUE(p.placed);
+      EXPECT_EQ(std::tie(p.advance, p.left, p.top, p.width, p.height, p.missing, p.atlasX, p.atlasY),
+                std::tie(m.advance, m.left, m.top, m.width, m.height, m.missing, m.atlasX, m.atlasY))
+          << static_cast<uint32_t>(ch);
+    }
+  }
+  EXPECT_EQ(measured.texture()->pixels(), prepared.texture()->pixels());
+
+  // 3,000 new glyphs: the atlas is sized for them before the first is drawn.
+  std::u32string codes;
+  for (char32_t c = 0x4E00; c < 0x4E00 + 3000; ++c) codes += c;
+  const std::string text = EncodeUtf8(codes);
+  auto fresh = Font::FromSource(bytes, "c", 24, nullptr);
+  TextGenerationSettings s = Box(1000, 100000);
+  s.font = fresh;
+  s.fontSize = 24;
+  TextGenerator g;
+  ASSERT_TRUE(g.Populate(text, s));
+  EXPECT_EQ(GlyphAtlas::For(fresh).width(), 2048);
+  EXPECT_EQ(GlyphAtlas::For(fresh).generation(), 2u) << "grown once";
 }
 
 TEST(TextGeneratorTest, HostileTextsLayOutWithoutHarm) {

@@ -44,6 +44,42 @@ bool PumpUntilDone(const std::shared_ptr<WebRequest>& req, std::chrono::seconds 
   return true;
 }
 
+// Until the transfer is under way (its first bytes arrived) or over.
+void WaitUnderWay(const std::shared_ptr<WebRequest>& req) {
+  while (req->BytesReceived() == 0 && !req->WaitFinished(std::chrono::milliseconds(10))) {
+  }
+}
+
+// A manual clock that counts how often it is read, so a test knows the transfer thread has
+// looked at the time it was moved to. The count goes up before the time is read: a read
+// counted after the test moved the clock sees the new time.
+class CountingClock : public engine::SteadyClock {
+ public:
+  Duration Now() const override {
+    reads_.fetch_add(1);
+    return clock_.Now();
+  }
+  void SleepFor(Duration d) override { clock_.SleepFor(d); }
+  void Advance(Duration d) { clock_.Advance(d); }
+  uint64_t reads() const { return reads_.load(); }
+
+ private:
+  engine::ManualClock clock_;
+  mutable std::atomic<uint64_t> reads_{0};
+};
+
+// Moves the clock and waits until the transfer thread has been through its limits at the new
+// time and acted on them: each pass reads the clock at most three times (the stall limit,
+// the whole-request limit, the rate floor) and ends what it judged before the next pass
+// reads again, so seven reads take in a whole pass begun after the move.
+void AdvanceAndLetTheLimitsLook(CountingClock& clock, WebRequest& req, engine::SteadyClock::Duration d) {
+  clock.Advance(d);
+  const uint64_t before = clock.reads();
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (clock.reads() < before + 7 && !req.WaitFinished(std::chrono::milliseconds(1)))
+    ASSERT_LT(std::chrono::steady_clock::now(), limit) << "the transfer thread stopped looking at the clock";
+}
+
 std::string Pattern(size_t n) {
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
@@ -338,7 +374,7 @@ TEST_F(WebRequestTest, StalledServerTimesOutAndAbortEndsATransfer) {
   srv.Start();
 
   // The stall limit runs on the request's clock: a manual one here.
-  auto clock = std::make_shared<engine::ManualClock>();
+  auto clock = std::make_shared<CountingClock>();
   auto stalled = WebRequest::Download(srv.Url("/stall"), dir / "stall.bin");
   stalled->SetStallTimeout(10);
   stalled->SetClock(clock);
@@ -346,10 +382,9 @@ TEST_F(WebRequestTest, StalledServerTimesOutAndAbortEndsATransfer) {
   std::atomic<bool> completed{false};
   stalled->OnComplete([&](WebRequest&) { completed = true; });
   stalled->Send();
-  while (stalled->BytesReceived() == 0 && !stalled->WaitFinished(std::chrono::milliseconds(10))) {
-  }
-  clock->Advance(std::chrono::seconds(9));
-  EXPECT_FALSE(stalled->WaitFinished(std::chrono::milliseconds(400))) << "nine silent seconds are within the limit";
+  WaitUnderWay(stalled);
+  AdvanceAndLetTheLimitsLook(*clock, *stalled, std::chrono::seconds(9));
+  EXPECT_FALSE(stalled->WaitFinished(std::chrono::milliseconds(0))) << "nine silent seconds are within the limit";
   clock->Advance(std::chrono::seconds(2));
   ASSERT_TRUE(stalled->WaitFinished(std::chrono::seconds(20)));
   EXPECT_TRUE(stalled->IsDone());
@@ -358,15 +393,22 @@ TEST_F(WebRequestTest, StalledServerTimesOutAndAbortEndsATransfer) {
   EXPECT_NE(stalled->Error().find("no data received for 10 seconds"), std::string::npos) << stalled->Error();
   EXPECT_FALSE(std::filesystem::exists(dir / "stall.bin"));
 
+  // The whole-request limit, on the request's clock too (before the rate floor's window).
+  auto wholeClock = std::make_shared<engine::ManualClock>();
   auto whole = WebRequest::Get(srv.Url("/stall"));
-  whole->SetTimeout(0.5);
+  whole->SetTimeout(5);
+  whole->SetClock(wholeClock);
   whole->Send();
+  WaitUnderWay(whole);
+  wholeClock->Advance(std::chrono::seconds(6));
   ASSERT_TRUE(PumpUntilDone(whole));
   EXPECT_EQ(whole->GetResult(), WebRequest::Result::ConnectionError);
+  EXPECT_TRUE(whole->TimedOut());
+  EXPECT_EQ(whole->Error(), "timed out: the request took longer than 5 seconds");
 
   auto aborted = WebRequest::Get(srv.Url("/stall"));
   aborted->Send();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  WaitUnderWay(aborted);
   aborted->Abort();
   ASSERT_TRUE(PumpUntilDone(aborted));
   EXPECT_EQ(aborted->GetResult(), WebRequest::Result::Aborted);
@@ -415,7 +457,8 @@ TEST_F(WebRequestTest, ATrickleEndsAtTheRateFloor) {
              !req->WaitFinished(std::chrono::milliseconds(1)))
         ASSERT_LT(std::chrono::steady_clock::now(), limit);
       if (c.failsAt == 0 || second + 1 < c.failsAt) {
-        EXPECT_FALSE(req->IsError()) << "second " << second << ": " << req->Error();
+        // (Its results are read only once it says it finished.)
+        EXPECT_FALSE(req->WaitFinished(std::chrono::milliseconds(0)) && req->IsError()) << "second " << second;
       } else {
         // The floor is judged once the window is over: the transfer thread looks a few
         // times a second.

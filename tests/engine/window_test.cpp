@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,23 +29,23 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "engine/ui/text.h"
 
 using namespace engine;
 
 namespace {
 
-// SDL's window under X loads X11, D-Bus and the GL driver, which keep allocations for the life
-// of the process and are unloaded before the leak check could name them: what a window test
-// allocates is not counted as leaked. The headless tests still check the engine's own memory.
-#if defined(__SANITIZE_ADDRESS__)
-using LibrariesOfTheWindow = __lsan::ScopedDisabler;
-#else
-struct LibrariesOfTheWindow {};
-#endif
+// SDL's window under X loads the GL driver, which SDL unloads again when the window closes:
+// memory the driver's globals still point to would then count as leaked, in frames of a
+// module no longer there to be named. Every library loaded so far is kept loaded for the life
+// of the process (it loads nothing new), so the leak check sees what the driver holds and
+// names what it cannot see as held (tests/lsan.supp names those libraries); our own window
+// code is checked like the rest.
+int KeepOne(dl_phdr_info* info, size_t, void*) {
+  if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+  return 0;
+}
+void KeepTheLoadedLibraries() { dl_iterate_phdr(&KeepOne, nullptr); }
 
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
 
@@ -98,7 +100,6 @@ void PushMouse(Uint32 type, int x, int y) {
 }
 
 TEST(WindowTest, OpensDrawsTakesAClickAndQuitsWhenClosed) {
-  [[maybe_unused]] LibrariesOfTheWindow notLeaks;
   VirtualDisplay display;
   if (!display.ok()) GTEST_SKIP() << "no Xvfb at " << kXvfb;
   setenv("DISPLAY", display.name().c_str(), 1);
@@ -121,6 +122,7 @@ TEST(WindowTest, OpensDrawsTakesAClickAndQuitsWhenClosed) {
   engine.scene().Create("probe")->AddComponent<QuitProbe>()->quits = &quits;
 
   auto window = Window::Open(engine, "cove test");
+  KeepTheLoadedLibraries();
   ASSERT_EQ(window->width(), 320);
   ASSERT_EQ(window->height(), 240);
   engine.StepFrames(2, 1.0f / 60);
@@ -161,10 +163,64 @@ TEST(WindowTest, OpensDrawsTakesAClickAndQuitsWhenClosed) {
   unsetenv("DISPLAY");
 }
 
+// A text in its colour over a picture: the window's renderer is given the glyph atlas (kept
+// one byte a texel) widened to RGBA, and must show what the software path draws headless.
+std::vector<uint8_t> TextFrame(bool window, int& w, int& h) {
+  EngineOptions o;
+  o.platform.screenWidth = 160;
+  o.platform.screenHeight = 64;
+  Engine engine(o);
+  SceneObject* root = engine.scene().Create("Canvas", std::make_unique<RectTransform>());
+  root->AddComponent<Canvas>();
+  SceneObject* back = engine.scene().Create("Back", std::make_unique<RectTransform>());
+  back->transform()->SetParent(root->transform(), false);
+  static_cast<RectTransform*>(back->transform())->SetSizeDelta({160, 64});
+  back->AddComponent<Image>()->SetColor({0.1f, 0.3f, 0.6f, 1});
+  SceneObject* label = engine.scene().Create("Label", std::make_unique<RectTransform>());
+  label->transform()->SetParent(root->transform(), false);
+  static_cast<RectTransform*>(label->transform())->SetSizeDelta({160, 64});
+  auto* text = label->AddComponent<Text>();
+  text->SetFontSize(24);
+  text->SetColor({1.0f, 0.8f, 0.2f, 0.75f});
+  text->SetText("Hello 你好");
+  std::unique_ptr<Window> shown;
+  if (window) {
+    shown = Window::Open(engine, "cove text");
+    KeepTheLoadedLibraries();
+  }
+  engine.StepFrames(2, 1.0f / 60);
+  return ReadScreenRgb(w, h);
+}
+
+TEST(WindowTest, TextLooksAsItDoesHeadless) {
+  VirtualDisplay display;
+  if (!display.ok()) GTEST_SKIP() << "no Xvfb at " << kXvfb;
+  int hw = 0, hh = 0, ww = 0, wh = 0;
+  const std::vector<uint8_t> headless = TextFrame(false, hw, hh);
+  setenv("DISPLAY", display.name().c_str(), 1);
+  const std::vector<uint8_t> shown = TextFrame(true, ww, wh);
+  unsetenv("DISPLAY");
+  ASSERT_EQ(ww, hw);
+  ASSERT_EQ(wh, hh);
+  ASSERT_EQ(shown.size(), headless.size());
+  const uint8_t background[3] = {26, 77, 153};
+  size_t inked = 0, differ = 0;
+  for (size_t i = 0; i < headless.size(); i += 3) {
+    bool ink = false, off = false;
+    for (size_t c = 0; c < 3; ++c) {
+      ink = ink || std::abs(headless[i + c] - background[c]) > 8;
+      off = off || std::abs(headless[i + c] - shown[i + c]) > 2;  // a renderer's own rounding
+    }
+    inked += ink;
+    differ += off;
+  }
+  EXPECT_GT(inked, 200u) << "the text is drawn";
+  EXPECT_EQ(differ, 0u) << "pixels that differ between the window and the headless frame";
+}
+
 // A phone screen taller than the display (640x480 here) opens scaled down to fit, in its
 // proportions, and the screen follows the window.
 TEST(WindowTest, AScreenLargerThanTheDisplayOpensScaledDownToFit) {
-  [[maybe_unused]] LibrariesOfTheWindow notLeaks;
   VirtualDisplay display;
   if (!display.ok()) GTEST_SKIP() << "no Xvfb at " << kXvfb;
   setenv("DISPLAY", display.name().c_str(), 1);
@@ -173,6 +229,7 @@ TEST(WindowTest, AScreenLargerThanTheDisplayOpensScaledDownToFit) {
   o.platform.screenHeight = 2160;
   Engine engine(o);
   auto window = Window::Open(engine, "cove fit");
+  KeepTheLoadedLibraries();
   EXPECT_LE(window->height(), 480);
   EXPECT_GT(window->height(), 300) << "scaled to the display, not further";
   EXPECT_NEAR(static_cast<double>(window->width()) / window->height(), 0.5, 0.01);
@@ -184,7 +241,6 @@ TEST(WindowTest, AScreenLargerThanTheDisplayOpensScaledDownToFit) {
 
 // Keys pressed in the window reach the input layer by their names; letters come as text.
 TEST(WindowTest, KeysAndTextReachTheInputLayer) {
-  [[maybe_unused]] LibrariesOfTheWindow notLeaks;
   VirtualDisplay display;
   if (!display.ok()) GTEST_SKIP() << "no Xvfb at " << kXvfb;
   setenv("DISPLAY", display.name().c_str(), 1);
@@ -193,6 +249,7 @@ TEST(WindowTest, KeysAndTextReachTheInputLayer) {
   o.platform.screenHeight = 64;
   Engine engine(o);
   auto window = Window::Open(engine, "cove keys");
+  KeepTheLoadedLibraries();
   const struct {
     SDL_Keycode sdl;
     KeyCode key;

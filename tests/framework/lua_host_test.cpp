@@ -16,6 +16,7 @@
 #include "framework/network_manager.h"
 #include "framework/util.h"
 #include "pack/pack_scripts.h"
+#include "support/lua_text.h"
 #include "support/test_dirs.h"
 
 using namespace Tessel;
@@ -172,7 +173,7 @@ TEST_F(LuaHost, DrivesScriptsEachFrameAndHearsFocusAndQuit) {
   engine.SendFocus(false);
   engine.SendFocus(true);
   engine.StepFrames(4, 0.25f);
-  EXPECT_EQ(Eval("ScriptSeconds()"), "1.0");
+  EXPECT_EQ(Eval("ScriptSeconds()"), testing_support::AsPrinted("1.0"));
   EXPECT_TRUE(log.Has(engine::LogLevel::Info, "后台"));
   EXPECT_TRUE(log.Has(engine::LogLevel::Info, "前台"));
   engine.SendQuit();
@@ -187,7 +188,7 @@ TEST_F(LuaHost, ScriptsSeeTheFrameworkClasses) {
   EXPECT_EQ(Eval("(function() local b = ByteBuffer.New(); b:WriteShort(1); b:WriteInt(1); b:WriteFloat(1.0)\n"
                  "local s = b:ToBytes(); local r = ByteBuffer.New(s)\n"
                  "return #s .. ':' .. r:ReadShort() .. r:ReadInt() .. r:ReadFloat() end)()"),
-            "10:111.0");
+            testing_support::AsPrinted("10:111.0"));
   EXPECT_EQ(Eval("(function() AppConst.UserId = '42'; return Util.GetKey('FirstStart') end)()"),
             "cove_game_42_FirstStart");
   EXPECT_EQ(AppConst::UserId, "42");
@@ -211,7 +212,8 @@ TEST_F(LuaHost, ScriptsSeeTheFrameworkClasses) {
             std::string::npos);
 
   // Memory clean-up runs a full Lua collection while the host is registered.
-  ASSERT_TRUE(host.state()->DoString("gone = 0; setmetatable({}, {__gc = function() gone = gone + 1 end})"));
+  ASSERT_TRUE(host.state()->DoString(testing_support::kGcSentinelLua));
+  ASSERT_TRUE(host.state()->DoString("gone = 0; GcSentinel(function() gone = gone + 1 end)"));
   Util::ClearMemory();
   EXPECT_EQ(Eval("gone"), "1");
 }
@@ -252,14 +254,14 @@ TEST_F(LuaHost, ScriptsReachEveryConstantUtilityAndEncoding) {
       // Every encoding written by a script reads back in a script, and the raw bytes are
       // the documented ones (little-endian integers, big-endian floats, counted strings).
       {"(function() local w = ByteBuffer.New(nil)\n"
-       "  w:WriteByte(200); w:WriteShort(65535); w:WriteInt(-2); w:WriteLong(-(1 << 40)); w:WriteFloat(1.0)\n"
+       "  w:WriteByte(200); w:WriteShort(65535); w:WriteInt(-2); w:WriteLong(-2^40); w:WriteFloat(1.0)\n"
        "  w:WriteDouble(-0.5); w:WriteString('ab'); w:WriteBytes('\\0x'); w:WriteBuffer('yz'); w:Flush()\n"
        "  local s = w:ToBytes(); w:Close()\n"
        "  local r = ByteBuffer.New(s)\n"
        "  local out = {#s, r:ReadByte(), r:ReadShort(), r:ReadInt(), r:ReadLong(), r:ReadFloat(), r:ReadDouble(),\n"
        "               r:ReadString(), #r:ReadBytes(), r:ReadBuffer()}\n"
        "  return table.concat(out, ' ') end)()",
-       "43 200 65535 -2 -1099511627776 1.0 -0.5 ab 2 yz"},
+       testing_support::AsPrinted("43 200 65535 -2 -1099511627776 1.0 -0.5 ab 2 yz")},
       {"(function() local w = ByteBuffer.New(); w:WriteDouble(1.0); w:WriteFloat(-2.0)\n"
        "  return (w:ToBytes():gsub('.', function(c) return string.format('%02x', c:byte()) end)) end)()",
        "3ff0000000000000c0000000"},
@@ -293,6 +295,113 @@ TEST_F(LuaHost, PathsWithZeroBytesAndIntegersOutOfRangeAreLuaErrors) {
     std::string err = Eval("select(2, pcall(function() return " + call + " end))");
     EXPECT_NE(err.find(want), std::string::npos) << call << " -> " << err;
   }
+}
+
+// A long the runtime's numbers hold exactly reads back as a number; one past them (LuaJIT's
+// doubles end at 2^53) as its decimal digits, which WriteLong takes back: an id read from a
+// message goes out again unchanged on both runtimes. A number LuaJIT cannot hold exactly is
+// refused, never rounded.
+TEST_F(LuaHost, LongsPastTheExactNumbersTravelAsDigits) {
+  Host();
+  const std::string roundTrip =
+      "(function(v) local w = ByteBuffer.New(); w:WriteLong(v); local r = ByteBuffer.New(w:ToBytes())\n"
+      "  local got = r:ReadLong(); local again = ByteBuffer.New(); again:WriteLong(got)\n"
+      "  local shown = type(got) == 'number' and string.format('%d', got) or got  -- all digits on LuaJIT too\n"
+      "  return type(got) .. ' ' .. shown .. ' ' .. tostring(again:ToBytes() == w:ToBytes()) end)";
+  struct Case {
+    const char* value;
+    const char* lua54;
+    const char* luajit;
+  } cases[] = {
+      {"2^53 - 1", "number 9007199254740991 true", "number 9007199254740991 true"},
+      {"-2^53 + 1", "number -9007199254740991 true", "number -9007199254740991 true"},
+      {"'9007199254740993'", "number 9007199254740993 true", "string 9007199254740993 true"},
+      {"'-9223372036854775808'", "number -9223372036854775808 true", "string -9223372036854775808 true"},
+      {"2^53", "number 9007199254740992 true", "(9.007199254741e+15 is past +-2^53"},
+      {"1.5", "(integer expected, got number)", "(integer expected, got number)"},
+      {"'12x'", "(integer expected, got string)", "(integer expected, got string)"},
+  };
+  for (const Case& c : cases) {
+    const std::string got = Eval("select(2, pcall(" + roundTrip + ", " + c.value + "))");
+    const std::string want = lua::kLuaJit ? c.luajit : c.lua54;
+    if (want[0] == '(') {
+      EXPECT_NE(got.find("bad argument #1 to 'ByteBuffer:WriteLong' " + want), std::string::npos) << c.value << got;
+    } else {
+      EXPECT_EQ(got, want) << c.value;
+    }
+  }
+}
+
+// Script bundles an update changed while the game runs: what changed and had run runs again
+// in the same state, keeping what the modules hold; nothing runs unless all of it compiles.
+TEST_F(LuaHost, ChangedScriptModulesRunAgainInTheRunningState) {
+  testing_support::TempDir src;
+  auto write = [&](const std::string& rel, const std::string& code) {
+    testing_support::WriteFile(src.path() / rel, code);
+  };
+  auto game = [](const std::string& hello, const std::string& extra = "") {
+    return "Game = Game or {count = 0}\nGame.count = Game.count + 1\n" + extra + "function Game.Hello() return '" +
+           hello +
+           "' end\n"
+           "function Game.OnReload(modules) reloaded = table.concat(modules, ',') end\nreturn Game\n";
+  };
+  auto pack = [&] {
+    pack::PackScriptsReport report;
+    std::string error;
+    ASSERT_TRUE(pack::PackScripts(src.path(), data.path(), AppConst::password, report, error)) << error;
+  };
+  write("Main.lua", "function Main() end\n");
+  write("Logic/Game.lua", game("old"));
+  write("Logic/Store.lua", "return {v = 1}\n");
+  write("Logic/Unused.lua", "unusedRan = true\n");
+  pack();
+  LuaManager& host = Host();
+  ASSERT_TRUE(host.InitStart());
+  ASSERT_TRUE(host.DoFile("Logic/Game"));
+  ASSERT_EQ(Eval("require('Logic/Store').v"), "1");
+
+  write("Logic/Game.lua", game("new"));
+  write("Logic/Store.lua", "return {v = 2}\n");
+  write("Logic/Unused.lua", "unusedRan = 'again'\n");
+  pack();
+  ScriptReload found = host.ReloadScripts({"lua_logic"}, false);
+  EXPECT_TRUE(found.error.empty()) << found.error;
+  EXPECT_EQ(found.modules, (std::vector<std::string>{"Logic/Game", "Logic/Store", "Logic/Unused"}));
+  EXPECT_TRUE(found.rerun.empty());
+  EXPECT_EQ(Eval("Game.Hello()"), "old") << "only looked at";
+
+  ScriptReload ran = host.ReloadScripts({"lua_logic"}, true);
+  EXPECT_TRUE(ran.error.empty()) << ran.error;
+  EXPECT_EQ(ran.rerun, (std::vector<std::string>{"Logic/Game", "Logic/Store"})) << "what had run";
+  EXPECT_EQ(Eval("Game.Hello()"), "new");
+  EXPECT_EQ(Eval("Game.count"), "2") << "the module's state stays";
+  EXPECT_EQ(Eval("require('Logic/Store').v"), "2") << "require gives what the module returned this time";
+  EXPECT_EQ(Eval("unusedRan"), "nil");
+  EXPECT_EQ(Eval("reloaded"), "Logic/Game,Logic/Store,Logic/Unused");
+  EXPECT_FALSE(host.ReloadScripts({"lua_logic"}, true).modules.size()) << "nothing changed since";
+
+  // A script that does not compile: nothing runs, and the next reload still sees the change.
+  write("Logic/Game.lua", game("broken", "function Game.Oops( end\n"));
+  write("Logic/Store.lua", "return {v = 3}\n");
+  pack();
+  ScriptReload bad = host.ReloadScripts({"lua_logic"}, true);
+  EXPECT_NE(bad.error.find("Logic/Game.lua:3:"), std::string::npos) << bad.error;
+  EXPECT_TRUE(bad.rerun.empty());
+  EXPECT_EQ(Eval("Game.Hello()"), "new");
+  EXPECT_EQ(Eval("require('Logic/Store').v"), "2");
+  // One that raises while running again: the reload stops there, with the message.
+  write("Logic/Game.lua", game("raised", "error('not now')\n"));
+  pack();
+  ScriptReload raised = host.ReloadScripts({"lua_logic"}, true);
+  EXPECT_NE(raised.error.find("not now"), std::string::npos) << raised.error;
+  EXPECT_EQ(raised.rerun, std::vector<std::string>{}) << "Game came first and raised";
+
+  // Main.lua is the start itself: found, not run.
+  write("Main.lua", "function Main() mainAgain = true end\n");
+  pack();
+  ScriptReload main = host.ReloadScripts({"lua"}, true);
+  EXPECT_TRUE(main.mainChanged);
+  EXPECT_EQ(Eval("mainAgain"), "nil");
 }
 
 }  // namespace

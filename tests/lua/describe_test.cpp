@@ -163,6 +163,12 @@ struct Kit : engine::Object {
 struct Plain {
   int inherited = 4;
 };
+// The variable tail of a call, nils and all.
+std::string Tail(int first, lua::Rest rest) {
+  std::string out = std::to_string(first);
+  for (const lua::Value& v : rest.values) out += "," + (v.isNil() ? std::string("nil") : v.AsString());
+  return out;
+}
 struct Wrapped : Plain {};
 
 TEST_F(OneDescription, SharedAssetsCallbacksOverloadsAndInheritedMembersBindDirectly) {
@@ -174,6 +180,7 @@ TEST_F(OneDescription, SharedAssetsCallbacksOverloadsAndInheritedMembersBindDire
       .Method<engine::Pick<int(int)>(&Kit::Count)>("Count");
   // A member named through a class whose base is not bound.
   lua::Class<Wrapped>(state, "Wrapped").Constructor<>().Field<&Wrapped::inherited>("inherited");
+  lua::StaticClass(state, "Calls").Static<&Tail>("Tail");
   Kit kit;
   auto tex = std::make_shared<engine::Texture2D>(2, 2);
   lua::Push(state.L(), &kit);
@@ -188,6 +195,7 @@ TEST_F(OneDescription, SharedAssetsCallbacksOverloadsAndInheritedMembersBindDire
     DONE = seen
     assert(kit:Count(2) == 2 and kit:Count() == 2)
     local w = Wrapped.New(); assert(w.inherited == 4); w.inherited = 5; assert(w.inherited == 5)
+    assert(Calls.Tail(1, "a", nil, 3) == "1,a,nil,3" and Calls.Tail(2) == "2")
   )"));
   EXPECT_EQ(kit.texture, tex) << "the asset is shared again from itself";
   ASSERT_TRUE(kit.done);

@@ -26,8 +26,8 @@ class Protocols : public TdrFixture {
 TEST_F(Protocols, EveryKindOfFieldGoesThereAndBack) {
   Run(R"(
     sent = {
-      i32 = -7, s32 = -2147483648, u32 = 4294967295, f32 = 9, i64 = math.mininteger, s64 = -5,
-      u64 = "18446744073709551615", f64 = "9007199254740993", sf64 = math.maxinteger,
+      i32 = -7, s32 = -2147483648, u32 = 4294967295, f32 = 9, i64 = "-9223372036854775808", s64 = -5,
+      u64 = "18446744073709551615", f64 = "9007199254740993", sf64 = "9223372036854775807",
       d = 0.25, f = 1.5, b = true, s = "名字", raw = "\0\255\1", colour = "GREEN",
       at = {x = 3, y = -4}, numbers = {1, 2, 3}, words = {"a", "b"},
       path = {{x = 1}, {y = 2}}, colours = {"RED", 2}, scores = {ann = 10, bob = 20},
@@ -44,10 +44,13 @@ TEST_F(Protocols, EveryKindOfFieldGoesThereAndBack) {
            {"got.i32", "-7"},
            {"got.s32", "-2147483648"},
            {"got.u32", "4294967295"},
-           {"got.i64 == math.mininteger", "true"},
-           {"got.u64", "18446744073709551615"},  // above the largest Lua integer: its digits
-           {"math.type(got.f64) .. ' ' .. got.f64", "integer 9007199254740993"},  // exact, past a double's 2^53
-           {"got.sf64 == math.maxinteger", "true"},
+           // 64-bit integers exact: past what the runtime's numbers hold (a Lua integer; on
+           // LuaJIT, a double's 2^53) as their digits.
+           {"tostring(got.i64)", "-9223372036854775808"},
+           {"got.u64", "18446744073709551615"},
+           {"type(got.f64) .. ' ' .. got.f64", lua::kLuaJit ? "string 9007199254740993" : "number 9007199254740993"},
+           {"tostring(got.sf64)", "9223372036854775807"},
+           {"type(got.s64) .. ' ' .. got.s64", "number -5"},
            {"got.d + got.f", "1.75"},
            {"got.b", "true"},
            {"got.s", "名字"},
@@ -102,7 +105,7 @@ TEST_F(Protocols, WrongTablesAndHostileBytesAreErrorsThatNameThem) {
       local s = ""
       repeat
         local b = n % 128
-        n = n // 128
+        n = math.floor(n / 128)
         s = s .. string.char(n > 0 and b + 128 or b)
       until n == 0
       return s

@@ -13,11 +13,13 @@
 #include "engine/content/resources.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/io/archive.h"
 #include "engine/io/md5.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "pack/pack_content.h"
 #include "shell/shell.h"
+#include "support/media.h"
 #include "support/test_dirs.h"
 #include "update/update_manifest.h"
 
@@ -29,6 +31,8 @@ using testing_support::WriteFile;
 namespace {
 
 const fs::path kDemo = fs::path(COVE_SOURCE_DIR) / "content/demo";
+// Written by Python's zipfile with ZIP_LZMA.
+const fs::path kLzmaBundle = fs::path(COVE_SOURCE_DIR) / "tests/engine/zips/lzma.assetbundle";
 
 bool Pack(const fs::path& src, const fs::path& out, std::string& error, pack::PackContentReport* r = nullptr) {
   shell::RegisterComponentTypes();
@@ -123,6 +127,29 @@ TEST(PackContent, BrokenTreesFailNamingTheFileAndLeaveTheOldOutput) {
        "unknown component type 'Nope'"},
       {R"({"assets":[{"name":"x","type":"text","file":"missing.txt"}]})", {}, "cannot read asset file"},
       {"{not json", {}, "not a JSON object"},
+      {R"({"assets":[{"name":"x","type":"sprite","file":"bomb.png"}]})",
+       {{"bomb.png", testing_support::PictureClaiming("png", 23000, 23000)}},
+       "asset 'x' (" /* the file */},
+      {R"({"assets":[{"name":"x","type":"texture","file":"bomb.jpg"}]})",
+       {{"bomb.jpg", testing_support::PictureClaiming("jpeg", 23000, 23000)}},
+       "23000 x 23000 pixels, more than 8192 a side"},
+      {R"({"assets":[{"name":"P","type":"template","file":"P.json"}]})",
+       {{"P.json", R"({"children":[)" +
+                       [] {
+                         std::string s = "{}";
+                         for (int i = 0; i < 100000; ++i) s += ",{}";
+                         return s;
+                       }() +
+                       "]}"}},
+       "the template holds more than 10000 objects"},
+      {R"({"archive":"fx.assetbundle"})", {{"fx.assetbundle", ReadFile(kLzmaBundle)}}, "packed with LZMA"},
+      {R"({"archive":"fx.assetbundle","assets":[]})", {{"fx.assetbundle", "x"}}, "in place of 'assets'"},
+      {R"({"archive":"../../pack.json"})", {}, "archive '../../pack.json' leaves the bundle folder"},
+      {R"({"archive":"fx.assetbundle"})",
+       {{"fx.assetbundle",
+         testing_support::Bundle(R"({"assets":[{"name":"star","type":"sprite","path":"star.png"}]})",
+                                 {{"star.png", testing_support::PictureClaiming("png", 9000, 9000)}})}},
+       "asset 'star' (star.png): the picture is 9000 x 9000 pixels"},
   };
   for (const Case& c : cases) {
     TempDir src;
@@ -147,11 +174,47 @@ TEST(PackContent, BrokenTreesFailNamingTheFileAndLeaveTheOldOutput) {
     EXPECT_FALSE(Pack(src.path(), out.path(), error));
     EXPECT_NE(error.find("pipe: not a regular file"), std::string::npos) << error;
   }
+  {
+    // A loose picture is read as far as its header: a bomb is refused, other files pass.
+    TempDir src;
+    WriteFile(src.path() / "pack.json", R"({"version": 3, "gameVersion": "7"})");
+    WriteFile(src.path() / "vrn_res/notes.txt", "not a picture, and not named as one");
+    WriteFile(src.path() / "vrn_res/bg/loading.PNG", testing_support::PictureClaiming("png", 4, 30000));
+    std::string error;
+    EXPECT_FALSE(Pack(src.path(), out.path(), error));
+    EXPECT_NE(error.find("vrn_res/bg/loading.PNG: the picture is 4 x 30000 pixels, more than 8192 a side"),
+              std::string::npos)
+        << error;
+  }
   EXPECT_FALSE(fs::exists(out.path() / "package")) << "no tree from a failed pack";
   EXPECT_FALSE(fs::exists(out.path() / ".pack-tmp")) << "and nothing half-built left behind";
   std::string error;
   EXPECT_FALSE(Pack(kDemo, kDemo / "out", error));
   EXPECT_NE(error.find("outside the content tree"), std::string::npos);
+}
+
+// A bundle another zip tool wrote (bzip2 entries, which pack 3 s of silence 5000 to 1) is
+// taken as it is, and the shell reads it from the package.
+TEST(PackContent, ABundleWrittenElsewhereIsTakenAsItIs) {
+  engine::ArchiveWriter w;
+  w.Add("index.json", R"({"assets":[{"name":"silence","type":"text","path":"silence.raw"}]})",
+        engine::ArchiveWriter::Method::Bzip2);
+  w.Add("silence.raw", std::string(576044, '\0'), engine::ArchiveWriter::Method::Bzip2);
+  std::string zip, error;
+  ASSERT_TRUE(w.Finish(zip, &error)) << error;
+  TempDir src, out;
+  WriteFile(src.path() / "pack.json", R"({"version": 3, "gameVersion": "7"})");
+  WriteFile(src.path() / "bundles/fx/bundle.json", R"({"name":"fx_quiet","archive":"built/quiet.zip"})");
+  WriteFile(src.path() / "bundles/fx/built/quiet.zip", zip);
+  ASSERT_TRUE(Pack(src.path(), out.path(), error)) << error;
+  const fs::path packed = out.path() / "package/fx_quiet.assetbundle";
+  EXPECT_EQ(ReadFile(packed), zip);
+  auto bundle = engine::AssetBundle::LoadFromFile(packed.string(), &error);
+  ASSERT_TRUE(bundle) << error;
+  auto text = bundle->LoadAsset<engine::TextAsset>("silence", &error);
+  ASSERT_TRUE(text) << error;
+  EXPECT_EQ(text->text().size(), 576044u);
+  bundle->Unload(true);
 }
 
 // Where OUT may be, however it is written: relative folders that do not exist yet included.

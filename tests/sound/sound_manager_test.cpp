@@ -4,10 +4,12 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <iterator>
 
 #include "assets/bundle_fixture.h"
+#include "support/media.h"
 #include "engine/audio/audio_clip.h"
-#include "engine/audio/audio_decoder.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
@@ -47,12 +49,15 @@ class Sound : public assets_test::BundleFixture {
     BundleFixture::SetUp();
     engine::AudioOptions o;
     o.device = engine::AudioOptions::Device::Null;
+    o.recordPath = scratch / "out.wav";
     audio = std::make_unique<engine::AudioSystem>(o);
     const std::string clip = Wav(scratch, 0.2);
     Put("audio_se.assetbundle",
         {{"click", "audio", "click.wav", clip},
          {"open", "audio", "open.wav", clip},
          {"long", "audio", "long.wav", Wav(scratch, 30)},
+         {"voice", "audio", "voice.wav", testing_support::SineWav(6, 44100, 2, 440, 0.5)},
+         {"ping", "audio", "ping.wav", testing_support::SineWav(0.5, 44100)},
          {"mix", "mixer", "mix.json", R"({"groups":["Master","Master/BGM","Master/Effect"],
                                    "parameters":{"BGM":{"value":0,"group":"Master/BGM"},
                                                  "Effect":{"value":0,"group":"Master/Effect"}}})"},
@@ -78,6 +83,12 @@ class Sound : public assets_test::BundleFixture {
   void Lua(const std::string& code) { ASSERT_TRUE(state.DoString(code)) << code; }
   std::string Clip(const engine::Ref<engine::AudioSource>& s) { return s && s->clip() ? s->clip()->GetName() : "-"; }
   engine::Prefs& prefs() { return engine_.prefs(); }
+  // Runs `seconds` of frames, then closes the recording and reads it back.
+  std::vector<float> Record(double seconds) {
+    engine_.StepFrames(static_cast<int>(std::lround(seconds * 60)), 1.0f / 60);
+    audio->FinishRecording();
+    return testing_support::ReadWavLeft(scratch / "out.wav");
+  }
 
   testing_support::TempDir scratch;
   std::unique_ptr<engine::AudioSystem> audio;
@@ -147,18 +158,44 @@ TEST_F(Sound, RotatingChannelsTakeTurnsAndTheFourthCutsTheOldest) {
   EXPECT_FLOAT_EQ(sm->one_channel->pitch(), 1.0f);
 }
 
-TEST_F(Sound, ARotatingChannelWaitsWhileItsClipIsStillLoading) {
-  Lua("sm:PlayIndepend('long')");
-  ASSERT_TRUE(sm->sounds.contains("long"));
-  auto clip = sm->sounds["long"];
-  if (clip->loadState() == engine::AudioDataLoadState::Loading) {
-    EXPECT_EQ(sm->channel_index, 0) << "no channel is taken before the data is there";
-  }
-  engine::AudioDecoder::Get().Drain();
-  engine_.Step(0.02f);
-  EXPECT_EQ(sm->channel_index, 1);
-  EXPECT_EQ(Clip(sm->independ_list[1]), "long");
+// A clip's callback sees its length, sample count and its file's own rate, a long one (which
+// streams) too; played at once, a long clip sounds from the frame it was asked for.
+TEST_F(Sound, AClipsCallbackSeesItsLengthAndALongOnePlaysAtOnce) {
+  Lua(R"(
+    local got = {}
+    for _, n in ipairs({'voice', 'ping'}) do
+      sm:LoadAudioClip(n, 'audio_se', function(c)
+        got[n] = string.format('%g s, %d samples, %d Hz, %d ch', c.length, c.samples, c.frequency, c.channels)
+      end)
+    end
+    assert(got.voice == '6 s, 264600 samples, 44100 Hz, 2 ch', got.voice)
+    assert(got.ping == '0.5 s, 22050 samples, 44100 Hz, 1 ch', got.ping)
+    sm:PlayIndepend('voice'))");
+  EXPECT_EQ(sm->channel_index, 1) << "nothing to wait for: the rotating channel takes it at once";
   EXPECT_TRUE(sm->independ_list[1]->isPlaying());
+  auto out = Record(0.5);
+  EXPECT_NEAR(testing_support::Peak(out, 0, 2400), 0.3f, 0.01f) << "at the effect volume 0.6, from the first frame";
+}
+
+// Every effect sounds at the stored effect volume at the same settings: the positional
+// one-shots at defaultPos, ten units from the listener on the UI camera at the origin, as
+// loud as a skill sound on a rotating channel.
+TEST_F(Sound, OneShotsSoundAsLoudAsEveryOtherEffect) {
+  engine_.scene().Create("GUICamera")->AddComponent<engine::AudioListener>();
+  const char* calls[] = {
+      "sm:PlaySkillsound('a')",        "sm:Play('open')",
+      "sm:PlaySpeak('open')",          "sm:PlayOneShot('b', 'audio_skill')",
+      "sm:PlayBattleSound('open', 1)", "sm:PlayBattleSound('open', 2)",
+      "sm:PlayIndepend('click')",      "sm:PlayOneChannel('click', '')",
+  };
+  for (const char* call : calls) {
+    Lua(call);
+    engine_.StepFrames(30, 1.0f / 60);  // half a second each; the clips last 0.2 s
+  }
+  auto out = Record(0);
+  const size_t half = 24000;
+  for (size_t i = 0; i < std::size(calls); ++i)
+    EXPECT_NEAR(testing_support::Peak(out, i * half, i * half + half / 2), 0.25f * 0.6f, 0.002f) << calls[i];
 }
 
 TEST_F(Sound, SingleChannelAndClipLookupByName) {

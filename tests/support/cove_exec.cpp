@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -14,10 +13,10 @@
 namespace testing_support {
 
 ExecResult RunCove(const TempDir& dir, const std::string& args) {
-  const std::string d = dir.str();
-  std::string cmd = std::string(COVE_EXE) + " " + args + " > " + d + "/out.txt 2> " + d + "/err.txt";
-  int rc = std::system(cmd.c_str());
-  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ReadFile(dir.path() / "out.txt"), ReadFile(dir.path() / "err.txt")};
+  CoveProcess cove(dir, args);
+  // Within the suite's limit for one test, so a hung run fails with its output.
+  const int status = cove.Wait(kRunLimitSeconds);
+  return {status, cove.Out(), cove.Err()};
 }
 
 ExecResult RunCoveExec(const TempDir& dir, const std::string& script, const std::string& options,
@@ -49,20 +48,34 @@ CoveProcess::~CoveProcess() {
 
 int CoveProcess::Wait(double seconds) {
   auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * kSlowBuild);
-  while (status_ < 0 && std::chrono::steady_clock::now() < end) {
+  for (;;) {  // asked at least once, so Wait(0) tells whether it has ended
     int st = 0;
-    if (waitpid(pid_, &st, WNOHANG) == pid_)
-      status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -2;
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (status_ < 0 && waitpid(pid_, &st, WNOHANG) == pid_) status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -2;
+    if (status_ >= 0 || std::chrono::steady_clock::now() >= end) return status_;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return status_;
 }
 
 bool CoveProcess::WaitForOutput(const std::string& text, double seconds) {
   auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * kSlowBuild);
   while (std::chrono::steady_clock::now() < end) {
     if (All().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+size_t CoveProcess::Count(const std::string& text) const {
+  const std::string all = All();
+  size_t n = 0;
+  for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size())) ++n;
+  return n;
+}
+
+bool CoveProcess::WaitForCount(const std::string& text, size_t count, double seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * kSlowBuild);
+  while (std::chrono::steady_clock::now() < end) {
+    if (Count(text) >= count) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;

@@ -17,7 +17,12 @@ struct ExecResult {
   std::string out, err;
 };
 
-// Runs the built `cove` with `args` (words for the shell), stdout and stderr captured in the folder.
+// The longest RunCove waits (times kSlowBuild), below the suite's limit for a test (120 s).
+inline constexpr double kRunLimitSeconds = 100;
+
+// Runs the built `cove` with `args` (words for the shell) to its end, stdout and stderr
+// captured in the folder ("out.txt", "err.txt"), standard input /dev/null. Status -1 when it
+// did not end within kRunLimitSeconds (it is killed), -2 when a signal ended it.
 ExecResult RunCove(const TempDir& dir, const std::string& args);
 
 // `options` go before the script (e.g. "--platform android --sdk /x/sdk.json"), `args` after it.
@@ -25,7 +30,8 @@ ExecResult RunCoveExec(const TempDir& dir, const std::string& script, const std:
                        const std::string& args = "");
 
 // A cove process with its output in files of the folder ("<prefix>out.txt", "<prefix>err.txt");
-// stdin is /dev/null (no terminal). Killed when still running at destruction.
+// stdin is /dev/null (no terminal). Killed when still running at destruction. The one way the
+// tests start the program: RunCove and RunCoveExec are made of it.
 class CoveProcess {
  public:
   // `runner` goes before the program (e.g. a command that drops privileges).
@@ -39,6 +45,9 @@ class CoveProcess {
   // killed by a signal).
   int Wait(double seconds = 60);
   bool WaitForOutput(const std::string& text, double seconds = 30);
+  // Until the output holds `text` at least `count` times.
+  bool WaitForCount(const std::string& text, size_t count, double seconds = 30);
+  size_t Count(const std::string& text) const;
   void Signal(int sig);
   std::string All() const { return Read(out_) + Read(err_); }
   std::string Out() const { return Read(out_); }

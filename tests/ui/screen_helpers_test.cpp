@@ -101,8 +101,11 @@ TEST(ImmediateGui, BoxesDrawOnTopOfTheFrameThroughTheMatrix) {
   EXPECT_EQ(ImmediateGui::pendingTriangles(), 2u);
   e.Step(1.0f / 60);
   EXPECT_EQ(ImmediateGui::pendingTriangles(), 0u) << "drawn once, then forgotten";
-  const FrameBuffer& fb = ScreenFrameBuffer();
-  auto at = [&](int x, int y) { return &fb.rgba[(static_cast<size_t>(y) * fb.width + x) * 4]; };
+  // The last finished frame, read each time (headless, a frame is put down when it is read).
+  auto at = [](int x, int y) {
+    const FrameBuffer& fb = ScreenFrameBuffer();
+    return &fb.rgba[(static_cast<size_t>(y) * fb.width + x) * 4];
+  };
   EXPECT_EQ(at(40, 30)[0], 255);
   EXPECT_EQ(at(40, 30)[2], 0);
   EXPECT_EQ(at(70, 30)[2], 255) << "outside the box: the camera's background";

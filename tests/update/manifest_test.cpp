@@ -206,6 +206,12 @@ TEST(UpdateManifest, ChangeDetection) {
   EXPECT_TRUE(std::filesystem::exists(data / "lua/disk.assetbundle"));
   EXPECT_TRUE(std::filesystem::is_directory(data / "net/sub"));
 
+  // Sizes are the server's word: their sum stops at the largest, never wraps below zero.
+  const std::string huge = std::to_string(INT64_MAX);
+  UpdateManifest greedy =
+      UpdateManifest::Parse("g1|" + kMd5B + "|" + huge + "|net/g1.bytes\ng2|" + kMd5B + "|" + huge + "|net/g2.bytes\n");
+  EXPECT_EQ(FindChanges(stored, greedy, data).totalBytes, INT64_MAX);
+
   // A repeated path stops the comparison before anything is deleted.
   WriteFile(data / "lua/keep.assetbundle", "x");
   UpdateManifest repeated = UpdateManifest::Parse("k1|" + kMd5B +

@@ -2,7 +2,7 @@
 // package, 1001 on the server, the shell started from its start scene.
 #include <gtest/gtest.h>
 
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,11 +11,12 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <unistd.h>
 
-#include "app/dev_server.h"
+#include "serve/dev_server.h"
 #include "assets/panel_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
@@ -41,6 +42,7 @@
 #include "support/test_dirs.h"
 #include "update/game_manager.h"
 #include "update/thread_manager.h"
+#include "update/update_manifest.h"
 #include "ui/ui_manager.h"
 #include "engine/ui/rect_transform.h"
 #include "update/ui_loading.h"
@@ -74,7 +76,8 @@ struct Seen : View {
 };
 
 // One content source, packed at a version.
-void WriteSource(const fs::path& src, int version, const std::string& gameScript, const std::string& review = "") {
+void WriteSource(const fs::path& src, int version, const std::string& gameScript, const std::string& review = "",
+                 const std::string& note = "") {
   fs::remove_all(src);
   std::string packJson = "{\"version\": " + std::to_string(version) +
                          ", \"gameVersion\": \"1000\", \"buildVersion\": \"b1\"" +
@@ -84,7 +87,7 @@ void WriteSource(const fs::path& src, int version, const std::string& gameScript
   WriteFile(src / "lua/Logic/Network.lua", "Network = {}\nfunction Network.Start() print('Network.Start ran') end\n");
   WriteFile(src / "lua/Logic/Account.lua", "Account = {}\n");
   WriteFile(src / "lua/Logic/Game.lua", gameScript);
-  WriteFile(src / "vrn_res/note.txt", "v" + std::to_string(version));
+  WriteFile(src / "vrn_res/note.txt", note.empty() ? "v" + std::to_string(version) : note);
   fs::create_directories(src / "Resources");
   for (const char* t : {"UILoading", "BlackPanel", "Canvas", "GuiCamera", "EventSystem"})
     fs::copy_file(fs::path(COVE_SOURCE_DIR) / "content/demo/Resources" / (std::string(t) + ".json"),
@@ -114,8 +117,9 @@ class UpdateDriver : public ::testing::Test {
     KvUtil::isTiShen = false;
   }
 
-  void Pack(int version, const std::string& game, const fs::path& out, const std::string& review = "") {
-    WriteSource(dir.path() / "src", version, game, review);
+  void Pack(int version, const std::string& game, const fs::path& out, const std::string& review = "",
+            const std::string& note = "") {
+    WriteSource(dir.path() / "src", version, game, review, note);
     pack::PackContentOptions o;
     o.key = AppConst::password;
     pack::PackContentReport report;
@@ -251,6 +255,7 @@ class UpdateDriver : public ::testing::Test {
   // process's transfer thread after its engine is gone, removing their partial files as they
   // go: a removal that meets one vanishing is tried again.
   void RemoveData() {
+    game_.reset();  // before its engine: it takes its frame hooks out of it
     engine_.reset();
     std::error_code ec;
     for (int tries = 0; tries < 1000 && (fs::remove_all(dir.path() / "data", ec), ec); ++tries) {
@@ -531,6 +536,42 @@ TEST_F(UpdateDriver, CorruptedOrMissingFileIsAnMd5ErrorAndKeepsTheOldManifest) {
   EXPECT_EQ(Requested("1000/lua/lua_logic.assetbundle"), 0) << "verified files are not fetched again";
 }
 
+// A data-directory file that does not open is checked against the stored files.txt when it
+// fails: a file the package shipped unchanged is taken from the package; one the update had
+// fetched is removed with its stored line, the package's copy serves this start, and the
+// next start's update check fetches it again.
+TEST_F(UpdateDriver, ABrokenDataFileIsMendedFromThePackageOrFetchedAgain) {
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  const std::string unchanged = "lua/lua.assetbundle", updated = "lua/lua_logic.assetbundle";
+  ASSERT_EQ(ReadFile(Data(unchanged)), ReadFile(dir.path() / "v1000/package" / unchanged));
+  ASSERT_NE(ReadFile(Data(updated)), ReadFile(dir.path() / "v1000/package" / updated));
+  const std::string good = ReadFile(Data(updated));
+
+  WriteFile(Data(unchanged), "not a zip archive");
+  WriteFile(Data(updated), good.substr(0, good.size() / 2));  // cut short
+  capture.Clear();
+  ClearRequests();
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  EXPECT_TRUE(capture.Contains("Main ran")) << "the mended Main bundle";
+  EXPECT_TRUE(capture.Contains("OnInitOK v1000")) << "the package's older copy serves meanwhile";
+  EXPECT_TRUE(capture.Contains(Data(unchanged).string() + " does not open and its md5 "));
+  EXPECT_TRUE(capture.Contains("replaced with the package's copy"));
+  EXPECT_EQ(ReadFile(Data(unchanged)), ReadFile(dir.path() / "v1000/package" / unchanged));
+  EXPECT_TRUE(capture.Contains("removed, to be fetched again at the next update check"));
+  EXPECT_FALSE(fs::exists(Data(updated)));
+  EXPECT_FALSE(UpdateManifest::Load(Data("files.txt")).Find(updated));
+
+  capture.Clear();
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  EXPECT_TRUE(capture.Contains("OnInitOK v1001")) << "fetched again";
+  EXPECT_EQ(ReadFile(Data(updated)), good);
+  EXPECT_EQ(Requested("1000/" + updated), 1);
+  EXPECT_EQ(ReadFile(Data("files.txt")), ReadFile(ServerRoot() / "1000/files.txt"));
+}
+
 TEST_F(UpdateDriver, NamesThatNeedEscapingArriveThroughThePackerAndTheDevServer) {
   const std::vector<std::string> names = {"vrn_res/a b.txt", "vrn_res/x#1.txt", "vrn_res/100%.txt",
                                           "vrn_res/中文 名/角色?.txt"};
@@ -542,7 +583,7 @@ TEST_F(UpdateDriver, NamesThatNeedEscapingArriveThroughThePackerAndTheDevServer)
   pack::PackContentReport report;
   std::string error;
   ASSERT_TRUE(pack::PackContent(src, dir.path() / "odd", o, report, error)) << error;
-  app::DevServer dev({.root = dir.path() / "odd/server", .accessLog = false});
+  serve::DevServer dev({.root = dir.path() / "odd/server", .accessLog = false});
   dev.Start();
   Start();
   KvUtil::desktopUpdateUrl = dev.BaseUrl();
@@ -986,7 +1027,7 @@ TEST_F(UpdateDriver, ScriptsDriveTheLoadingScreenAndTheDriver) {
   EXPECT_EQ(UILoading::m_curUpdate, 50);
   auto Global = [&](const char* name) { return testing_support::GlobalText(lua->state()->L(), name); };
   EXPECT_EQ(UILoading::m_downloadSize, 100);
-  EXPECT_EQ(Global("curUpdate"), "50.0");
+  EXPECT_EQ(Global("curUpdate"), testing_support::AsPrinted("50.0"));
   EXPECT_EQ(Global("timeoutAfterZero"), "10");
   EXPECT_EQ(Global("timeout"), "25");
   EXPECT_EQ(Global("hasLua"), "true");
@@ -1003,6 +1044,105 @@ TEST_F(UpdateDriver, ScriptsDriveTheLoadingScreenAndTheDriver) {
   EXPECT_FALSE(UILoading::HasInstance());
   ASSERT_TRUE(lua->state()->DoString("gone = UILoading.Instance == nil"));
   EXPECT_EQ(Global("gone"), "true") << "hidden: the screen's object is destroyed";
+}
+
+// `cove dev`: new versions taken in while the game runs, through the same update.
+class LiveUpdate : public UpdateDriver {
+ protected:
+  LiveUpdate() { startOptions.dev = true; }
+  // Packs `game` as the version the server holds now (loose files unchanged unless `note`).
+  void Offer(int version, const std::string& game, const std::string& note = "v1001") {
+    const fs::path out = dir.path() / ("v" + std::to_string(version));
+    Pack(version, game, out, "", note);
+    ServeFrom(out / "server");
+  }
+  shell::ReloadResult Reload(bool restart = false) {
+    std::optional<shell::ReloadResult> result;
+    game_->Reload(restart, [&](const shell::ReloadResult& r) { result = r; });
+    EXPECT_TRUE(StepUntil([&] { return result.has_value(); })) << "the reload never ended";
+    return result.value_or(shell::ReloadResult{});
+  }
+};
+
+const char* kLiveGame =
+    "Game = Game or {runs = 0}\n"
+    "Game.runs = Game.runs + 1\n"
+    "print('Game ran ' .. Game.runs .. ': %s')\n"
+    "function Game.OnInitOK() SceneObject.New('MadeByScripts'); print('OnInitOK %s') end\n"
+    "function Game.OnReload(modules) print('OnReload ' .. table.concat(modules, ',')) end\n";
+
+std::string LiveGame(const std::string& label, const std::string& extra = "") {
+  std::string s = kLiveGame;
+  for (size_t at; (at = s.find("%s")) != std::string::npos;) s.replace(at, 2, label);
+  return s + extra;
+}
+
+TEST_F(LiveUpdate, ChangedScriptsRunAgainThroughTheUpdateAndMistakesWaitForAFix) {
+  Offer(1001, LiveGame("first"));
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return capture.Contains("OnInitOK first"); }));
+
+  Offer(1002, LiveGame("second"));
+  ClearRequests();
+  shell::ReloadResult r = Reload();
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.summary, "ran again Logic/Game");
+  EXPECT_TRUE(capture.Contains("Game ran 2: second")) << "run again in the same state";
+  EXPECT_TRUE(capture.Contains("OnReload Logic/Game"));
+  EXPECT_FALSE(capture.Contains("OnInitOK second")) << "no restart";
+  EXPECT_EQ(ReadFile(Data("version.txt")), "1002|1000");
+  EXPECT_EQ(Requested("version.txt"), 1);
+  EXPECT_EQ(Requested("1000/files.txt"), 1);
+  EXPECT_EQ(Requested("1000/lua/lua_logic.assetbundle"), 1) << "only the changed file";
+
+  // A script that does not compile: the game runs on, the overlay says why.
+  Offer(1003, LiveGame("third", "function Game.Oops( end\n"));
+  r = Reload();
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("Logic/Game.lua:6:"), std::string::npos) << r.error;
+  EXPECT_NE(game_->Problem().find("Logic/Game.lua:6:"), std::string::npos) << game_->Problem();
+  EXPECT_EQ(capture.Count("cove dev: Not reloaded"), 1u) << "one line in the log";
+  EXPECT_FALSE(capture.Contains("Game ran 3"));
+  // The next good version clears it.
+  Offer(1004, LiveGame("fourth"));
+  r = Reload();
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(capture.Contains("Game ran 3: fourth"));
+  EXPECT_EQ(game_->Problem(), "");
+}
+
+TEST_F(LiveUpdate, OtherChangesStartTheScriptsAgainInTheSameProcess) {
+  Offer(1001, LiveGame("first"));
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return capture.Contains("OnInitOK first"); }));
+  StepUntil([&] { return false; }, 0.1);
+  ASSERT_TRUE(engine_->scene().Find("MadeByScripts"));
+  engine::SceneObject* shells = engine_->scene().Find("GameManager");
+
+  struct Case {
+    const char* why;
+    int version;
+    std::string note;
+    bool restart;  // asked for: content no update carries changed
+  } cases[] = {
+      {"a loose picture changed", 1002, "changed", false},
+      {"the start-up templates changed", 1003, "changed", true},
+  };
+  for (const Case& c : cases) {
+    capture.Clear();
+    Offer(c.version, LiveGame("v" + std::to_string(c.version)), c.note);
+    shell::ReloadResult r = Reload(c.restart);
+    EXPECT_TRUE(r.ok) << c.why << ": " << r.error;
+    EXPECT_EQ(r.summary, "the game's scripts started again") << c.why;
+    EXPECT_TRUE(capture.Contains("OnInitOK v" + std::to_string(c.version))) << c.why;
+    EXPECT_TRUE(capture.Contains("Game ran 1: v")) << c.why << ": a fresh state";
+    StepUntil([&] { return false; }, 0.1);
+    EXPECT_EQ(engine_->scene().Find("GameManager"), shells) << "the shell's objects stay";
+    std::vector<engine::SceneObject*> made;
+    for (engine::SceneObject* root : engine_->scene().Roots())
+      if (root->GetName() == "MadeByScripts") made.push_back(root);
+    EXPECT_EQ(made.size(), 1u) << c.why << ": the first scripts' object is gone, the new ones' is there";
+  }
 }
 
 }  // namespace

@@ -251,6 +251,7 @@ void GameServer::Run() {
   impl_->signals.async_wait([this](asio::error_code, int) { Stop(); });
   impl_->Accept();
   impl_->io.run();
+  engine::Log::Info("cove game-server: stopped");
 }
 
 void GameServer::Stop() {

@@ -24,7 +24,7 @@ class GameServer {
   // Binds; throws with the reason when it cannot.
   void Listen();
   int port() const;
-  // Serves until Stop (from any thread) or SIGINT/SIGTERM.
+  // Serves until Stop (from any thread) or SIGINT/SIGTERM, and logs that it stopped.
   void Run();
   void Stop();
 

@@ -9,7 +9,7 @@
 #include <unordered_set>
 
 #include "engine/audio/audio_clip.h"
-#include "pack/pack_protocols.h"
+#include "engine/content/asset_bundle.h"
 #include "engine/content/bundle_manifest.h"
 #include "engine/content/font.h"
 #include "engine/content/object_template.h"
@@ -17,11 +17,17 @@
 #include "engine/content/sprite.h"
 #include "engine/content/texture2d.h"
 #include "engine/core/ascii.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/scene_object.h"
 #include "engine/io/archive.h"
+#include "engine/io/byte_source.h"
 #include "engine/io/ed25519.h"
 #include "engine/io/files.h"
+#include "engine/io/image.h"
 #include "engine/io/md5.h"
+#include "pack/pack_cache.h"
+#include "pack/pack_output.h"
+#include "pack/pack_protocols.h"
 #include "pack/pack_scripts.h"
 #include "update/update_manifest.h"
 #include "update/update_signatures.h"
@@ -70,8 +76,16 @@ std::string BundleName(std::string name) {
 
 struct FileOut {
   std::string path;  // below the package (and the server's version folder)
-  std::string bytes;
+  OutputFile file;
   std::string group;  // "inGame" or empty
+};
+
+// One pack: its options, OUT and the cache of earlier packs there.
+struct Packing {
+  const PackContentOptions& options;
+  fs::path out;
+  PackCache& cache;
+  PackContentReport& report;
 };
 
 // Sorted entries of a folder (regular files, recursively), as paths relative to it.
@@ -121,7 +135,8 @@ bool CheckAsset(const std::string& type, const std::string& name, const std::str
   }
   if (type == "font")
     return engine::Font::FromBytes(std::make_shared<const std::string>(bytes), name, 16, &why) != nullptr;
-  if (type == "audio") return engine::AudioClip::FromFileBytes(bytes, name, &why) != nullptr;
+  // What the shell checks when it loads the clip (a long one streams: its header alone).
+  if (type == "audio") return engine::AudioClip::Load(engine::ViewBytes(bytes), name, &why) != nullptr;
   if (type == "template") {
     if (checkTemplates) return engine::ObjectTemplate::Parse(bytes, name, &why) != nullptr;
     if (nlohmann::json::parse(bytes, nullptr, false).is_discarded()) {
@@ -141,15 +156,66 @@ bool CheckAsset(const std::string& type, const std::string& name, const std::str
   return false;
 }
 
+// A bundle another zip tool wrote: the shell must be able to read all of it, every entry
+// (its method, sizes and CRC) and every asset its index lists, as the checks above say.
+bool CheckArchive(const fs::path& file, const PackContentOptions& options, std::string& why) {
+  auto reader = engine::ArchiveReader::OpenFile(file.string(), &why);
+  if (!reader) return false;
+  std::string bytes;
+  for (const std::string& e : reader->EntryNames())
+    if (!reader->Read(e, bytes, &why)) return false;
+  auto bundle = engine::AssetBundle::LoadFromFile(file.string(), &why);
+  if (!bundle) return false;
+  bool ok = true;
+  for (const engine::AssetEntry& a : bundle->entries()) {
+    ok = bundle->ReadEntry(a.path, bytes, &why) &&
+         CheckAsset(a.type, a.name, bytes, ordered_json::parse(a.data->dump()), options.checkTemplates, why);
+    if (!ok) {
+      why = "asset '" + a.name + "' (" + a.path + "): " + why;
+      break;
+    }
+  }
+  bundle->Unload(true);
+  return ok;
+}
+
 struct BundleOut {
   std::string name;
   std::vector<std::string> direct;
   std::string group;
   std::string variantOf;  // non-empty for a variant bundle
-  std::string bytes;
+  OutputFile file;
 };
 
-bool PackBundle(const fs::path& dir, const PackContentOptions& options, BundleOut& out, std::string& error) {
+// An asset that passed its checks once, with these bytes, data and settings, passes again.
+bool CheckCached(Packing& p, const std::string& type, const std::string& name, const InputFile& input,
+                 const ordered_json& data, std::string& why) {
+  const std::string key =
+      KeyBuilder().Add(p.cache.settings()).Add("asset").Add(type).Add(name).Add(data.dump()).Add(input.sha).Finish();
+  if (p.cache.Checked(key)) return true;
+  if (!CheckAsset(type, name, input.bytes, data, p.options.checkTemplates, why)) return false;
+  p.cache.MarkChecked(key);
+  return true;
+}
+
+struct AssetSource {
+  std::string name, type;
+  fs::path source;
+  ordered_json data;
+  InputFile input;
+};
+
+// What a bundle is made from: its description, its folder's name (the default bundle name)
+// and the bytes of each asset, under the packer's settings.
+std::string BundleKey(Packing& p, const fs::path& dir, const std::string& desc,
+                      const std::vector<AssetSource>& assets) {
+  KeyBuilder key;
+  key.Add(p.cache.settings()).Add("bundle").Add(dir.filename().string()).Add(desc);
+  for (const AssetSource& a : assets) key.Add(a.input.sha);
+  return key.Finish();
+}
+
+bool PackBundle(const fs::path& dir, Packing& p, BundleOut& out, std::string& error) {
   fs::path descFile = dir / "bundle.json";
   std::string text, cause;
   if (!ReadBytes(descFile, text, cause)) {
@@ -183,59 +249,79 @@ bool PackBundle(const fs::path& dir, const PackContentOptions& options, BundleOu
       out.direct.push_back(BundleName(d.get<std::string>()));
     }
   }
+  if (desc.contains("archive")) {
+    // Built elsewhere, taken as it is: its own index.json lists its assets.
+    if (!desc["archive"].is_string() || desc.contains("assets"))
+      return fail("'archive' must name a bundle file written elsewhere, in place of 'assets'");
+    const std::string file = desc["archive"].get<std::string>();
+    const fs::path source = fs::weakly_canonical(dir / file);
+    if (fs::path(file).is_absolute() ||
+        !engine::CheckRelativePath(source.lexically_relative(fs::weakly_canonical(dir)).generic_string()).empty())
+      return fail("archive '" + file + "' leaves the bundle folder");
+    std::string why, bytes;
+    if (!ReadBytes(source, bytes, why)) return fail("cannot read archive " + source.string() + ": " + why);
+    if (!CheckArchive(source, p.options, why)) return fail("archive " + source.string() + ": " + why);
+    out.file = ContentFile(std::move(bytes));
+    return true;
+  }
   if (!desc.contains("assets") || !desc["assets"].is_array()) return fail("'assets' (an array) is missing");
 
-  engine::ArchiveWriter writer;
-  ordered_json index = {{"assets", ordered_json::array()}};
+  // The assets' files and digests first: an unchanged bundle is the last pack's file.
+  std::vector<AssetSource> assets;
   std::set<std::string> seen;
   const fs::path root = fs::weakly_canonical(dir);
   for (const auto& a : desc["assets"]) {
     if (!a.is_object() || !a.contains("name") || !a["name"].is_string() || !a.contains("type") ||
         !a["type"].is_string() || !a.contains("file") || !a["file"].is_string())
       return fail("every asset needs string \"name\", \"type\" and \"file\"");
-    std::string name = a["name"].get<std::string>();
-    std::string type = a["type"].get<std::string>();
-    std::string file = a["file"].get<std::string>();
-    if (!seen.insert(type + "/" + engine::AsciiLower(name)).second)
-      return fail("asset '" + name + "' of type " + type + " is listed twice");
-    fs::path source = fs::path(file);
-    if (source.is_relative()) {
-      source = fs::weakly_canonical(dir / source);
-      auto rel = source.lexically_relative(root).generic_string();
+    AssetSource s{a["name"].get<std::string>(), a["type"].get<std::string>(), {}, ordered_json::object(), {}};
+    const std::string file = a["file"].get<std::string>();
+    if (!seen.insert(s.type + "/" + engine::AsciiLower(s.name)).second)
+      return fail("asset '" + s.name + "' of type " + s.type + " is listed twice");
+    s.source = fs::path(file);
+    if (s.source.is_relative()) {
+      s.source = fs::weakly_canonical(dir / s.source);
+      auto rel = s.source.lexically_relative(root).generic_string();
       if (!engine::CheckRelativePath(rel).empty()) return fail("asset file '" + file + "' leaves the bundle folder");
     }
-    std::string bytes;
     std::error_code ec;
-    if (fs::is_directory(source, ec)) return fail("asset file '" + file + "' is a folder: " + source.string());
-    if (std::string why; !ReadBytes(source, bytes, why))
-      return fail("cannot read asset file " + source.string() + ": " + why);
-    ordered_json data = ordered_json::object();
+    if (fs::is_directory(s.source, ec)) return fail("asset file '" + file + "' is a folder: " + s.source.string());
+    if (std::string why; !p.cache.Read(s.source, false, false, s.input, why))
+      return fail("cannot read asset file " + s.source.string() + ": " + why);
     for (auto it = a.begin(); it != a.end(); ++it)
-      if (it.key() != "name" && it.key() != "type" && it.key() != "file") data[it.key()] = *it;
+      if (it.key() != "name" && it.key() != "type" && it.key() != "file") s.data[it.key()] = *it;
+    assets.push_back(std::move(s));
+  }
+  if (const OutputRecord* r = p.cache.FindOutput(p.out, BundleKey(p, dir, text, assets))) {
+    out.file = OutputFile{r->key, r->md5, r->size, {}, r->path};
+    p.report.unchangedBundles++;
+    return true;
+  }
+
+  engine::ArchiveWriter writer;
+  ordered_json index = {{"assets", ordered_json::array()}};
+  for (AssetSource& s : assets) {
     std::string why;
-    if (!CheckAsset(type, name, bytes, data, options.checkTemplates, why))
-      return fail("asset '" + name + "' (" + source.string() + "): " + why);
-    std::string entry = type + "/" + name + source.extension().string();
-    index["assets"].push_back({{"name", name}, {"type", type}, {"path", entry}, {"data", data}});
-    // Pictures and sounds are stored as they are (compressed already, or not worth an
-    // inflate on every load); texts, templates and fonts are deflated.
-    if (type == "texture" || type == "sprite" || type == "audio")
-      writer.AddStored(entry, std::move(bytes));
+    if (!s.input.haveBytes && !p.cache.Read(s.source, true, false, s.input, why))
+      return fail("cannot read asset file " + s.source.string() + ": " + why);
+    if (!CheckCached(p, s.type, s.name, s.input, s.data, why))
+      return fail("asset '" + s.name + "' (" + s.source.string() + "): " + why);
+    std::string entry = s.type + "/" + s.name + s.source.extension().string();
+    index["assets"].push_back({{"name", s.name}, {"type", s.type}, {"path", entry}, {"data", s.data}});
+    // Pictures, sounds and fonts are stored as they are (compressed already, or not worth an
+    // inflate on every load: a CJK font of 6 MB took 13 ms at each start); texts and
+    // templates are deflated.
+    if (s.type == "texture" || s.type == "sprite" || s.type == "audio" || s.type == "font")
+      writer.AddStored(entry, std::move(s.input.bytes));
     else
-      writer.Add(entry, std::move(bytes));
+      writer.Add(entry, std::move(s.input.bytes));
   }
   writer.Add("index.json", index.dump(1));
-  std::string why;
-  if (!writer.Finish(out.bytes, &why)) return fail("cannot build the bundle: " + why);
-  return true;
-}
-
-bool WriteTo(const fs::path& file, std::string_view bytes, std::string& error) {
-  std::string why;
-  if (!engine::WriteFileAtomic(file.string(), bytes, &why)) {
-    error = "cannot write " + file.string() + ": " + why;
-    return false;
-  }
+  std::string why, bytes;
+  if (!writer.Finish(bytes, &why)) return fail("cannot build the bundle: " + why);
+  // Keyed by the bytes just read, which may be newer than the digests looked at above.
+  out.file = OutputFile{
+      BundleKey(p, dir, text, assets), engine::Md5Hex(bytes), static_cast<int64_t>(bytes.size()), std::move(bytes), {}};
   return true;
 }
 
@@ -314,22 +400,54 @@ bool OutputReplaceable(const fs::path& out, std::string& error) {
   return true;
 }
 
-// The scripts, packed into the package's lua/ folder, then read back as manifest files.
-bool AddScripts(const fs::path& src, const fs::path& pkg, const PackContentOptions& options, PackContentReport& report,
-                std::vector<FileOut>& files, std::string& error) {
+// The scripts, one scrambled bundle per folder; a bundle whose scripts are unchanged is the
+// last pack's file.
+bool AddScripts(const fs::path& src, Packing& p, std::vector<FileOut>& files, std::string& error) {
   std::error_code ec;
   if (!fs::is_directory(src / "lua", ec)) return true;
-  PackScriptsReport sr;
-  if (!PackScripts(src / "lua", pkg, options.key, sr, error)) return false;
-  report.scripts = sr.scripts;
-  std::vector<std::string> luaFiles;
-  if (!ListFiles(pkg / "lua", luaFiles, error)) return false;
-  for (const std::string& f : luaFiles) {
-    FileOut fo{"lua/" + f, {}, {}};
-    if (std::string why; !ReadBytes(pkg / "lua" / f, fo.bytes, why)) {
-      error = "cannot read back " + (pkg / "lua" / f).string() + ": " + why;
-      return false;
+  ScriptTree tree;
+  if (!ListScripts(src / "lua", tree, error)) return false;
+  // In the order of the file names, as the manifest lists them.
+  std::vector<std::string> names;
+  for (const auto& [bundle, scripts] : tree) names.push_back(bundle + kExt);
+  std::sort(names.begin(), names.end());
+  for (const std::string& fileName : names) {
+    const std::string bundle = fileName.substr(0, fileName.size() - 12);
+    auto& scripts = tree[bundle];
+    std::vector<InputFile> inputs;
+    auto keyOf = [&] {
+      KeyBuilder key;
+      key.Add(p.cache.settings()).Add("scripts").Add(bundle);
+      size_t i = 0;
+      for (const auto& [lower, s] : scripts) key.Add(s.relPath).Add(s.asset).Add(inputs[i++].sha);
+      return key.Finish();
+    };
+    for (const auto& [lower, s] : scripts) {
+      inputs.emplace_back();
+      if (std::string why; !p.cache.Read(s.file, false, false, inputs.back(), why)) {
+        error = "cannot read " + s.file.string() + ": " + why;
+        return false;
+      }
     }
+    p.report.scripts += static_cast<int>(scripts.size());
+    FileOut fo{"lua/" + fileName, {}, {}};
+    if (const OutputRecord* r = p.cache.FindOutput(p.out, keyOf())) {
+      fo.file = OutputFile{r->key, r->md5, r->size, {}, r->path};
+      files.push_back(std::move(fo));
+      continue;
+    }
+    size_t i = 0;
+    for (auto& [lower, s] : scripts) {
+      InputFile& in = inputs[i++];
+      if (std::string why; !in.haveBytes && !p.cache.Read(s.file, true, false, in, why)) {
+        error = "cannot read " + s.file.string() + ": " + why;
+        return false;
+      }
+      s.bytes = std::move(in.bytes);
+    }
+    std::string bytes;
+    if (!BuildScriptBundle(scripts, p.options.key, bytes, error)) return false;
+    fo.file = OutputFile{keyOf(), engine::Md5Hex(bytes), static_cast<int64_t>(bytes.size()), std::move(bytes), {}};
     files.push_back(std::move(fo));
   }
   return true;
@@ -337,8 +455,7 @@ bool AddScripts(const fs::path& src, const fs::path& pkg, const PackContentOptio
 
 // The asset bundles, one per folder in name order, after the manifest bundle
 // "StreamingAssets" that lists them with their dependencies.
-bool AddBundles(const fs::path& src, const PackContentOptions& options, PackContentReport& report,
-                std::vector<FileOut>& files, std::string& error) {
+bool AddBundles(const fs::path& src, Packing& p, std::vector<FileOut>& files, std::string& error) {
   std::error_code ec;
   std::vector<BundleOut> bundles;
   if (fs::is_directory(src / "bundles", ec)) {
@@ -349,7 +466,7 @@ bool AddBundles(const fs::path& src, const PackContentOptions& options, PackCont
     std::unordered_set<std::string> names;
     for (const fs::path& d : dirs) {
       BundleOut b;
-      if (!PackBundle(d, options, b, error)) return false;
+      if (!PackBundle(d, p, b, error)) return false;
       if (!names.insert(b.name).second) {
         error = (d / "bundle.json").string() + ": bundle " + b.name + " is packed twice";
         return false;
@@ -378,31 +495,91 @@ bool AddBundles(const fs::path& src, const PackContentOptions& options, PackCont
                                                          {"data", ordered_json::object()}}})}};
   w.Add("index.json", index.dump(1));
   w.Add("AssetBundleManifest.json", manifest->ToJson());
-  FileOut fo{"StreamingAssets", {}, {}};
-  if (!w.Finish(fo.bytes, &why)) {
+  std::string manifestBytes;
+  if (!w.Finish(manifestBytes, &why)) {
     error = "cannot build the manifest bundle: " + why;
     return false;
   }
-  files.push_back(std::move(fo));
+  files.push_back(FileOut{"StreamingAssets", ReusedOrContent(p.out, p.cache, std::move(manifestBytes)), {}});
   for (BundleOut& b : bundles) {
-    files.push_back(FileOut{b.name, std::move(b.bytes), b.group});
-    report.bundles.push_back(b.name);
+    files.push_back(FileOut{b.name, std::move(b.file), b.group});
+    p.report.bundles.push_back(b.name);
   }
   return true;
 }
 
+// A loose file named as a picture must be one the shell can take: its header is read (no
+// pixel decoded), so a picture bomb is refused here rather than on a player's phone.
+bool IsPictureName(const fs::path& p) {
+  const std::string ext = engine::AsciiLower(p.extension().string());
+  return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".bmp" || ext == ".tga";
+}
+
 // Loose pictures, listed in the manifest too (phones read them from the data directory).
-bool AddPictures(const fs::path& src, std::vector<FileOut>& files, std::string& error) {
+bool AddPictures(const fs::path& src, Packing& p, std::vector<FileOut>& files, std::string& error) {
   std::vector<std::string> pictures;
   if (!ListFiles(src / "vrn_res", pictures, error)) return false;
-  for (const std::string& p : pictures) {
-    FileOut fo{"vrn_res/" + p, {}, {}};
-    if (std::string why; !ReadBytes(src / "vrn_res" / p, fo.bytes, why)) {
-      error = "cannot read " + (src / "vrn_res" / p).string() + ": " + why;
+  for (const std::string& name : pictures) {
+    const fs::path file = src / "vrn_res" / name;
+    InputFile in;
+    std::string why;
+    if (!p.cache.Read(file, false, true, in, why)) {
+      error = "cannot read " + file.string() + ": " + why;
       return false;
+    }
+    if (IsPictureName(file)) {
+      int w = 0, h = 0;
+      if (!in.haveBytes && !p.cache.Read(file, true, true, in, why)) {
+        error = "cannot read " + file.string() + ": " + why;
+        return false;
+      }
+      if (why = engine::CheckImageHeader(in.bytes, w, h); !why.empty()) {
+        error = file.string() + ": " + why;
+        return false;
+      }
+    }
+    FileOut fo{"vrn_res/" + name, {}, {}};
+    fo.file.key = ContentKeyOfDigest(in.sha);
+    if (const OutputRecord* r = p.cache.FindOutput(p.out, fo.file.key)) {
+      fo.file = OutputFile{r->key, r->md5, r->size, {}, r->path};
+    } else {
+      if (!in.haveBytes && !p.cache.Read(file, true, true, in, why)) {
+        error = "cannot read " + file.string() + ": " + why;
+        return false;
+      }
+      fo.file = ContentFile(std::move(in.bytes));
     }
     files.push_back(std::move(fo));
   }
+  return true;
+}
+
+// The protocols' descriptor set; compiled again only when a .proto file or protoc changed.
+bool AddProtocols(const fs::path& src, Packing& p, std::vector<FileOut>& files, std::string& error) {
+  const std::vector<fs::path> protos = ProtocolFiles(src);
+  if (protos.empty()) return true;
+  KeyBuilder key;
+  key.Add(p.cache.settings()).Add("protocols").Add(ProtocIdentity());
+  for (const fs::path& proto : protos) {
+    InputFile in;
+    if (std::string why; !p.cache.Read(proto, false, false, in, why)) {
+      error = "cannot read " + proto.string() + ": " + why;
+      return false;
+    }
+    key.Add(proto.filename().string()).Add(in.sha);
+  }
+  FileOut fo{kProtocolsFile, {}, {}};
+  fo.file.key = key.Finish();
+  if (const OutputRecord* r = p.cache.FindOutput(p.out, fo.file.key)) {
+    fo.file = OutputFile{r->key, r->md5, r->size, {}, r->path};
+  } else {
+    std::string bytes;
+    if (!CompileProtocols(src, bytes, error)) return false;
+    fo.file.md5 = engine::Md5Hex(bytes);
+    fo.file.size = static_cast<int64_t>(bytes.size());
+    fo.file.bytes = std::move(bytes);
+  }
+  files.push_back(std::move(fo));
   return true;
 }
 
@@ -417,8 +594,7 @@ VersionTexts MakeVersionTexts(const std::vector<FileOut>& files, const PackSetti
                               PackContentReport& report) {
   Tessel::UpdateManifest lines;
   for (const FileOut& f : files) {
-    lines.Add(Tessel::ManifestEntry::Make(f.path, engine::Md5Hex(f.bytes), static_cast<int64_t>(f.bytes.size()), f.path,
-                                          f.group));
+    lines.Add(Tessel::ManifestEntry::Make(f.path, f.file.md5, f.file.size, f.path, f.group));
   }
   report.manifestLines = lines.Size();
   VersionTexts t{lines.Serialize(), Tessel::FormatStoredVersion(report.version, report.gameVersion), {}};
@@ -427,14 +603,17 @@ VersionTexts MakeVersionTexts(const std::vector<FileOut>& files, const PackSetti
   return t;
 }
 
-// Package tree: every file but the background group's, the built-in templates (checked),
-// and the three text files.
-bool WritePackage(const fs::path& src, const fs::path& pkg, const std::vector<FileOut>& files,
-                  const VersionTexts& texts, const PackSettings& settings, const PackContentOptions& options,
-                  PackContentReport& report, std::string& error) {
+// Both trees: every file on the server below its version folder (the background group also
+// below skinRes/), in the package all but the background group's; the built-in templates
+// (checked) and the game's layers in the package; the text files in both.
+bool WriteTrees(const fs::path& src, OutputTrees& trees, const std::vector<FileOut>& files, const VersionTexts& texts,
+                const PackSettings& settings, Packing& p, std::string& error) {
+  const std::string folder = "server/" + p.report.gameVersion + "/";
   for (const FileOut& f : files) {
-    if (!f.group.empty() || f.path.rfind("lua/", 0) == 0) continue;  // scripts are there already
-    if (!WriteTo(pkg / f.path, f.bytes, error)) return false;
+    std::vector<std::string> paths{folder + f.path};
+    if (f.group.empty()) paths.push_back("package/" + f.path);
+    if (f.group == kGroup) paths.push_back("server/skinRes/" + f.path);
+    if (!trees.Place(paths, f.file, error)) return false;
   }
   std::vector<std::string> resources;
   if (!ListFiles(src / "Resources", resources, error)) return false;
@@ -443,42 +622,32 @@ bool WritePackage(const fs::path& src, const fs::path& pkg, const std::vector<Fi
     error = (src / "Resources" / layersFile).string() + ": the packer writes this file from pack.json's \"layers\"";
     return false;
   }
+  auto place = [&](const std::vector<std::string>& paths, std::string bytes) {
+    return trees.Place(paths, ReusedOrContent(p.out, p.cache, std::move(bytes)), error);
+  };
   if (!settings.layers.empty()) {
     ordered_json layers = ordered_json::object();
     for (const auto& [name, number] : settings.layers) layers[name] = number;
-    if (!WriteTo(pkg / "Resources" / layersFile, layers.dump(1), error)) return false;
+    if (!place({"package/Resources/" + layersFile}, layers.dump(1))) return false;
   }
   for (const std::string& r : resources) {
-    std::string bytes, why;
-    if (!ReadBytes(src / "Resources" / r, bytes, why)) {
+    InputFile in;
+    std::string why;
+    if (!p.cache.Read(src / "Resources" / r, true, false, in, why)) {
       error = "cannot read " + (src / "Resources" / r).string() + ": " + why;
       return false;
     }
     // Built-in templates are the shell's own; a bad one is reported but still copied, so
     // the package keeps what its owner wrote (the shell reports it again when loading it).
-    if (options.checkTemplates && fs::path(r).extension() == ".json" &&
-        !engine::ObjectTemplate::Parse(bytes, fs::path(r).stem().string(), &why))
-      report.warnings.push_back((src / "Resources" / r).string() + ": " + why);
-    if (!WriteTo(pkg / "Resources" / r, bytes, error)) return false;
+    if (p.options.checkTemplates && fs::path(r).extension() == ".json" &&
+        !CheckCached(p, "template", fs::path(r).stem().string(), in, ordered_json::object(), why))
+      p.report.warnings.push_back((src / "Resources" / r).string() + ": " + why);
+    if (!place({"package/Resources/" + r}, std::move(in.bytes))) return false;
   }
-  return WriteTo(pkg / "files.txt", texts.filesTxt, error) &&
-         WriteTo(pkg / "version.txt", texts.storedVersion, error) &&
-         WriteTo(pkg / "buildversion.txt", settings.buildVersion, error);
-}
-
-// Server tree: version.txt, <gameVersion>/files.txt and every file, the background group
-// also below skinRes/.
-bool WriteServer(const fs::path& srv, const std::string& gameVersion, const std::vector<FileOut>& files,
-                 const VersionTexts& texts, std::string& error) {
-  const fs::path folder = srv / gameVersion;
-  if (!WriteTo(srv / "version.txt", texts.serverVersion, error) ||
-      !WriteTo(folder / "files.txt", texts.filesTxt, error))
-    return false;
-  for (const FileOut& f : files) {
-    if (!WriteTo(folder / f.path, f.bytes, error)) return false;
-    if (f.group == kGroup && !WriteTo(srv / "skinRes" / f.path, f.bytes, error)) return false;
-  }
-  return true;
+  return place({"package/files.txt", folder + "files.txt"}, texts.filesTxt) &&
+         place({"package/version.txt"}, texts.storedVersion) &&
+         place({"package/buildversion.txt"}, settings.buildVersion) &&
+         place({"server/version.txt"}, texts.serverVersion);
 }
 
 // The signing key and the public keys a shell of this package will trust, read before
@@ -521,36 +690,39 @@ bool LoadSigning(const PackContentOptions& options, Signing& signing, std::strin
 
 // Signed content: the detached signatures beside the server's version.txt and files.txt,
 // and the keys in the package.
-bool SignTrees(const fs::path& pkg, const fs::path& srv, const std::string& gameVersion, const VersionTexts& texts,
-               const Signing& signing, PackContentReport& report, std::string& error) {
+bool SignTrees(OutputTrees& trees, Packing& p, const VersionTexts& texts, const Signing& signing, std::string& error) {
   if (!signing.key) return true;
   std::string why;
-  const std::string versionSig = signing.key->Sign(texts.serverVersion, why);
-  const std::string filesSig = versionSig.empty() ? std::string() : signing.key->Sign(texts.filesTxt, why);
+  std::string versionSig = signing.key->Sign(texts.serverVersion, why);
+  std::string filesSig = versionSig.empty() ? std::string() : signing.key->Sign(texts.filesTxt, why);
   if (filesSig.empty()) {
     error = why;
     return false;
   }
   const std::string suffix(Tessel::kSignatureSuffix);
-  report.trustedKeys = signing.keys;
-  return WriteTo(srv / ("version.txt" + suffix), versionSig, error) &&
-         WriteTo(srv / gameVersion / ("files.txt" + suffix), filesSig, error) &&
-         WriteTo(pkg / std::string(Tessel::kUpdatePublicKey), signing.publicPem, error);
+  p.report.trustedKeys = signing.keys;
+  auto place = [&](const std::string& path, std::string bytes) {
+    return trees.Place({path}, ReusedOrContent(p.out, p.cache, std::move(bytes)), error);
+  };
+  return place("server/version.txt" + suffix, std::move(versionSig)) &&
+         place("server/" + p.report.gameVersion + "/files.txt" + suffix, std::move(filesSig)) &&
+         place("package/" + std::string(Tessel::kUpdatePublicKey), signing.publicPem);
 }
 
-// Into place: the old trees go only once the new ones are complete.
-bool MoveIntoPlace(const fs::path& tmp, const fs::path& out, std::string& error) {
-  std::error_code ec;
-  for (const char* part : {"package", "server"}) {
-    fs::path target = out / part;
-    fs::remove_all(target, ec);
-    fs::rename(tmp / part, target, ec);
-    if (ec) {
-      error = "cannot move the new " + std::string(part) + " tree to " + target.string() + ": " + ec.message();
-      return false;
-    }
+// Everything a cached result depends on besides the inputs' bytes: the cache's own format,
+// the script-bundle key (as a digest), the checks and what they check against (the game's
+// layers, the component types and fields templates may name).
+std::string SettingsDigest(const PackContentOptions& options, const PackSettings& settings) {
+  KeyBuilder key;
+  key.Add("cove-pack-cache-2").Add(ContentDigest(options.key)).Add(options.checkTemplates ? 1 : 0);
+  for (const auto& [name, number] : settings.layers) key.Add(name).Add(number);
+  const auto& registry = engine::ComponentRegistry::Get();
+  for (const std::string& type : registry.Names()) {
+    key.Add(type);
+    if (const engine::ComponentType* t = registry.Find(type))
+      for (const auto& field : t->fields) key.Add(field.name);
   }
-  return true;
+  return key.Finish();
 }
 
 }  // namespace
@@ -563,40 +735,37 @@ bool PackContent(const fs::path& src, const fs::path& out, const PackContentOpti
   if (!ReadPackJson(src, report, settings, error) || !OutputOutsideSource(src, out, error) ||
       !OutputReplaceable(out, error) || !LoadSigning(options, signing, error))
     return false;
+  if (options.version) report.version = *options.version;
 
-  // Everything is built in a temporary folder and moved into place at the end.
+  const fs::path cacheDir = out / ".pack-cache";
   std::error_code ec;
-  fs::path tmp = out / ".pack-tmp";
-  fs::remove_all(tmp, ec);
-  // Whatever happens, the half-built trees do not stay behind.
-  struct RemoveOnExit {
-    fs::path path;
-    ~RemoveOnExit() {
-      std::error_code e;
-      fs::remove_all(path, e);
+  if (!options.cache) fs::remove_all(cacheDir, ec);  // a clean pack leaves nothing to trust later
+  PackCache cache = options.cache ? PackCache(cacheDir, SettingsDigest(options, settings)) : PackCache();
+  Packing p{options, out, cache, report};
+  bool done = false;
+  // What was learnt is kept even when the pack fails: the next try reads only what changed.
+  struct SaveOnExit {
+    PackCache& cache;
+    const bool& done;
+    PackContentReport& report;
+    ~SaveOnExit() {
+      std::string why;
+      if (!cache.Save(done, why)) report.warnings.push_back("the pack cache was not saved: " + why);
     }
-  } cleanup{tmp};
-  fs::path pkg = tmp / "package";
-  fs::path srv = tmp / "server";
-  fs::create_directories(pkg, ec);
-  fs::create_directories(srv, ec);
-  if (ec) {
-    error = "cannot create " + tmp.string() + ": " + ec.message();
-    return false;
-  }
+  } save{cache, done, report};
 
+  // Everything is built in a staging folder and swapped into place at the end.
+  OutputTrees trees(out, cache);
+  if (!trees.Begin(error)) return false;
   // The manifest's files, in this order: scripts, bundles, pictures, protocols.
   std::vector<FileOut> files;
-  if (!AddScripts(src, pkg, options, report, files, error) || !AddBundles(src, options, report, files, error) ||
-      !AddPictures(src, files, error))
+  if (!AddScripts(src, p, files, error) || !AddBundles(src, p, files, error) || !AddPictures(src, p, files, error) ||
+      !AddProtocols(src, p, files, error))
     return false;
-  FileOut protocols{kProtocolsFile, {}, {}};
-  if (!CompileProtocols(src, protocols.bytes, error)) return false;
-  if (!protocols.bytes.empty()) files.push_back(std::move(protocols));
   const VersionTexts texts = MakeVersionTexts(files, settings, report);
-  return WritePackage(src, pkg, files, texts, settings, options, report, error) &&
-         WriteServer(srv, report.gameVersion, files, texts, error) &&
-         SignTrees(pkg, srv, report.gameVersion, texts, signing, report, error) && MoveIntoPlace(tmp, out, error);
+  done = WriteTrees(src, trees, files, texts, settings, p, error) && SignTrees(trees, p, texts, signing, error) &&
+         trees.Commit(error);
+  return done;
 }
 
 }  // namespace pack

@@ -18,6 +18,9 @@
 //                     { "name": "msyh", "type": "font", "file": "/usr/share/fonts/.../x.ttc", "size": 20 } ] }
 //       Every other key of an asset is its type data. A relative "file" stays inside the
 //       bundle folder; an absolute one names a file of the machine (fonts of the system).
+//       In place of "assets", "archive": "fx.zip" takes a bundle another zip tool wrote (with
+//       its own index.json) as it is, once every entry and asset of it reads as the shell
+//       reads them (a zip method the shell's libzip lacks, LZMA for one, is refused).
 //   vrn_res/         loose pictures, copied as they are
 //   Resources/       built-in templates (JSON), copied as they are
 //   net/*.proto      the game server's protocols, compiled by protoc into net/protocols.pb
@@ -27,11 +30,13 @@
 //             vrn_res/ Resources/ (Layers.json)   (bundles of a group stay on the server)
 //   server/   version.txt <gameVersion>/files.txt <gameVersion>/<path of every line>
 //             skinRes/<name> for the lines of the "inGame" group
+//   .pack-cache/  what the next pack into OUT reuses (pack/pack_cache.h)
 //
 // Signed (a signing key given): the server tree also holds "version.txt.sig" and
 // "<gameVersion>/files.txt.sig", and the package "update.pub": the key's public half and
 // the extra trusted keys, so shells of this package build accept only content signed so.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +49,12 @@ struct PackContentOptions {
   std::filesystem::path signingKey;
   // PEM public keys the package trusts beside the signing key's (a key being rotated in).
   std::vector<std::filesystem::path> trustedKeys;
+  // Keep and use OUT/.pack-cache: what is unchanged since the last pack into OUT is taken
+  // from that pack's output, with the same bytes. False packs everything anew (and drops the
+  // cache).
+  bool cache = true;
+  // The content version to write instead of pack.json's (a development loop's next version).
+  std::optional<long long> version;
 };
 
 struct PackContentReport {
@@ -54,10 +65,12 @@ struct PackContentReport {
   long long version = 0;
   std::vector<std::string> warnings;  // problems that did not stop the packing
   size_t trustedKeys = 0;             // keys in the package's update.pub (0: not signed)
+  int unchangedBundles = 0;           // asset bundles taken unchanged from the last pack
 };
 
 // False with the reason (naming the file) on any failure; nothing is left half-written:
-// the trees are built in a temporary folder beside OUT's and moved into place at the end.
+// the trees are built in a temporary folder beside OUT's and swapped into place at the end.
+// The output is the same bytes whether or not earlier packs left a cache.
 bool PackContent(const std::filesystem::path& src, const std::filesystem::path& out, const PackContentOptions& options,
                  PackContentReport& report, std::string& error);
 

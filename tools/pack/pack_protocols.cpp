@@ -1,10 +1,13 @@
 #include "pack/pack_protocols.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "engine/io/files.h"
@@ -15,16 +18,39 @@ namespace pack {
 
 namespace fs = std::filesystem;
 
+std::vector<fs::path> ProtocolFiles(const fs::path& src) {
+  const fs::path dir = src / "net";
+  std::vector<fs::path> protos;
+  std::error_code ec;
+  if (fs::is_directory(dir, ec))
+    for (const auto& e : fs::directory_iterator(dir, ec))
+      if (e.is_regular_file() && e.path().extension() == ".proto") protos.push_back(e.path());
+  std::sort(protos.begin(), protos.end());
+  return protos;
+}
+
+std::string ProtocIdentity() {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "";
+  while (!rest.empty()) {
+    const size_t colon = rest.find(':');
+    const fs::path candidate = fs::path(std::string(rest.substr(0, colon))) / "protoc";
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    struct stat st {};
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+      return candidate.string() + "|" + std::to_string(st.st_size) + "|" + std::to_string(st.st_mtim.tv_sec) + "." +
+             std::to_string(st.st_mtim.tv_nsec);
+  }
+  return {};
+}
+
 bool CompileProtocols(const fs::path& src, std::string& bytes, std::string& error) {
   bytes.clear();
   const fs::path dir = src / "net";
   std::vector<std::string> protos;
-  std::error_code ec;
-  if (fs::is_directory(dir, ec))
-    for (const auto& e : fs::directory_iterator(dir, ec))
-      if (e.is_regular_file() && e.path().extension() == ".proto") protos.push_back(e.path().filename().string());
+  for (const fs::path& proto : ProtocolFiles(src)) protos.push_back(proto.filename().string());
   if (protos.empty()) return true;
-  std::sort(protos.begin(), protos.end());
+  std::error_code ec;
 
   std::string outTemplate = (fs::temp_directory_path(ec) / "cove-pack-protocols-XXXXXX").string();
   std::string errTemplate = (fs::temp_directory_path(ec) / "cove-pack-protoc-XXXXXX").string();

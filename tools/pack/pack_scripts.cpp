@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <map>
-
 #include "engine/core/ascii.h"
 #include "engine/io/archive.h"
 #include "engine/io/files.h"
@@ -14,29 +12,12 @@ namespace pack {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-struct Script {
-  std::string relPath;
-  std::string asset;
-  std::string bytes;
-};
-
-}  // namespace
-
-bool PackScripts(const fs::path& src, const fs::path& out, const std::string& key, PackScriptsReport& report,
-                 std::string& error) {
+bool ListScripts(const fs::path& src, ScriptTree& tree, std::string& error) {
   std::error_code ec;
   if (!fs::is_directory(src, ec)) {
     error = "scripts folder " + src.string() + " does not exist";
     return false;
   }
-  if (key.empty()) {
-    error = "no script-bundle key";
-    return false;
-  }
-  // Sorted, so the index order (and the bytes) do not depend on the directory order.
-  std::map<std::string, std::map<std::string, Script>> bundles;  // bundle -> lower asset -> script
   std::vector<fs::path> files;
   fs::path failed = src;  // the folder the iterator could not open: the one it was entering
   for (fs::recursive_directory_iterator it(src, fs::directory_options::follow_directory_symlink, ec), end;
@@ -57,29 +38,47 @@ bool PackScripts(const fs::path& src, const fs::path& out, const std::string& ke
       error = "cannot pack " + rel + ": " + why;
       return false;
     }
-    std::string bytes;
-    if (!engine::ReadFile(file.string(), bytes, &error)) return false;
-    auto& assets = bundles[loc.bundle];
+    auto& assets = tree[loc.bundle];
     auto [slot, fresh] = assets.try_emplace(engine::AsciiLower(loc.asset));
     if (!fresh) {
       error = "scripts " + slot->second.relPath + " and " + rel + " would both be '" + loc.asset + "' in bundle '" +
               loc.bundle + "'";
       return false;
     }
-    slot->second = Script{rel, loc.asset, std::move(bytes)};
+    slot->second = ScriptFile{rel, loc.asset, file, {}};
   }
-  for (auto& [bundle, assets] : bundles) {
-    engine::ArchiveWriter writer;
-    nlohmann::json index = {{"assets", nlohmann::json::array()}};
-    for (auto& [lower, s] : assets) {
-      index["assets"].push_back({{"name", s.asset}, {"type", "text"}, {"path", s.relPath}});
-      writer.Add(s.relPath, std::move(s.bytes));
+  return true;
+}
+
+bool BuildScriptBundle(const std::map<std::string, ScriptFile>& scripts, const std::string& key, std::string& out,
+                       std::string& error) {
+  engine::ArchiveWriter writer;
+  nlohmann::json index = {{"assets", nlohmann::json::array()}};
+  for (const auto& [lower, s] : scripts) {
+    index["assets"].push_back({{"name", s.asset}, {"type", "text"}, {"path", s.relPath}});
+    writer.Add(s.relPath, s.bytes);
+  }
+  writer.Add("index.json", index.dump(1));
+  if (!writer.Finish(out, &error)) return false;
+  Tessel::EncryptUtil::packXor(out, &key);
+  return true;
+}
+
+bool PackScripts(const fs::path& src, const fs::path& out, const std::string& key, PackScriptsReport& report,
+                 std::string& error) {
+  ScriptTree tree;
+  if (!ListScripts(src, tree, error)) return false;
+  if (key.empty()) {
+    error = "no script-bundle key";
+    return false;
+  }
+  for (auto& [bundle, scripts] : tree) {
+    for (auto& [lower, s] : scripts) {
+      if (!engine::ReadFile(s.file.string(), s.bytes, &error)) return false;
       report.scripts++;
     }
-    writer.Add("index.json", index.dump(1));
     std::string bytes;
-    if (!writer.Finish(bytes, &error)) return false;
-    Tessel::EncryptUtil::packXor(bytes, &key);
+    if (!BuildScriptBundle(scripts, key, bytes, error)) return false;
     fs::path target = out / "lua" / (bundle + ".assetbundle");
     if (!engine::WriteFileAtomic(target.string(), bytes, &error)) return false;
     report.bundles.push_back(target.string());

@@ -10,6 +10,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_mixer.h"
+#include "engine/audio/audio_stream.h"
 
 namespace engine {
 
@@ -17,7 +18,7 @@ namespace engine {
 // and the playback position, both written by the audio thread.
 struct VoiceStatus {
   std::atomic<uint32_t> ended{0};
-  std::atomic<double> position{0};  // in frames of the clip
+  std::atomic<double> position{0};  // in frames of the clip, at the clip's rate
 };
 
 struct VoiceParams {
@@ -35,8 +36,8 @@ struct AudioCommand {
   uint64_t at = 0;
   VoiceParams params;
   uint32_t generation = 0;
-  double startFrame = 0;
   std::shared_ptr<const AudioClipData> clip;
+  StreamHold stream;                      // Play of a streamed clip: its ring, made by the main thread
   std::shared_ptr<AudioGroupGain> group;  // null: straight to the output; GroupGain: the group set
   std::shared_ptr<VoiceStatus> status;    // null for fire-and-forget voices
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,14 @@ class AudioDevice {
 };
 
 std::unique_ptr<AudioDevice> OpenNullAudioDevice(int rate, AudioDevice::RenderFn render);
-// Null, with SDL's reason, when no device opens or SDL2 is not built in.
+// Null, with SDL's reason, when no device opens or SDL2 is not built in; without SDL's start
+// (or loading SDL at all) when the machine has no sound system SDL could play through.
 std::unique_ptr<AudioDevice> OpenSdlAudioDevice(int rate, AudioDevice::RenderFn render, std::string* error);
+
+// Empty when the machine may have a sound system (a PulseAudio or PipeWire server, an ALSA
+// card, OSS, or SDL's driver chosen by the environment), else why there is none. Asks the
+// environment and the file system through the two functions given.
+std::string NoSoundSystem(const std::function<const char*(const char*)>& env,
+                          const std::function<bool(const std::string&)>& exists);
 
 }  // namespace engine

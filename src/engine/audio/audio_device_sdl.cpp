@@ -1,6 +1,8 @@
 // The only file that talks to SDL's audio. It starts SDL's audio subsystem alone and stops
 // only what it started: the window and renderer share SDL with it.
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
 
 #include "engine/audio/alsa_messages.h"
 #include "engine/audio/audio_device.h"
@@ -70,6 +72,16 @@ class SdlAudioDevice : public AudioDevice {
 }  // namespace
 
 std::unique_ptr<AudioDevice> OpenSdlAudioDevice(int rate, AudioDevice::RenderFn render, std::string* error) {
+  // Probing ALSA's configuration for devices that cannot be there cost milliseconds at every
+  // start of a machine without sound (a server, CI), besides loading SDL for nothing.
+  const std::string none = NoSoundSystem(std::getenv, [](const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+  });
+  if (!none.empty()) {
+    if (error) *error = none;
+    return nullptr;
+  }
   // What ALSA says from SDL's start to the open and, when that fails, to SDL's stop (its
   // device-watching thread runs all that time) belongs to this attempt.
   AlsaMessages alsa;
@@ -90,5 +102,19 @@ std::unique_ptr<AudioDevice> OpenSdlAudioDevice(int, AudioDevice::RenderFn, std:
   return nullptr;
 }
 #endif
+
+std::string NoSoundSystem(const std::function<const char*(const char*)>& env,
+                          const std::function<bool(const std::string&)>& exists) {
+  for (const char* chosen : {"SDL_AUDIODRIVER", "AUDIODEV", "PULSE_SERVER", "JACK_DEFAULT_SERVER"})
+    if (const char* v = env(chosen); v && *v) return {};
+  const char* runtime = env("XDG_RUNTIME_DIR");
+  const std::string run = runtime && *runtime ? runtime : "";
+  if (!run.empty() && (exists(run + "/pulse/native") || exists(run + "/pipewire-0"))) return {};
+  for (const char* path : {"/dev/dsp", "/run/pulse/native"})
+    if (exists(path)) return {};
+  for (int card = 0; card < 8; ++card)
+    if (exists("/dev/snd/controlC" + std::to_string(card))) return {};
+  return "no sound system here (no ALSA card, no PulseAudio or PipeWire server)";
+}
 
 }  // namespace engine

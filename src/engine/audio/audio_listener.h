@@ -21,4 +21,9 @@ class AudioListener : public Component {
   void OnDisable() override;
 };
 
+template <class D>
+void Describe(D& d, Of<AudioListener>) {
+  d.template Base<Component>("Component");
+}
+
 }  // namespace engine

@@ -7,8 +7,51 @@
 namespace engine {
 
 namespace {
+
 constexpr float kMaxPitch = 16.0f;
+
+// Adds `count` frames of `s` to the stereo `out`, from `pos` on in steps of `step` (frames of
+// `s` per output frame), each the line between its two neighbours, scaled by `g`. Every
+// frame it reads, floor(pos) and the next, must lie inside `s`; `pos` ends past the last.
+void MixSpan(const float* s, bool stereo, double& pos, double step, float g, float* out, int count) {
+  if (stereo)
+    for (int k = 0; k < count; ++k, pos += step) {
+      const long p0 = static_cast<long>(pos);
+      const float frac = static_cast<float>(pos - static_cast<double>(p0));
+      const float* a = s + 2 * p0;
+      out[2 * k] += g * (a[0] + (a[2] - a[0]) * frac);
+      out[2 * k + 1] += g * (a[1] + (a[3] - a[1]) * frac);
+    }
+  else
+    for (int k = 0; k < count; ++k, pos += step) {
+      const long p0 = static_cast<long>(pos);
+      const float frac = static_cast<float>(pos - static_cast<double>(p0));
+      const float x = g * (s[p0] + (s[p0 + 1] - s[p0]) * frac);
+      out[2 * k] += x;
+      out[2 * k + 1] += x;
+    }
 }
+
+// One output frame from frame p0 of `s` towards p1 (p0 itself at a clip's end).
+void MixOne(const float* s, bool stereo, long p0, long p1, float frac, float g, float* out) {
+  if (stereo) {
+    out[0] += g * (s[2 * p0] + (s[2 * p1] - s[2 * p0]) * frac);
+    out[1] += g * (s[2 * p0 + 1] + (s[2 * p1 + 1] - s[2 * p0 + 1]) * frac);
+  } else {
+    const float x = g * (s[p0] + (s[p1] - s[p0]) * frac);
+    out[0] += x;
+    out[1] += x;
+  }
+}
+
+// How many steps from `pos` keep both neighbours at or before `last`. A step short of the
+// exact count: `pos` is a running sum, and its rounding could otherwise carry the final step
+// onto `last` (and read past it).
+int SafeSteps(double pos, double last, double step, int most) {
+  return pos < last ? static_cast<int>(std::min<double>(most, std::ceil((last - pos) / step) - 1)) : 0;
+}
+
+}  // namespace
 
 AudioMixCore::Voice* AudioMixCore::Find(uint32_t id) {
   for (auto& v : voices_)
@@ -20,7 +63,7 @@ void AudioMixCore::Apply(AudioCommand& c) {
   Voice* v = Find(c.voice);
   switch (c.kind) {
     case AudioCommand::Kind::Play: {
-      if (!c.clip || c.clip->frames() == 0) {
+      if (!c.clip || c.clip->frames() == 0 || (c.clip->streamed() && !c.stream)) {
         if (v) v->done = true;
         if (c.status) c.status->ended.store(c.generation);
         return;
@@ -29,10 +72,12 @@ void AudioMixCore::Apply(AudioCommand& c) {
       v->id = c.voice;
       v->generation = c.generation;
       v->clip = std::move(c.clip);
+      v->stream = std::move(c.stream);
       v->group = std::move(c.group);
       v->status = std::move(c.status);
       v->params = c.params;
-      v->pos = std::clamp(c.startFrame, 0.0, static_cast<double>(v->clip->frames() - 1));
+      v->pos = 0;
+      v->consumed = 0;
       v->paused = false;
       v->done = false;
       return;
@@ -53,6 +98,7 @@ void AudioMixCore::Apply(AudioCommand& c) {
       if (v) {
         v->params = c.params;
         v->group = std::move(c.group);
+        if (v->stream) v->stream->SetLoop(v->params.loop);
       }
       return;
     case AudioCommand::Kind::GroupGain:
@@ -64,19 +110,28 @@ void AudioMixCore::Apply(AudioCommand& c) {
   }
 }
 
+float AudioMixCore::Gain(const Voice& v) const {
+  if (v.params.mute) return 0.0f;
+  return v.params.volume * v.params.spatialGain * (v.group ? v.group->gain.load(std::memory_order_relaxed) : 1.0f);
+}
+
+// Frames of the clip per output frame: the pitch, and the clip's rate against the output's.
+double AudioMixCore::Step(const Voice& v) const {
+  return static_cast<double>(std::clamp(v.params.pitch, 0.0f, kMaxPitch)) * v.clip->frequency / rate_;
+}
+
 void AudioMixCore::MixVoice(Voice& v, float* out, int frames) {
+  if (v.stream) return MixStream(v, out, frames);
   const AudioClipData& d = *v.clip;
-  const long n = d.frames();
+  const long n = static_cast<long>(d.frames());
   const float* s = d.samples.data();
   const bool stereo = d.channels == 2;
-  const float g = v.params.mute ? 0.0f
-                                : v.params.volume * v.params.spatialGain *
-                                      (v.group ? v.group->gain.load(std::memory_order_relaxed) : 1.0f);
-  const double step = static_cast<double>(std::clamp(v.params.pitch, 0.0f, kMaxPitch)) * d.frequency / rate_;
+  const float g = Gain(v);
+  const double step = Step(v);
   if (!(step > 0)) return;  // pitch 0 holds the voice where it is
   int i = 0;
   if (step == 1.0 && v.pos == std::floor(v.pos)) {
-    // The common case (clips are decoded at the output rate): a straight scaled add.
+    // A clip at the output rate, at its own pitch: a straight scaled add.
     long p = static_cast<long>(v.pos);
     while (i < frames) {
       const int run = static_cast<int>(std::min<long>(frames - i, n - p));
@@ -107,41 +162,15 @@ void AudioMixCore::MixVoice(Voice& v, float* out, int frames) {
   double pos = v.pos;
   const double last = static_cast<double>(n - 1);
   while (i < frames) {
-    // The stretch where both neighbours lie inside the clip runs without any end checks. It
-    // stops a step short of the last sample: `pos` is a running sum, and its rounding could
-    // otherwise carry the final step of the stretch onto the last sample (and read past it).
-    const int safe =
-        pos < last ? static_cast<int>(std::min<double>(frames - i, std::ceil((last - pos) / step) - 1)) : 0;
-    if (stereo)
-      for (int k = 0; k < safe; ++k, pos += step) {
-        const long p0 = static_cast<long>(pos);
-        const float frac = static_cast<float>(pos - static_cast<double>(p0));
-        const float* a = s + 2 * p0;
-        out[2 * (i + k)] += g * (a[0] + (a[2] - a[0]) * frac);
-        out[2 * (i + k) + 1] += g * (a[1] + (a[3] - a[1]) * frac);
-      }
-    else
-      for (int k = 0; k < safe; ++k, pos += step) {
-        const long p0 = static_cast<long>(pos);
-        const float frac = static_cast<float>(pos - static_cast<double>(p0));
-        const float x = g * (s[p0] + (s[p0 + 1] - s[p0]) * frac);
-        out[2 * (i + k)] += x;
-        out[2 * (i + k) + 1] += x;
-      }
+    // The stretch where both neighbours lie inside the clip runs without any end checks.
+    const int safe = SafeSteps(pos, last, step, frames - i);
+    MixSpan(s, stereo, pos, step, g, out + 2 * i, safe);
     i += safe;
     if (i >= frames) break;
     // The last sample of the clip: its right neighbour is the first (looping) or itself.
     const long p0 = std::min(static_cast<long>(pos), n - 1);
     const long p1 = p0 + 1 < n ? p0 + 1 : (v.params.loop ? 0 : p0);
-    const float frac = static_cast<float>(pos - static_cast<double>(p0));
-    if (stereo) {
-      out[2 * i] += g * (s[2 * p0] + (s[2 * p1] - s[2 * p0]) * frac);
-      out[2 * i + 1] += g * (s[2 * p0 + 1] + (s[2 * p1 + 1] - s[2 * p0 + 1]) * frac);
-    } else {
-      const float x = g * (s[p0] + (s[p1] - s[p0]) * frac);
-      out[2 * i] += x;
-      out[2 * i + 1] += x;
-    }
+    MixOne(s, stereo, p0, p1, static_cast<float>(pos - static_cast<double>(p0)), g, out + 2 * i);
     ++i;
     pos += step;
     if (pos >= static_cast<double>(n)) {
@@ -153,6 +182,74 @@ void AudioMixCore::MixVoice(Voice& v, float* out, int frames) {
     }
   }
   v.pos = pos;
+}
+
+// A streamed clip: the frames come from the stream's ring, a window at a time, and what the
+// voice has passed is handed back. Looping is the streamer's: it decodes the file again from
+// the start, so the ring runs on across the seam; a voice that does not loop ends at the end
+// of the pass it is in.
+void AudioMixCore::MixStream(Voice& v, float* out, int frames) {
+  AudioStream& st = *v.stream.get();
+  const bool stereo = v.clip->channels == 2;
+  const float g = Gain(v);
+  const double step = Step(v);
+  if (!(step > 0)) return;
+  const bool mayWait = waitForStreams_.load(std::memory_order_relaxed);
+  int i = 0;
+  while (i < frames) {
+    const bool ended = st.Ended();  // before Available: every frame it promises is counted then
+    const uint32_t available = st.Available();
+    uint32_t take = available;
+    bool last = ended && (!v.params.loop || st.Failed());  // no frame follows the ones taken
+    if (const int64_t pass = st.PassFrames(); pass > 0 && !v.params.loop) {
+      const uint64_t left = static_cast<uint64_t>(pass) - v.consumed % static_cast<uint64_t>(pass);
+      if (left <= available) {
+        take = static_cast<uint32_t>(left);
+        last = true;
+      }
+    }
+    if (take > AudioStream::kWindow) {
+      take = AudioStream::kWindow;
+      last = false;
+    }
+    const float* s = st.Frames();
+    double pos = v.pos;
+    const int safe = take > 0 ? SafeSteps(pos, static_cast<double>(take - 1), step, frames - i) : 0;
+    MixSpan(s, stereo, pos, step, g, out + 2 * i, safe);
+    i += safe;
+    if (last) {
+      // The final frames: the last one's right neighbour is itself.
+      while (i < frames && pos < static_cast<double>(take)) {
+        const long p0 = static_cast<long>(pos);
+        const long p1 = std::min<long>(p0 + 1, static_cast<long>(take) - 1);
+        MixOne(s, stereo, p0, p1, static_cast<float>(pos - static_cast<double>(p0)), g, out + 2 * i);
+        ++i;
+        pos += step;
+      }
+      if (pos >= static_cast<double>(take)) {
+        st.Consume(take);
+        v.consumed += take;
+        v.pos = 0;
+        v.done = true;
+        return;
+      }
+    }
+    const uint32_t passed = static_cast<uint32_t>(pos);
+    st.Consume(passed);
+    v.consumed += passed;
+    v.pos = pos - passed;
+    if (i >= frames || safe > 0 || passed > 0) continue;
+    // Short of frames: the null device waits for the streamer; a sound card plays on without
+    // the voice until they are there.
+    if (!mayWait) return;
+    st.WaitForMore(available);
+  }
+}
+
+double AudioMixCore::ClipPosition(const Voice& v) const {
+  if (!v.stream) return v.pos;
+  const int64_t pass = v.stream->PassFrames() > 0 ? v.stream->PassFrames() : v.clip->frames();
+  return pass > 0 ? std::fmod(static_cast<double>(v.consumed) + v.pos, static_cast<double>(pass)) : 0;
 }
 
 void AudioMixCore::Render(float* out, int frames) {
@@ -184,7 +281,7 @@ void AudioMixCore::Render(float* out, int frames) {
   }
   clock_ += static_cast<uint64_t>(frames);
   for (auto& v : voices_)
-    if (v.status) v.status->position.store(v.pos, std::memory_order_relaxed);
+    if (v.status) v.status->position.store(ClipPosition(v), std::memory_order_relaxed);
 }
 
 }  // namespace engine

@@ -29,10 +29,17 @@ AudioRecorder::~AudioRecorder() { Close(); }
 
 void AudioRecorder::Write(const float* stereo, int frames) {
   if (frames <= 0) return;
-  std::vector<float> chunk(stereo, stereo + 2 * static_cast<size_t>(frames));
   float peak = peak_.load(std::memory_order_relaxed);
-  for (float x : chunk) peak = std::max(peak, std::fabs(x));
+  for (size_t i = 0; i < 2 * static_cast<size_t>(frames); ++i) peak = std::max(peak, std::fabs(stereo[i]));
   peak_.store(peak, std::memory_order_relaxed);
+  if (inPlace_) {
+    std::lock_guard lock(mutex_);  // against Close: nothing is written to a closed file
+    if (closing_) return;
+    sf_writef_float(static_cast<SNDFILE*>(file_), stereo, frames);
+    frames_.fetch_add(static_cast<uint64_t>(frames));
+    return;
+  }
+  std::vector<float> chunk(stereo, stereo + 2 * static_cast<size_t>(frames));
   {
     std::lock_guard lock(mutex_);
     if (closing_) return;

@@ -1,6 +1,8 @@
 #pragma once
 // Records the mixed output to a 16-bit WAV file. The audio thread hands each block over and
 // goes on; a writer thread of its own does the file work, so a slow disk never stalls the mix.
+// Behind the null device, which is not real time, the mixing thread writes the blocks
+// itself instead: a mix that runs far ahead of the disk then queues nothing up in memory.
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -18,6 +20,8 @@ class AudioRecorder {
   ~AudioRecorder();
 
   void Write(const float* stereo, int frames);  // audio thread
+  // From now on Write writes to the file itself. Before the first Write.
+  void WriteInPlace() { inPlace_ = true; }
   // Writes what is queued and closes the file; further writes are dropped.
   void Close();
 
@@ -38,6 +42,7 @@ class AudioRecorder {
   std::condition_variable wake_;
   std::vector<std::vector<float>> chunks_;
   bool closing_ = false;
+  bool inPlace_ = false;
   std::thread thread_;
 };
 

@@ -5,16 +5,12 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_system.h"
-#include "engine/core/log.h"
 
 namespace engine {
 
 AudioSource::AudioSource() = default;
 
-AudioSource::~AudioSource() {
-  alive_.reset();
-  Send(AudioCommand::Kind::Stop);
-}
+AudioSource::~AudioSource() { Send(AudioCommand::Kind::Stop); }
 
 void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
   if (clip == clip_) return;
@@ -29,31 +25,8 @@ void AudioSource::Play() {
   paused_ = false;
   started_ = false;
   ++generation_;
-  if (StartVoice()) return;
   AudioSystem* sys = AudioSystem::Current();
   if (!sys) return;
-  std::weak_ptr<bool> alive = alive_;
-  const uint32_t gen = generation_;
-  sys->RetryEachFrame([this, alive, gen] {
-    if (alive.expired() || gen != generation_ || !playing_) return true;
-    return StartVoice();
-  });
-}
-
-bool AudioSource::StartVoice() {
-  AudioSystem* sys = AudioSystem::Current();
-  if (!sys || !clip_) return true;
-  switch (clip_->loadState()) {
-    case AudioDataLoadState::Loading:
-    case AudioDataLoadState::Unloaded:
-      return false;
-    case AudioDataLoadState::Failed:
-      Log::Warningf("audio: clip '{}' could not be decoded; it stays silent", clip_->GetName());
-      playing_ = false;
-      return true;
-    case AudioDataLoadState::Loaded:
-      break;
-  }
   if (!voice_) voice_ = sys->NewVoiceId();
   AudioCommand c;
   c.kind = AudioCommand::Kind::Play;
@@ -65,8 +38,6 @@ bool AudioSource::StartVoice() {
   c.status = status_;
   sys->Submit(std::move(c));
   started_ = true;
-  if (paused_) Send(AudioCommand::Kind::Pause);
-  return true;
 }
 
 void AudioSource::Stop() {
@@ -144,6 +115,15 @@ void AudioSource::Send(AudioCommand::Kind kind) {
   c.kind = kind;
   c.voice = voice_;
   sys->Submit(std::move(c));
+}
+
+int AudioSource::ReplaceAssets(const AssetReplacement& replacement) {
+  auto next = clip_ ? std::dynamic_pointer_cast<AudioClip>(replacement(*clip_)) : nullptr;
+  if (!next) return 0;
+  const bool wasPlaying = isPlaying();
+  SetClip(std::move(next));
+  if (wasPlaying) Play();
+  return 1;
 }
 
 }  // namespace engine

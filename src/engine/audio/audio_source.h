@@ -20,7 +20,7 @@ class AudioSource : public Component {
 
   const std::shared_ptr<AudioClip>& clip() const { return clip_; }
   void SetClip(std::shared_ptr<AudioClip> clip);  // stops what played
-  // From the start. A clip still loading starts once its data is there.
+  // From the start.
   void Play();
   void Stop();
   void Pause();
@@ -44,11 +44,12 @@ class AudioSource : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+  // A replaced clip that was playing plays on, the new one from its start.
+  int ReplaceAssets(const AssetReplacement& replacement) override;
 
  private:
   void SendParams();
   void Send(AudioCommand::Kind kind);  // a command that names only the voice
-  bool StartVoice();                   // false while the clip is loading
 
   std::shared_ptr<AudioClip> clip_;
   std::shared_ptr<AudioMixerGroup> group_;
@@ -60,7 +61,27 @@ class AudioSource : public Component {
   uint32_t voice_ = 0;
   uint32_t generation_ = 0;
   std::shared_ptr<VoiceStatus> status_ = std::make_shared<VoiceStatus>();
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for the load wait
 };
+
+template <class D>
+void Describe(D& d, Of<AudioSource>) {
+  d.template Base<Component>("Component")
+      .template Property<&AudioSource::clip, &AudioSource::SetClip>("clip")
+      .template Property<&AudioSource::loop, &AudioSource::SetLoop>("loop")
+      .template Property<&AudioSource::volume, &AudioSource::SetVolume>("volume")
+      .template Property<&AudioSource::pitch, &AudioSource::SetPitch>("pitch")
+      .template Property<&AudioSource::mute, &AudioSource::SetMute>("mute")
+      .template Property<&AudioSource::playOnAwake, &AudioSource::SetPlayOnAwake>("playOnAwake")
+      // A group of a mixer, which a template cannot name.
+      .ScriptOnly()
+      .template Property<&AudioSource::outputAudioMixerGroup, &AudioSource::SetOutputAudioMixerGroup>(
+          "outputAudioMixerGroup")
+      .template Property<&AudioSource::isPlaying>("isPlaying")
+      .template Property<&AudioSource::time>("time")
+      .template Method<&AudioSource::Play>("Play")
+      .template Method<&AudioSource::Stop>("Stop")
+      .template Method<&AudioSource::Pause>("Pause")
+      .template Method<&AudioSource::UnPause>("UnPause");
+}
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/audio/audio_system.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
@@ -20,7 +21,7 @@ AudioSystem* gCurrent = nullptr;
 AudioSystem* AudioSystem::Current() { return gCurrent; }
 
 AudioSystem::AudioSystem(AudioOptions options) : rate_(options.rate > 0 ? options.rate : 48000) {
-  AudioClip::SetOutputRate(rate_);
+  streamer_ = std::make_unique<AudioStreamer>();
   core_ = std::make_unique<AudioMixCore>(rate_);
   if (!options.recordPath.empty()) {
     std::string why;
@@ -36,7 +37,12 @@ AudioSystem::AudioSystem(AudioOptions options) : rate_(options.rate > 0 ? option
     else
       Log::Infof("audio: no sound device ({}); the null device keeps time with the engine clock", why);
   }
-  if (!device_) device_ = OpenNullAudioDevice(rate_, render);
+  if (!device_) {
+    // Nothing renders before the first AdvanceTo, so these are set before any mix.
+    core_->SetWaitForStreams(true);
+    if (recorder_) recorder_->WriteInPlace();
+    device_ = OpenNullAudioDevice(rate_, render);
+  }
   engine_ = Engine::Current();
   if (engine_) hook_ = engine_->AddStageHook(Stage::Render, [this] { OnFrame(); });
   previous_ = gCurrent;
@@ -47,26 +53,21 @@ AudioSystem::~AudioSystem() {
   if (engine_ && hook_ && Engine::Current() == engine_) engine_->RemoveStageHook(hook_);
   if (gCurrent == this) gCurrent = previous_;
   device_.reset();  // stops the audio thread before the core and the recorder go
+  core_.reset();    // its voices release their streams before the streamer goes
+  streamer_.reset();
 }
 
 void AudioSystem::Submit(AudioCommand c) {
   c.at = device_->isHardware() ? 0 : clockFrames_;
+  if (c.kind == AudioCommand::Kind::Play && c.clip && c.clip->streamed())
+    c.stream = streamer_->Start(c.clip, c.params.loop);
   core_->Submit(std::move(c));
-}
-
-void AudioSystem::RetryEachFrame(std::function<bool()> attempt) {
-  if (!attempt()) retries_.push_back(std::move(attempt));
 }
 
 void AudioSystem::OnFrame() {
   if (engine_) clockSeconds_ += engine_->time().unscaledDeltaTime;
   clockFrames_ = static_cast<uint64_t>(std::llround(clockSeconds_ * rate_));
   device_->AdvanceTo(clockFrames_);
-  if (retries_.empty()) return;
-  auto due = std::move(retries_);
-  retries_.clear();
-  for (auto& r : due)
-    if (!r()) retries_.push_back(std::move(r));
 }
 
 void AudioSystem::Render(float* out, int frames) {
@@ -90,36 +91,22 @@ std::string AudioSystem::FinishRecording() {
 }
 
 void PlayClipAtPoint(const std::shared_ptr<AudioClip>& clip, glm::vec3 position, float volume,
-                     const std::shared_ptr<AudioMixerGroup>& group) {
+                     const std::shared_ptr<AudioMixerGroup>& group, float spatialBlend) {
   AudioSystem* sys = AudioSystem::Current();
   if (!sys || !clip) return;
   float spatial = 1.0f;
-  if (AudioListener* l = AudioListener::Current(); l && l->transform())
-    spatial = AudioListener::Attenuation(glm::length(position - l->transform()->position()));
-  std::shared_ptr<AudioGroupGain> gain = group ? group->gain() : nullptr;
-  const uint32_t voice = sys->NewVoiceId();
-  std::string name = clip->GetName();
-  sys->RetryEachFrame([sys, clip, spatial, volume, gain, voice, name] {
-    switch (clip->loadState()) {
-      case AudioDataLoadState::Loading:
-      case AudioDataLoadState::Unloaded:
-        return false;
-      case AudioDataLoadState::Failed:
-        Log::Warningf("audio: clip '{}' could not be decoded; it stays silent", name);
-        return true;
-      case AudioDataLoadState::Loaded:
-        break;
-    }
-    AudioCommand c;
-    c.kind = AudioCommand::Kind::Play;
-    c.voice = voice;
-    c.clip = clip->shared();
-    c.group = gain;
-    c.params.volume = volume;
-    c.params.spatialGain = spatial;
-    sys->Submit(std::move(c));
-    return true;
-  });
+  if (AudioListener* l = AudioListener::Current(); l && l->transform()) {
+    const float blend = std::clamp(spatialBlend, 0.0f, 1.0f);
+    spatial = 1.0f + blend * (AudioListener::Attenuation(glm::length(position - l->transform()->position())) - 1.0f);
+  }
+  AudioCommand c;
+  c.kind = AudioCommand::Kind::Play;
+  c.voice = sys->NewVoiceId();
+  c.clip = clip->shared();
+  c.group = group ? group->gain() : nullptr;
+  c.params.volume = volume;
+  c.params.spatialGain = spatial;
+  sys->Submit(std::move(c));
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/io/archive.h"
+#include "engine/io/byte_source.h"
 
 namespace engine {
 
@@ -283,6 +284,10 @@ std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view name, std::string
   }
   size_t index = static_cast<size_t>(e - entries_.data());
   if (auto it = loaded_.find(index); it != loaded_.end() && !it->second->IsDestroyed()) return it->second;
+  if (auto it = failed_.find(index); it != failed_.end()) {
+    SetError(error, it->second);
+    return nullptr;
+  }
   auto loader = Loaders().find(e->type);
   if (loader == Loaders().end()) {
     SetError(error, "no loader for asset type '" + e->type + "' (asset '" + e->name + "' in " + source_ + ")");
@@ -291,7 +296,13 @@ std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view name, std::string
   std::string why;
   std::shared_ptr<Asset> asset = loader->second(*this, *e, why);
   if (!asset) {
-    SetError(error, "cannot load asset '" + e->name + "' from " + source_ + ": " + why);
+    // Said once, with the file and the decoder's reason: most callers (a template's field, a
+    // script) have no word for it, and every later reference gets the remembered failure
+    // instead of decoding the broken file again.
+    std::string text = "cannot load asset '" + e->name + "' (" + e->path + ") from " + source_ + ": " + why;
+    Log::Error("AssetBundle: " + text);
+    SetError(error, text);
+    failed_[index] = std::move(text);
     return nullptr;
   }
   loaded_[index] = asset;
@@ -314,10 +325,42 @@ bool AssetBundle::ReadEntry(std::string_view path, std::string& out, std::string
   return archive_->Read(path, out, error);
 }
 
+std::shared_ptr<const ByteSource> AssetBundle::EntryBytes(std::string_view path, std::string* error) const {
+  if (!archive_) {
+    SetError(error, "bundle " + source_ + " is unloaded");
+    return nullptr;
+  }
+  if (auto stored = ArchiveReader::StoredEntry(archive_, path)) return stored;
+  std::string bytes;
+  if (!archive_->Read(path, bytes, error)) return nullptr;
+  return MemoryBytes(std::move(bytes));
+}
+
+bool AssetBundle::Reopen(const std::string& path, TakenAssets& taken, std::string* error) {
+  if (!archive_) {
+    SetError(error, "bundle " + source_ + " is unloaded");
+    return false;
+  }
+  std::string name;
+  auto archive = OpenBundleArchive(path, name, error);
+  if (!archive) return false;
+  // Read through a bundle of its own, which checks the index; its parts then move over.
+  auto fresh = FromArchive(std::move(archive), std::move(name), error, path);
+  if (!fresh) return false;
+  for (auto& [index, asset] : loaded_)
+    if (index < entries_.size()) taken.emplace_back(entries_[index], std::move(asset));
+  loaded_.clear();
+  archive_ = std::move(fresh->archive_);
+  entries_ = std::move(fresh->entries_);
+  source_ = fresh->source_;
+  return true;
+}
+
 void AssetBundle::Unload(bool unloadAllLoadedObjects) {
   if (unloadAllLoadedObjects)
     for (auto& [index, asset] : loaded_) DestroyAsset(asset.get());
   loaded_.clear();
+  failed_.clear();
   archive_.reset();
   std::erase_if(Open(), [this](const std::weak_ptr<AssetBundle>& w) {
     auto b = w.lock();

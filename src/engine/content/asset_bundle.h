@@ -27,6 +27,7 @@
 namespace engine {
 
 class ArchiveReader;
+class ByteSource;
 class AssetBundle;
 class AssetBundleCreateRequest;
 
@@ -86,6 +87,8 @@ class AssetBundle : public Object {
 
   // The shared asset, loaded on first use; null (reason in `error`) when missing or broken,
   // or after Unload. A "texture" asked for by the name of a sprite gives the sprite's texture.
+  // A broken asset is logged once (asset, entry, bundle and the decoder's reason) and its
+  // failure remembered: later calls give the same reason without reading it again.
   std::shared_ptr<Asset> LoadAsset(std::string_view name, std::string_view type = {}, std::string* error = nullptr);
   template <class T>
   std::shared_ptr<T> LoadAsset(std::string_view name, std::string* error = nullptr) {
@@ -97,10 +100,23 @@ class AssetBundle : public Object {
 
   // Raw bytes of an archive entry, for loaders.
   bool ReadEntry(std::string_view path, std::string& out, std::string* error = nullptr) const;
+  // An entry's bytes for reading at any offset: in place when the archive stores the entry
+  // as it is (the source keeps the archive open), else read out whole. Null, with the
+  // reason, when the entry cannot be read.
+  std::shared_ptr<const ByteSource> EntryBytes(std::string_view path, std::string* error = nullptr) const;
 
   // Closes the archive. With `unloadAllLoadedObjects`, every asset taken from it is
   // destroyed (its Refs test false); without, holders keep using what they took.
   void Unload(bool unloadAllLoadedObjects);
+
+  // The same bundle, rebuilt: from now on its index and assets come from the file at `path`,
+  // so whoever holds the bundle takes the new assets. The assets taken so far are let go to
+  // their holders (as Unload(false) does) and handed to `taken` with the entries they were
+  // made from, so that their users can be given the new ones of the same name and type.
+  // False, with the reason, and the bundle unchanged, when it is unloaded or the file cannot
+  // be opened as a bundle.
+  using TakenAssets = std::vector<std::pair<AssetEntry, std::shared_ptr<Asset>>>;
+  bool Reopen(const std::string& path, TakenAssets& taken, std::string* error = nullptr);
 
  private:
   AssetBundle(std::string name, std::unique_ptr<ArchiveReader> archive);
@@ -112,10 +128,11 @@ class AssetBundle : public Object {
   friend class AssetBundleCreateRequest;
 
   std::weak_ptr<AssetBundle> self_;
-  std::unique_ptr<ArchiveReader> archive_;
+  std::shared_ptr<const ArchiveReader> archive_;
   std::string source_;
   std::vector<AssetEntry> entries_;
   std::map<size_t, std::shared_ptr<Asset>> loaded_;  // entry index -> shared asset
+  std::map<size_t, std::string> failed_;             // entry index -> why its load failed
 };
 
 // The pending result of LoadFromFileAsync. Main thread only.

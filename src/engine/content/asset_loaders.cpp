@@ -111,18 +111,18 @@ std::shared_ptr<Asset> LoadSprite(AssetBundle& b, const AssetEntry& e, std::stri
   return sprite;
 }
 
+// A font stored as it is in the bundle is read in place (mapped), never whole.
 std::shared_ptr<Asset> LoadFont(AssetBundle& b, const AssetEntry& e, std::string& error) {
-  auto bytes = std::make_shared<std::string>();
-  if (!b.ReadEntry(e.path, *bytes, &error)) return nullptr;
+  auto bytes = b.EntryBytes(e.path, &error);
+  if (!bytes) return nullptr;
   int size = e.data->value("size", 16);
   int face = e.data->value("face", 0);
-  return Font::FromBytes(std::move(bytes), e.name, size, &error, face);
+  return Font::FromSource(std::move(bytes), e.name, size, &error, face);
 }
 
 std::shared_ptr<Asset> LoadAudio(AssetBundle& b, const AssetEntry& e, std::string& error) {
-  std::string bytes;
-  if (!b.ReadEntry(e.path, bytes, &error)) return nullptr;
-  return AudioClip::Load(std::move(bytes), e.name, AudioClip::OutputRate(), &error);
+  auto file = b.EntryBytes(e.path, &error);
+  return file ? AudioClip::Load(std::move(file), e.name, &error) : nullptr;
 }
 
 std::shared_ptr<Asset> LoadMaterial(AssetBundle& b, const AssetEntry& e, std::string& error) {

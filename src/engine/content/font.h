@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class ByteSource;
+
 enum class FontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
 
 struct CharacterInfo {
@@ -40,6 +42,15 @@ class Font : public Asset {
   // when FreeType cannot read them.
   static std::shared_ptr<Font> FromBytes(std::shared_ptr<const std::string> data, std::string name, int fontSize,
                                          std::string* error, int faceIndex = 0);
+  // The same over bytes that lie in memory, mapped from a file or a bundle entry stored as it
+  // is: FreeType reads them in place, so only the parts a text uses (its tables, the outlines
+  // of its glyphs) ever come from the disk. Bytes that can only be read piece by piece are
+  // read whole first.
+  static std::shared_ptr<Font> FromSource(std::shared_ptr<const ByteSource> bytes, std::string name, int fontSize,
+                                          std::string* error, int faceIndex = 0);
+  // A font file where it lies, mapped.
+  static std::shared_ptr<Font> FromFile(const std::string& path, std::string name, int fontSize, std::string* error,
+                                        int faceIndex = 0);
   ~Font() override;
 
   // The font texts without one of their own are drawn in: the file named by the
@@ -62,23 +73,32 @@ class Font : public Asset {
   int LineHeight(int size = 0) const;
   int Ascent(int size = 0) const;
   bool RenderGlyph(char32_t ch, int size, GlyphBitmap& out) const;
+  // Both at once, from one load of the glyph (0: the font's size): what a glyph drawn as
+  // soon as it is measured needs. `out` keeps its buffer from call to call.
+  bool RenderCharacter(char32_t ch, int size, FontStyle style, CharacterInfo& info, GlyphBitmap& out) const;
   // The metrics of a character now, without keeping them (callers with a cache of their own).
   bool MeasureCharacter(char32_t ch, int size, FontStyle style, CharacterInfo& out) const {
     return Measure(ch, size > 0 ? size : fontSize_, style, out);
   }
 
-  const std::shared_ptr<const std::string>& data() const { return data_; }
+  // The font file's bytes.
+  const std::shared_ptr<const ByteSource>& bytes() const { return bytes_; }
 
   // UTF-8 to code points; malformed bytes become U+FFFD.
   static std::u32string DecodeUtf8(std::string_view utf8);
 
  private:
   struct Face;
-  Font(std::string name, std::shared_ptr<const std::string> data, int faceIndex, int fontSize);
+  Font(std::string name, std::shared_ptr<const ByteSource> bytes, int faceIndex, int fontSize);
+  // Opens the face over bytes_; false with the reason.
+  bool OpenFace(std::string* error);
   bool SetSize(int size) const;
   bool Measure(char32_t ch, int size, FontStyle style, CharacterInfo& out) const;
+  // From the glyph just loaded.
+  void TakeInfo(char32_t ch, int size, FontStyle style, CharacterInfo& out) const;
+  bool TakeBitmap(GlyphBitmap& out) const;
 
-  std::shared_ptr<const std::string> data_;
+  std::shared_ptr<const ByteSource> bytes_;  // in memory (Contiguous) as long as the face
   int faceIndex_ = 0;
   int fontSize_ = 16;
   std::string family_;

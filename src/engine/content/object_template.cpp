@@ -18,6 +18,10 @@ using nlohmann::json;
 namespace {
 
 constexpr int kMaxDepth = 64;
+// Objects in one template: a panel has tens, a scene hundreds; each costs a few kilobytes and
+// its share of every frame, so a template of 100 000 children would take 440 MB and 80 ms a
+// frame before anyone saw why.
+constexpr size_t kMaxObjects = 10000;
 
 // Templates of the package's built-in folder resolve nothing.
 class NoAssets : public AssetResolver {
@@ -34,8 +38,9 @@ std::string CheckFields(const json& comp, const ComponentType& type, const std::
   return {};
 }
 
-std::string CheckNode(const json& node, const std::string& path, int depth) {
+std::string CheckNode(const json& node, const std::string& path, int depth, size_t& objects) {
   if (depth > kMaxDepth) return fmt::format("{}: nested deeper than {} levels", path, kMaxDepth);
+  if (++objects > kMaxObjects) return fmt::format("{}: the template holds more than {} objects", path, kMaxObjects);
   if (!node.is_object()) return fmt::format("{}: an object is expected", path);
   if (auto it = node.find("name"); it != node.end() && !it->is_string()) return path + ": 'name' must be a string";
   if (auto it = node.find("tag"); it != node.end() && !it->is_string()) return path + ": 'tag' must be a string";
@@ -84,7 +89,7 @@ std::string CheckNode(const json& node, const std::string& path, int depth) {
       std::string childName = child.is_object() && child.contains("name") && child["name"].is_string()
                                   ? child["name"].get<std::string>()
                                   : fmt::format("[{}]", i);
-      if (auto e = CheckNode(child, path + "/" + childName, depth + 1); !e.empty()) return e;
+      if (auto e = CheckNode(child, path + "/" + childName, depth + 1, objects); !e.empty()) return e;
     }
   }
   return {};
@@ -133,8 +138,15 @@ std::unique_ptr<Transform> MakeTransform(const ComponentType* type) {
   return std::unique_ptr<Transform>(static_cast<Transform*>(type->create().release()));
 }
 
+// What a build collects beside the objects: references to link once the tree is there, and
+// the notes of values the components will not use as given.
+struct BuildNotes {
+  std::vector<PendingLink> links;
+  std::vector<std::string> unusable;
+};
+
 SceneObject* Build(Scene& scene, const json& node, Transform* parent, const std::string& defaultName,
-                   const AssetResolver& resolver, const std::string& where, std::vector<PendingLink>& links) {
+                   const AssetResolver& resolver, const std::string& where, BuildNotes& notes) {
   auto& registry = ComponentRegistry::Get();
   std::string name = node.value("name", defaultName);
   const json* transformJson = nullptr;
@@ -152,18 +164,21 @@ SceneObject* Build(Scene& scene, const json& node, Transform* parent, const std:
     obj->SetLayer(it->is_string() ? Layers::NameToLayer(it->get<std::string>()) : it->get<int>());
   const std::string here = where + "/" + name;
   if (transformJson && transformType)
-    LoadFields(*obj->transform(), *transformType, *transformJson, resolver, here, links);
+    LoadFields(*obj->transform(), *transformType, *transformJson, resolver, here, notes.links);
   if (auto it = node.find("components"); it != node.end()) {
     for (const json& comp : *it) {
       const ComponentType* type = registry.Find(comp["type"].get<std::string>());
       if (!type || !type->create) continue;
       Component* c = obj->AddComponent(type->create());
-      LoadFields(*c, *type, comp, resolver, here, links);
+      LoadFields(*c, *type, comp, resolver, here, notes.links);
+      std::vector<std::string> unusable;
+      c->NoteUnusableValues(unusable);
+      for (std::string& n : unusable) notes.unusable.push_back(here + ": " + n);
     }
   }
   if (auto it = node.find("children"); it != node.end()) {
     for (const json& child : *it) {
-      SceneObject* built = Build(scene, child, obj->transform(), "GameObject", resolver, here, links);
+      SceneObject* built = Build(scene, child, obj->transform(), "GameObject", resolver, here, notes);
       built->SetActive(child.value("active", true));
     }
   }
@@ -234,12 +249,13 @@ std::shared_ptr<ObjectTemplate> ObjectTemplate::Parse(std::string_view text, std
     if (error) *error = fmt::format("template '{}' is not valid JSON: {}", name, nul);
     return nullptr;
   }
-  auto root = std::make_shared<json>(json::parse(text, nullptr, false));
+  auto root = std::make_shared<json>(ParseJsonTree<json>(text, false));
   if (root->is_discarded()) {
     if (error) *error = fmt::format("template '{}' is not valid JSON", name);
     return nullptr;
   }
-  if (std::string problem = CheckNode(*root, name, 0); !problem.empty()) {
+  size_t objects = 0;
+  if (std::string problem = CheckNode(*root, name, 0, objects); !problem.empty()) {
     if (error) *error = "template " + problem;
     return nullptr;
   }
@@ -255,9 +271,14 @@ SceneObject* ObjectTemplate::Instantiate(Transform* parent) const {
   if (IsDestroyed()) return nullptr;
   static const NoAssets none;
   const AssetResolver& resolver = resolver_ ? *resolver_ : none;
-  std::vector<PendingLink> links;
-  SceneObject* obj = Build(Engine::Get().scene(), *root_, parent, GetName(), resolver, GetName(), links);
-  Link(obj, links);
+  BuildNotes notes;
+  SceneObject* obj = Build(Engine::Get().scene(), *root_, parent, GetName(), resolver, GetName(), notes);
+  Link(obj, notes.links);
+  // Once per template: a pool making a hundred copies of it says it once.
+  if (!notes.unusable.empty() && !notedUnusable_) {
+    notedUnusable_ = true;
+    for (const std::string& n : notes.unusable) Log::Warningf("template '{}': {}", GetName(), n);
+  }
   obj->SetActive(root_->value("active", true));
   return obj;
 }

@@ -52,6 +52,7 @@ class ObjectTemplate : public Asset, public std::enable_shared_from_this<ObjectT
  private:
   std::shared_ptr<const nlohmann::json> root_;
   std::shared_ptr<const AssetResolver> resolver_;
+  mutable bool notedUnusable_ = false;  // its unusable values are in the log (main thread only)
 };
 
 // A copy of a live object and its children: every registered component's fields copied

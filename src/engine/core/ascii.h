@@ -8,10 +8,10 @@ namespace engine {
 
 inline char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-inline std::string AsciiLower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = AsciiLower(c);
-  return out;
+// In place: a string handed over (std::move, a temporary) costs no copy.
+inline std::string AsciiLower(std::string s) {
+  for (char& c : s) c = AsciiLower(c);
+  return s;
 }
 
 inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {

@@ -4,8 +4,10 @@
 // activation), OnEnable, OnStart before the first update (next frame), OnUpdate, OnLateUpdate,
 // OnDisable, OnDestroy, plus the application focus / pause / quit hooks.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/describe.h"
 #include "engine/core/message.h"
@@ -17,6 +19,10 @@ namespace engine {
 class SceneObject;
 class Transform;
 class Engine;
+
+// What takes the place of an asset a component holds (a rebuilt bundle's new asset of the
+// same name and type), or null: the component keeps what it has.
+using AssetReplacement = std::function<std::shared_ptr<Object>(const Object& old)>;
 
 class Component : public Object {
  public:
@@ -63,6 +69,16 @@ class Component : public Object {
   virtual void OnApplicationFocus(bool focus) {}
   virtual void OnApplicationPause(bool pause) {}
   virtual void OnApplicationQuit() {}
+
+  // Assets held beyond the fields templates set (a cache of clips by name, a clip that must
+  // keep playing): given their replacements, before those fields are (ReplaceAssetsInScene).
+  // Returns how many changed.
+  virtual int ReplaceAssets(const AssetReplacement& /*replacement*/) { return 0; }
+
+  // After a template set this component's fields: one note for each value it will not use
+  // as given ("'duration' -2 is taken as 0"). The template logs them once, naming itself, so
+  // content with an absurd value does not pass unseen; the default has none.
+  virtual void NoteUnusableValues(std::vector<std::string>& /*notes*/) const {}
 
  private:
   friend class SceneObject;

@@ -1,5 +1,7 @@
 #include "engine/core/component_registry.h"
 
+#include "engine/core/scene.h"
+
 namespace engine {
 
 ComponentRegistry& ComponentRegistry::Get() {
@@ -32,6 +34,30 @@ std::vector<std::string> ComponentRegistry::Names() const {
   out.reserve(types_.size());
   for (const auto& [name, type] : types_) out.push_back(name);
   return out;
+}
+
+namespace {
+
+int ReplaceInTree(const SceneObject& o, const ComponentRegistry& registry, const AssetReplacement& replacement) {
+  int changed = 0;
+  for (const auto& c : o.components()) {
+    if (!c || c->IsDestroyed()) continue;
+    changed += c->ReplaceAssets(replacement);
+    if (const ComponentType* type = registry.Find(c->TypeName()))
+      for (const ComponentField& f : type->fields)
+        if (f.replace && f.replace(*c, replacement)) ++changed;
+  }
+  for (Transform* child : o.transform()->children())
+    changed += ReplaceInTree(*child->sceneObject(), registry, replacement);
+  return changed;
+}
+
+}  // namespace
+
+int ReplaceAssetsInScene(const Scene& scene, const AssetReplacement& replacement) {
+  int changed = 0;
+  for (SceneObject* root : scene.Roots()) changed += ReplaceInTree(*root, ComponentRegistry::Get(), replacement);
+  return changed;
 }
 
 void ComponentRegistry::Remove(std::string_view name) {

@@ -29,6 +29,7 @@
 
 namespace engine {
 
+class Scene;
 class SceneObject;
 
 // Finds an object of the tree being built by its path below the tree's root ("" is the root,
@@ -36,6 +37,14 @@ class SceneObject;
 using ObjectLookup = std::function<SceneObject*(std::string_view path)>;
 // The copy of an object of the tree being copied (null for objects outside it).
 using ObjectMap = std::function<SceneObject*(const SceneObject* original)>;
+namespace detail {
+template <class V>
+struct AssetPointer : std::false_type {};
+template <class X>
+struct AssetPointer<std::shared_ptr<X>> : std::is_base_of<Object, std::remove_const_t<X>> {
+  using element = X;
+};
+}  // namespace detail
 
 struct ComponentField {
   std::string name;
@@ -48,6 +57,8 @@ struct ComponentField {
   // `copy` has taken the original's reference). References outside the tree stay as they are.
   std::function<bool(Component&, const nlohmann::json&, const ObjectLookup&)> link;
   std::function<void(Component& copy, const ObjectMap&)> remap;
+  // Fields holding an asset (a sprite, a font, a clip): true when the replacement gave one.
+  std::function<bool(Component&, const AssetReplacement&)> replace;
 };
 
 struct ComponentType {
@@ -130,7 +141,16 @@ class ComponentTypeBuilder {
         },
         [](const Component& from, Component& to) { static_cast<T&>(to).*M = static_cast<const T&>(from).*M; },
         {},
+        {},
         {}});
+    if constexpr (detail::AssetPointer<V>::value)
+      type_->fields.back().replace = [](Component& c, const AssetReplacement& r) {
+        V& held = static_cast<T&>(c).*M;
+        auto next = held ? std::dynamic_pointer_cast<typename V::element_type>(r(*held)) : nullptr;
+        if (!next) return false;
+        held = std::move(next);
+        return true;
+      };
     return *this;
   }
 
@@ -151,7 +171,17 @@ class ComponentTypeBuilder {
           },
           [](const Component& from, Component& to) { (static_cast<T&>(to).*S)(Read<G>(static_cast<const T&>(from))); },
           {},
+          {},
           {}});
+      if constexpr (detail::AssetPointer<V>::value)
+        type_->fields.back().replace = [](Component& c, const AssetReplacement& r) {
+          T& t = static_cast<T&>(c);
+          const V& held = Read<G>(t);
+          auto next = held ? std::dynamic_pointer_cast<typename V::element_type>(r(*held)) : nullptr;
+          if (!next) return false;
+          (t.*S)(std::move(next));
+          return true;
+        };
     }
     return *this;
   }
@@ -234,6 +264,11 @@ class ComponentTypeBuilder {
 
   ComponentType* type_;
 };
+
+// Gives every component in the scene (inactive objects too) the replacements of the assets
+// it holds, where there are some: its own ReplaceAssets first, then every asset field of its
+// registered type. Returns how many changed.
+int ReplaceAssetsInScene(const Scene& scene, const AssetReplacement& replacement);
 
 template <class T>
 ComponentTypeBuilder<T> ComponentRegistry::Register() {

@@ -236,6 +236,7 @@ void Engine::Step(float dt) {
   routines_.ResumeFrameWaits(time_.frameCount, time_.time, time_.realtimeSinceStartup);
   RunInvokes();
   RunUpdates(true);
+  RunHooks(Stage::LateUpdate);
   RunHooks(Stage::Layout);
   RunHooks(Stage::Render);
   routines_.ResumeEndOfFrame();

@@ -5,7 +5,8 @@
 //   time -> main-thread queue -> input -> first-frame starts -> updates -> tweens ->
 //   routines resumed by "next frame", timed and condition waits -> due invokes ->
 //   late updates -> UI layout and mesh rebuilds -> render -> end-of-frame routines ->
-//   deferred destroys.
+//   deferred destroys. (Stage hooks plug in after the input, the updates, the late updates,
+//   and as layout and render.)
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -22,8 +23,9 @@
 namespace engine {
 
 // Points in the frame where engine systems (input, tweens, UI layout, render) plug in.
-// Update runs right after the components' updates.
-enum class Stage { Input, Update, Layout, Render };
+// Update runs right after the components' updates, LateUpdate right after their late
+// updates: the last moment anything of the frame may still read the previous frame's picture.
+enum class Stage { Input, Update, LateUpdate, Layout, Render };
 
 struct EngineOptions {
   Platform platform = DefaultDesktopPlatform();

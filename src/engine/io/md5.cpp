@@ -3,6 +3,11 @@
 
 #include <openssl/evp.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +18,9 @@
 namespace engine {
 
 namespace {
+
+// From this size on a file is hashed through a mapping rather than read.
+constexpr off_t kMapFrom = off_t{1} << 20;
 
 struct EvpCtx {
   EVP_MD_CTX* ctx = EVP_MD_CTX_new();
@@ -48,17 +56,37 @@ std::string Md5Hex(std::string_view bytes) {
 
 std::string Md5File(const std::string& path) {
   RequireNoZeroByte("md5", path);
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!f) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
   EvpCtx c;
   if (!c.ctx || EVP_DigestInit_ex(c.ctx, EVP_md5(), nullptr) != 1) throw std::runtime_error("EVP md5 failed");
-  std::setvbuf(f.get(), nullptr, _IONBF, 0);  // read straight into the block, no second copy
-  thread_local std::vector<unsigned char> block(64 * 1024);
-  size_t n;
-  while ((n = std::fread(block.data(), 1, block.size(), f.get())) > 0) {
-    if (EVP_DigestUpdate(c.ctx, block.data(), n) != 1) throw std::runtime_error("EVP md5 failed");
+  struct stat st {};
+  // A large file is hashed where it lies in the page cache (mapped, read ahead in order):
+  // no copy of every byte into a buffer first. A small one, or one that cannot be mapped (a
+  // pipe), is read in blocks.
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kMapFrom) {
+    const size_t size = static_cast<size_t>(st.st_size);
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (map != MAP_FAILED) {
+      ::madvise(map, size, MADV_SEQUENTIAL);
+      const bool ok = EVP_DigestUpdate(c.ctx, map, size) == 1;
+      ::munmap(map, size);
+      if (!ok) throw std::runtime_error("EVP md5 failed");
+      return Finish(c.ctx);
+    }
   }
-  if (std::ferror(f.get())) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+  thread_local std::vector<unsigned char> block(64 * 1024);
+  for (;;) {
+    const ssize_t n = ::read(fd, block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+    if (n == 0) break;
+    if (EVP_DigestUpdate(c.ctx, block.data(), static_cast<size_t>(n)) != 1) throw std::runtime_error("EVP md5 failed");
+  }
   return Finish(c.ctx);
 }
 

@@ -66,7 +66,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   static std::filesystem::path CaFile();
 
   // Settings; only before Send().
-  // Whole-request limit in seconds (0: none, the default).
+  // Whole-request limit in seconds, on the request's clock (0: none, the default).
   void SetTimeout(double seconds) { timeout_ = seconds; }
   // Limit for connecting (default 30 s).
   void SetConnectTimeout(double seconds) { connectTimeout_ = seconds; }
@@ -83,7 +83,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   }
   static constexpr double kRateFloor = 1024;  // bytes per second
   static constexpr double kRateWindow = 10;   // seconds
-  // The clock the stall limit is measured on (the real one by default).
+  // The clock the whole-request, stall and rate limits are measured on (the real one by
+  // default; connecting is timed by the transport on the real clock).
   void SetClock(std::shared_ptr<SteadyClock> clock) {
     if (clock) clock_ = std::move(clock);
   }

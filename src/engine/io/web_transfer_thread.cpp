@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -11,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/ascii.h"
 #include "engine/core/build_info.h"
 #include "engine/core/log.h"
 #include "engine/core/log_text.h"
@@ -27,12 +27,12 @@ constexpr long kBufferSize = 256 * 1024;
 constexpr curl_off_t kMaxReserve = 64 << 20;  // what a body may reserve on its announced length
 constexpr size_t kMaxErrorPage = 64 << 10;    // what is kept of an error page
 
-// The value of a header line "Name: value" when it is `lowerName`'s, else empty.
-std::string_view HeaderValue(std::string_view line, std::string_view lowerName) {
-  if (line.size() <= lowerName.size() || line[lowerName.size()] != ':') return {};
-  for (size_t i = 0; i < lowerName.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(line[i])) != lowerName[i]) return {};
-  std::string_view value = line.substr(lowerName.size() + 1);
+// The value of a header line "Name: value" when it is `name`'s (case-blind), else empty.
+std::string_view HeaderValue(std::string_view line, std::string_view name) {
+  if (line.size() <= name.size() || line[name.size()] != ':' ||
+      !EqualsIgnoringAsciiCase(line.substr(0, name.size()), name))
+    return {};
+  std::string_view value = line.substr(name.size() + 1);
   while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
   while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
   return value;
@@ -64,8 +64,10 @@ class WebTransferThread {
     bool sizeKnown = false;
     bool httpError = false;
     uint64_t memoryLimit = UINT64_MAX;     // the most body bytes kept in memory
+    SteadyClock::Duration started{};       // on the request's clock
     SteadyClock::Duration lastActivity{};  // on the request's clock
     bool stalled = false;
+    bool overTime = false;                // the whole-request limit passed
     bool encoded = false;                 // the body comes compressed: its announced length is not the body's
     double rateFloor = 0;                 // bytes per second; 0: none
     SteadyClock::Duration windowStart{};  // of the rate floor's current window
@@ -125,8 +127,9 @@ class WebTransferThread {
       }
       for (auto& r : batch) Start(std::move(r));
 
-      // Aborts and stalls. curl's own low-speed check averages over a window of seconds,
-      // so "nothing arrived for N seconds" is measured here instead.
+      // Aborts and the limits, all on the request's clock (so a test can move it). curl's own
+      // low-speed check averages over a window of seconds, so "nothing arrived for N
+      // seconds" is measured here instead.
       std::vector<std::pair<CURL*, CURLcode>> ended;
       for (auto& [easy, t] : active_) {
         if (WebRequestAccess::AbortRequested(*t->req)) {
@@ -135,6 +138,11 @@ class WebTransferThread {
                    stall > 0 &&
                    WebRequestAccess::Clock(*t->req).Now() - t->lastActivity > std::chrono::duration<double>(stall)) {
           t->stalled = true;
+          ended.emplace_back(easy, CURLE_OPERATION_TIMEDOUT);
+        } else if (double whole = WebRequestAccess::Timeout(*t->req);
+                   whole > 0 &&
+                   WebRequestAccess::Clock(*t->req).Now() - t->started > std::chrono::duration<double>(whole)) {
+          t->overTime = true;
           ended.emplace_back(easy, CURLE_OPERATION_TIMEDOUT);
         } else if (TooSlow(*t)) {
           t->tooSlow = true;
@@ -168,7 +176,7 @@ class WebTransferThread {
       t->statusLine = std::string(line);
       t->encoded = false;
     } else if (std::string_view value = HeaderValue(line, "content-encoding"); !value.empty()) {
-      t->encoded = value != "identity";
+      t->encoded = !EqualsIgnoringAsciiCase(value, "identity");
     }
     return size * n;
   }
@@ -248,6 +256,7 @@ class WebTransferThread {
     if (WebRequestAccess::HashBody(*t->req)) t->sink.hash = std::make_shared<BodyHasher::Job>();
     t->Touch(0);
     t->windowStart = t->lastActivity;
+    t->started = t->lastActivity;
     if (!t->req->Url().starts_with("file:")) t->rateFloor = WebRequestAccess::RateFloor(*t->req);
     WebRequest& r = *t->req;
 
@@ -276,7 +285,6 @@ class WebTransferThread {
     auto ms = [](double s) { return static_cast<long>(s * 1000.0 + 0.5); };
     if (WebRequestAccess::ConnectTimeout(r) > 0)
       curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, ms(WebRequestAccess::ConnectTimeout(r)));
-    if (WebRequestAccess::Timeout(r) > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms(WebRequestAccess::Timeout(r)));
     CURLMcode mc = curl_multi_add_handle(multi_, easy);
     if (mc != CURLM_OK) {
       WebRequestAccess::Finish(r, WebRequest::Result::ConnectionError,
@@ -307,6 +315,10 @@ class WebTransferThread {
     } else if (t->stalled) {
       result = R::ConnectionError;
       error = fmt::format("timed out: no data received for {} seconds", WebRequestAccess::StallTimeout(r));
+      WebRequestAccess::SetTimedOut(r);
+    } else if (t->overTime) {
+      result = R::ConnectionError;
+      error = fmt::format("timed out: the request took longer than {} seconds", WebRequestAccess::Timeout(r));
       WebRequestAccess::SetTimedOut(r);
     } else if (t->tooSlow) {
       result = R::ConnectionError;

@@ -53,4 +53,21 @@ class SphereCollider : public Collider {
   bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const override;
 };
 
+template <class D>
+void Describe(D& d, Of<Collider>) {
+  d.template Base<Component>("Component")
+      .template Field<&Collider::center>("center")
+      .template Field<&Collider::isTrigger>("isTrigger");
+}
+
+template <class D>
+void Describe(D& d, Of<BoxCollider>) {
+  d.template Base<Collider>("Collider").template Field<&BoxCollider::size>("size");
+}
+
+template <class D>
+void Describe(D& d, Of<SphereCollider>) {
+  d.template Base<Collider>("Collider").template Field<&SphereCollider::radius>("radius");
+}
+
 }  // namespace engine

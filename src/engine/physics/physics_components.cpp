@@ -6,14 +6,8 @@
 namespace engine {
 
 void RegisterPhysicsComponents(ComponentRegistry& r) {
-  r.Register<BoxCollider>("BoxCollider")
-      .Field<&Collider::center>("center")
-      .Field<&Collider::isTrigger>("isTrigger")
-      .Field<&BoxCollider::size>("size");
-  r.Register<SphereCollider>("SphereCollider")
-      .Field<&Collider::center>("center")
-      .Field<&Collider::isTrigger>("isTrigger")
-      .Field<&SphereCollider::radius>("radius");
+  r.Register<BoxCollider>();
+  r.Register<SphereCollider>();
 }
 
 }  // namespace engine

@@ -30,7 +30,8 @@ bool TwoCores() {
 }
 
 bool SameTexture(const RasterTexture& a, const RasterTexture& b) {
-  return a.pixels == b.pixels && a.width == b.width && a.height == b.height && a.opaque == b.opaque;
+  return a.pixels == b.pixels && a.width == b.width && a.height == b.height && a.opaque == b.opaque &&
+         a.alphaOnly == b.alphaOnly;
 }
 
 }  // namespace
@@ -186,6 +187,15 @@ void BandedRaster::PutDownBands(SoftRaster& raster, int top, int bottom, int fir
   }
 }
 
+void BandedRaster::Discard() {
+  draws_.clear();
+  clips_.clear();
+  textures_.clear();
+  fills_.clear();
+  quads_.clear();
+  triangles_.clear();
+}
+
 void BandedRaster::Finish() {
   if (draws_.empty()) return;
   int top = height_, bottom = 0;
@@ -203,12 +213,7 @@ void BandedRaster::Finish() {
   if (split) helper_->Start(*this, top, bottom);
   PutDownBands(raster_, top, bottom, 0, split ? 2 : 1);
   if (split && !helper_->Wait()) Log::Error("renderer: the second thread failed to draw its bands of the frame");
-  draws_.clear();
-  clips_.clear();
-  textures_.clear();
-  fills_.clear();
-  quads_.clear();
-  triangles_.clear();
+  Discard();
 }
 
 }  // namespace engine

@@ -39,6 +39,8 @@ class BandedRaster {
   void DrawTriangle(const RasterTexture* tex, const DrawVertex& v0, const DrawVertex& v1, const DrawVertex& v2);
   // Puts down everything kept, in order.
   void Finish();
+  // Drops everything kept without drawing it.
+  void Discard();
   bool pending() const { return !draws_.empty(); }
 
  private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
 #include <glm/gtc/constants.hpp>
 
 #include "engine/content/material.h"
@@ -62,12 +63,24 @@ bool FieldTraits<ParticleBurst>::FromJson(const nlohmann::json& j, ParticleBurst
 }
 
 void ParticleSystem::SetMaxParticles(int n) {
+  maxParticlesGiven_ = n;
   if (n > kMaxParticlesCap) {
     Log::Warningf("ParticleSystem '{}': maxParticles {} capped at {}", GetName(), n, kMaxParticlesCap);
     n = kMaxParticlesCap;
   }
   maxParticles_ = std::max(0, n);
   if (static_cast<int>(particles_.size()) > maxParticles_) particles_.resize(static_cast<size_t>(maxParticles_));
+}
+
+void ParticleSystem::NoteUnusableValues(std::vector<std::string>& notes) const {
+  auto note = [&](std::string_view field, auto value, std::string_view taken) {
+    notes.push_back(fmt::format("ParticleSystem '{}' {} is taken as {}", field, value, taken));
+  };
+  if (maxParticlesGiven_ < 0) note("maxParticles", maxParticlesGiven_, "0");
+  if (duration < 0) note("duration", duration, "0");
+  if (startLifetime.min < 0 || startLifetime.max < 0)
+    note("startLifetime", fmt::format("[{}, {}]", startLifetime.min, startLifetime.max), "at least 0.001");
+  if (rateOverTime < 0) note("rateOverTime", rateOverTime, "0");
 }
 
 template <class F>

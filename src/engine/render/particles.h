@@ -114,6 +114,8 @@ class ParticleSystem : public Component {
 
   void OnEnable() override;
   void OnUpdate() override;
+  // Negative counts, times and rates (clamped where they are used).
+  void NoteUnusableValues(std::vector<std::string>& notes) const override;
 
  private:
   template <class F>
@@ -125,6 +127,7 @@ class ParticleSystem : public Component {
   float Draw(const MinMax& v) { return v.min + (v.max - v.min) * Random(); }
 
   int maxParticles_ = 1000;
+  int maxParticlesGiven_ = 1000;  // as set, before the clamp
   std::vector<Particle> particles_;
   bool playing_ = false, paused_ = false, emitting_ = false;
   bool started_ = false;  // played once since enabled (play on awake is done)

@@ -8,6 +8,7 @@
 
 #include "engine/content/texture2d.h"
 #include "engine/core/log.h"
+#include "engine/io/image.h"
 #include "engine/render/screen_capture.h"
 
 namespace engine {
@@ -16,12 +17,15 @@ static_assert(sizeof(DrawVertex) == sizeof(SDL_Vertex), "DrawVertex must match S
 
 namespace {
 
-// The software devices of this thread holding draws not yet put down. Per thread, so that a
-// texture changed on another thread (a loader's) never reaches into them.
-thread_local std::vector<RenderDevice*> keepingDevices;
+// The software devices of this thread holding draws not yet put down, linked through the
+// devices themselves. Per thread, so that a texture changed on another thread (a loader's)
+// never reaches into them; a plain pointer, which no thread-exit destructor ends, so that a
+// device destroyed after them (a static engine's, at exit) can still leave the list.
+thread_local RenderDevice* keepingDevices = nullptr;
 
-// Renderers that report no limit still get one: a texture this large is a content fault.
-constexpr int kTextureSizeCap = 8192;
+// Renderers that report no limit still get one: a texture this large is a content fault
+// (the picture decoder refuses larger files before decoding them).
+constexpr int kTextureSizeCap = kMaxImageSide;
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
@@ -37,6 +41,7 @@ int MaxTextureSize(SDL_Renderer* r) {
 std::unique_ptr<RenderDevice> RenderDevice::CreateSoftware(FrameBuffer& target, std::string* /*error*/) {
   std::unique_ptr<RenderDevice> d(new RenderDevice());
   d->software_ = true;
+  d->target_ = &target;
   d->targetPixels_ = target.rgba.data();
   d->width_ = target.width;
   d->height_ = target.height;
@@ -61,7 +66,7 @@ std::unique_ptr<RenderDevice> RenderDevice::CreateForWindow(SDL_Window* window, 
 }
 
 RenderDevice::~RenderDevice() {
-  std::erase(keepingDevices, this);  // what it kept is dropped with it
+  Unkeep();  // what it kept is dropped with it
   for (auto& [key, slot] : textures_)
     if (slot.texture) SDL_DestroyTexture(slot.texture);
   if (frame_) SDL_DestroyTexture(frame_);
@@ -94,7 +99,14 @@ void RenderDevice::BeginFrame() {
   }
   hasClip_ = false;
   if (software_) {
-    FinishDraws();  // a frame given up half way (an error) still goes down in order
+    // A whole frame nobody read is covered by this frame's clear; one given up half way (an
+    // error) still goes down in order.
+    if (frameEnded_)
+      DropDraws();
+    else
+      FinishDraws();
+    frameEnded_ = false;
+    cleared_ = true;  // by the Clear below
     raster_.SetClip(nullptr);
   } else {
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -121,7 +133,10 @@ void RenderDevice::SetClip(const PixelRect* clip) {
 }
 
 void RenderDevice::Clear(const PixelRect& area, const glm::vec4& c) {
-  if (software_) return raster_.Fill(area, Byte(c.r), Byte(c.g), Byte(c.b));
+  if (software_) {
+    frameEnded_ = false;
+    return raster_.Fill(area, Byte(c.r), Byte(c.g), Byte(c.b));
+  }
   Flush();
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), 255);
@@ -139,7 +154,8 @@ RenderDevice::TextureSlot* RenderDevice::Upload(const std::shared_ptr<Texture2D>
   }
   if (slot.refused) return nullptr;
   const int w = tex->width(), h = tex->height();
-  if (w <= 0 || h <= 0 || tex->pixels().size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return nullptr;
+  const size_t bpp = static_cast<size_t>(tex->bytesPerPixel());
+  if (w <= 0 || h <= 0 || tex->pixels().size() < static_cast<size_t>(w) * static_cast<size_t>(h) * bpp) return nullptr;
   if (w > maxTextureSize_ || h > maxTextureSize_) {
     slot.refused = true;
     Log::Warningf("renderer: texture '{}' is {}x{}, larger than the renderer's {}x{}: not drawn", tex->GetName(), w, h,
@@ -149,9 +165,9 @@ RenderDevice::TextureSlot* RenderDevice::Upload(const std::shared_ptr<Texture2D>
   if (slot.revision == tex->revision() && (software_ || slot.texture)) return &slot;
   slot.revision = tex->revision();
   // Opaque textures are copied rather than blended; the scan stops at the first clear texel.
-  const std::vector<uint8_t>& px = tex->pixels();
+  const ZeroedBytes& px = tex->pixels();
   slot.opaque = true;
-  for (size_t i = 0; i + 3 < px.size() && slot.opaque; i += 4) slot.opaque = px[i + 3] == 255;
+  for (size_t i = bpp - 1; i < px.size() && slot.opaque; i += bpp) slot.opaque = px[i] == 255;
   if (software_) return &slot;  // the rasteriser samples the asset's own pixels
   int tw = 0, th = 0;
   if (slot.texture && SDL_QueryTexture(slot.texture, nullptr, nullptr, &tw, &th) == 0 && (tw != w || th != h)) {
@@ -167,12 +183,11 @@ RenderDevice::TextureSlot* RenderDevice::Upload(const std::shared_ptr<Texture2D>
     }
     SDL_SetTextureBlendMode(slot.texture, SDL_BLENDMODE_BLEND);
   }
-  // Textures keep their bottom row first; SDL wants the top row first.
+  // Textures keep their bottom row first; SDL wants the top row first, and RGBA: SDL's
+  // renderer has no alpha-only format, so a glyph atlas is widened here, once per upload.
   const size_t row = static_cast<size_t>(w) * 4;
   scratch_.resize(row * static_cast<size_t>(h));
-  const uint8_t* src = px.data();
-  for (int y = 0; y < h; ++y)
-    std::memcpy(scratch_.data() + static_cast<size_t>(y) * row, src + static_cast<size_t>(h - 1 - y) * row, row);
+  tex->CopyRowsAsRgba(scratch_.data());
   SDL_UpdateTexture(slot.texture, nullptr, scratch_.data(), static_cast<int>(row));
   return &slot;
 }
@@ -322,35 +337,68 @@ void RenderDevice::Draw(const std::shared_ptr<Texture2D>& texture, const DrawVer
 }
 
 void RenderDevice::FinishDraws() {
+  if (raster_.pending() && target_) {
+    // Draws over a blank buffer: the whole of it, when they start with a clear of it; else
+    // the black it stands for goes down first.
+    if (!cleared_) target_->Settle();
+    target_->blank = false;
+  }
   raster_.Finish();
+  DropDraws();
+}
+
+void RenderDevice::DropDraws() {
+  raster_.Discard();
+  cleared_ = false;
   for (const auto& tex : held_) {
     auto it = textures_.find(tex.get());
     if (it != textures_.end()) it->second.held = false;
   }
   held_.clear();
-  std::erase(keepingDevices, this);
+  Unkeep();
+}
+
+void RenderDevice::Keep() {
+  if (kept_) return;
+  nextKept_ = keepingDevices;
+  keepingDevices = this;
+  kept_ = true;
+}
+
+void RenderDevice::Unkeep() {
+  if (!kept_) return;
+  for (RenderDevice** at = &keepingDevices; *at; at = &(*at)->nextKept_)
+    if (*at == this) {
+      *at = nextKept_;
+      break;
+    }
+  nextKept_ = nullptr;
+  kept_ = false;
 }
 
 void RenderDevice::BeforeTextureChange(const Texture2D& texture) {
-  // From the back, without a copy (this runs for every SetPixel): finishing takes that
-  // device off the list, which moves only the entries already seen.
-  for (size_t i = keepingDevices.size(); i-- > 0;) {
-    RenderDevice* d = keepingDevices[i];
+  // Without a copy (this runs for every SetPixel): finishing takes that device off the
+  // list, so the next one is read first.
+  for (RenderDevice* d = keepingDevices; d;) {
+    RenderDevice* next = d->nextKept_;
     auto it = d->textures_.find(&texture);
     if (it != d->textures_.end() && it->second.held) d->FinishDraws();
+    d = next;
   }
 }
 
 void RenderDevice::DrawSoftware(const std::shared_ptr<Texture2D>& texture, TextureSlot* slot,
                                 const DrawVertex* vertices, const int* indices, int indexCount) {
-  if (std::find(keepingDevices.begin(), keepingDevices.end(), this) == keepingDevices.end())
-    keepingDevices.push_back(this);
+  frameEnded_ = false;
+  Keep();
   if (texture && !slot->held) {
     held_.push_back(texture);
     slot->held = true;
   }
   RasterTexture tex;
-  if (texture) tex = {texture->pixels().data(), texture->width(), texture->height(), slot->opaque};
+  if (texture)
+    tex = {texture->pixels().data(), texture->width(), texture->height(), slot->opaque,
+           texture->format() == TextureFormat::Alpha8};
   const RasterTexture* t = texture ? &tex : nullptr;
   int i = 0;
   for (; i + 6 <= indexCount; i += 6) {
@@ -395,7 +443,11 @@ void RenderDevice::Flush() {
 }
 
 void RenderDevice::EndFrame() {
-  if (software_) return FinishDraws();
+  if (software_) {
+    frameEnded_ = true;
+    if (!putDownOnRead_) FinishDraws();
+    return;
+  }
   Flush();
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);

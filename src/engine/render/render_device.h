@@ -59,6 +59,18 @@ class RenderDevice {
             int indexCount);
   // Ends the frame: the last batch drawn, the window's picture shown.
   void EndFrame();
+  // Software: keep a finished frame's draws until its pixels are read (ReadPixels,
+  // PutDownFrame) instead of putting them down at its end; the next frame's start drops them
+  // unread, as its clear would cover them. For the screen of a headless run, where most
+  // frames are never looked at.
+  void PutDownOnRead(bool on) { putDownOnRead_ = on; }
+  // Software: puts down what is kept of the last frame (nothing when it is down already).
+  void PutDownFrame() { FinishDraws(); }
+  // Software: nothing will read the last frame any more (the next one is being made): what
+  // is kept of it goes, so a texture it drew may change without putting it down first.
+  void ForgetFrame() {
+    if (frameEnded_) DropDraws();
+  }
   // The last finished frame, as RGBA rows from the top (a window's is read back from its
   // target; a software device's already is the frame buffer).
   bool ReadPixels(FrameBuffer& out);
@@ -83,13 +95,24 @@ class RenderDevice {
   void EnsureFrameTarget();
   // Software: puts down the draws kept so far and lets their textures go.
   void FinishDraws();
+  // Software: lets the draws kept so far and their textures go without drawing them.
+  void DropDraws();
   // Before a texture changes: the draws of it kept so far are put down first.
   static void BeforeTextureChange(const Texture2D& texture);
+  // On and off this thread's list of devices keeping draws.
+  void Keep();
+  void Unkeep();
 
   SDL_Renderer* renderer_ = nullptr;
   bool software_ = false;  // headless: the rasteriser draws into the frame buffer itself
+  bool putDownOnRead_ = false;
+  FrameBuffer* target_ = nullptr;  // software: what it draws into
+  bool cleared_ = false;           // what is kept starts with a clear of the whole target
+  bool frameEnded_ = false;        // what is kept is a whole frame (EndFrame came), not part of one
   BandedRaster raster_;
   std::vector<std::shared_ptr<Texture2D>> held_;  // textures of the kept draws, alive until put down
+  bool kept_ = false;                             // on the list of devices keeping draws
+  RenderDevice* nextKept_ = nullptr;              // the next device on that list
   const uint8_t* targetPixels_ = nullptr;
   SDL_Window* window_ = nullptr;
   SDL_Texture* frame_ = nullptr;  // window: what the frame is drawn into

@@ -41,6 +41,7 @@ struct State {
   Engine* engine = nullptr;
   uint64_t serial = 0;
   int hook = 0;
+  int forgetHook = 0;
   std::unique_ptr<RenderDevice> headless;
   RenderDevice* output = nullptr;
   bool failed = false;  // the software renderer could not be made: said once
@@ -74,6 +75,7 @@ void Adopt(Engine* e) {
   s.engine = e;
   s.serial = e->serial();
   s.hook = 0;
+  s.forgetHook = 0;
   s.headless.reset();
   s.output = nullptr;
   s.failed = false;
@@ -82,6 +84,7 @@ void Adopt(Engine* e) {
   s.framesDrawn = 0;
   s.framesRead = -1;
   SetScreenSource(nullptr);
+  SetScreenFinisher(nullptr);
 }
 
 // The device a camera with a target texture draws with, sized to the texture; null when SDL
@@ -110,9 +113,9 @@ RenderDevice* TargetDeviceFor(const Camera& cam) {
 
 // The frame buffer's rows run from the top, a texture's from the bottom.
 void CopyIntoTexture(const FrameBuffer& fb, Texture2D& tex) {
-  std::vector<uint8_t>& out = tex.mutablePixels();
+  if (tex.format() != TextureFormat::RGBA32 || tex.pixels().size() != fb.rgba.size()) return;
+  ZeroedBytes& out = tex.mutablePixels();
   const size_t row = static_cast<size_t>(fb.width) * 4;
-  if (out.size() != fb.rgba.size()) return;
   for (int y = 0; y < fb.height; ++y)
     std::copy_n(fb.rgba.data() + static_cast<size_t>(y) * row, row,
                 out.data() + static_cast<size_t>(fb.height - 1 - y) * row);
@@ -224,6 +227,11 @@ void Install() {
   State& s = S();
   if (s.hook) return;
   s.hook = e->AddStageHook(Stage::Render, &RenderFrame);
+  // Past the late updates nothing reads the last frame: an unread one is dropped before the
+  // layout changes a texture it drew (the glyph atlas), which would have it put down first.
+  s.forgetHook = e->AddStageHook(Stage::LateUpdate, [] {
+    if (RenderDevice* d = S().headless.get()) d->ForgetFrame();
+  });
 }
 
 RenderDevice* Device() {
@@ -232,7 +240,7 @@ RenderDevice* Device() {
   Adopt(e);
   State& s = S();
   if (s.output) return s.output;
-  FrameBuffer& fb = ScreenFrameBuffer();
+  FrameBuffer& fb = ScreenDrawTarget();
   if (!s.headless || !s.headless->DrawsInto(fb)) {
     s.headless.reset();
     if (s.failed) return nullptr;
@@ -241,7 +249,13 @@ RenderDevice* Device() {
     if (!s.headless) {
       s.failed = true;
       Log::Errorf("renderer: {}", error);
+      return nullptr;
     }
+    // Headless, a frame is drawn only when something reads it (a capture, a test, a PNG).
+    s.headless->PutDownOnRead(true);
+    SetScreenFinisher([] {
+      if (RenderDevice* d = S().headless.get()) d->PutDownFrame();
+    });
   }
   return s.headless.get();
 }

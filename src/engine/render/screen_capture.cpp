@@ -16,11 +16,18 @@ namespace engine {
 void FrameBuffer::Resize(int w, int h) {
   width = std::max(w, 1);
   height = std::max(h, 1);
-  rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+  rgba = ZeroedBytes(static_cast<size_t>(width) * height * 4);
+  blank = true;
+}
+
+void FrameBuffer::Settle() {
+  if (!blank) return;
+  blank = false;
   for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
 }
 
 void FrameBuffer::Fill(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  blank = false;
   for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
     rgba[i] = r;
     rgba[i + 1] = g;
@@ -31,6 +38,7 @@ void FrameBuffer::Fill(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 
 void FrameBuffer::SetPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   if (x < 0 || y < 0 || x >= width || y >= height) return;
+  Settle();
   size_t i = (static_cast<size_t>(y) * width + x) * 4;
   rgba[i] = r;
   rgba[i + 1] = g;
@@ -44,6 +52,7 @@ struct ScreenSlot {
   uint64_t owner = 0;  // the engine's serial
   FrameBuffer buffer;
   std::function<void(FrameBuffer&)> source;
+  std::function<void()> finish;
 };
 
 ScreenSlot& Slot() {
@@ -57,30 +66,47 @@ void AppendBytes(void* context, void* data, int size) {
 
 }  // namespace
 
-FrameBuffer& ScreenFrameBuffer() {
+FrameBuffer& ScreenDrawTarget() {
   ScreenSlot& s = Slot();
   Engine& e = Engine::Get();
   int w = std::max(e.platform().screenWidth, 1);
   int h = std::max(e.platform().screenHeight, 1);
-  // A new engine (tests make one each) starts with a fresh black screen.
-  if (s.owner != e.serial()) {
-    s.owner = e.serial();
-    s.source = nullptr;
-    s.buffer.Resize(w, h);
-  } else if (!s.source && (s.buffer.width != w || s.buffer.height != h)) {
+  const bool newEngine = s.owner != e.serial();
+  if (newEngine || (!s.source && (s.buffer.width != w || s.buffer.height != h))) {
+    // Draws kept for the old pixels go down (or away) before the pixels move.
+    if (auto finish = std::move(s.finish)) finish();
+    s.finish = nullptr;
+    // A new engine (tests make one each) starts with a fresh black screen.
+    if (newEngine) {
+      s.owner = e.serial();
+      s.source = nullptr;
+    }
     s.buffer.Resize(w, h);
   }
   return s.buffer;
 }
 
+FrameBuffer& ScreenFrameBuffer() {
+  FrameBuffer& fb = ScreenDrawTarget();
+  ScreenSlot& s = Slot();
+  if (s.finish) s.finish();
+  if (s.source) s.source(fb);
+  fb.Settle();
+  return fb;
+}
+
 void SetScreenSource(std::function<void(FrameBuffer&)> refresh) {
-  ScreenFrameBuffer();
+  ScreenDrawTarget();
   Slot().source = std::move(refresh);
+}
+
+void SetScreenFinisher(std::function<void()> finish) {
+  ScreenDrawTarget();
+  Slot().finish = std::move(finish);
 }
 
 std::vector<uint8_t> ReadScreenRgb(int& width, int& height) {
   FrameBuffer& fb = ScreenFrameBuffer();
-  if (Slot().source) Slot().source(fb);
   width = fb.width;
   height = fb.height;
   std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
@@ -119,7 +145,6 @@ bool SaveScreenPng(const std::string& path, std::string* error) {
     return false;
   }
   FrameBuffer& fb = ScreenFrameBuffer();
-  if (Slot().source) Slot().source(fb);
   std::string png = EncodeFramePng(fb);
   if (png.empty()) {
     if (error) *error = "the PNG encoder failed";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -35,8 +36,19 @@ inline uint32_t BlendWord(uint32_t s, uint32_t d, uint32_t a) {
 
 // How a texel becomes the colour put down: copied (opaque texture, no tint), blended as it
 // is (no tint), tinted channel by channel, or as the tint's colour at the texel's alpha (no
-// texture: an opaque white texel).
+// texture: an opaque white texel; an alpha-only texture's texels, which are white).
 enum class Shade { Copy, Plain, Tint, Ink };
+
+// How a texture's texels are read: RGBA words, or alpha bytes read as white at that alpha
+// (so an alpha-only texture draws exactly as the RGBA one of white texels would).
+struct RgbaTexels {
+  static constexpr size_t kBytes = 4;
+  static uint32_t At(const uint8_t* p) { return Load(p); }
+};
+struct AlphaTexels {
+  static constexpr size_t kBytes = 1;
+  static uint32_t At(const uint8_t* p) { return uint32_t{*p} << 24 | 0x00FFFFFFu; }
+};
 
 struct TintColour {
   uint32_t r, g, b, a;
@@ -66,7 +78,8 @@ inline void Put(uint8_t* d, uint32_t texel, const TintColour& c) {
 }
 
 Shade ShadeFor(const RasterTexture* tex, const TintColour& c) {
-  if (!tex) return Shade::Ink;
+  // White texels tinted are the tint's colour: Ink gives what Copy, Plain and Tint would.
+  if (!tex || tex->alphaOnly) return Shade::Ink;
   if (c.word == 0xFFFFFFFFu && c.a == 255) return tex->opaque ? Shade::Copy : Shade::Plain;
   return Shade::Tint;
 }
@@ -116,6 +129,51 @@ void StraightSpan(uint8_t* d, const uint8_t* t, int n, const TintColour& c) {
   }
 #endif
   for (; i < n; ++i) Put<S>(d + i * 4, Load(t + i * 4), c);
+}
+
+// The same for a row of alpha-only texels (a glyph drawn in its colour): the steps of
+// StraightSpan<Tint> on white texels, with the source colour the tint's throughout. An opaque
+// tint leaves the texels' alphas as they are (Plain's steps): no multiply for them.
+template <bool kOpaqueTint>
+void CoverageSpan(uint8_t* d, const uint8_t* t, int n, const TintColour& c) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+  const auto m = static_cast<short>(c.a);
+  const __m128i ink = _mm_set_epi16(255, static_cast<short>(c.b), static_cast<short>(c.g), static_cast<short>(c.r), 255,
+                                    static_cast<short>(c.b), static_cast<short>(c.g), static_cast<short>(c.r));
+  const __m128i tintAlpha = _mm_set1_epi16(m);
+  auto div255 = [&](__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+  };
+  // Two pixels as 16-bit lanes, `a` their alphas four lanes each.
+  auto half = [&](__m128i a, __m128i dst) {
+    if constexpr (!kOpaqueTint) a = div255(_mm_mullo_epi16(a, tintAlpha));
+    return div255(_mm_add_epi16(_mm_mullo_epi16(ink, a), _mm_mullo_epi16(dst, _mm_sub_epi16(full, a))));
+  };
+  auto four = [&](uint32_t word, uint8_t* pixels) {
+    const __m128i alphas = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(word)), zero);
+    const __m128i pairs = _mm_unpacklo_epi16(alphas, alphas);
+    auto* out = reinterpret_cast<__m128i*>(pixels);
+    const __m128i dst = _mm_loadu_si128(out);
+    _mm_storeu_si128(out, _mm_packus_epi16(half(_mm_unpacklo_epi32(pairs, pairs), _mm_unpacklo_epi8(dst, zero)),
+                                           half(_mm_unpackhi_epi32(pairs, pairs), _mm_unpackhi_epi8(dst, zero))));
+  };
+  for (; i + 4 <= n; i += 4) four(Load(t + i), d + i * 4);
+  // The last one to three pixels by way of a copy of four; the texels beyond the row are
+  // clear (they leave their pixels as they are) and gathered in a register, not in memory.
+  if (i < n) {
+    alignas(16) uint8_t pixels[16] = {};
+    const size_t rest = static_cast<size_t>(n - i);
+    uint32_t word = 0;
+    for (size_t k = 0; k < rest; ++k) word |= uint32_t{t[static_cast<size_t>(i) + k]} << (8 * k);
+    std::memcpy(pixels, d + i * 4, rest * 4);
+    four(word, pixels);
+    std::memcpy(d + i * 4, pixels, rest * 4);
+    return;
+  }
+#endif
+  for (; i < n; ++i) Put<Shade::Ink>(d + i * 4, AlphaTexels::At(t + i), c);
 }
 
 bool Finite(const DrawVertex& v) {
@@ -230,9 +288,9 @@ class NearestTexel {
 // as tall as its source.
 class TexelRows {
  public:
-  TexelRows(const RasterTexture& tex, const PixelRect& src, int first, int dst, bool flip)
-      : bottom_(tex.pixels + static_cast<size_t>(tex.height - 1) * static_cast<size_t>(tex.width) * 4),
-        stride_(static_cast<size_t>(tex.width) * 4),
+  TexelRows(const RasterTexture& tex, size_t texelBytes, const PixelRect& src, int first, int dst, bool flip)
+      : bottom_(tex.pixels + static_cast<size_t>(tex.height - 1) * static_cast<size_t>(tex.width) * texelBytes),
+        stride_(static_cast<size_t>(tex.width) * texelBytes),
         sy_(src.y),
         sh_(src.h),
         flip_(flip),
@@ -276,7 +334,7 @@ void CopyGathered(uint8_t* d, const uint8_t* src, const int* columns, int n) {
   for (; i < n; ++i) Store(d + i * 4, Load(src + columns[i]));
 }
 
-template <Shade S>
+template <Shade S, class Texels>
 void QuadRowsWith(const QuadSpan& q, TexelRows& rows, const TintColour& c) {
   const uint8_t* last = nullptr;
   for (int y = 0; y < q.rows; ++y) {
@@ -291,7 +349,10 @@ void QuadRowsWith(const QuadSpan& q, TexelRows& rows, const TintColour& c) {
       last = src;
     }
     if (q.straight) {
-      if constexpr (S == Shade::Copy)
+      if constexpr (std::is_same_v<Texels, AlphaTexels>)
+        c.a == 255 ? CoverageSpan<true>(d, src + q.columns[0], q.n, c)
+                   : CoverageSpan<false>(d, src + q.columns[0], q.n, c);
+      else if constexpr (S == Shade::Copy)
         std::memcpy(d, src + q.columns[0], static_cast<size_t>(q.n) * 4);
       else
         StraightSpan<S>(d, src + q.columns[0], q.n, c);
@@ -300,7 +361,7 @@ void QuadRowsWith(const QuadSpan& q, TexelRows& rows, const TintColour& c) {
     if constexpr (S == Shade::Copy)
       CopyGathered(d, src, q.columns, q.n);
     else
-      for (int i = 0; i < q.n; ++i, d += 4) Put<S>(d, Load(src + q.columns[i]), c);
+      for (int i = 0; i < q.n; ++i, d += 4) Put<S>(d, Texels::At(src + q.columns[i]), c);
   }
 }
 
@@ -341,28 +402,30 @@ void SoftRaster::DrawQuad(const RasterTexture* tex, const Quad& q) {
   const int sx = std::clamp(q.src.x, 0, tex->width), sy = std::clamp(q.src.y, 0, tex->height);
   const int sw = std::min(q.src.x + q.src.w, tex->width) - sx, sh = std::min(q.src.y + q.src.h, tex->height) - sy;
   if (sw <= 0 || sh <= 0) return;
+  const int texelBytes = tex->alphaOnly ? 1 : 4;
   span.straight = sw == dw && !q.flipX;
   if (span.straight) {
-    columns_.assign(1, (sx + x0 - dx) * 4);
+    columns_.assign(1, (sx + x0 - dx) * texelBytes);
   } else {
     columns_.resize(static_cast<size_t>(span.n));
     NearestTexel col(x0 - dx, sw, dw);
     for (int& offset : columns_) {
-      offset = (sx + (q.flipX ? sw - 1 - col.value() : col.value())) * 4;
+      offset = (sx + (q.flipX ? sw - 1 - col.value() : col.value())) * texelBytes;
       col.Next();
     }
   }
   span.columns = columns_.data();
-  TexelRows rows(*tex, {sx, sy, sw, sh}, y0 - dy, dh, q.flipY);
+  TexelRows rows(*tex, static_cast<size_t>(texelBytes), {sx, sy, sw, sh}, y0 - dy, dh, q.flipY);
+  if (tex->alphaOnly) return QuadRowsWith<Shade::Ink, AlphaTexels>(span, rows, c);
   switch (ShadeFor(tex, c)) {
     case Shade::Copy:
-      return QuadRowsWith<Shade::Copy>(span, rows, c);
+      return QuadRowsWith<Shade::Copy, RgbaTexels>(span, rows, c);
     case Shade::Plain:
-      return QuadRowsWith<Shade::Plain>(span, rows, c);
+      return QuadRowsWith<Shade::Plain, RgbaTexels>(span, rows, c);
     case Shade::Ink:
-      return QuadRowsWith<Shade::Ink>(span, rows, c);
+      return QuadRowsWith<Shade::Ink, RgbaTexels>(span, rows, c);
     case Shade::Tint:
-      return QuadRowsWith<Shade::Tint>(span, rows, c);
+      return QuadRowsWith<Shade::Tint, RgbaTexels>(span, rows, c);
   }
 }
 
@@ -372,10 +435,10 @@ namespace {
 // row lie inside the texture every texel between them does too, and the row steps in 16.16
 // fixed point without clamping: the coordinates are truncated toward zero, so the steps never
 // carry a texel past either end (the margins cover the rounding of the ends themselves).
-template <Shade S>
+template <Shade S, class Texels>
 void TriangleSpan(uint8_t* d, int n, float u, float v, float du, float dv, const RasterTexture& tex,
                   const TintColour& c) {
-  const size_t texStride = static_cast<size_t>(tex.width) * 4;
+  const size_t texStride = static_cast<size_t>(tex.width) * Texels::kBytes;
   const uint8_t* bottom = tex.pixels + static_cast<size_t>(tex.height - 1) * texStride;
   const float last = static_cast<float>(n - 1);
   const float uEnd = u + du * last, vEnd = v + dv * last;
@@ -387,13 +450,16 @@ void TriangleSpan(uint8_t* d, int n, float u, float v, float du, float dv, const
     int32_t fu = fixed(u), fv = fixed(v);
     const int32_t fdu = fixed(du), fdv = fixed(dv);
     for (int i = 0; i < n; ++i, d += 4, fu += fdu, fv += fdv)
-      Put<S>(d, Load(bottom - static_cast<size_t>(fv >> 16) * texStride + static_cast<size_t>(fu >> 16) * 4), c);
+      Put<S>(d,
+             Texels::At(bottom - static_cast<size_t>(fv >> 16) * texStride +
+                        static_cast<size_t>(fu >> 16) * Texels::kBytes),
+             c);
     return;
   }
   const float maxU = w - 0.5f, maxV = h - 0.5f;
   for (int i = 0; i < n; ++i, d += 4, u += du, v += dv) {
     const int tx = static_cast<int>(std::clamp(u, 0.0f, maxU)), ty = static_cast<int>(std::clamp(v, 0.0f, maxV));
-    Put<S>(d, Load(bottom - static_cast<size_t>(ty) * texStride + static_cast<size_t>(tx) * 4), c);
+    Put<S>(d, Texels::At(bottom - static_cast<size_t>(ty) * texStride + static_cast<size_t>(tx) * Texels::kBytes), c);
   }
 }
 
@@ -452,18 +518,22 @@ void SoftRaster::DrawTriangle(const RasterTexture* tex, const DrawVertex& v0, co
     const float px = static_cast<float>(xa) + 0.5f;
     if (flat && tex) {
       const float su = u.At(px, py, v0), sv = v.At(px, py, v0);
+      if (tex->alphaOnly) {
+        TriangleSpan<Shade::Ink, AlphaTexels>(d, xb - xa, su, sv, u.dx, v.dx, *tex, flatColour);
+        continue;
+      }
       switch (shade) {
         case Shade::Copy:
-          TriangleSpan<Shade::Copy>(d, xb - xa, su, sv, u.dx, v.dx, *tex, flatColour);
+          TriangleSpan<Shade::Copy, RgbaTexels>(d, xb - xa, su, sv, u.dx, v.dx, *tex, flatColour);
           break;
         case Shade::Plain:
-          TriangleSpan<Shade::Plain>(d, xb - xa, su, sv, u.dx, v.dx, *tex, flatColour);
+          TriangleSpan<Shade::Plain, RgbaTexels>(d, xb - xa, su, sv, u.dx, v.dx, *tex, flatColour);
           break;
         case Shade::Ink:
-          TriangleSpan<Shade::Ink>(d, xb - xa, su, sv, u.dx, v.dx, *tex, flatColour);
+          TriangleSpan<Shade::Ink, RgbaTexels>(d, xb - xa, su, sv, u.dx, v.dx, *tex, flatColour);
           break;
         case Shade::Tint:
-          TriangleSpan<Shade::Tint>(d, xb - xa, su, sv, u.dx, v.dx, *tex, flatColour);
+          TriangleSpan<Shade::Tint, RgbaTexels>(d, xb - xa, su, sv, u.dx, v.dx, *tex, flatColour);
           break;
       }
       continue;
@@ -483,10 +553,10 @@ void SoftRaster::DrawTriangle(const RasterTexture* tex, const DrawVertex& v0, co
       }
       const int tx = std::clamp(static_cast<int>(std::floor(u.At(cx, py, v0))), 0, tex->width - 1);
       const int ty = std::clamp(static_cast<int>(std::floor(v.At(cx, py, v0))), 0, tex->height - 1);
+      const size_t texel =
+          static_cast<size_t>(tex->height - 1 - ty) * static_cast<size_t>(tex->width) + static_cast<size_t>(tx);
       Put<Shade::Tint>(
-          d,
-          Load(tex->pixels + static_cast<size_t>(tex->height - 1 - ty) * tex->width * 4 + static_cast<size_t>(tx) * 4),
-          c);
+          d, tex->alphaOnly ? AlphaTexels::At(tex->pixels + texel) : RgbaTexels::At(tex->pixels + texel * 4), c);
     }
   }
 }

@@ -11,11 +11,12 @@
 
 namespace engine {
 
-// Texture pixels as Texture2D keeps them: RGBA, rows from the bottom up.
+// Texture pixels as Texture2D keeps them: rows from the bottom up, RGBA or alpha only.
 struct RasterTexture {
   const uint8_t* pixels = nullptr;
   int width = 0, height = 0;
-  bool opaque = false;  // every texel's alpha is 255
+  bool opaque = false;     // every texel's alpha is 255
+  bool alphaOnly = false;  // a byte a texel: white at that alpha (a glyph atlas)
 };
 
 class SoftRaster {

@@ -76,26 +76,66 @@ GlyphAtlas& GlyphAtlas::For(const std::shared_ptr<Font>& font) {
 int GlyphAtlas::ClampSize(int size) { return std::clamp(size, kMinPixelSize, kMaxPixelSize); }
 
 GlyphAtlas::GlyphAtlas(std::shared_ptr<Font> font) : font_(std::move(font)) {
-  texture_ = std::make_shared<Texture2D>(0, 0, (font_ ? font_->GetName() : std::string()) + " atlas");
+  texture_ =
+      std::make_shared<Texture2D>(0, 0, (font_ ? font_->GetName() : std::string()) + " atlas", TextureFormat::Alpha8);
 }
 
 GlyphAtlas::~GlyphAtlas() = default;
+
+void GlyphAtlas::TakeMetrics(Glyph& g, const CharacterInfo& info, char32_t ch, int size) {
+  g.advance = info.advance;
+  g.left = info.minX;
+  g.top = info.maxY;
+  g.width = info.maxX - info.minX;
+  g.height = info.maxY - info.minY;
+  g.missing = !font_ || !font_->HasCharacter(ch);
+  if (g.missing && g.advance <= 0) g.advance = std::max(4, size / 2 + 2);
+}
 
 Glyph& GlyphAtlas::Metrics(char32_t ch, int size, FontStyle style) {
   auto [it, fresh] = glyphs_.try_emplace(Key(ch, size, style));
   Glyph& g = it->second;
   if (!fresh) return g;
   CharacterInfo info;
-  if (font_ && font_->MeasureCharacter(ch, size, style, info)) {
-    g.advance = info.advance;
-    g.left = info.minX;
-    g.top = info.maxY;
-    g.width = info.maxX - info.minX;
-    g.height = info.maxY - info.minY;
-  }
-  g.missing = !font_ || !font_->HasCharacter(ch);
-  if (g.missing && g.advance <= 0) g.advance = std::max(4, size / 2 + 2);
+  if (!font_ || !font_->MeasureCharacter(ch, size, style, info)) info = {};
+  TakeMetrics(g, info, ch, size);
   return g;
+}
+
+Glyph& GlyphAtlas::Prepared(char32_t ch, int size, FontStyle style) {
+  auto [it, fresh] = glyphs_.try_emplace(Key(ch, size, style));
+  Glyph& g = it->second;
+  if (!fresh) {
+    Place(g, ch, size, style);
+    return g;
+  }
+  CharacterInfo info;
+  if (!font_ || !font_->RenderCharacter(ch, size, style, info, bitmap_)) {
+    info = {};
+    bitmap_.width = bitmap_.height = bitmap_.left = bitmap_.top = 0;
+  }
+  TakeMetrics(g, info, ch, size);
+  PlaceBitmap(g, ch, size, style);
+  return g;
+}
+
+bool GlyphAtlas::IsPlaced(char32_t ch, int size, FontStyle style) const {
+  auto it = glyphs_.find(Key(ch, size, style));
+  return it != glyphs_.end() && it->second.placed;
+}
+
+void GlyphAtlas::ReserveFor(int64_t pixels) {
+  if (pixels <= 0) return;
+  if (width_ == 0) {
+    width_ = height_ = 256;
+    texture_->Resize(width_, height_);
+  }
+  // What the shelves hold so far, and the rest to come with a quarter for their gaps: one
+  // growth to the side that takes it all.
+  const int64_t used = static_cast<int64_t>(shelfY_ + shelfHeight_) * width_;
+  int side = width_;
+  while (side < kMaxSize && used + pixels + pixels / 4 > static_cast<int64_t>(side) * side) side *= 2;
+  if (side > width_) Grow(side);
 }
 
 int GlyphAtlas::LineHeight(int size) {
@@ -114,8 +154,12 @@ int GlyphAtlas::Ascent(int size) {
 
 bool GlyphAtlas::Place(Glyph& g, char32_t ch, int size, FontStyle style) {
   if (g.placed) return true;
-  GlyphBitmap bm;
-  if (!font_ || !font_->RenderGlyph(ch, size, bm)) bm = {};
+  if (!font_ || !font_->RenderGlyph(ch, size, bitmap_)) bitmap_.width = bitmap_.height = bitmap_.left = bitmap_.top = 0;
+  return PlaceBitmap(g, ch, size, style);
+}
+
+bool GlyphAtlas::PlaceBitmap(Glyph& g, char32_t ch, int size, FontStyle style) {
+  GlyphBitmap& bm = bitmap_;
   if (g.missing && (bm.width == 0 || bm.height == 0)) MissingBox(size, bm);
   if (IsBold(style)) Embolden(bm, std::max(1, size / 16));
   int x = 0, y = 0;
@@ -125,18 +169,12 @@ bool GlyphAtlas::Place(Glyph& g, char32_t ch, int size, FontStyle style) {
     Place(g, ch, size, style);
     return false;
   }
-  std::vector<uint8_t>& px = texture_->mutablePixels();
-  for (int row = 0; row < bm.height; ++row) {
+  ZeroedBytes& px = texture_->mutablePixels();
+  for (int row = 0; row < bm.height; ++row)
     // Atlas rows count from the top; the texture keeps its bottom row first.
-    uint8_t* dst =
-        px.data() +
-        (static_cast<size_t>(height_ - 1 - (y + row)) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
-    const uint8_t* src = bm.coverage.data() + static_cast<size_t>(row) * static_cast<size_t>(bm.width);
-    for (int col = 0; col < bm.width; ++col) {
-      dst[col * 4] = dst[col * 4 + 1] = dst[col * 4 + 2] = 255;
-      dst[col * 4 + 3] = src[col];
-    }
-  }
+    std::memcpy(
+        px.data() + static_cast<size_t>(height_ - 1 - (y + row)) * static_cast<size_t>(width_) + static_cast<size_t>(x),
+        bm.coverage.data() + static_cast<size_t>(row) * static_cast<size_t>(bm.width), static_cast<size_t>(bm.width));
   g.left = bm.left;
   g.top = bm.top;
   g.width = bm.width;
@@ -161,7 +199,7 @@ bool GlyphAtlas::Reserve(int w, int h, int& x, int& y) {
     }
     if (shelfY_ + h + kPadding <= height_ && shelfX_ + w + kPadding <= width_) break;
     if (width_ >= kMaxSize) return false;
-    Grow();
+    Grow(width_ * 2);
   }
   x = shelfX_ + kPadding;
   y = shelfY_ + kPadding;
@@ -170,25 +208,26 @@ bool GlyphAtlas::Reserve(int w, int h, int& x, int& y) {
   return true;
 }
 
-void GlyphAtlas::Grow() {
+void GlyphAtlas::Grow(int side) {
   const int oldW = width_, oldH = height_;
-  std::vector<uint8_t> old = texture_->pixels();
-  width_ *= 2;
-  height_ *= 2;
+  ZeroedBytes old = std::move(texture_->mutablePixels());  // Resize below makes new pixels
+  width_ = height_ = side;
   texture_->Resize(width_, height_);
-  std::vector<uint8_t>& px = texture_->mutablePixels();
-  // Same place from the top-left: the old rows go to the top of the taller texture.
-  for (int row = 0; row < oldH; ++row)
-    std::memcpy(px.data() + (static_cast<size_t>(height_ - 1 - row) * static_cast<size_t>(width_)) * 4,
-                old.data() + (static_cast<size_t>(oldH - 1 - row) * static_cast<size_t>(oldW)) * 4,
-                static_cast<size_t>(oldW) * 4);
+  ZeroedBytes& px = texture_->mutablePixels();
+  // Same place from the top-left: the old rows go to the top of the taller texture. Only the
+  // shelves' rows: below them the old and the new pixels are zero alike.
+  const int rows = std::min(oldH, shelfY_ + shelfHeight_);
+  for (int row = 0; row < rows; ++row)
+    std::memcpy(px.data() + static_cast<size_t>(height_ - 1 - row) * static_cast<size_t>(width_),
+                old.data() + static_cast<size_t>(oldH - 1 - row) * static_cast<size_t>(oldW),
+                static_cast<size_t>(oldW));
   // Shelves keep their rows; a shelf now has room to the right as well.
   ++generation_;
 }
 
 void GlyphAtlas::Clear() {
   for (auto& kv : glyphs_) kv.second.placed = false;
-  std::fill(texture_->mutablePixels().begin(), texture_->mutablePixels().end(), 0);
+  texture_->Resize(width_, height_);  // zero pages afresh, not a write over the old ones
   shelfX_ = shelfY_ = shelfHeight_ = 0;
   ++generation_;
 }

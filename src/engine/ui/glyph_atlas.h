@@ -1,5 +1,5 @@
 #pragma once
-// The glyphs of a font, drawn once into one atlas texture (white, coverage in alpha) and
+// The glyphs of a font, drawn once into one alpha-only atlas texture (their coverage) and
 // kept per character, pixel size and style. Layout asks for metrics only; the bitmaps are
 // drawn when a text's quads are made. The atlas starts small and doubles up to a limit;
 // each growth, and the clearing of a full atlas, moves its generation, which tells the
@@ -38,9 +38,18 @@ class GlyphAtlas {
 
   // Metrics of a character at a size and style (cached).
   Glyph& Metrics(char32_t ch, int size, FontStyle style);
+  // The metrics with the glyph drawn into the atlas as well: for a text about to be drawn at
+  // this size, one load of the glyph gives both (Metrics then Place loads it twice). It may
+  // not be placed after all (the atlas was full and cleared): Place it then.
+  Glyph& Prepared(char32_t ch, int size, FontStyle style);
   // Draws the glyph into the atlas unless it is there. False when the atlas was full and
   // has been cleared: every glyph placed before must be placed again.
   bool Place(Glyph& g, char32_t ch, int size, FontStyle style);
+  // Whether the glyph is in the atlas already (without making it).
+  bool IsPlaced(char32_t ch, int size, FontStyle style) const;
+  // Grows the atlas at once to take about `pixels` more glyph pixels (within its limit), so a
+  // text with many new glyphs does not grow it step by step, copying it each time.
+  void ReserveFor(int64_t pixels);
   int LineHeight(int size);
   int Ascent(int size);
 
@@ -52,8 +61,12 @@ class GlyphAtlas {
 
  private:
   bool Reserve(int w, int h, int& x, int& y);
-  void Grow();
+  // To `side` pixels a side, the glyphs placed so far staying where they are.
+  void Grow(int side);
   void Clear();
+  void TakeMetrics(Glyph& g, const CharacterInfo& info, char32_t ch, int size);
+  // Puts bitmap_ (the glyph's, as rendered) into the atlas; false as Place.
+  bool PlaceBitmap(Glyph& g, char32_t ch, int size, FontStyle style);
 
   std::shared_ptr<Font> font_;
   std::unordered_map<uint64_t, Glyph> glyphs_;
@@ -62,6 +75,7 @@ class GlyphAtlas {
   int width_ = 0, height_ = 0;
   int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
   uint32_t generation_ = 1;
+  GlyphBitmap bitmap_;  // the glyph being placed; its buffer kept from glyph to glyph
 };
 
 }  // namespace engine

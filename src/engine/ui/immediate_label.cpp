@@ -28,7 +28,7 @@ bool DrawImmediateLabel(const Rect& rect, std::string_view text, const Immediate
   s.fontSize = style.fontSize;
   s.color = style.color;
   s.textAnchor = style.alignment;
-  s.horizontalOverflow = HorizontalWrapMode::Overflow;
+  s.horizontalOverflow = style.wrap ? HorizontalWrapMode::Wrap : HorizontalWrapMode::Overflow;
   s.verticalOverflow = VerticalWrapMode::Overflow;
   s.generationExtents = rect.size();
   s.pivot = {0.0f, 1.0f};  // the local origin at the top-left corner

@@ -15,6 +15,7 @@ struct ImmediateLabelStyle {
   int fontSize = 24;
   glm::vec4 color{1.0f};
   TextAnchor alignment = TextAnchor::UpperLeft;
+  bool wrap = false;  // break lines at the rectangle's width (else they run past it)
 };
 
 // False when there is no font to draw with.

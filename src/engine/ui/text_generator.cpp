@@ -239,8 +239,24 @@ void TextGenerator::Parse(std::string_view text, const TextGenerationSettings& s
   }
 }
 
-void TextGenerator::Measure(int baseSize, const TextGenerationSettings& s) {
+void TextGenerator::Measure(int baseSize, const TextGenerationSettings& s, bool place) {
   GlyphAtlas& atlas = GlyphAtlas::For(font_);
+  if (place) {
+    // Room for the glyphs new to the atlas at once, rather than growing it step by step.
+    std::vector<std::pair<char32_t, int>>& fresh = freshGlyphs_;
+    fresh.clear();
+    for (const Item& it : items_) {
+      const int size = it.size ? it.size : baseSize;
+      if (it.kind == Kind::Glyph && !atlas.IsPlaced(it.ch, size, it.style))
+        fresh.emplace_back(it.ch, size * 4 + static_cast<int>(it.style));
+    }
+    std::sort(fresh.begin(), fresh.end());
+    fresh.erase(std::unique(fresh.begin(), fresh.end()), fresh.end());
+    int64_t pixels = 0;
+    for (const auto& [ch, sizeAndStyle] : fresh)
+      pixels += static_cast<int64_t>(sizeAndStyle / 4 + 1) * (sizeAndStyle / 4 + 1);
+    atlas.ReserveFor(pixels);
+  }
   for (Item& it : items_) {
     int size = it.size ? it.size : baseSize;
     it.glyph = nullptr;
@@ -258,7 +274,7 @@ void TextGenerator::Measure(int baseSize, const TextGenerationSettings& s) {
                                     : static_cast<float>(atlas.Metrics(it.ch, size, it.style).advance);
         break;
       case Kind::Glyph:
-        it.glyph = &atlas.Metrics(it.ch, size, it.style);
+        it.glyph = place ? &atlas.Prepared(it.ch, size, it.style) : &atlas.Metrics(it.ch, size, it.style);
         it.advance = static_cast<float>(it.glyph->advance);
         break;
     }
@@ -320,8 +336,10 @@ bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings
   const bool wrap = s.horizontalOverflow == HorizontalWrapMode::Wrap;
   const glm::vec2 extents = glm::max(s.generationExtents, glm::vec2(0.0f));
 
-  auto layout = [&](int baseSize) {
-    Measure(baseSize, s);
+  // A layout at the size drawn places its glyphs as it measures them (one load each); the
+  // trial sizes of a best fit only measure.
+  auto layout = [&](int baseSize, bool place) {
+    Measure(baseSize, s, place);
     BreakLines(extents.x, wrap);
     for (Line& l : lineSpans_) {
       l.width = 0;
@@ -352,7 +370,7 @@ bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings
     int best = lo;
     while (lo <= hi) {
       int mid = (lo + hi) / 2;
-      layout(mid);
+      layout(mid, false);
       float widest = 0;
       for (const Line& l : lineSpans_) widest = std::max(widest, l.width);
       if (TotalHeight(s.lineSpacing) <= extents.y + 0.01f && (wrap || widest <= extents.x + 0.01f)) {
@@ -364,7 +382,7 @@ bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings
     }
     baseSize = best;
   }
-  layout(baseSize);
+  layout(baseSize, true);
   fontSizeUsed_ = baseSize;
 
   // The glyph bitmaps first: the atlas may grow or be cleared while they are drawn, and the

@@ -99,13 +99,15 @@ class TextGenerator {
     int height = 0, ascent = 0;
   };
   void Parse(std::string_view text, const TextGenerationSettings& s);
-  void Measure(int baseSize, const TextGenerationSettings& s);
+  // Advances of the items at the base size; with `place`, their glyphs drawn into the atlas too.
+  void Measure(int baseSize, const TextGenerationSettings& s, bool place);
   void BreakLines(float width, bool wrap);
   float TotalHeight(float lineSpacing) const;
   bool Emit(const TextGenerationSettings& s);
 
   std::shared_ptr<Font> font_;
   std::vector<Item> items_;
+  std::vector<std::pair<char32_t, int>> freshGlyphs_;  // Measure's scratch: glyphs new to the atlas
   std::vector<Line> lineSpans_;
   std::vector<UIVertex> verts_;
   std::vector<UILineInfo> lines_;

@@ -1,6 +1,8 @@
 -- Account: answers of the platform SDK (login, logout, video adverts, anti-addiction).
 -- The shell calls these by name with the SDK's message text.
-Account = {
+-- `cove dev` runs a changed module again in the running game: the table, and the state it
+-- holds, stay; the functions are defined anew.
+Account = Account or {
   loggedIn = false,
   last = nil,
 }

@@ -2,21 +2,21 @@
 -- item and a gear icon; a tapped link opens the small info panel with what it points at.
 -- Its title is typed in, its coloured part too (the markup itself is never typed). Under it,
 -- a field and the 发送 button send the player's line through the game server to every player.
-Chat = {
-  lines = {
-    "<color=#C05A00>[系统]</color> 欢迎来到世界频道 [quad name=emoji_01 size=40 width=1 id=1][-]",
-    "小明：谁来组队打 <a href=boss_dragon>火龙</a>？[quad name=emoji_02 size=40 width=1 id=1][-]",
-    "小红：刚拿到 <quad name=item_potion size=40 width=1 id=1/> 和 <quad name=Gear_sword size=40 width=1 id=1/> 了",
-    "阿强：[quad name=emoji_03 size=40 width=1 id=1][-] 快来 <a href=guild_101>加入公会</a>",
-    "小美：<a href=shop>商店</a>今天打折 [quad name=emoji_04 size=40 width=1 id=1][-]",
-    "系统：点一下蓝色的链接试试",
-  },
-  info = {
-    boss_dragon = "火龙：世界首领，每晚八点出现",
-    guild_101 = "公会「星辰」：欢迎新人加入",
-    shop = "商店：药水八折，装备九折",
-  },
-  lastLink = nil,
+-- `cove dev` runs a changed module again in the running game: the table, and the state it
+-- holds, stay; the functions are defined anew.
+Chat = Chat or {}
+Chat.lines = {
+  "<color=#C05A00>[系统]</color> 欢迎来到世界频道 [quad name=emoji_01 size=40 width=1 id=1][-]",
+  "小明：谁来组队打 <a href=boss_dragon>火龙</a>？[quad name=emoji_02 size=40 width=1 id=1][-]",
+  "小红：刚拿到 <quad name=item_potion size=40 width=1 id=1/> 和 <quad name=Gear_sword size=40 width=1 id=1/> 了",
+  "阿强：[quad name=emoji_03 size=40 width=1 id=1][-] 快来 <a href=guild_101>加入公会</a>",
+  "小美：<a href=shop>商店</a>今天打折 [quad name=emoji_04 size=40 width=1 id=1][-]",
+  "系统：点一下蓝色的链接试试",
+}
+Chat.info = {
+  boss_dragon = "火龙：世界首领，每晚八点出现",
+  guild_101 = "公会「星辰」：欢迎新人加入",
+  shop = "商店：药水八折，装备九折",
 }
 
 local SHOWN = 6  -- lines the panel has room for
@@ -84,7 +84,8 @@ function Chat.BindInput(panel)
   Chat.field = input:GetComponent("InputField")
   Chat.draft = ""
   lb:AddInputCommit(input.sceneObject, function(_, text) Chat.draft = text end)
-  lb:AddClick(send.sceneObject, Chat.SendDraft, true)
+  -- Through a look-up, so the button calls the newest Chat.SendDraft after a reload.
+  lb:AddClick(send.sceneObject, function() Chat.SendDraft() end, true)
 end
 
 function Chat.SendDraft()

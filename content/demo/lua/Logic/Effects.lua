@@ -1,12 +1,10 @@
 -- A pooled effect over the main panel: bursts of stars taken from the object pool of the
 -- "fx_burst" bundle (made on the first request) and given back by their own timed return
 -- (delayDestroy, 0.8 s), so after the first two every burst is a reused copy.
-Effects = {
-  every = 0.5,   -- seconds between bursts
-  wait = 0,
-  shown = 0,
-  returned = false,
-}
+-- `cove dev` runs a changed module again in the running game: the table, and the state it
+-- holds, stay; the functions are defined anew.
+Effects = Effects or { wait = 0, shown = 0, returned = false }
+Effects.every = 0.5  -- seconds between bursts
 
 -- Beside the titles, the character and the button: clear of the world channel and the match view.
 local spots = { { -340, 190 }, { 320, 560 }, { -340, 30 }, { 200, 80 } }

@@ -4,9 +4,14 @@
 require("Logic/Effects")
 require("Logic/LoginPanel")
 require("Logic/MainWidgets")
-Game = {
-  ready = false,
-}
+-- `cove dev` runs a changed module again in the running game: the table, and the state it
+-- holds, stay; the functions are defined anew.
+Game = Game or { ready = false }
+
+-- After `cove dev` ran changed modules again (their names, as require takes them).
+function Game.OnReload(modules)
+  print("Game.OnReload: " .. table.concat(modules, ", "))
+end
 
 function Game.OnInitOK()
   Game.ready = true

@@ -3,12 +3,9 @@
 -- field, the music volume (through SoundManager) and a list of 30 servers to pick from.
 -- Logging in plays a pooled effect, closes the panel and greets the player on the main panel.
 -- With a game server (Network), the server list comes from it and the login goes over it.
-LoginPanel = {
-  name = "",
-  remember = true,
-  server = 1,
-  loggedIn = false,
-}
+-- `cove dev` runs a changed module again in the running game: the table, and the state it
+-- holds, stay; the functions are defined anew.
+LoginPanel = LoginPanel or { name = "", remember = true, server = 1, loggedIn = false }
 
 local SERVERS = 30
 
@@ -86,7 +83,8 @@ function LoginPanel.OnCreated(panel)
   LoginPanel.panel = panel
   local lb = panel:GetComponent(LuaBehaviour.Types())
   LoginPanel.behaviour = lb
-  lb:AddClick(find(panel, "LoginButton"), LoginPanel.OnLogin, true)
+  -- Through a look-up, so the button calls the newest LoginPanel.OnLogin after a reload.
+  lb:AddClick(find(panel, "LoginButton"), function(go) LoginPanel.OnLogin(go) end, true)
   lb:AddToggleClick(find(panel, "Remember"), function(go, on)
     LoginPanel.remember = on
     print("LoginPanel: remember me " .. (on and "on" or "off"))
@@ -95,7 +93,7 @@ function LoginPanel.OnCreated(panel)
     LoginPanel.name = text
   end)
   local music = find(panel, "Music")
-  lb:AddSliderChange(music, LoginPanel.OnVolume)
+  lb:AddSliderChange(music, function(go, value) LoginPanel.OnVolume(go, value) end)
   LoginPanel.OnVolume(music, music:GetComponent("Slider").value)
   LoginPanel.FillServers(panel, lb)
   lb:AddValueChange(find(panel, "List"), function(go, pos)

@@ -2,11 +2,12 @@
 -- screens, the panel's parts come in with tweens, a tip types a new hint every few seconds
 -- (a touch restarts its wait), and a list of 1 000 rows shows them through a dozen
 -- recycled cell views.
-MainWidgets = {
-  rows = 1000,
-  rowHeight = 60,
-  hints = { "点击开始游戏", "<color=#ffd24a>每日任务</color>已刷新", "列表可上下滑动", "新角色正在后台下载" },
-}
+-- `cove dev` runs a changed module again in the running game: the table, and the state it
+-- holds, stay; the functions are defined anew.
+MainWidgets = MainWidgets or {}
+MainWidgets.rows = 1000
+MainWidgets.rowHeight = 60
+MainWidgets.hints = { "点击开始游戏", "<color=#ffd24a>每日任务</color>已刷新", "列表可上下滑动", "新角色正在后台下载" }
 
 function MainWidgets.Setup(panel)
   if not panel then return end

@@ -2,7 +2,9 @@
 -- "match_scene" bundle into the object pool "MatchScene", and SceneManager.LoadSecne takes it
 -- from there and hands it to PlayerManager.Init. Its camera draws into the picture that the
 -- "FightView" raw image shows on the main panel (KvUtil.InitMainFight).
-Match = { time = 0, running = false, step = 1 }
+-- `cove dev` runs a changed module again in the running game: the table, and the state it
+-- holds, stay; the functions are defined anew.
+Match = Match or { time = 0, running = false, step = 1 }
 
 function Match.Start()
   local cache = KvAssetCacheMgr.Instance
@@ -26,7 +28,7 @@ function Match.Start()
   end)
 end
 
-PlayerManager = {}
+PlayerManager = PlayerManager or {}
 
 local function part(hero, name) return hero:GetComponent(name) end
 
@@ -150,7 +152,7 @@ function Match.Hit(target)
 end
 
 -- Tips come back here when they have risen and faded.
-BattleTips = {}
+BattleTips = BattleTips or {}
 function BattleTips.RetrieveTip(tip)
   tip:SetActive(false)
 end

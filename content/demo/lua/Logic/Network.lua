@@ -2,7 +2,9 @@
 -- changes and quitting. The protocol library "tdr" knows the data directory; the game server
 -- is AppConst.SocketAddress:SocketPort (cove run --game-server HOST:PORT). Every message is one
 -- demo.Envelope (net/demo.proto, packed into net/protocols.pb).
-Network = {
+-- `cove dev` runs a changed module again in the running game: the table, and the state it
+-- holds, stay; the functions are defined anew.
+Network = Network or {
   started = false,
   online = false,
   events = {},

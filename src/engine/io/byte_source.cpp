@@ -1,0 +1,91 @@
+#include "engine/io/byte_source.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+// Reads a view; keeps the bytes it views when it was given them.
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view view) : bytes_(view) {}
+  explicit MemorySource(std::string owned) : owned_(std::move(owned)), bytes_(owned_) {}
+  uint64_t size() const override { return bytes_.size(); }
+  int64_t ReadAt(uint64_t offset, void* out, size_t n) const override {
+    if (offset >= bytes_.size()) return 0;
+    const size_t count = std::min<size_t>(n, bytes_.size() - static_cast<size_t>(offset));
+    std::memcpy(out, bytes_.data() + offset, count);
+    return static_cast<int64_t>(count);
+  }
+  std::string Describe() const override { return "(memory)"; }
+  std::string_view Contiguous() const override { return bytes_; }
+
+ private:
+  std::string owned_;
+  std::string_view bytes_;
+};
+
+class MappedSource : public ByteSource {
+ public:
+  MappedSource(void* map, size_t mapLength, size_t skip, size_t size, std::string what)
+      : map_(map), mapLength_(mapLength), bytes_(static_cast<const char*>(map) + skip, size), what_(std::move(what)) {}
+  ~MappedSource() override { ::munmap(map_, mapLength_); }
+  uint64_t size() const override { return bytes_.size(); }
+  int64_t ReadAt(uint64_t offset, void* out, size_t n) const override {
+    if (offset >= bytes_.size()) return 0;
+    const size_t count = std::min<size_t>(n, bytes_.size() - static_cast<size_t>(offset));
+    std::memcpy(out, bytes_.data() + offset, count);
+    return static_cast<int64_t>(count);
+  }
+  std::string Describe() const override { return what_; }
+  std::string_view Contiguous() const override { return bytes_; }
+
+ private:
+  void* map_;
+  size_t mapLength_;
+  std::string_view bytes_;
+  std::string what_;
+};
+
+}  // namespace
+
+std::shared_ptr<const ByteSource> MemoryBytes(std::string bytes) {
+  return std::make_shared<MemorySource>(std::move(bytes));
+}
+
+std::shared_ptr<const ByteSource> ViewBytes(std::string_view bytes) { return std::make_shared<MemorySource>(bytes); }
+
+std::shared_ptr<const ByteSource> MapFileBytes(const std::string& path, uint64_t offset, uint64_t size,
+                                               std::string* error) {
+  auto fail = [&](const char* what) -> std::shared_ptr<const ByteSource> {
+    if (error) *error = std::string("cannot ") + what + " " + path + ": " + std::strerror(errno);
+    return nullptr;
+  };
+  if (size == 0) return MemoryBytes({});
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail("open");
+  struct stat st {};
+  const bool fits = ::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) >= offset &&
+                    static_cast<uint64_t>(st.st_size) - offset >= size;
+  const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  const uint64_t start = offset / page * page, skip = offset - start;
+  void* map =
+      fits ? ::mmap(nullptr, static_cast<size_t>(size + skip), PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(start))
+           : MAP_FAILED;
+  const int saved = errno;
+  ::close(fd);
+  errno = fits ? saved : ERANGE;
+  if (map == MAP_FAILED) return fail(fits ? "map" : "map past the end of");
+  return std::make_shared<MappedSource>(map, static_cast<size_t>(size + skip), static_cast<size_t>(skip),
+                                        static_cast<size_t>(size), path);
+}
+
+}  // namespace engine
