@@ -11,9 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include <lua.hpp>
-
 #include "engine/core/log.h"
+#include "lua/compat.h"
 #include "net/lua_message.h"
 #include "net/protocols.h"
 
