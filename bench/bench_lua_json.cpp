@@ -3,7 +3,7 @@
 // bag of 40 items and a server list) from Lua, 100 times per iteration.
 #include <benchmark/benchmark.h>
 
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <string>
 

@@ -40,18 +40,38 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 # libasound: only to send its messages to the log instead of stderr (engine/audio/alsa_messages.cpp).
 pkg_check_modules(ALSA QUIET IMPORTED_TARGET alsa)
 
-# Lua 5.4 and its native modules, linked statically (faster calls than the shared library).
-find_path(LUA_INCLUDE_DIR lua.h PATH_SUFFIXES lua5.4 REQUIRED)
-find_library(LUA_STATIC NAMES liblua5.4.a REQUIRED)
-find_library(LUA_LPEG_STATIC NAMES liblua5.4-lpeg.a REQUIRED)
-find_library(LUA_BITOP_STATIC NAMES liblua5.4-bitop.a REQUIRED)
+# The scripts' runtime (-DCOVE_LUA=5.4 or luajit) and its native modules, linked statically
+# (faster calls than the shared library). LuaJIT is Debian's libluajit-5.1-dev: the Debian
+# security team patches it (the OpenResty branch, libluajit2-5.1-dev, conflicts with it and
+# is an older snapshot without those fixes); its `bit` is built in, lpeg is Debian's 5.1 build.
+set(COVE_LUA "5.4" CACHE STRING "The Lua runtime the scripts run on: 5.4 or luajit")
+set_property(CACHE COVE_LUA PROPERTY STRINGS 5.4 luajit)
+if(COVE_LUA STREQUAL "luajit")
+  find_path(COVE_LUAJIT_INCLUDE_DIR luajit.h PATH_SUFFIXES luajit-2.1 REQUIRED)
+  find_library(COVE_LUAJIT_STATIC NAMES libluajit-5.1.a REQUIRED)
+  find_library(COVE_LUA51_LPEG_STATIC NAMES liblua5.1-lpeg.a REQUIRED)
+  set(LUA_INCLUDE_DIR ${COVE_LUAJIT_INCLUDE_DIR})
+  set(COVE_LUA_LIBRARIES ${COVE_LUA51_LPEG_STATIC} ${COVE_LUAJIT_STATIC})
+  set(COVE_LUA_CJSON_NAME liblua5.1-cjson.a)
+elseif(COVE_LUA STREQUAL "5.4")
+  find_path(LUA_INCLUDE_DIR lua.h PATH_SUFFIXES lua5.4 REQUIRED)
+  find_library(LUA_STATIC NAMES liblua5.4.a REQUIRED)
+  find_library(LUA_LPEG_STATIC NAMES liblua5.4-lpeg.a REQUIRED)
+  find_library(LUA_BITOP_STATIC NAMES liblua5.4-bitop.a REQUIRED)
+  set(COVE_LUA_LIBRARIES ${LUA_LPEG_STATIC} ${LUA_BITOP_STATIC} ${LUA_STATIC})
+  set(COVE_LUA_CJSON_NAME liblua5.4-cjson.a)
+else()
+  message(FATAL_ERROR "COVE_LUA must be 5.4 or luajit, not '${COVE_LUA}'")
+endif()
+message(STATUS "Lua runtime: ${COVE_LUA}")
 # The scripts' cjson is our own (src/lua/json_module.cpp, over RapidJSON's reader); Debian's
-# lua-cjson is only the anchor its benchmark runs beside.
-find_library(LUA_CJSON_STATIC NAMES liblua5.4-cjson.a)
+# lua-cjson for the same runtime is only the anchor its benchmark runs beside.
+find_library(LUA_CJSON_STATIC_${COVE_LUA} NAMES ${COVE_LUA_CJSON_NAME})
+set(LUA_CJSON_STATIC ${LUA_CJSON_STATIC_${COVE_LUA}})
 find_path(RAPIDJSON_INCLUDE_DIR rapidjson/reader.h REQUIRED)
 add_library(cove_lua_runtime INTERFACE)
 target_include_directories(cove_lua_runtime SYSTEM INTERFACE ${LUA_INCLUDE_DIR} ${RAPIDJSON_INCLUDE_DIR})
-target_link_libraries(cove_lua_runtime INTERFACE ${LUA_LPEG_STATIC} ${LUA_BITOP_STATIC} ${LUA_STATIC} m dl)
+target_link_libraries(cove_lua_runtime INTERFACE ${COVE_LUA_LIBRARIES} m dl)
 
 # Header-only libraries from Debian: stb (stb_image, stb_image_write), tweeny, cpp-httplib.
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)

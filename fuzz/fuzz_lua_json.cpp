@@ -1,7 +1,7 @@
 // The scripts' JSON module over arbitrary text: decode (strict, then with NaN and Infinity
 // allowed), and whatever decodes is written again and read back. Errors are fine; crashes,
 // over-reads and a round trip that changes the text's meaning are not.
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -15,7 +15,10 @@ scan reads every cove_library(NAME DIR ... DEPS ...) of the CMake lists and chec
     shell and speaks only to its front and the tools) uses each folder it names there and
     includes no other, the foundations neither;
   - the README's Architecture table names, for each library with an "on ..." column,
-    exactly its DEPS (a note in parentheses after them is free text).
+    exactly its DEPS (a note in parentheses after them is free text);
+  - the Lua runtime's own headers are included by src/lua/compat.h alone: the shell builds
+    on Lua 5.4 or LuaJIT, and every other file reaches the runtime through that one header
+    (a file that included <lua.hpp> itself would build on one runtime only).
 
 usage: check_layers.py [ROOT]     (exit 1 and a list of what differs)
 """
@@ -29,6 +32,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/', re.M)
 BINDER = re.compile(r"^\s*X\((\w+)\)", re.M)  # an entry of the shell's COVE_LUA_BINDERS
 FOUNDATIONS = {"engine", "lua"}
 ROW = re.compile(r"^(\w+)\s+(\S+/)\s+.*?\s{2,}on (.+)$")
+LUA_HEADER = re.compile(r"^\s*#\s*include\s+<(lua\.hpp|lua\.h|lauxlib\.h|lualib\.h|luajit\.h)>", re.M)
+RUNTIME_HEADER = Path("src/lua/compat.h")
 
 
 def libraries(root):
@@ -101,6 +106,11 @@ def main():
         elif named != sorted(libs[name][1]):
             problems.append(f"README's Architecture table says {name} is on {', '.join(named)}; "
                             f"its DEPS are {', '.join(sorted(libs[name][1]))}")
+    for folder in ("src", "tools", "tests", "bench", "fuzz"):
+        for f in sorted((root / folder).rglob("*")):
+            if f.suffix in {".h", ".cpp"} and f.relative_to(root) != RUNTIME_HEADER:
+                for m in LUA_HEADER.finditer(f.read_text(errors="replace")):
+                    problems.append(f"{f.relative_to(root)} includes <{m.group(1)}>: include \"lua/compat.h\" instead")
     if problems:
         print("check_layers: the declared layers differ from the code or the README:")
         for p in problems:

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config lld clang-format
-  liblua5.4-dev lua-lpeg-dev lua-bitop-dev lua-cjson-dev
+  liblua5.4-dev lua-lpeg-dev lua-bitop-dev lua-cjson-dev libluajit-5.1-dev
   libcurl4-openssl-dev libssl-dev openssl
   nlohmann-json3-dev libsimdjson-dev rapidjson-dev libpcre2-dev libzip-dev
   libstb-dev libfreetype-dev libtweeny-dev libglm-dev

@@ -1,6 +1,6 @@
 #include "framework/kv_util_channel.h"
 
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <cmath>
 #include <filesystem>

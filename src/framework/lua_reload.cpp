@@ -1,5 +1,5 @@
 // The Lua host's reload of script bundles that changed while the game runs (`cove dev`).
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <filesystem>
 

@@ -1,6 +1,6 @@
 #include "framework/network_manager.h"
 
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include "framework/lua_manager.h"
 #include "framework/util.h"

@@ -97,6 +97,18 @@ int BoxEq(lua_State* L) {
   return 1;
 }
 
+// One __eq for every class's instances: LuaJIT (as Lua 5.1) compares two objects only when
+// both carry the same __eq, and each lua_pushcfunction there makes a new function, so an
+// object seen through a base class's box would never equal itself seen through its own.
+void PushSharedEq(lua_State* L) {
+  static const char key = 0;
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &key) == LUA_TFUNCTION) return;
+  lua_pop(L, 1);
+  lua_pushcfunction(L, BoxEq);
+  lua_pushvalue(L, -1);
+  lua_rawsetp(L, LUA_REGISTRYINDEX, &key);
+}
+
 int BoxToString(lua_State* L) {
   Box* b = ToBox(L, 1);
   if (!b) {
@@ -263,7 +275,7 @@ StaticClass::StaticClass(State& state, std::string_view fullName, const void* ty
   lua_setfield(L, -2, "__newindex");
   lua_pushcfunction(L, BoxGc);
   lua_setfield(L, -2, "__gc");
-  lua_pushcfunction(L, BoxEq);
+  PushSharedEq(L);
   lua_setfield(L, -2, "__eq");
   lua_pushcfunction(L, BoxToString);
   lua_setfield(L, -2, "__tostring");

@@ -21,7 +21,7 @@
 // their own members to one class (KvUtil). Registering a name twice adds an overload,
 // chosen by argument count and types in registration order. Every C function is generated
 // from the template arguments: no std::function, no allocation per call.
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <string>
 #include <string_view>

@@ -3,7 +3,7 @@
 // Conversions and the call happen in Invoke, which never raises: a failure leaves its
 // message on the stack, and only the thin entry function raises the Lua error, once every
 // C++ object of the call is gone (a Lua error must not jump over C++ destructors).
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <array>
 #include <exception>
@@ -160,6 +160,7 @@ int CallAndPush(lua_State* L, Fn&& fn) {
   } catch (const std::exception& e) {
     return Fail(L, std::string(CalleeName(L)) + ": " + e.what());
   } catch (...) {
+    if (CaughtLuaError()) throw;
     return Fail(L, std::string(CalleeName(L)) + ": unknown C++ exception");
   }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the binding layer knows of one class bound for the scripts, and the userdata
 // layout ("box") every bound instance travels in.
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <cstdint>
 #include <map>

@@ -1,6 +1,6 @@
 #include "lua/coroutines.h"
 
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include "lua/state.h"
 
@@ -51,7 +51,9 @@ int WrappedCall(lua_State* L) {
   if (r >= 0) return r;
   int status = lua_status(co);
   if (status != LUA_OK && status != LUA_YIELD) {  // the error was raised inside the coroutine
-    status = lua_resetthread(co);                 // closes its to-be-closed variables
+#if !COVE_LUAJIT
+    status = lua_resetthread(co);  // closes its to-be-closed variables (LuaJIT has none)
+#endif
     lua_xmove(co, L, 1);
   }
   if (status != LUA_ERRMEM && lua_type(L, -1) == LUA_TSTRING) {

@@ -9,7 +9,7 @@
 //     zeros, "2.", raw control characters in strings and text after the value (a NUL byte
 //     included) are refused; NaN and Infinity only with decode_invalid_numbers(true).
 // "cjson.safe" returns nil and the message where "cjson" raises an error.
-#include <lua.hpp>
+#include "lua/compat.h"
 
 namespace lua {
 

@@ -24,6 +24,17 @@ void OpenStandardLibraries(lua_State* L, Libraries which) {
     }
     lua_pop(L, 1);
   }
+  // LuaJIT's ffi calls any C function and reads any address: native code by another name.
+  if (kLuaJit) {
+    lua_getglobal(L, "package");
+    for (const char* table : {"preload", "loaded"}) {
+      lua_getfield(L, -1, table);
+      lua_pushnil(L);
+      lua_setfield(L, -2, "ffi");
+      lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+  }
 }
 
 }  // namespace lua

@@ -2,13 +2,13 @@
 // The standard libraries a Lua state offers. The game's state runs content that came over
 // the network (signed, but a device must not depend on that alone): it can neither start
 // programs nor load native code. A developer's own file on their machine (`cove exec`) gets
-// the whole standard library.
-#include <lua.hpp>
+// the whole standard library. (On LuaJIT the game's state has no ffi either.)
+#include "lua/compat.h"
 
 namespace lua {
 
 enum class Libraries {
-  Game,  // without os.execute, io.popen and package.loadlib
+  Game,  // without os.execute, io.popen and package.loadlib (and LuaJIT's ffi)
   Full,  // the whole standard library
 };
 

@@ -5,7 +5,7 @@
 // package.seeall), setfenv and getfenv (for functions that read globals: see the README's
 // table of idioms for what a newer runtime cannot give). On unless the build turns them off
 // (COVE_LUA51_HABITS=OFF).
-#include <lua.hpp>
+#include "lua/compat.h"
 
 namespace lua {
 

@@ -2,7 +2,7 @@
 // Counted references into a Lua state. Copies share one registry slot; the slot is released
 // exactly once, when the last copy is reset, replaced or destroyed (with its holder). A
 // reference that outlives its state releases nothing.
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <memory>
 #include <optional>

@@ -6,7 +6,7 @@
 //   Expected(L)         - what Get wants, for error messages.
 // Classes bound with lua::Class<T> travel as userdata boxes: engine objects through a
 // weak handle (a destroyed one reads as nil), value types as owned copies.
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +24,7 @@
 
 #include "engine/core/object.h"
 #include "lua/class_info.h"
+#include "lua/integers.h"
 #include "lua/ref.h"
 #include "lua/shared_asset.h"
 #include "lua/state.h"
@@ -162,37 +163,52 @@ struct Stack<bool> {
   }
 };
 
-inline bool ToIntegral(lua_State* L, int i, lua_Integer& out) {
+// A whole number the runtime's numbers hold exactly (Lua 5.4: an integer, or a float with
+// an integer value; LuaJIT: a whole number within +-(2^53 - 1)). `inexact` tells a whole
+// number past that range from one that is no integer at all.
+inline bool ToIntegral(lua_State* L, int i, lua_Integer& out, bool* inexact = nullptr) {
+  if (inexact) *inexact = false;
   if (lua_type(L, i) != LUA_TNUMBER) return false;
   int isnum = 0;
-  out = lua_tointegerx(L, i, &isnum);  // floats with an exact integer value convert too
-  return isnum != 0;
+  out = lua_tointegerx(L, i, &isnum);
+  if (!isnum) return false;
+  if (IntegerFits(out)) return true;
+  if (inexact) *inexact = true;
+  return false;
 }
 
+// Integers. 64-bit ones also take decimal digits and push them past the exact range
+// (lua/integers.h): ids and sizes survive a runtime whose numbers are doubles.
 template <class T>
 struct Stack<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+  static constexpr bool kWide = sizeof(T) >= sizeof(int64_t);
   static std::string Expected(lua_State*) { return "integer"; }
   static bool Is(lua_State* L, int i) {
-    lua_Integer v;
-    return ToIntegral(L, i, v);
+    T v;
+    return Get(L, i, v);
   }
   // An integer that does not fit T is refused, never wrapped: 2^32 + 7 is not 7.
   static bool Get(lua_State* L, int i, T& out) {
+    if constexpr (kWide) {
+      if (DigitsToInteger(L, i, out)) return true;
+    }
     lua_Integer v;
     if (!ToIntegral(L, i, v) || !std::in_range<T>(v)) return false;
     out = static_cast<T>(v);
     return true;
   }
-  // Why Get refused an integer: empty when it was not one.
+  // Why Get refused a whole number: empty when it was not one.
   static std::string Mismatch(lua_State* L, int i) {
     lua_Integer v;
-    if (!ToIntegral(L, i, v) || std::in_range<T>(v)) return {};
+    bool inexact = false;
+    if (!ToIntegral(L, i, v, &inexact)) return inexact ? InexactIntegerText(L, i) : std::string();
+    if (std::in_range<T>(v)) return {};
     return std::to_string(v) + " out of range [" + std::to_string(std::numeric_limits<T>::min()) + ", " +
            std::to_string(std::numeric_limits<T>::max()) + "]";
   }
   static int Push(lua_State* L, T v) {
-    if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(lua_Integer))
-      lua_pushinteger(L, static_cast<lua_Integer>(v));
+    if constexpr (kWide)
+      PushInteger64(L, v);
     else
       lua_pushinteger(L, static_cast<lua_Integer>(v));
     return 1;

@@ -1,6 +1,8 @@
 #include "lua/state.h"
 
 #include <atomic>
+#include <mutex>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "lua/class_info.h"
@@ -12,7 +14,9 @@
 
 extern "C" {
 int luaopen_lpeg(lua_State* L);
-int luaopen_bit(lua_State* L);
+#if !COVE_LUAJIT
+int luaopen_bit(lua_State* L);  // LuaJIT has its own bit built in
+#endif
 }
 
 namespace lua {
@@ -139,10 +143,54 @@ void State::CancelInterrupt() {
   if (lua_State* L = g_interruptible.load()) lua_sethook(L, nullptr, 0, 0);
 }
 
+namespace {
+
+#if COVE_LUAJIT
+// The coroutines being resumed on this thread, innermost first: LuaJIT's lua_resume does not
+// refuse a coroutine that is running or has resumed another (it would cut its stack short).
+struct Resuming {
+  lua_State* co;
+  const Resuming* outer;
+};
+thread_local const Resuming* t_resuming = nullptr;
+
+// lua_resume with Lua 5.4's checks and result count.
+int ResumeChecked(lua_State* co, lua_State* from, int nargs, int* nresults) {
+  const char* refusal = nullptr;
+  const int status = lua_status(co);
+  if (status != LUA_OK && status != LUA_YIELD)
+    refusal = "cannot resume dead coroutine";
+  else if (co == from)
+    refusal = "cannot resume non-suspended coroutine";
+  else
+    for (const Resuming* r = t_resuming; r && !refusal; r = r->outer)
+      if (r->co == co) refusal = "cannot resume non-suspended coroutine";
+  if (!refusal && status == LUA_OK && lua_gettop(co) == nargs) refusal = "cannot resume dead coroutine";
+  if (refusal) {
+    lua_pop(co, nargs);
+    lua_pushstring(co, refusal);
+    *nresults = 0;
+    return LUA_ERRRUN;
+  }
+  const Resuming self{co, t_resuming};
+  t_resuming = &self;
+  const int result = lua_resume(co, nargs);
+  t_resuming = self.outer;
+  *nresults = result == LUA_OK || result == LUA_YIELD ? lua_gettop(co) : 0;
+  return result;
+}
+#else
+int ResumeChecked(lua_State* co, lua_State* from, int nargs, int* nresults) {
+  return lua_resume(co, from, nargs, nresults);
+}
+#endif
+
+}  // namespace
+
 int State::Resume(lua_State* co, lua_State* from, int nargs, int* nresults) {
   lua_State* outer = g_interruptible.exchange(co);
   if (g_interruptPending.load()) HookForInterrupt(co);
-  const int status = lua_resume(co, from, nargs, nresults);
+  const int status = ResumeChecked(co, from, nargs, nresults);
   g_interruptible.store(outer);
   if (lua_gethook(co) == InterruptHook) lua_sethook(co, nullptr, 0, 0);  // not left to fire at its next resume
   // A request the coroutine did not meet (it yielded or ended first) goes to the thread
@@ -151,15 +199,72 @@ int State::Resume(lua_State* co, lua_State* from, int nargs, int* nresults) {
   return status;
 }
 
+#if COVE_LUAJIT
+namespace {
+
+const char kStateKey = 0;
+
+// A stop request sets a hook, which only the interpreter looks at: a loop LuaJIT compiled
+// (`while true do end`) would run on. LuaJIT's sampling profiler, line by line, makes
+// compiled code leave for the interpreter at every sample (each 50 ms of CPU time), and the
+// hook fires there. It profiles one state in a process: the newest, as stop requests go to
+// the newest (a state made on another thread leaves it where it is).
+std::mutex g_profileMutex;
+lua_State* g_profiled = nullptr;
+std::thread::id g_profiledThread;
+
+void IgnoreSample(void*, lua_State*, int, int) {}
+
+void ProfileForStopRequests(lua_State* L) {
+  std::lock_guard lock(g_profileMutex);
+  if (g_profiled) {
+    if (g_profiledThread != std::this_thread::get_id()) return;
+    luaJIT_profile_stop(g_profiled);
+  }
+  luaJIT_profile_start(L, "li50", IgnoreSample, nullptr);
+  g_profiled = L;
+  g_profiledThread = std::this_thread::get_id();
+}
+
+void StopProfiling(lua_State* L) {
+  std::lock_guard lock(g_profileMutex);
+  if (g_profiled != L) return;
+  luaJIT_profile_stop(L);
+  g_profiled = nullptr;
+}
+
+}  // namespace
+
+State* State::FromRegistry(lua_State* L) {
+  lua_rawgetp(L, LUA_REGISTRYINDEX, &kStateKey);
+  auto* s = static_cast<State*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  if (s && s->L_ == L) {
+    lastMain_ = L;
+    lastState_ = s;
+  }
+  return s;
+}
+#endif
+
 State::State(Libraries libraries) : core_(std::make_shared<StateCore>()), serial_(g_nextSerial.fetch_add(1)) {
   L_ = luaL_newstate();
   if (!L_) throw std::runtime_error("cannot create a Lua state (out of memory)");
   g_interruptible.store(L_);
+#if COVE_LUAJIT
+  lua_pushlightuserdata(L_, this);
+  lua_rawsetp(L_, LUA_REGISTRYINDEX, &kStateKey);
+  lastMain_ = L_;
+  lastState_ = this;
+#else
   *static_cast<State**>(lua_getextraspace(L_)) = this;
+#endif
   core_->L = L_;
   OpenStandardLibraries(L_, libraries);
   OpenNative(L_, "lpeg", luaopen_lpeg);
+#if !COVE_LUAJIT
   OpenNative(L_, "bit", luaopen_bit);
+#endif
   OpenNative(L_, "cjson", OpenJson);
   OpenNative(L_, "cjson.safe", OpenJsonSafe);
   lua_register(L_, "print", Print);
@@ -170,9 +275,10 @@ State::State(Libraries libraries) : core_(std::make_shared<StateCore>()), serial
 
   // Scripts come from the host's roots first (the preload table before them), then from
   // package.path as in standard Lua. Native modules (package.cpath) are not searched.
+  const char* searchers = kLuaJit ? "loaders" : "searchers";  // Lua 5.1's name on LuaJIT
   lua_getglobal(L_, "package");
   lua_createtable(L_, 3, 0);
-  lua_getfield(L_, -2, "searchers");
+  lua_getfield(L_, -2, searchers);
   lua_rawgeti(L_, -1, 1);  // preload
   lua_rawseti(L_, -3, 1);
   lua_pushcfunction(L_, Searcher);
@@ -180,8 +286,11 @@ State::State(Libraries libraries) : core_(std::make_shared<StateCore>()), serial
   lua_rawgeti(L_, -1, 2);  // Lua files on package.path
   lua_rawseti(L_, -3, 3);
   lua_pop(L_, 1);
-  lua_setfield(L_, -2, "searchers");
+  lua_setfield(L_, -2, searchers);
   lua_pop(L_, 1);
+#if COVE_LUAJIT
+  ProfileForStopRequests(L_);
+#endif
 }
 
 State::~State() {
@@ -189,7 +298,16 @@ State::~State() {
   core_->L = nullptr;
   lua_State* self = L_;
   g_interruptible.compare_exchange_strong(self, nullptr);
+#if COVE_LUAJIT
+  StopProfiling(L_);
+#endif
   lua_close(L_);  // runs __gc of every box while the class infos still exist
+#if COVE_LUAJIT
+  if (lastMain_ == L_) {
+    lastMain_ = nullptr;
+    lastState_ = nullptr;
+  }
+#endif
   L_ = nullptr;
 }
 

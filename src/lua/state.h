@@ -1,9 +1,9 @@
 #pragma once
-// One Lua 5.4 state with the standard libraries (the game's set by default, see
-// lua/libraries.h), lpeg, bit and cjson ("cjson" and
-// "cjson.safe") opened natively, a module searcher the host feeds, and the class registry
-// of the binder. Every call from C++ into Lua made here is protected and logs a traceback.
-#include <lua.hpp>
+// One Lua state (Lua 5.4 or LuaJIT 2.1, see lua/compat.h) with the standard libraries (the
+// game's set by default, see lua/libraries.h), lpeg, bit and cjson ("cjson" and "cjson.safe")
+// opened natively, a module searcher the host feeds, and the class registry of the binder. Every call from C++ into Lua
+// made here is protected and logs a traceback.
+#include "lua/compat.h"
 
 #include <cstdint>
 #include <functional>
@@ -53,7 +53,13 @@ class State {
   // the main thread never stops a coroutine stuck in a loop. While `co` runs it is the thread
   // a request hooks. The scripts' coroutine.resume and coroutine.wrap go through it too.
   static int Resume(lua_State* co, lua_State* from, int nargs, int* nresults);
+#if COVE_LUAJIT
+  // LuaJIT has no extra space beside a state: the pointer is kept in the registry, and the
+  // main thread of the state used last is remembered (most lookups come from it).
+  static State* From(lua_State* L) { return L == lastMain_ ? lastState_ : FromRegistry(L); }
+#else
   static State* From(lua_State* L) { return *static_cast<State**>(lua_getextraspace(L)); }
+#endif
   const std::shared_ptr<StateCore>& core() const { return core_; }
   uint64_t serial() const { return serial_; }
 
@@ -104,6 +110,11 @@ class State {
   ByName byName_;
   std::unordered_map<const void*, ClassInfo*> byKey_;
   ByName byEngineType_;
+#if COVE_LUAJIT
+  static State* FromRegistry(lua_State* L);
+  static inline thread_local lua_State* lastMain_ = nullptr;
+  static inline thread_local State* lastState_ = nullptr;
+#endif
 };
 
 // Message handler for lua_pcall: the error text followed by a traceback.

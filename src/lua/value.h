@@ -1,6 +1,6 @@
 #pragma once
 // A Lua value held on the C++ side: argument lists and result lists of calls by name.
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/message.h>
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <optional>
 #include <stdexcept>

@@ -3,10 +3,9 @@
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
 
-#include <charconv>
 #include <cstdint>
-#include <limits>
 
+#include "lua/integers.h"
 #include "net/protocols.h"
 
 namespace net {
@@ -31,9 +30,9 @@ class Writer {
     lua_pushnil(L_);
     while (lua_next(L_, idx)) {
       if (lua_type(L_, -2) != LUA_TSTRING) {
+        std::string keyType = luaL_typename(L_, -2);
         lua_pop(L_, 2);
-        return Fail(type->full_name() + ": field names are strings, got a " + std::string(luaL_typename(L_, -1)) +
-                    " key");
+        return Fail(type->full_name() + ": field names are strings, got a " + keyType + " key");
       }
       const char* name = lua_tostring(L_, -2);
       const FD* field = type->FindFieldByName(name);
@@ -178,35 +177,28 @@ class Writer {
       int isInt = 0;
       lua_Integer x = lua_tointegerx(L_, v, &isInt);
       if (!isInt) return Fail(Name(f, at) + ": " + expected + " expected, got a number with a fraction");
+      if (!lua::IntegerFits(x)) return Fail(Name(f, at) + ": " + lua::InexactIntegerText(L_, v));
       if (x < lo || x > hi)
         return Fail(Name(f, at) + ": " + std::to_string(x) + " out of range [" + std::to_string(lo) + ", " +
                     std::to_string(hi) + "]");
       out = x;
       return true;
     }
-    if (lua_type(L_, v) == LUA_TSTRING && f->cpp_type() == FD::CPPTYPE_INT64 && Digits(v, out)) return true;
+    if (f->cpp_type() == FD::CPPTYPE_INT64 && lua::DigitsToInteger(L_, v, out)) return true;
     return Mismatch(f, at, expected, v);
   }
 
   bool Unsigned64(const FD* f, int v, int64_t at, uint64_t& out) {
     if (lua_type(L_, v) == LUA_TSTRING) {
+      if (lua::DigitsToInteger(L_, v, out)) return true;
       size_t n = 0;
       const char* s = lua_tolstring(L_, v, &n);
-      auto [end, ec] = std::from_chars(s, s + n, out);
-      if (ec == std::errc() && end == s + n && n > 0) return true;
       return Fail(Name(f, at) + ": '" + std::string(s, n) + "' is not a number from 0 to 18446744073709551615");
     }
     int64_t x;
     if (!Integer(f, v, at, x, 0, INT64_MAX)) return false;
     out = static_cast<uint64_t>(x);
     return true;
-  }
-
-  bool Digits(int v, int64_t& out) {
-    size_t n = 0;
-    const char* s = lua_tolstring(L_, v, &n);
-    auto [end, ec] = std::from_chars(s, s + n, out);
-    return ec == std::errc() && end == s + n && n > 0;
   }
 
   static bool Utf8(const char* s, size_t n) {
@@ -242,16 +234,6 @@ class Writer {
   std::string& error_;
 };
 
-void PushUInt64(lua_State* L, uint64_t x) {
-  if (x <= static_cast<uint64_t>(std::numeric_limits<lua_Integer>::max())) {
-    lua_pushinteger(L, static_cast<lua_Integer>(x));
-  } else {
-    char digits[24];
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, x);
-    lua_pushlstring(L, digits, static_cast<size_t>(end - digits));
-  }
-}
-
 void PushEnum(lua_State* L, const gp::EnumDescriptor* e, int number) {
   if (const gp::EnumValueDescriptor* v = e->FindValueByNumber(number))
     lua_pushlstring(L, v->name().data(), v->name().size());
@@ -269,10 +251,10 @@ void PushSingle(lua_State* L, const gp::Message& m, const FD* f) {
       lua_pushinteger(L, r->GetUInt32(m, f));
       return;
     case FD::CPPTYPE_INT64:
-      lua_pushinteger(L, r->GetInt64(m, f));
+      lua::PushInteger64(L, r->GetInt64(m, f));
       return;
     case FD::CPPTYPE_UINT64:
-      PushUInt64(L, r->GetUInt64(m, f));
+      lua::PushInteger64(L, r->GetUInt64(m, f));
       return;
     case FD::CPPTYPE_DOUBLE:
       lua_pushnumber(L, r->GetDouble(m, f));
@@ -309,10 +291,10 @@ void PushRepeated(lua_State* L, const gp::Message& m, const FD* f, int i) {
       lua_pushinteger(L, r->GetRepeatedUInt32(m, f, i));
       return;
     case FD::CPPTYPE_INT64:
-      lua_pushinteger(L, r->GetRepeatedInt64(m, f, i));
+      lua::PushInteger64(L, r->GetRepeatedInt64(m, f, i));
       return;
     case FD::CPPTYPE_UINT64:
-      PushUInt64(L, r->GetRepeatedUInt64(m, f, i));
+      lua::PushInteger64(L, r->GetRepeatedUInt64(m, f, i));
       return;
     case FD::CPPTYPE_DOUBLE:
       lua_pushnumber(L, r->GetRepeatedDouble(m, f, i));

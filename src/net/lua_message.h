@@ -2,7 +2,7 @@
 // Protobuf messages as Lua tables: fields by name, repeated fields as arrays, maps as tables,
 // nested messages as tables, enums by name, 64-bit integers exact (a uint64 above the largest
 // Lua integer as a decimal string; strings of digits are taken for any 64-bit field too).
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <string>
 

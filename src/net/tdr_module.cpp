@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "lua/state.h"
+#include "lua/user_table.h"
 #include "net/hub.h"
 #include "net/protocols.h"
 
@@ -14,8 +15,9 @@ namespace {
 
 // Registry keys: addresses only this file knows.
 const char kModuleKey = 0;
-const char kSessionsKey = 0;   // id -> session object, weak values
-const char kCallbacksKey = 0;  // session object -> {OnConnected=, OnMessage=, OnClosed=}, weak keys
+const char kSessionsKey = 0;  // id -> session object, weak values
+// A session's callbacks ({OnConnected=, OnMessage=, OnClosed=}) are its user table
+// (lua/user_table.h): they may refer to the session without keeping it alive.
 
 void NewWeakTable(lua_State* L, const void* key, const char* mode) {
   lua_newtable(L);
@@ -47,10 +49,7 @@ const char* CallbackName(NetEvent::Kind kind) {
 
 }  // namespace
 
-void TdrModule::Prepare(lua_State* L) {
-  NewWeakTable(L, &kSessionsKey, "v");
-  NewWeakTable(L, &kCallbacksKey, "k");
-}
+void TdrModule::Prepare(lua_State* L) { NewWeakTable(L, &kSessionsKey, "v"); }
 
 TdrModule& TdrModule::Of(lua_State* L) {
   if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kModuleKey) == LUA_TUSERDATA) {
@@ -114,10 +113,9 @@ void TdrModule::Deliver(int kind, uint64_t session, const std::string& data) {
     return;
   }
   const int object = lua_gettop(L);
-  lua_rawgetp(L, LUA_REGISTRYINDEX, &kCallbacksKey);
-  lua_pushvalue(L, object);
+  lua::PushUserTable(L, object, false);
   auto k = static_cast<NetEvent::Kind>(kind);
-  if (lua_rawget(L, -2) != LUA_TTABLE || lua_getfield(L, -1, CallbackName(k)) != LUA_TFUNCTION) {
+  if (lua_type(L, -1) != LUA_TTABLE || lua_getfield(L, -1, CallbackName(k)) != LUA_TFUNCTION) {
     lua_settop(L, top);
     return;
   }
@@ -132,12 +130,8 @@ void TdrModule::Deliver(int kind, uint64_t session, const std::string& data) {
 }
 
 int GetSessionCallback(lua_State* L) {
-  lua_rawgetp(L, LUA_REGISTRYINDEX, &kCallbacksKey);
-  lua_pushvalue(L, 1);
-  if (lua_rawget(L, -2) != LUA_TTABLE) {
-    lua_pushnil(L);
-    return 1;
-  }
+  lua::PushUserTable(L, 1, false);
+  if (lua_type(L, -1) != LUA_TTABLE) return 1;
   lua_pushvalue(L, 2);
   lua_rawget(L, -2);
   return 1;
@@ -147,15 +141,7 @@ int SetSessionCallback(lua_State* L) {
   int t = lua_type(L, 3);
   if (t != LUA_TFUNCTION && t != LUA_TNIL)
     return luaL_error(L, "TdrSession.%s: function or nil expected, got %s", lua_tostring(L, 2), luaL_typename(L, 3));
-  lua_rawgetp(L, LUA_REGISTRYINDEX, &kCallbacksKey);
-  lua_pushvalue(L, 1);
-  if (lua_rawget(L, -2) != LUA_TTABLE) {
-    lua_pop(L, 1);
-    lua_createtable(L, 0, 3);
-    lua_pushvalue(L, 1);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, -4);
-  }
+  lua::PushUserTable(L, 1, true);
   lua_pushvalue(L, 2);
   lua_pushvalue(L, 3);
   lua_rawset(L, -3);

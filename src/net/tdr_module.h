@@ -6,7 +6,7 @@
 // object), and their callbacks live in a table with weak keys (object -> callbacks). Neither
 // keeps an object alive: a session whose object the scripts dropped (even one its own
 // callbacks refer to) is collected, and closes.
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <cstdint>
 #include <memory>

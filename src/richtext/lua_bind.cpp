@@ -1,6 +1,6 @@
 // Rich text for the scripts: the chat, link sprite and hyperlink texts (their text, links'
 // events and taps), the picture-mixed text's rebuild, the two typewriters.
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The framework's repeating timer service for the scripts: TimerManager and its TimerInfo
 // records. A script adds the manager where it wants one (start-up does not) and subscribes
 // engine objects that implement TimerUpdate.
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <memory>
 #include <stdexcept>

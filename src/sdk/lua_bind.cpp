@@ -1,5 +1,5 @@
 // The SDK front and the KvUtil group of the channel utilities, as the scripts see them.
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include "framework/kv_util_channel.h"
 #include "lua/binder.h"

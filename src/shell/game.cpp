@@ -1,6 +1,6 @@
 #include "shell/game.h"
 
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <csignal>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "shell/play_script.h"
 
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <algorithm>
 #include <chrono>

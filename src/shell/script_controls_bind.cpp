@@ -1,6 +1,6 @@
 #include "shell/script_controls_bind.h"
 
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "lua/compat.h"
 #include "support/cove_exec.h"
 #include "support/test_dirs.h"
 
@@ -58,18 +59,26 @@ TEST(ExecCommandTest, RunsAScriptThatStepsFramesAndReturnsItsStatus) {
   EXPECT_EQ(Exec(dir, "ends.lua").status, 0);
 
   // os.exit(code, true) closes the state first: finalizers and to-be-closed variables run.
-  WriteFile(dir / "closes.lua", R"(
+  // (LuaJIT has no to-be-closed variables, and runs __gc of userdata only.)
+  const std::string note = R"(
     local out = arg[1]
     local function note(what) local f = io.open(out, "a") f:write(what, "\n") f:close() end
+  )";
+  WriteFile(dir / "closes.lua", note + (lua::kLuaJit ? R"(
+    kept = newproxy(true)
+    getmetatable(kept).__gc = function() note("collected") end
+    os.exit(4, true)
+  )"
+                                                     : R"(
     kept = setmetatable({}, {__gc = function() note("collected") end})
     do
       local guard <close> = setmetatable({}, {__close = function() note("closed") end})
       os.exit(4, true)
     end
-  )");
+  )"));
   ExecResult closed = Exec(dir, "closes.lua", dir / "notes.txt");
   EXPECT_EQ(closed.status, 4) << closed.err;
-  EXPECT_EQ(ReadFile(dir.path() / "notes.txt"), "closed\ncollected\n");
+  EXPECT_EQ(ReadFile(dir.path() / "notes.txt"), lua::kLuaJit ? "collected\n" : "closed\ncollected\n");
 }
 
 TEST(ExecCommandTest, UncaughtErrorsExitWithOneAndATraceback) {
@@ -79,7 +88,7 @@ TEST(ExecCommandTest, UncaughtErrorsExitWithOneAndATraceback) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("fails.lua:1: no luck"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("stack traceback:"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("in local 'deep'"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(lua::kLuaJit ? "in function 'deep'" : "in local 'deep'"), std::string::npos) << r.err;
 
   WriteFile(dir / "typo.lua", "Engine.Step('many')");
   r = Exec(dir, "typo.lua");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/io/files.h"
+#include "lua/compat.h"
 #include "engine/io/image.h"
 #include "support/cove_exec.h"
 #include "support/test_dirs.h"
@@ -148,14 +149,18 @@ TEST(RunScript, TheGamesStateHasNoProgramAccessButExecHas) {
     for _, f in ipairs({ {os, "execute"}, {io, "popen"}, {package, "loadlib"} }) do
       names[#names + 1] = type(f[1][f[2]])
     end
-    io.write("probe: " .. table.concat(names, " ") .. " searchers " .. #package.searchers .. "\n")
+    local searchers = package.searchers or package.loaders  -- Lua 5.1's name on LuaJIT
+    local ffi = pcall(require, "ffi")  -- LuaJIT's: any C function, any address
+    io.write("probe: " .. table.concat(names, " ") .. " searchers " .. #searchers .. " ffi " .. tostring(ffi) .. "\n")
   )");
   // Three searchers, none for native modules: preload, the script roots, package.path.
   ExecResult run = testing_support::RunCove(d, RunWithScript(d, d / "probe.lua"));
   EXPECT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_NE((run.out + run.err).find("probe: nil nil nil searchers 3"), std::string::npos) << run.out << run.err;
+  EXPECT_NE((run.out + run.err).find("probe: nil nil nil searchers 3 ffi false"), std::string::npos)
+      << run.out << run.err;
   ExecResult exec = testing_support::RunCoveExec(d, "probe.lua");
   EXPECT_EQ(exec.status, 0) << exec.out << exec.err;
-  EXPECT_NE((exec.out + exec.err).find("probe: function function function searchers 3"), std::string::npos)
-      << exec.out << exec.err;
+  const std::string full =
+      std::string("probe: function function function searchers 3 ffi ") + (lua::kLuaJit ? "true" : "false");
+  EXPECT_NE((exec.out + exec.err).find(full), std::string::npos) << exec.out << exec.err;
 }

@@ -1,6 +1,6 @@
 // The asset cache with real Lua: callback order, one-shot script functions, the skill
 // sounds, bundle-handle loads, the template queue and the script-facing class.
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include "assets/kv_load_resources.h"
 #include "bundle_fixture.h"
@@ -16,6 +16,7 @@
 #include "lua/stack.h"
 #include "lua/state.h"
 #include "shell/shell.h"
+#include "support/lua_text.h"
 
 using namespace assets_test;
 
@@ -167,8 +168,8 @@ TEST_F(AssetCache, ScriptsDriveTheCacheAndTheStandAloneBundleOpen) {
     KvAssetCacheMgr.LoadAssetBundle("dyn_star_01", function(b) Note("own:" .. b.name) end)
   )",
                              "=drive"));
-  EXPECT_EQ(notes,
-            (V{"tmpl:MainPanel", "lua:star:4", R"(bytes:{"k":1})", "skill:audio_skill.assetbundle", "empty:0.0"}));
+  EXPECT_EQ(notes, (V{"tmpl:MainPanel", "lua:star:4", R"(bytes:{"k":1})", "skill:audio_skill.assetbundle",
+                      testing_support::AsPrinted("empty:0.0")}));
   StepUntil([&] { return notes.size() == 6; });
   ASSERT_EQ(notes.size(), 6u);
   EXPECT_EQ(notes.back(), "own:dyn_star_01.assetbundle");

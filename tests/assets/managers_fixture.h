@@ -1,7 +1,7 @@
 #pragma once
 // The bundle fixture with the asset managers registered on "GameManager" as start-up adds
 // them, and a Lua state with every bound class, so tests drive them from scripts.
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <string>
 

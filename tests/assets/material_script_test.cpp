@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "managers_fixture.h"
+#include "support/lua_text.h"
 
 using namespace assets_test;
 
@@ -33,10 +34,10 @@ TEST_F(MaterialScripts, RenderersShareAnAssignedMaterialUntilOneTakesItsOwnCopy)
   Run("mine:SetColor('_TintColor', Color.New(1, 0, 0, 0.5)); mine.color = Color.New(0, 1, 0, 1)\n"
       "mine.mainTextureOffset = Vector2.New(0.25, 0); mine.mainTextureScale = Vector2.New(2, 1)");
   EXPECT_EQ(Eval("mine:GetColor('_TintColor').g .. ':' .. mine:GetColor('_TintColor').a .. ':' .. mine.color.r"),
-            "0.0:0.5:0.0");
-  EXPECT_EQ(Eval("mine.mainTextureOffset.x .. ':' .. mine.mainTextureScale.x"), "0.25:2.0");
+            testing_support::AsPrinted("0.0:0.5:0.0"));
+  EXPECT_EQ(Eval("mine.mainTextureOffset.x .. ':' .. mine.mainTextureScale.x"), testing_support::AsPrinted("0.25:2.0"));
   EXPECT_EQ(Eval("gray:GetColor('_TintColor').g .. ':' .. gray.mainTextureOffset.x .. ':' .. b.sharedMaterial.color.r"),
-            "1.0:0.0:1.0")
+            testing_support::AsPrinted("1.0:0.0:1.0"))
       << "the shared material and the other renderer are untouched";
 
   // A texture set on the shared material shows through every renderer sharing it.

@@ -41,7 +41,7 @@ TEST_F(DatatoolsLuaTest, KvRandInstancesAndSharedInstance) {
     a:SetSeed(9); b:SetSeed(9)
     for i = 1, 10 do assert(a:Get() == b:Get()) end
     assert(KvRand.GetFloatFromInt(8388607) == 1.0 and KvRand.GetFloatFromInt(8388608) == 0.0)
-    assert(KvRand.GetByteFromInt(255 << 15) == 255)
+    assert(KvRand.GetByteFromInt(255 * 2^15) == 255)
     KvRand.Instance:SetSeed(42)
     assert(KvRand.Instance.x == 42)
   )");

@@ -16,6 +16,7 @@
 #include "framework/network_manager.h"
 #include "framework/util.h"
 #include "pack/pack_scripts.h"
+#include "support/lua_text.h"
 #include "support/test_dirs.h"
 
 using namespace Tessel;
@@ -172,7 +173,7 @@ TEST_F(LuaHost, DrivesScriptsEachFrameAndHearsFocusAndQuit) {
   engine.SendFocus(false);
   engine.SendFocus(true);
   engine.StepFrames(4, 0.25f);
-  EXPECT_EQ(Eval("ScriptSeconds()"), "1.0");
+  EXPECT_EQ(Eval("ScriptSeconds()"), testing_support::AsPrinted("1.0"));
   EXPECT_TRUE(log.Has(engine::LogLevel::Info, "后台"));
   EXPECT_TRUE(log.Has(engine::LogLevel::Info, "前台"));
   engine.SendQuit();
@@ -187,7 +188,7 @@ TEST_F(LuaHost, ScriptsSeeTheFrameworkClasses) {
   EXPECT_EQ(Eval("(function() local b = ByteBuffer.New(); b:WriteShort(1); b:WriteInt(1); b:WriteFloat(1.0)\n"
                  "local s = b:ToBytes(); local r = ByteBuffer.New(s)\n"
                  "return #s .. ':' .. r:ReadShort() .. r:ReadInt() .. r:ReadFloat() end)()"),
-            "10:111.0");
+            testing_support::AsPrinted("10:111.0"));
   EXPECT_EQ(Eval("(function() AppConst.UserId = '42'; return Util.GetKey('FirstStart') end)()"),
             "cove_game_42_FirstStart");
   EXPECT_EQ(AppConst::UserId, "42");
@@ -211,7 +212,8 @@ TEST_F(LuaHost, ScriptsSeeTheFrameworkClasses) {
             std::string::npos);
 
   // Memory clean-up runs a full Lua collection while the host is registered.
-  ASSERT_TRUE(host.state()->DoString("gone = 0; setmetatable({}, {__gc = function() gone = gone + 1 end})"));
+  ASSERT_TRUE(host.state()->DoString(testing_support::kGcSentinelLua));
+  ASSERT_TRUE(host.state()->DoString("gone = 0; GcSentinel(function() gone = gone + 1 end)"));
   Util::ClearMemory();
   EXPECT_EQ(Eval("gone"), "1");
 }
@@ -252,14 +254,14 @@ TEST_F(LuaHost, ScriptsReachEveryConstantUtilityAndEncoding) {
       // Every encoding written by a script reads back in a script, and the raw bytes are
       // the documented ones (little-endian integers, big-endian floats, counted strings).
       {"(function() local w = ByteBuffer.New(nil)\n"
-       "  w:WriteByte(200); w:WriteShort(65535); w:WriteInt(-2); w:WriteLong(-(1 << 40)); w:WriteFloat(1.0)\n"
+       "  w:WriteByte(200); w:WriteShort(65535); w:WriteInt(-2); w:WriteLong(-2^40); w:WriteFloat(1.0)\n"
        "  w:WriteDouble(-0.5); w:WriteString('ab'); w:WriteBytes('\\0x'); w:WriteBuffer('yz'); w:Flush()\n"
        "  local s = w:ToBytes(); w:Close()\n"
        "  local r = ByteBuffer.New(s)\n"
        "  local out = {#s, r:ReadByte(), r:ReadShort(), r:ReadInt(), r:ReadLong(), r:ReadFloat(), r:ReadDouble(),\n"
        "               r:ReadString(), #r:ReadBytes(), r:ReadBuffer()}\n"
        "  return table.concat(out, ' ') end)()",
-       "43 200 65535 -2 -1099511627776 1.0 -0.5 ab 2 yz"},
+       testing_support::AsPrinted("43 200 65535 -2 -1099511627776 1.0 -0.5 ab 2 yz")},
       {"(function() local w = ByteBuffer.New(); w:WriteDouble(1.0); w:WriteFloat(-2.0)\n"
        "  return (w:ToBytes():gsub('.', function(c) return string.format('%02x', c:byte()) end)) end)()",
        "3ff0000000000000c0000000"},
@@ -292,6 +294,41 @@ TEST_F(LuaHost, PathsWithZeroBytesAndIntegersOutOfRangeAreLuaErrors) {
   for (const auto& [call, want] : cases) {
     std::string err = Eval("select(2, pcall(function() return " + call + " end))");
     EXPECT_NE(err.find(want), std::string::npos) << call << " -> " << err;
+  }
+}
+
+// A long the runtime's numbers hold exactly reads back as a number; one past them (LuaJIT's
+// doubles end at 2^53) as its decimal digits, which WriteLong takes back: an id read from a
+// message goes out again unchanged on both runtimes. A number LuaJIT cannot hold exactly is
+// refused, never rounded.
+TEST_F(LuaHost, LongsPastTheExactNumbersTravelAsDigits) {
+  Host();
+  const std::string roundTrip =
+      "(function(v) local w = ByteBuffer.New(); w:WriteLong(v); local r = ByteBuffer.New(w:ToBytes())\n"
+      "  local got = r:ReadLong(); local again = ByteBuffer.New(); again:WriteLong(got)\n"
+      "  local shown = type(got) == 'number' and string.format('%d', got) or got  -- all digits on LuaJIT too\n"
+      "  return type(got) .. ' ' .. shown .. ' ' .. tostring(again:ToBytes() == w:ToBytes()) end)";
+  struct Case {
+    const char* value;
+    const char* lua54;
+    const char* luajit;
+  } cases[] = {
+      {"2^53 - 1", "number 9007199254740991 true", "number 9007199254740991 true"},
+      {"-2^53 + 1", "number -9007199254740991 true", "number -9007199254740991 true"},
+      {"'9007199254740993'", "number 9007199254740993 true", "string 9007199254740993 true"},
+      {"'-9223372036854775808'", "number -9223372036854775808 true", "string -9223372036854775808 true"},
+      {"2^53", "number 9007199254740992 true", "(9.007199254741e+15 is past +-2^53"},
+      {"1.5", "(integer expected, got number)", "(integer expected, got number)"},
+      {"'12x'", "(integer expected, got string)", "(integer expected, got string)"},
+  };
+  for (const Case& c : cases) {
+    const std::string got = Eval("select(2, pcall(" + roundTrip + ", " + c.value + "))");
+    const std::string want = lua::kLuaJit ? c.luajit : c.lua54;
+    if (want[0] == '(') {
+      EXPECT_NE(got.find("bad argument #1 to 'ByteBuffer:WriteLong' " + want), std::string::npos) << c.value << got;
+    } else {
+      EXPECT_EQ(got, want) << c.value;
+    }
   }
 }
 

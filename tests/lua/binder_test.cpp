@@ -11,6 +11,7 @@
 #include "lua/ref.h"
 #include "lua/state.h"
 #include "shell/shell.h"
+#include "support/lua_text.h"
 
 namespace {
 
@@ -54,6 +55,14 @@ bool IsNullProbe(Probe* p) { return p == nullptr; }
 std::string NameOf(Probe& p) { return p.GetName(); }
 int g_level = 3;
 std::string g_user;
+// A bound function that raises a Lua error itself while a C++ object is alive.
+int g_guardsGone = 0;
+int RaisesInside(lua_State* L) {
+  struct Guard {
+    ~Guard() { ++g_guardsGone; }
+  } guard;
+  return luaL_error(L, "raised inside");
+}
 
 class BinderTest : public ::testing::Test {
  protected:
@@ -86,6 +95,7 @@ class BinderTest : public ::testing::Test {
         .Static<&Throws>("Throws")
         .Static<&IsNullProbe>("IsNullProbe")
         .Static<&NameOf>("NameOf")
+        .Static<&RaisesInside>("RaisesInside")
         .StaticField<&g_level>("level")
         .StaticField<&g_user>("user");
   }
@@ -115,12 +125,12 @@ class BinderTest : public ::testing::Test {
   lua::State state;
 };
 
-// A closure whose captured table counts its own collection: proves the function itself
+// A closure whose captured value counts its own collection: proves the function itself
 // was let go by the registry, not just that a counter moved.
 const char* kCountedCallback = R"(
   collected = collected or 0
   function MakeCallback()
-    local sentinel = setmetatable({}, {__gc = function() collected = collected + 1 end})
+    local sentinel = GcSentinel(function() collected = collected + 1 end)
     return function(v) last = v; local _ = sentinel end
   end
 )";
@@ -135,6 +145,7 @@ int Collected(lua::State& s) {
 }
 
 TEST_F(BinderTest, HeldFunctionIsReleasedExactlyOnceWhenReplacedRemovedOrHolderDestroyed) {
+  ASSERT_TRUE(state.DoString(testing_support::kGcSentinelLua));
   ASSERT_TRUE(state.DoString(kCountedCallback));
   struct Case {
     const char* name;
@@ -236,7 +247,7 @@ TEST_F(BinderTest, WrongTypesRaiseLuaErrorsNamingFunctionAndArgument) {
       {"T.Reverse({1, 'a'})", "bad argument #1 to 'T.Reverse' (table of integer expected, got table)"},
       {"T.NameOf(Vector3.New())", "bad argument #1 to 'T.NameOf' (Probe expected, got Vector3)"},
       {"T.Add(2^32 + 7, 1)", "bad argument #1 to 'T.Add' (4294967303 out of range [-2147483648, 2147483647])"},
-      {"T.Add(1, math.mininteger)", "bad argument #2 to 'T.Add' (-9223372036854775808 out of range"},
+      {"T.Add(1, -2^40)", "bad argument #2 to 'T.Add' (-1099511627776 out of range"},
       {"local h = Holder.New(); h:Fire(-2^31 - 1)", "bad argument #1 to 'Holder:Fire' (-2147483649 out of range"},
       {"T.level = 2^31", "'level': 2147483648 out of range [-2147483648, 2147483647]"},
       {"T.Throws(1)", "T.Throws: disk on fire"},
@@ -249,7 +260,25 @@ TEST_F(BinderTest, WrongTypesRaiseLuaErrorsNamingFunctionAndArgument) {
     EXPECT_NE(err.find(want), std::string::npos) << code << "\n  got: " << err;
     EXPECT_NE(err.find("[string"), std::string::npos) << "the error names the script position: " << err;
   }
+  // A whole number LuaJIT's doubles no longer hold exactly is refused there, not rounded.
+  if (lua::kLuaJit) {
+    EXPECT_NE(Error("T.Twice64(2^53 + 2)").find("bad argument #1 to 'T.Twice64' (9.007199254741e+15 is past +-2^53"),
+              std::string::npos);
+  }
   // The state is still usable afterwards.
+  EXPECT_EQ(Eval("r = T.Add(2, 3)"), "5");
+}
+
+// LuaJIT raises Lua errors as foreign exceptions through C++ frames: the binder's catch of
+// C++ exceptions lets them go on to the script's pcall with their message, and the C++
+// objects on the way are destroyed. (Lua 5.4 jumps over C++ frames: a bound function there
+// must not raise while such objects live, which is why the binder raises only once its own
+// are gone.)
+TEST_F(BinderTest, ALuaErrorRaisedInsideABoundFunctionReachesThePcall) {
+  if (!lua::kLuaJit) GTEST_SKIP() << "Lua 5.4 jumps over C++ frames";
+  g_guardsGone = 0;
+  EXPECT_EQ(Eval("local ok, e = pcall(T.RaisesInside); r = tostring(ok) .. ' ' .. e"), "false raised inside");
+  EXPECT_EQ(g_guardsGone, 1);
   EXPECT_EQ(Eval("r = T.Add(2, 3)"), "5");
 }
 
@@ -277,7 +306,13 @@ TEST_F(BinderTest, ScriptErrorsAreLoggedWithTraceback) {
 }
 
 TEST_F(BinderTest, ConversionsRoundTrip) {
-  EXPECT_EQ(Eval("r = T.Twice64(4611686018427387903)"), "9223372036854775806");
+  // 64-bit integers: exact numbers as numbers, the rest as decimal digits, both ways and on
+  // both runtimes (LuaJIT's numbers are exact up to 2^53 only).
+  EXPECT_EQ(Eval("r = T.Twice64('4611686018427387903')"), "9223372036854775806");
+  EXPECT_EQ(Eval("r = T.Twice64(2^52)"), "9007199254740992");
+  EXPECT_EQ(Eval("r = type(T.Twice64(2^51)) .. ' ' .. type(T.Twice64(2^52))"),
+            lua::kLuaJit ? "number string" : "number number");
+  EXPECT_EQ(Eval("r = T.Twice64('-123')"), "-246");
   EXPECT_EQ(Eval("r = #T.Echo('a\\0b\\255')"), "4");
   EXPECT_EQ(Eval("r = table.concat(T.Reverse({1, 2, 3}), ',')"), "3,2,1");
   EXPECT_EQ(Eval("r = T.OrDefault() .. T.OrDefault(nil) .. T.OrDefault('x')"), "nonenonex");
@@ -303,7 +338,7 @@ TEST_F(BinderTest, ValueTypesHaveFieldsAndArithmetic) {
                  "local c = (a + b) * 2 - b / 1\n"
                  "r = string.format('%g %g %g', c.x, c.y, c.z)"),
             "3 5 7");
-  EXPECT_EQ(Eval("local v = Vector2.New(3, 4); v.x = 6; v.y = 8; r = v.magnitude"), "10.0");
+  EXPECT_EQ(Eval("local v = Vector2.New(3, 4); v.x = 6; v.y = 8; r = v.magnitude"), testing_support::AsPrinted("10.0"));
   EXPECT_EQ(Eval("r = tostring(Vector3.New(1, 2, 3) == Vector3.New(1, 2, 3)) .. tostring(-Vector3.one == "
                  "Vector3.New(-1, -1, -1))"),
             "truetrue");
@@ -313,9 +348,10 @@ TEST_F(BinderTest, ValueTypesHaveFieldsAndArithmetic) {
   EXPECT_EQ(Eval("local c = Color.New(1, 0.5, 0); r = string.format('%g %g %g %g', c.r, c.g, c.b, c.a)"), "1 0.5 0 1");
   EXPECT_EQ(Eval("local q = Rect.New(0, 0, 4, 2); r = tostring(q:Contains(Vector2.New(3, 1))) .. q.xMax .. "
                  "tostring(q == Rect.New(0, 0, 4, 2))"),
-            "true4.0true");
+            testing_support::AsPrinted("true4.0true"));
   // Values are copies: changing one leaves the other as it was.
-  EXPECT_EQ(Eval("local a = Vector3.New(1, 1, 1); local b = a:Clone(); b.x = 5; r = a.x"), "1.0");
+  EXPECT_EQ(Eval("local a = Vector3.New(1, 1, 1); local b = a:Clone(); b.x = 5; r = a.x"),
+            testing_support::AsPrinted("1.0"));
 }
 
 void AddPartOne(lua::State& s) { lua::StaticClass(s, "KvUtil").Static<&Add>("Add"); }

@@ -29,14 +29,17 @@ TEST_F(JsonModule, DecodingKeepsIntegersAndRefusesWhatTheStandardRefuses) {
   struct Case {
     std::string json;  // the text itself (a NUL byte included where there is one)
     const char* expect;
+    // What LuaJIT shows where it differs from Lua 5.4 by more than a float's ".0": its
+    // numbers are doubles, printed with 14 digits.
+    const char* luajit = nullptr;
   } cases[] = {
       // Integers are integers; fractions and exponents are floats; ids keep every digit.
       {"[3]", "3"},
       {"[3.0]", "3.0"},
       {"[1e2]", "100.0"},
-      {"[123456789012345]", "123456789012345"},
-      {"[9007199254740993]", "9007199254740993"},
-      {"[-9223372036854775808]", "-9223372036854775808"},
+      {"[123456789012345]", "123456789012345", "1.2345678901235e+14"},
+      {"[9007199254740993]", "9007199254740993", "9.007199254741e+15"},
+      {"[-9223372036854775808]", "-9223372036854775808", "-9.2233720368548e+18"},
       {"[18446744073709551616]", "1.844674407371e+19"},
       {"[1.7976931348623157e308]", "1.7976931348623e+308"},
       {"[-1e-400]", "-0.0"},
@@ -63,9 +66,14 @@ TEST_F(JsonModule, DecodingKeepsIntegersAndRefusesWhatTheStandardRefuses) {
   for (const Case& c : cases) {
     // The text goes to Lua in a long string, byte for byte.
     const std::string got = Eval("cjson.decode([==[" + c.json + "]==])[1]");
-    EXPECT_EQ(got.substr(0, std::string(c.expect).size()), c.expect) << c.json << " -> " << got;
+    const std::string expect = lua::kLuaJit && c.luajit ? c.luajit : testing_support::AsPrinted(c.expect);
+    EXPECT_EQ(got.substr(0, expect.size()), expect) << c.json << " -> " << got;
   }
-  EXPECT_EQ(Eval("math.type(cjson.decode('[3]')[1])"), "integer");
+  if (!lua::kLuaJit) {
+    EXPECT_EQ(Eval("math.type(cjson.decode('[3]')[1])"), "integer");
+  }
+  // An id goes back to the server as it came, on both runtimes (LuaJIT's doubles hold it).
+  EXPECT_EQ(Eval("cjson.encode(cjson.decode('{\"id\":123456789012345}'))"), R"({"id":123456789012345})");
   EXPECT_EQ(Eval("'item_' .. cjson.decode('{\"id\": 3}').id"), "item_3");
   EXPECT_EQ(Eval("cjson.decode('[null]')[1] == cjson.null"), "true");
   // NaN and Infinity only when asked for.
@@ -83,7 +91,7 @@ TEST_F(JsonModule, EncodingWritesIntegersExactlyAndKeepsTheOptions) {
     const char* expect;
   } cases[] = {
       {"{id = 123456789012345}", R"({"id":123456789012345})"},
-      {"{id = math.maxinteger}", R"({"id":9223372036854775807})"},
+      {"{id = 2^53}", R"({"id":9007199254740992})"},
       {"6 / 2", "3"},
       {"0.1", "0.1"},
       {"1 / 3", "0.33333333333333"},
@@ -97,6 +105,9 @@ TEST_F(JsonModule, EncodingWritesIntegersExactlyAndKeepsTheOptions) {
       {"math.huge", "error: Cannot serialise number: must not be NaN or Infinity"},
   };
   for (const Case& c : cases) EXPECT_EQ(Eval(std::string("cjson.encode(") + c.lua + ")"), c.expect) << c.lua;
+  if (!lua::kLuaJit) {
+    EXPECT_EQ(Eval("cjson.encode({id = math.maxinteger})"), R"({"id":9223372036854775807})");
+  }
 
   ASSERT_TRUE(state.DoString(R"(
     deep = {} local t = deep for i = 1, 1001 do t[1] = {} t = t[1] end

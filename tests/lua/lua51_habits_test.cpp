@@ -39,7 +39,7 @@ TEST_F(Lua51Habits, TheGlobalsOfLua51ScriptsAreThere) {
       {"math.log10(1000)", "3.0"},
       {"string.format('%d', 3.0)", "3"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Eval(c.expr), c.expect) << c.expr;
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.expr), testing_support::AsPrinted(c.expect)) << c.expr;
 }
 
 TEST_F(Lua51Habits, EnvironmentsAndModulesAsLua51ScriptsUseThem) {
@@ -58,8 +58,11 @@ TEST_F(Lua51Habits, EnvironmentsAndModulesAsLua51ScriptsUseThem) {
       return y
     end
     assert(setsItsOwn() == 5 and y == nil, "level 1: the calling function")
-    local ok, err = pcall(setfenv, 0, {})
-    assert(not ok and err:find("whole program"), err)
+    local ok, err
+    if not jit then  -- LuaJIT's own setfenv(0, env) changes the whole program's environment
+      ok, err = pcall(setfenv, 0, {})
+      assert(not ok and err:find("whole program"), err)
+    end
 
     loadstring([[
       module("game.util", package.seeall)

@@ -26,8 +26,8 @@ class Protocols : public TdrFixture {
 TEST_F(Protocols, EveryKindOfFieldGoesThereAndBack) {
   Run(R"(
     sent = {
-      i32 = -7, s32 = -2147483648, u32 = 4294967295, f32 = 9, i64 = math.mininteger, s64 = -5,
-      u64 = "18446744073709551615", f64 = "9007199254740993", sf64 = math.maxinteger,
+      i32 = -7, s32 = -2147483648, u32 = 4294967295, f32 = 9, i64 = "-9223372036854775808", s64 = -5,
+      u64 = "18446744073709551615", f64 = "9007199254740993", sf64 = "9223372036854775807",
       d = 0.25, f = 1.5, b = true, s = "名字", raw = "\0\255\1", colour = "GREEN",
       at = {x = 3, y = -4}, numbers = {1, 2, 3}, words = {"a", "b"},
       path = {{x = 1}, {y = 2}}, colours = {"RED", 2}, scores = {ann = 10, bob = 20},
@@ -44,10 +44,13 @@ TEST_F(Protocols, EveryKindOfFieldGoesThereAndBack) {
            {"got.i32", "-7"},
            {"got.s32", "-2147483648"},
            {"got.u32", "4294967295"},
-           {"got.i64 == math.mininteger", "true"},
-           {"got.u64", "18446744073709551615"},  // above the largest Lua integer: its digits
-           {"math.type(got.f64) .. ' ' .. got.f64", "integer 9007199254740993"},  // exact, past a double's 2^53
-           {"got.sf64 == math.maxinteger", "true"},
+           // 64-bit integers exact: past what the runtime's numbers hold (a Lua integer; on
+           // LuaJIT, a double's 2^53) as their digits.
+           {"tostring(got.i64)", "-9223372036854775808"},
+           {"got.u64", "18446744073709551615"},
+           {"type(got.f64) .. ' ' .. got.f64", lua::kLuaJit ? "string 9007199254740993" : "number 9007199254740993"},
+           {"tostring(got.sf64)", "9223372036854775807"},
+           {"type(got.s64) .. ' ' .. got.s64", "number -5"},
            {"got.d + got.f", "1.75"},
            {"got.b", "true"},
            {"got.s", "名字"},
@@ -102,7 +105,7 @@ TEST_F(Protocols, WrongTablesAndHostileBytesAreErrorsThatNameThem) {
       local s = ""
       repeat
         local b = n % 128
-        n = n // 128
+        n = math.floor(n / 128)
         s = s .. string.char(n > 0 and b + 128 or b)
       until n == 0
       return s
@@ -118,7 +121,7 @@ TEST_F(Protocols, WrongTablesAndHostileBytesAreErrorsThatNameThem) {
        "tdr.Encode: unknown message type 'kinds.Nothing' (3 protocol file(s) loaded)"},
       {"tdr.Decode('kinds.Nothing', '')", "tdr.Decode: unknown message type 'kinds.Nothing'"},
       {"tdr.Encode('kinds.Everything', {i23 = 1})", "tdr.Encode: kinds.Everything has no field 'i23'"},
-      {"tdr.Encode('kinds.Everything', {[1] = 1})", "kinds.Everything: field names are strings"},
+      {"tdr.Encode('kinds.Everything', {[1] = 1})", "kinds.Everything: field names are strings, got a number key"},
       {"tdr.Encode('kinds.Everything', 5)", "kinds.Everything: table expected, got number"},
       {"tdr.Encode('kinds.Everything', {i32 = 'x'})", "kinds.Everything.i32: integer expected, got string"},
       {"tdr.Encode('kinds.Everything', {i32 = 1.5})",
@@ -145,13 +148,7 @@ TEST_F(Protocols, WrongTablesAndHostileBytesAreErrorsThatNameThem) {
       {"tdr.Decode('kinds.Everything', 5)", "bad argument #2 (bytes expected, got number)"},
       {"tdr.Encode(5, {})", "bad argument #1 (message type name expected, got number)"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
-    Run("ok, err = pcall(function() return " + c.code + " end)");
-    EXPECT_EQ(Eval("ok"), "false");
-    std::string err = Eval("err");
-    EXPECT_NE(err.find(c.error), std::string::npos) << err;
-  }
+  for (const Case& c : cases) ExpectError(c.code, c.error);
   // An open (proto3) enum keeps a number it does not know, both ways.
   EXPECT_EQ(Eval("tdr.Decode('kinds.Everything', tdr.Encode('kinds.Everything', {colour = 9})).colour"), "9");
 }
@@ -168,12 +165,7 @@ TEST_F(Protocols, DescriptorSetsComeFromBelowTheDataDirectoryOnly) {
       {"net/missing.pb", "cannot read " + data.str()},
       {"net/junk.pb", "net/junk.pb: not a descriptor set"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    Run("ok, err = pcall(tdr.LoadProtocols, '" + c.path + "')");
-    EXPECT_EQ(Eval("ok"), "false");
-    EXPECT_NE(Eval("err").find(c.error), std::string::npos) << Eval("err");
-  }
+  for (const Case& c : cases) ExpectError("tdr.LoadProtocols('" + c.path + "')", c.error);
   // The same set again changes nothing; the protocols still work after the failures.
   EXPECT_EQ(Eval("tdr.LoadProtocols('net/test.pb')"), "3");
   EXPECT_EQ(Eval("tdr.Decode('geo.Point', tdr.Encode('geo.Point', {x = 5})).x"), "5");

@@ -19,6 +19,7 @@
 #include "richtext/pic_mix_text.h"
 #include "richtext/typewriter_effect.h"
 #include "rich_fixture.h"
+#include "support/lua_text.h"
 #include "support/media.h"
 #include "support/test_dirs.h"
 
@@ -165,7 +166,7 @@ TEST_F(RichTextScripts, ScriptsRunTheTypewriters) {
   Frame(0.5f);
   ASSERT_TRUE(Run("shown, elapsed = cw.currentPos, cw.timer"));
   EXPECT_EQ(Global("shown"), "2");
-  EXPECT_EQ(Global("elapsed"), "1.0");
+  EXPECT_EQ(Global("elapsed"), testing_support::AsPrinted("1.0"));
   EXPECT_EQ(t->text(), "ab");
   ASSERT_TRUE(Run("cw:Stop() assert(not cw.isActive)"));
   EXPECT_EQ(t->text(), "abcd");

@@ -226,7 +226,7 @@ TEST(TimerManager, ScriptsSubscribeAndMarkRecords) {
                              "=marks"));
   engine.StepFrames(11, 0.1f);
   EXPECT_EQ(Global("tick"), "1");
-  EXPECT_EQ(Global("interval"), "1.0");
+  EXPECT_EQ(Global("interval"), testing_support::AsPrinted("1.0"));
   EXPECT_EQ(Global("stopped"), "true");
   EXPECT_EQ(Global("marked"), "true");
   EXPECT_EQ(ticker->calls, 2) << "a stop cleared from the script, the removal mark taken back";

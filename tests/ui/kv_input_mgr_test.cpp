@@ -176,7 +176,7 @@ TEST_F(KvInputMgrTest, ScriptsReadThePointerAndTheScreenAndSetTheChooseTime) {
     pointer = p.x .. "," .. p.y .. "," .. p.z
     screen = KvLuaCallback.GetScreenWidth() .. "x" .. KvLuaCallback.GetScreenHeight()
   )lua"));
-  EXPECT_EQ(testing_support::GlobalText(host->state()->L(), "pointer"), "123.0,45.0,0.0");
+  EXPECT_EQ(testing_support::GlobalText(host->state()->L(), "pointer"), testing_support::AsPrinted("123.0,45.0,0.0"));
   EXPECT_EQ(testing_support::GlobalText(host->state()->L(), "screen"), "800x600");
   lua::Push(host->state()->L(), gm->AddComponent<Tessel::UIManager>());
   lua_setglobal(host->state()->L(), "ui");

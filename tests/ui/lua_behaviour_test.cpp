@@ -194,21 +194,21 @@ TEST_F(LuaBehaviourTest, SliderListenersStackAndClearValueChangeKeepsTheListLeng
   Run(R"(
     local music = Obj("Music")
     local count = 0
-    lb:AddSliderChange(music, function(go, v) log(go.name .. "=" .. v) end)
-    lb:AddSliderChange(music, function(go, v) log("again=" .. v) end)
+    lb:AddSliderChange(music, function(go, v) log(go.name .. "=" .. string.format("%g", v)) end)
+    lb:AddSliderChange(music, function(go, v) log("again=" .. string.format("%g", v)) end)
     lb:AddValueChange(Obj("List"), function(go, pos) count = count + 1 end)
     lb:AddSliderChange(Obj("Ok"), function() log("never") end)  -- no slider: recorded, nothing attached
     assert(lb.scrollrectCount == 4)
     music:GetComponent("Slider").value = 3
-    assert(taken() == "Music=3.0 again=3.0", "both listeners")
+    assert(taken() == "Music=3 again=3", "both listeners")
     lb:ClearValueChange()
     assert(lb.scrollrectCount == 4, "the length stays")
     music:GetComponent("Slider").value = 5
     assert(taken() == "", "released")
-    lb:AddSliderChange(music, function(go, v) log("new=" .. v) end)
+    lb:AddSliderChange(music, function(go, v) log("new=" .. string.format("%g", v)) end)
     assert(lb.scrollrectCount == 5, "appended after the emptied slots")
     music:GetComponent("Slider").value = 6
-    assert(taken() == "new=6.0")
+    assert(taken() == "new=6")
   )");
   for (size_t i = 0; i < 4; ++i) EXPECT_FALSE(Tessel::Held(behaviour->scrollrects[i])) << i;
 }
@@ -221,7 +221,7 @@ TEST_F(LuaBehaviourTest, PointerDownAndUpReachTheirFunctionsWithThePointerData) 
     assert(lb:Get(Obj("Target")) == EventTriggerListener.Get(Obj("Target").transform), "one listener")
   )");
   Tap(target, 3);
-  EXPECT_EQ(Taken(), "down:Target:650.0 up:3");
+  EXPECT_EQ(Taken(), testing_support::AsPrinted("down:Target:650.0 up:3"));
   Run("lb:ClearClick()");
   EXPECT_TRUE(behaviour->poinsterDowns.empty() && behaviour->poinsterUps.empty());
   Tap(target);

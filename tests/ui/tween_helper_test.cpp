@@ -64,8 +64,8 @@ TEST_F(TweenHelperScripts, NumberRisesToItsEndAndCallsNothingMore) {
   EXPECT_EQ(Global("rising"), "true");
   EXPECT_EQ(Global("seen"), "30");
   Seconds(1.0f);
-  EXPECT_EQ(Global("last"), "100.0");
-  EXPECT_EQ(Global("eased"), "20.0");
+  EXPECT_EQ(Global("last"), testing_support::AsPrinted("100.0"));
+  EXPECT_EQ(Global("eased"), testing_support::AsPrinted("20.0"));
   EXPECT_EQ(Global("seen"), "60") << "one call a step, none after the end";
 }
 

@@ -60,7 +60,7 @@ TEST_F(VideoTest, TheEndOfTheClipCallsCreatePanelOnVideoEndOnceWithNoArguments) 
 
   // OnVideoStop rewinds the player; played again it ends again, two seconds later.
   Run("notifier:OnVideoStop()");
-  EXPECT_EQ(Eval("player.time .. ':' .. tostring(player.isPlaying)"), "0.0:false");
+  EXPECT_EQ(Eval("player.time .. ':' .. tostring(player.isPlaying)"), testing_support::AsPrinted("0.0:false"));
   Run("player:Play()");
   Seconds(2.1f);
   EXPECT_EQ(Eval("#ends"), "2");

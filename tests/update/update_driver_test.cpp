@@ -2,7 +2,7 @@
 // package, 1001 on the server, the shell started from its start scene.
 #include <gtest/gtest.h>
 
-#include <lua.hpp>
+#include "lua/compat.h"
 
 #include <algorithm>
 #include <atomic>
@@ -1027,7 +1027,7 @@ TEST_F(UpdateDriver, ScriptsDriveTheLoadingScreenAndTheDriver) {
   EXPECT_EQ(UILoading::m_curUpdate, 50);
   auto Global = [&](const char* name) { return testing_support::GlobalText(lua->state()->L(), name); };
   EXPECT_EQ(UILoading::m_downloadSize, 100);
-  EXPECT_EQ(Global("curUpdate"), "50.0");
+  EXPECT_EQ(Global("curUpdate"), testing_support::AsPrinted("50.0"));
   EXPECT_EQ(Global("timeoutAfterZero"), "10");
   EXPECT_EQ(Global("timeout"), "25");
   EXPECT_EQ(Global("hasLua"), "true");
