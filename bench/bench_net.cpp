@@ -2,7 +2,8 @@
 // run: round trips per second (a 32-byte message and its echo) and one-way messages per
 // second (10 000 messages of 32 bytes, each way), and the frame's cost of delivering what
 // 1 000 messages a second bring (17 per frame at 60 frames a second) to a Lua callback.
-// Goal: sessions at 0.8x the socket pair or better.
+// Goal: sessions at 0.8x the socket pair or better. The pairs run alternately, in rounds
+// (--rounds=N), and the ratio printed is the median of the rounds' ratios.
 //
 // The far side is the same C server for both: blocking sockets on its own thread.
 #include <arpa/inet.h>
@@ -12,13 +13,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "lua/state.h"
@@ -310,47 +315,86 @@ void BM_FrameDelivery(benchmark::State& state) {
   state.counters["msgs/frame"] = perFrame;
 }
 
-BENCHMARK(BM_CSocketRoundTrip)->MinTime(1)->UseRealTime();
-BENCHMARK(BM_SessionRoundTrip)->MinTime(1)->UseRealTime();
-BENCHMARK(BM_CSocketOneWaySend)->MinTime(1)->UseRealTime();
-BENCHMARK(BM_SessionOneWaySend)->MinTime(1)->UseRealTime();
-BENCHMARK(BM_CSocketOneWayReceive)->MinTime(1)->UseRealTime();
-BENCHMARK(BM_CSocketOneWayReceivePlain)->MinTime(1)->UseRealTime();
-BENCHMARK(BM_SessionOneWayReceive)->MinTime(1)->UseRealTime();
 BENCHMARK(BM_FrameDelivery)->Arg(0)->Arg(17);
 
-// Prints each session figure beside its socket-pair anchor as a ratio.
+// Each session figure beside its socket-pair anchor, run alternately in rounds (anchor, ours,
+// next pair, ..., next round), so that the load of a shared machine falls on both alike.
+struct Pair {
+  const char* what;
+  const char* anchor;
+  void (*anchorFn)(benchmark::State&);
+  const char* ours;
+  void (*oursFn)(benchmark::State&);
+};
+const Pair kPairs[] = {
+    {"round trip", "CSocketRoundTrip", BM_CSocketRoundTrip, "SessionRoundTrip", BM_SessionRoundTrip},
+    {"one way, sending", "CSocketOneWaySend", BM_CSocketOneWaySend, "SessionOneWaySend", BM_SessionOneWaySend},
+    {"one way, receiving", "CSocketOneWayReceivePlain", BM_CSocketOneWayReceivePlain, "SessionOneWayReceive",
+     BM_SessionOneWayReceive},
+    // The same sessions' figure, beside C code that parses 64 KB reads as the sessions do.
+    {"  (C parsing 64 KB reads)", "CSocketOneWayReceive", BM_CSocketOneWayReceive, "SessionOneWayReceive", nullptr},
+};
+
+void RegisterRounds(int rounds) {
+  for (int r = 1; r <= rounds; ++r)
+    for (const Pair& p : kPairs)
+      for (auto [name, fn] : {std::pair{p.anchor, p.anchorFn}, std::pair{p.ours, p.oursFn}})
+        if (fn)
+          benchmark::RegisterBenchmark((std::string("BM_") + name + "/round:" + std::to_string(r)).c_str(), fn)
+              ->MinTime(0.3)
+              ->UseRealTime();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Prints, for each pair, the medians of the rounds and the median of the rounds' ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       auto it = r.counters.find("msgs/s");
-      if (it != r.counters.end()) rates_[r.benchmark_name()] = it->second.value;
+      std::string name = r.benchmark_name();
+      if (it == r.counters.end() || name.rfind("BM_", 0) != 0) continue;
+      rates_[name.substr(3, name.find('/') - 3)].push_back(it->second.value);
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-28s %14s %14s %7s\n", "", "socket pair", "session", "ratio");
-    auto rate = [&](const std::string& name) { return rates_["BM_" + name + "/min_time:1.000/real_time"]; };
-    auto line = [&](const char* what, const std::string& anchor, const std::string& ours) {
-      double c = rate(anchor), t = rate(ours);
-      if (c > 0 && t > 0) std::printf("%-28s %12.0f/s %12.0f/s %6.2fx\n", what, c, t, t / c);
-    };
-    line("round trip", "CSocketRoundTrip", "SessionRoundTrip");
-    line("one way, sending", "CSocketOneWaySend", "SessionOneWaySend");
-    line("one way, receiving", "CSocketOneWayReceivePlain", "SessionOneWayReceive");
-    line("  (C parsing 64 KB reads)", "CSocketOneWayReceive", "SessionOneWayReceive");
+    std::printf("\n%-28s %14s %14s %7s  (medians of %zu rounds; ratio: median of the rounds' ratios)\n", "",
+                "socket pair", "session", "ratio", rates_[kPairs[0].anchor].size());
+    for (const Pair& p : kPairs) {
+      const std::vector<double>&c = rates_[p.anchor], &t = rates_[p.ours];
+      std::vector<double> ratios;
+      for (size_t i = 0; i < std::min(c.size(), t.size()); ++i)
+        if (c[i] > 0) ratios.push_back(t[i] / c[i]);
+      if (!ratios.empty())
+        std::printf("%-28s %12.0f/s %12.0f/s %6.2fx\n", p.what, Median(c), Median(t), Median(ratios));
+    }
   }
 
  private:
-  std::map<std::string, double> rates_;
+  std::map<std::string, std::vector<double>> rates_;
 };
 
 }  // namespace
 
+// --rounds=N (default 5): how many times each pair runs.
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  int rounds = 5;
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::string_view(argv[i]).rfind("--rounds=", 0) == 0)
+      rounds = std::max(1, std::atoi(argv[i] + 9));
+    else
+      args.push_back(argv[i]);
+  }
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+  RegisterRounds(rounds);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

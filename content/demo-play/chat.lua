@@ -1,5 +1,6 @@
 -- Two players on the world channel (run with --game-server): each logs in through the login
--- panel; "say" sends a line, "watch" waits until that line reached it and writes chat.png.
+-- panel; "say" types a line into the chat field and taps 发送, as a person would, and "watch"
+-- waits until that line reached it and writes chat.png.
 -- Arguments: the output folder, the role ("say" or "watch"), the player's name, the line.
 local out, role, name, line = ...
 local function wait(frames) coroutine.yield(frames or 1) end
@@ -26,11 +27,25 @@ local function heard()
   return false
 end
 if role == "say" then
-  assert(Chat.Send(line), "the line could not be sent")
+  waitFor("the main panel", function() return LoginPanel.panel == nil and not LoginPanel.transitioning end)
+  -- Canvas units (1080 wide, y up from the bottom) to screen pixels, and a touch there.
+  local scale = KvUtil.GetScreenWidth() / 1080
+  local function tap(x, y)
+    x, y = x * scale, (y - 1080) * scale + KvUtil.GetScreenHight() / 2
+    Input.InjectTouchBegan(x, y)
+    wait(3)
+    Input.InjectTouchEnded(x, y)
+    wait(6)
+  end
+  tap(455, 622)  -- the chat field
+  Input.InjectText(line)
+  waitFor("the typed line", function() return Chat.draft == line end)
+  tap(935, 622)  -- 发送
+  waitFor("the field emptied", function() return Chat.draft == "" end)
   waitFor("the line coming back", heard)
 else
   waitFor("the other player's line", heard)
-  wait(30)  -- the login panel's transition is over
+  waitFor("the main panel", function() return LoginPanel.panel == nil and not LoginPanel.transitioning end)
   Engine.Screenshot(out .. "/chat.png")
 end
 print("demo-play: " .. name .. " " .. (role == "say" and "said" or "heard") .. ": " .. line)

@@ -115,6 +115,6 @@ print(string.format("demo-play: logged in as %s on server %d, %d frames", name, 
 
 -- The world channel on the main panel: a tap on the blue link "火龙" of its second line
 -- reaches the scripts, which open the info panel.
-tap(376, 830)
+tap(376, 852)
 assert(Chat and Chat.lastLink == "boss_dragon", "the chat link did not reach the scripts: " .. tostring(Chat and Chat.lastLink))
 shot("chat_link")

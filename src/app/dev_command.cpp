@@ -66,12 +66,15 @@ void AddDevCommand(CLI::App& cli) {
   dev->add_option("--work", flags->work,
                   "Working folder: the packed trees and their cache, the data and persistent folders (default: "
                   "$XDG_CACHE_HOME/cove/dev/<tree>-<digest>)");
-  dev->add_option("--sign", flags->signingKey,
-                  "Sign each version with this Ed25519 private key (PEM), as cove pack --sign: the game then takes "
-                  "only versions signed so")
-      ->check(CLI::ExistingFile);
+  auto* sign =
+      dev->add_option("--sign", flags->signingKey,
+                      "Sign each version with this Ed25519 private key (PEM), as cove pack --sign: the game then takes "
+                      "only versions signed so")
+          ->check(CLI::ExistingFile);
   dev->add_option("--trust", flags->trusted, "With --sign: a PEM public key the package trusts too (repeatable)")
-      ->allow_extra_args(false);
+      ->allow_extra_args(false)
+      ->check(CLI::ExistingFile)
+      ->needs(sign);
   const PlayOptions play = AddPlayOptions(*dev, flags->run);
   dev->footer(
       "A changed script module runs again in the running game (then Game.OnReload(modules)); a changed bundle is "

@@ -4,8 +4,8 @@
 
 #include "assets/resource_manager.h"
 #include "engine/content/asset_bundle.h"
-#include "engine/core/ascii.h"
 #include "engine/content/object_template.h"
+#include "engine/core/ascii.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"

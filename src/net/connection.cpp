@@ -19,16 +19,15 @@ namespace net {
 
 namespace {
 
-constexpr size_t kReadBufferBytes = 64 * 1024;
 // Framed bytes Send may queue while the server is not reading them; past this the session
 // closes (the server is stuck or gone, and memory would grow without end).
 constexpr size_t kMaxPendingBytes = 16 * 1024 * 1024;
 
-std::chrono::steady_clock::duration Seconds(double s) {
-  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(s));
-}
-
 }  // namespace
+
+Connection::Clock::duration Connection::Seconds(double s) {
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+}
 
 std::string reason::OverLimit(unsigned long long bytes) {
   return "message of " + std::to_string(bytes) + " bytes is over the limit";
@@ -47,10 +46,15 @@ Connection::Connection(asio::io_context& io, uint64_t id, std::string host, uint
       socket_(io),
       connectTimer_(io),
       idleTimer_(io),
+      handBackTimer_(io),
       reader_(options_.maxMessage),
       readBuffer_(new char[kReadBufferBytes]) {}
 
-Connection::~Connection() = default;
+// A connection let go of without Finish (the network thread stopped first) still closes the
+// socket it holds outside asio.
+Connection::~Connection() {
+  if (fd_ >= 0 && !watched_) ::close(fd_);
+}
 
 void Connection::Start() {
   asio::post(io_, [self = shared_from_this()] { self->Resolve(); });
@@ -138,85 +142,25 @@ void Connection::StartTls() {
 
 void Connection::Opened() {
   connectTimer_.cancel();
+  engine::Log::Infof("tdr: session {} to {} is open{}", id_, peer_, tls_ ? " (TLS, certificate verified)" : "");
+  inbox_->Push(NetEvent{id_, NetEvent::Kind::Connected, {}});
   bool flush = false;
   {
-    std::lock_guard lock(writeMutex_);
+    // After Connected is in the inbox: whatever a waiting main thread reads comes after it.
+    std::scoped_lock lock(readMutex_, writeMutex_);
+    if (!tls_) {
+      asio::error_code ignored;
+      protocol_ = socket_.local_endpoint(ignored).protocol();
+      fd_ = socket_.native_handle();
+      readFd_ = fd_;
+    }
     open_ = true;
     if (!pending_.empty() && !writing_) flush = writing_ = true;
   }
-  engine::Log::Infof("tdr: session {} to {} is open{}", id_, peer_, tls_ ? " (TLS, certificate verified)" : "");
-  inbox_->Push(NetEvent{id_, NetEvent::Kind::Connected, {}});
-  ArmIdleTimer();
+  lastByte_ = Clock::now().time_since_epoch().count();
+  if (options_.idleTimeout > 0) ArmIdleTimer(Seconds(options_.idleTimeout));
   ReadSome();
   if (flush) WriteQueued();
-}
-
-void Connection::ReadSome() {
-  if (finished_) return;
-  auto onRead = [self = shared_from_this()](const asio::error_code& ec, size_t n) { self->OnRead(ec, n); };
-  auto buffer = asio::buffer(readBuffer_.get(), kReadBufferBytes);
-  if (tls_)
-    tls_->async_read_some(buffer, std::move(onRead));
-  else
-    socket_.async_read_some(buffer, std::move(onRead));
-}
-
-void Connection::OnRead(const asio::error_code& ec, size_t n) {
-  if (finished_) return;
-  if (n > 0) {
-    ArmIdleTimer();
-    std::vector<NetEvent> batch;
-    int64_t bytes = 0;
-    FrameReader::Result r = reader_.Feed(readBuffer_.get(), n, [&](std::string&& m) {
-      bytes += static_cast<int64_t>(m.size() + kEventOverhead);
-      batch.push_back(NetEvent{id_, NetEvent::Kind::Message, std::move(m)});
-    });
-    undelivered_ += bytes;
-    inbox_->PushAll(batch);
-    if (r == FrameReader::Result::OverLimit) {
-      Finish(reason::OverLimit(reader_.announced()), fmt::format(" (the limit is {} bytes)", options_.maxMessage),
-             true);
-      return;
-    }
-  }
-  if (ec) {
-    if (ec == asio::error::operation_aborted) return;
-    if (ec == asio::error::eof || ec == asio::ssl::error::stream_truncated) {
-      std::string detail;
-      if (reader_.partial() > 0)
-        detail = fmt::format(" (in the middle of a message: {} bytes of it had come)", reader_.partial());
-      Finish(reason::kClosedByServer, detail, true);
-    } else {
-      Finish(ReasonFor(ec), "", true);
-    }
-    return;
-  }
-  if (undelivered_.load() >= kHighWater) {
-    // The main thread is behind: let the server wait on TCP until it catches up.
-    readPaused_ = true;
-    ResumeIfDrained();
-    return;
-  }
-  ReadSome();
-}
-
-void Connection::ResumeIfDrained() {
-  if (undelivered_.load() < kLowWater && readPaused_.exchange(false)) ReadSome();
-}
-
-void Connection::Consumed(size_t bytes) {
-  int64_t left = undelivered_.fetch_sub(static_cast<int64_t>(bytes)) - static_cast<int64_t>(bytes);
-  if (left < kLowWater && readPaused_.load()) asio::post(io_, [self = shared_from_this()] { self->ResumeIfDrained(); });
-}
-
-void Connection::ArmIdleTimer() {
-  if (options_.idleTimeout <= 0) return;
-  idleTimer_.expires_after(Seconds(options_.idleTimeout));
-  idleTimer_.async_wait([self = shared_from_this()](const asio::error_code& ec) {
-    if (!ec && !self->finished_)
-      self->Finish(reason::kTimedOut, fmt::format(" (no byte from the server for {} s)", self->options_.idleTimeout),
-                   true);
-  });
 }
 
 bool Connection::Send(std::string_view payload) {
@@ -260,7 +204,7 @@ bool Connection::TryDirectSend(const char* header, std::string_view payload) {
   msghdr msg{};
   msg.msg_iov = parts;
   msg.msg_iovlen = 2;
-  ssize_t sent = ::sendmsg(socket_.native_handle(), &msg, MSG_DONTWAIT | MSG_NOSIGNAL);
+  ssize_t sent = ::sendmsg(fd_, &msg, MSG_DONTWAIT | MSG_NOSIGNAL);
   size_t total = kFrameHeaderBytes + payload.size();
   if (sent == static_cast<ssize_t>(total)) return true;
   size_t done = sent > 0 ? static_cast<size_t>(sent) : 0;
@@ -271,6 +215,7 @@ bool Connection::TryDirectSend(const char* header, std::string_view payload) {
 }
 
 void Connection::WriteQueued() {
+  if (!tls_) Watch();  // the write waits for room through asio
   {
     std::lock_guard lock(writeMutex_);
     if (closed_ || pending_.empty()) {
@@ -308,19 +253,17 @@ void Connection::Finish(const std::string& reason, const std::string& detail, bo
   if (finished_) return;
   finished_ = true;
   {
-    // Held while the socket closes: a thread in TryDirectSend never writes to a closed or
-    // reused descriptor.
-    std::lock_guard lock(writeMutex_);
+    // Held while the socket closes: a thread in TryDirectSend or EndWait never uses a closed
+    // or reused descriptor.
+    std::scoped_lock lock(readMutex_, writeMutex_);
+    readFd_ = -1;
     closed_ = true;
     open_ = false;
-    asio::error_code ignored;
     connectTimer_.cancel();
     idleTimer_.cancel();
+    handBackTimer_.cancel();
     resolver_.cancel();
-    if (tls_)
-      tls_->lowest_layer().close(ignored);
-    else
-      socket_.close(ignored);
+    CloseSocket();
   }
   if (notify) {
     engine::Log::Warningf("tdr: session {} to {} closed: {}{}", id_, peer_, reason, detail);
@@ -328,6 +271,17 @@ void Connection::Finish(const std::string& reason, const std::string& detail, bo
   } else {
     engine::Log::Infof("tdr: session {} to {} closed{}", id_, peer_, detail);
   }
+}
+
+void Connection::CloseSocket() {
+  asio::error_code ignored;
+  if (tls_)
+    tls_->lowest_layer().close(ignored);
+  else if (fd_ < 0 || watched_)
+    socket_.close(ignored);  // connecting, or asio holds it
+  else
+    ::close(fd_);
+  fd_ = -1;
 }
 
 std::string Connection::ReasonFor(const asio::error_code& ec) const {

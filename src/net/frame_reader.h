@@ -31,10 +31,11 @@ class FrameReader {
   // ends mid-message.
   size_t partial() const { return inPayload_ ? kFrameHeaderBytes + payload_.size() : headerHave_; }
   uint64_t announced() const { return announced_; }
+  // Memory held for the message begun: it follows partial(), never the length announced.
+  size_t held() const { return payload_.capacity(); }
+  static constexpr size_t kReserveStep = 64 * 1024;  // held at most ahead of what came
 
  private:
-  static constexpr size_t kReserveStep = 64 * 1024;
-
   size_t maxMessage_;
   char header_[kFrameHeaderBytes] = {};
   size_t headerHave_ = 0;

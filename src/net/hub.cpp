@@ -1,5 +1,6 @@
 #include "net/hub.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "engine/core/log.h"
@@ -118,15 +119,32 @@ size_t Hub::Pump(double budgetSeconds, const std::function<void(NetEvent&)>& del
   return delivered;
 }
 
+// The open sessions' sockets are waited on beside the inbox, and read here when they have
+// something: a reply on its way reaches the caller without waiting for the network thread.
+// With events already waiting, the sockets are still looked at (without waiting): a session
+// the network thread left to this one is never starved by the others.
 bool Hub::Wait(double seconds) {
-  if (!pending_.empty()) return true;
-  return inbox_->Wait(
-      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)));
+  using Clock = std::chrono::steady_clock;
+  const bool already = !pending_.empty();
+  const auto deadline =
+      Clock::now() +
+      (already ? Clock::duration::zero()
+               : std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds > 0 ? seconds : 0)));
+  for (;;) {
+    polled_.clear();
+    pollers_.clear();
+    for (auto& [id, r] : sessions_) {
+      int fd = r.state == SessionState::Open ? r.connection->BeginWait() : -1;
+      if (fd < 0) continue;
+      polled_.push_back(pollfd{fd, POLLIN, 0});
+      pollers_.push_back(r.connection.get());
+    }
+    bool ready = inbox_->Wait(std::max(deadline - Clock::now(), Clock::duration::zero()), polled_);
+    for (size_t i = 0; i < polled_.size(); ++i) pollers_[i]->EndWait(polled_[i].revents != 0);
+    if (already || ready || inbox_->size() > 0) return true;
+    if (Clock::now() >= deadline) return false;
+  }
 }
-
-}  // namespace net
-
-namespace net {
 
 size_t Hub::waiting() const { return pending_.size() + inbox_->size(); }
 

@@ -2,6 +2,8 @@
 // The sessions of one owner (the scripts of one Lua state, a benchmark), and the main
 // thread's side of them: which are connecting, open or closed, and the delivery of what the
 // network thread received, in arrival order, within a time budget per call.
+#include <poll.h>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -9,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "net/connect_options.h"
 #include "net/net_event.h"
@@ -45,7 +48,9 @@ class Hub {
   // by (one event at least, so every call makes progress). Not re-entrant: a call from
   // inside `deliver` returns 0. Returns how many were delivered.
   size_t Pump(double budgetSeconds, const std::function<void(NetEvent&)>& deliver);
-  // Waits until an event is there to deliver (or the time is up).
+  // Waits until an event is there to deliver (or the time is up); true when one is. The
+  // open sessions' messages are read by the waiting thread itself when it can (see
+  // Connection::BeginWait).
   bool Wait(double seconds);
   // Events received and not delivered yet.
   size_t waiting() const;
@@ -60,6 +65,8 @@ class Hub {
   std::shared_ptr<Inbox> inbox_;
   std::unordered_map<uint64_t, Record> sessions_;
   std::deque<NetEvent> pending_;  // taken from the inbox, not yet delivered
+  std::vector<pollfd> polled_;    // Wait's sockets, kept for their capacity
+  std::vector<Connection*> pollers_;
   uint64_t nextId_ = 1;
   bool pumping_ = false;
 };

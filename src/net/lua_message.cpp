@@ -30,9 +30,9 @@ class Writer {
     lua_pushnil(L_);
     while (lua_next(L_, idx)) {
       if (lua_type(L_, -2) != LUA_TSTRING) {
+        std::string keyType = luaL_typename(L_, -2);
         lua_pop(L_, 2);
-        return Fail(type->full_name() + ": field names are strings, got a " + std::string(luaL_typename(L_, -1)) +
-                    " key");
+        return Fail(type->full_name() + ": field names are strings, got a " + keyType + " key");
       }
       const char* name = lua_tostring(L_, -2);
       const FD* field = type->FindFieldByName(name);

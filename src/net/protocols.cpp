@@ -65,9 +65,13 @@ bool Protocols::Load(const std::string& path, std::string& error) {
   }
   std::string bytes;
   if (!engine::ReadFile(path, bytes, &error)) return false;
+  return Add(bytes, path, error);
+}
+
+bool Protocols::Add(const std::string& bytes, const std::string& origin, std::string& error) {
   gp::FileDescriptorSet set;
-  if (!set.ParseFromString(bytes)) {
-    error = path + ": not a descriptor set (protoc --descriptor_set_out --include_imports writes one)";
+  if (bytes.size() > kMaxDescriptorSet || !set.ParseFromString(bytes)) {
+    error = origin + ": not a descriptor set (protoc --descriptor_set_out --include_imports writes one)";
     return false;
   }
   // A new pool with what was loaded and the new files: it replaces the old one only when
@@ -78,7 +82,7 @@ bool Protocols::Load(const std::string& path, std::string& error) {
     if (same == files.end()) {
       files.push_back(file);
     } else if (same->SerializeAsString() != file.SerializeAsString()) {
-      error = path + ": " + file.name() + " is already loaded with other content";
+      error = origin + ": " + file.name() + " is already loaded with other content";
       return false;
     }
   }
@@ -86,7 +90,7 @@ bool Protocols::Load(const std::string& path, std::string& error) {
   for (const gp::FileDescriptorProto& file : files) {
     Collector errors;
     if (!pool->BuildFileCollectingErrors(file, &errors)) {
-      error = path + ": " + errors.first;
+      error = origin + ": " + errors.first;
       return false;
     }
   }

@@ -31,6 +31,8 @@ class Protocols {
   // Adds the files of a descriptor set; false with the reason. A file already loaded is
   // skipped when it is the same and refused when it differs; nothing is added on failure.
   bool Load(const std::string& path, std::string& error);
+  // The same for a descriptor set's bytes; `origin` names them in the error.
+  bool Add(const std::string& bytes, const std::string& origin, std::string& error);
   size_t fileCount() const;
 
   // The type, or null when no loaded file defines it.

@@ -121,7 +121,7 @@ TEST_F(Protocols, WrongTablesAndHostileBytesAreErrorsThatNameThem) {
        "tdr.Encode: unknown message type 'kinds.Nothing' (3 protocol file(s) loaded)"},
       {"tdr.Decode('kinds.Nothing', '')", "tdr.Decode: unknown message type 'kinds.Nothing'"},
       {"tdr.Encode('kinds.Everything', {i23 = 1})", "tdr.Encode: kinds.Everything has no field 'i23'"},
-      {"tdr.Encode('kinds.Everything', {[1] = 1})", "kinds.Everything: field names are strings"},
+      {"tdr.Encode('kinds.Everything', {[1] = 1})", "kinds.Everything: field names are strings, got a number key"},
       {"tdr.Encode('kinds.Everything', 5)", "kinds.Everything: table expected, got number"},
       {"tdr.Encode('kinds.Everything', {i32 = 'x'})", "kinds.Everything.i32: integer expected, got string"},
       {"tdr.Encode('kinds.Everything', {i32 = 1.5})",
@@ -148,13 +148,7 @@ TEST_F(Protocols, WrongTablesAndHostileBytesAreErrorsThatNameThem) {
       {"tdr.Decode('kinds.Everything', 5)", "bad argument #2 (bytes expected, got number)"},
       {"tdr.Encode(5, {})", "bad argument #1 (message type name expected, got number)"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
-    Run("ok, err = pcall(function() return " + c.code + " end)");
-    EXPECT_EQ(Eval("ok"), "false");
-    std::string err = Eval("err");
-    EXPECT_NE(err.find(c.error), std::string::npos) << err;
-  }
+  for (const Case& c : cases) ExpectError(c.code, c.error);
   // An open (proto3) enum keeps a number it does not know, both ways.
   EXPECT_EQ(Eval("tdr.Decode('kinds.Everything', tdr.Encode('kinds.Everything', {colour = 9})).colour"), "9");
 }
@@ -171,12 +165,7 @@ TEST_F(Protocols, DescriptorSetsComeFromBelowTheDataDirectoryOnly) {
       {"net/missing.pb", "cannot read " + data.str()},
       {"net/junk.pb", "net/junk.pb: not a descriptor set"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    Run("ok, err = pcall(tdr.LoadProtocols, '" + c.path + "')");
-    EXPECT_EQ(Eval("ok"), "false");
-    EXPECT_NE(Eval("err").find(c.error), std::string::npos) << Eval("err");
-  }
+  for (const Case& c : cases) ExpectError("tdr.LoadProtocols('" + c.path + "')", c.error);
   // The same set again changes nothing; the protocols still work after the failures.
   EXPECT_EQ(Eval("tdr.LoadProtocols('net/test.pb')"), "3");
   EXPECT_EQ(Eval("tdr.Decode('geo.Point', tdr.Encode('geo.Point', {x = 5})).x"), "5");

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "net/peer_server.h"
+#include "support/free_port.h"
 #include "net/tdr_fixture.h"
 #include "net/test_certs.h"
 #include "net/tls_peer.h"
@@ -117,7 +118,7 @@ TEST_F(Sessions, BadPeersCloseWithAClearReason) {
     SCOPED_TRACE(c.what);
     engine::LogCapture log;
     std::unique_ptr<PeerServer> server;
-    int port = UnusedPort();
+    int port = testing_support::FreePort();
     if (c.behaviour) {
       server = std::make_unique<PeerServer>(c.behaviour);
       port = server->port();
@@ -321,13 +322,7 @@ TEST_F(Sessions, WrongArgumentsAreErrorsThatNameThem) {
        "TdrSession.OnMessage: function or nil expected, got number"},
       {"tdr.SetFrameBudget(-1)", "a budget of 0 to 1000 ms expected"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
-    Run("ok, err = pcall(function() " + c.code + " end)");
-    EXPECT_EQ(Eval("ok"), "false");
-    std::string err = Eval("err");
-    EXPECT_NE(err.find(c.error), std::string::npos) << err;
-  }
+  for (const Case& c : cases) ExpectError(c.code, c.error);
 }
 
 }  // namespace

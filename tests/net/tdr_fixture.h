@@ -42,6 +42,15 @@ class TdrFixture : public ::testing::Test {
     return v;
   }
 
+  // `code` (Lua statements) fails in the scripts, with a message that holds `error`.
+  void ExpectError(const std::string& code, const std::string& error) {
+    SCOPED_TRACE(code);
+    Run("ok, err = pcall(function() " + code + " end)");
+    EXPECT_EQ(Eval("ok"), "false");
+    std::string err = Eval("err");
+    EXPECT_NE(err.find(error), std::string::npos) << err;
+  }
+
   // Runs frames until `expr` is true in the scripts (or `seconds` pass); between frames it
   // waits for the network thread to hand something over.
   bool StepUntil(const std::string& expr, double seconds = 10) {

@@ -1,6 +1,6 @@
 // The demo's chat on its real panel template and script: injected taps, converted by the
 // canvas as a player's would be, reach the scripts (a link opens the info panel, a picture
-// is reported); the title types itself out.
+// is reported); the title types itself out; a line typed into the field goes out on 发送.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +11,9 @@
 #include "engine/core/input_feed.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
 #include "framework/app_facade.h"
 #include "framework/lua_manager.h"
@@ -57,9 +59,9 @@ class ChatDemo : public ::testing::Test {
         ->sceneObject()
         ->GetComponent<richtext::ChatLinkText>();
   }
-  // The screen point of a local point of the text, through the canvas's camera.
-  glm::vec2 ScreenOf(engine::Text& t, glm::vec2 local) {
-    glm::vec3 world = t.transform()->TransformPoint({local, 0});
+  // The screen point of a local point of the object, through the canvas's camera.
+  glm::vec2 ScreenOf(engine::Component& c, glm::vec2 local = {}) {
+    glm::vec3 world = c.transform()->TransformPoint({local, 0});
     const engine::Camera* cam = canvas->GetComponent<engine::Canvas>()->eventCamera();
     return cam ? glm::vec2(cam->WorldToScreenPoint(world)) : glm::vec2(world);
   }
@@ -78,18 +80,22 @@ class ChatDemo : public ::testing::Test {
   }
 
   engine::Engine engine{Options()};
+  void SetUpChat() {
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(lua->DoString(testing_support::ReadFile(kDemo + "lua/Logic/Chat.lua"), "=Chat.lua"));
+    lua::Push(lua->L(), panel);
+    lua_setglobal(lua->L(), "panel");
+    ASSERT_TRUE(lua->DoString("Chat.Setup(panel)"));
+  }
+
   engine::SceneObject* canvas = nullptr;
   engine::SceneObject* panel = nullptr;
   lua::State* lua = nullptr;
 };
 
 TEST_F(ChatDemo, InjectedTapsOnTheChatReachTheScripts) {
-  ASSERT_TRUE(panel);
-  ASSERT_TRUE(lua->DoString(testing_support::ReadFile(kDemo + "lua/Logic/Chat.lua"), "=Chat.lua"));
-  lua::Push(lua->L(), panel);
-  lua_setglobal(lua->L(), "panel");
   engine::LogCapture log;
-  ASSERT_TRUE(lua->DoString("Chat.Setup(panel)"));
+  SetUpChat();
   for (int i = 0; i < 90; ++i) engine.Step(1.0f / 60);
 
   auto* title = panel->transform()->Find("Chat/ChatTitle")->sceneObject()->GetComponent<engine::Text>();
@@ -112,6 +118,28 @@ TEST_F(ChatDemo, InjectedTapsOnTheChatReachTheScripts) {
   ASSERT_FALSE(first->m_ImageInfos[0].ImageBoxes.empty());
   InjectTap(ScreenOf(*first, first->m_ImageInfos[0].ImageBoxes[0].center()));
   EXPECT_TRUE(log.Contains("Chat: picture id=1 tapped on line 1"));
+}
+
+// Without a game server the line shows on this player's channel only, its markup as text;
+// the field is emptied for the next line, and an empty field sends nothing.
+TEST_F(ChatDemo, ALineTypedIntoTheFieldGoesOutOnSend) {
+  SetUpChat();
+  engine.Step(1.0f / 60);
+  auto* field = panel->transform()->Find("Chat/ChatInput")->sceneObject()->GetComponent<engine::InputField>();
+  auto* send = panel->transform()->Find("Chat/ChatSend")->sceneObject()->GetComponent<engine::Button>();
+  ASSERT_TRUE(field && send);
+  InjectTap(ScreenOf(*field));
+  ASSERT_TRUE(field->isFocused());
+  engine::InputFeed::Text("来 <a href=x>打</a> [quad]");
+  engine.Step(1.0f / 60);
+  EXPECT_EQ(Eval("Chat.draft"), "来 <a href=x>打</a> [quad]");
+  InjectTap(ScreenOf(*send));
+  EXPECT_EQ(Eval("Chat.lines[#Chat.lines]"), "我：来 ＜a href=x>打＜/a> ［quad]");
+  EXPECT_EQ(field->text(), "");
+  EXPECT_EQ(Eval("Chat.draft"), "");
+  EXPECT_EQ(Eval("#Chat.lines"), "7");
+  InjectTap(ScreenOf(*send));
+  EXPECT_EQ(Eval("#Chat.lines"), "7") << "nothing to send";
 }
 
 }  // namespace

@@ -16,21 +16,11 @@
 #include <string>
 #include <thread>
 
+#include "free_port.h"  // beside this file: the benchmarks include it by its path from the root
+
 namespace testing_support {
 
 namespace fs = std::filesystem;
-
-inline int FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
 
 inline bool CanConnect(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);

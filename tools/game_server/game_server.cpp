@@ -19,9 +19,10 @@ namespace {
 
 using asio::ip::tcp;
 
-constexpr size_t kMaxMessage = 64 * 1024;  // what a client may send in one message
-constexpr size_t kMaxChatText = 300;       // bytes of one chat line
-constexpr size_t kHistory = 20;            // world lines a new player gets
+constexpr size_t kMaxMessage = 64 * 1024;   // what a client may send in one message
+constexpr size_t kMaxChatText = 300;        // bytes of one chat line
+constexpr size_t kMaxOutbox = 1024 * 1024;  // bytes waiting for a client that does not read
+constexpr size_t kHistory = 20;             // world lines a new player gets
 constexpr int kServers = 30;
 
 int64_t NowMs() {
@@ -41,6 +42,15 @@ std::string Plain(const std::string& text) {
       out += c;
   }
   return out;
+}
+
+// The first `max` bytes of UTF-8 text, cut before a character that would not fit whole (a
+// string field holding half a character is a message nobody can decode).
+std::string CutText(const std::string& text, size_t max) {
+  if (text.size() <= max) return text;
+  size_t n = max;
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return text.substr(0, n);
 }
 
 std::string Framed(const demo::Envelope& e) {
@@ -78,13 +88,18 @@ struct GameServer::Impl {
       });
     }
     void Send(const demo::Envelope& e) {
+      if (!socket.is_open()) return;
       bool idle = outbox.empty();
       outbox.push_back(Framed(e));
+      outboxBytes += outbox.back().size();
+      // Every line goes to every player: one who stopped reading would hold them all.
+      if (outboxBytes > kMaxOutbox) return Drop("does not read: " + std::to_string(outboxBytes) + " bytes wait");
       if (idle) WriteNext();
     }
     void WriteNext() {
       asio::async_write(socket, asio::buffer(outbox.front()), [self = shared_from_this()](asio::error_code ec, size_t) {
         if (ec) return self->Drop("lost while sending: " + ec.message());
+        self->outboxBytes -= self->outbox.front().size();
         self->outbox.pop_front();
         if (!self->outbox.empty()) self->WriteNext();
       });
@@ -103,6 +118,7 @@ struct GameServer::Impl {
     uint8_t header[4] = {};
     std::string body;
     std::deque<std::string> outbox;
+    size_t outboxBytes = 0;
   };
 
   explicit Impl(Options o) : options(std::move(o)), acceptor(io), signals(io, SIGINT, SIGTERM) {
@@ -168,7 +184,7 @@ struct GameServer::Impl {
       }
       case demo::Envelope::kChatSend: {
         if (c.name.empty()) return c.Drop("chatted before logging in");
-        std::string text = in.chat_send().text().substr(0, kMaxChatText);
+        std::string text = CutText(in.chat_send().text(), kMaxChatText);
         demo::ChatLine* line = out.mutable_chat_line();
         line->set_channel(in.chat_send().channel());
         line->set_from(c.name);
@@ -177,7 +193,7 @@ struct GameServer::Impl {
         history.push_back(*line);
         if (history.size() > kHistory) history.pop_front();
         engine::Log::Infof("game-server: {} says: {}", c.name, text);
-        for (const auto& other : clients)
+        for (const auto& other : std::set<std::shared_ptr<Client>>(clients))  // a send may drop one
           if (!other->name.empty()) other->Send(out);
         return;
       }

@@ -10,6 +10,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "engine/core/log.h"
+
 namespace serve {
 
 namespace fs = std::filesystem;
@@ -44,7 +46,11 @@ void SourceWatcher::WatchTree(const fs::path& dir) {
   const int wd = ::inotify_add_watch(fd_, dir.c_str(), kEvents);
   if (wd < 0) {
     if (dir == root_) throw std::runtime_error("cannot watch " + dir.string() + ": " + std::strerror(errno));
-    return;  // a folder that went again, or out of watches: its files are not seen
+    // A folder that went again is nothing; out of watches, its changes would pass unseen.
+    if (errno == ENOSPC)
+      engine::Log::Warningf("cove dev: cannot watch {}: {} (raise fs.inotify.max_user_watches)", dir.string(),
+                            std::strerror(errno));
+    return;
   }
   const std::string rel = dir == root_ ? "" : dir.lexically_relative(root_).generic_string();
   dirs_.erase(std::remove_if(dirs_.begin(), dirs_.end(), [wd](const auto& d) { return d.first == wd; }), dirs_.end());
@@ -87,8 +93,10 @@ SourceWatcher::Changes SourceWatcher::Wait(std::chrono::milliseconds limit, std:
   changes.first = std::chrono::steady_clock::now();
   std::vector<std::string> paths;
   Drain(paths);
-  // Until the tree is quiet: the rest of this save, and any saves right behind it.
-  while (::poll(&p, 1, static_cast<int>(quiet.count())) > 0) Drain(paths);
+  // Until the tree is quiet: the rest of this save, and any saves right behind it; a tree
+  // that never goes quiet (a build writing into it) is taken as it is after a second.
+  const auto until = changes.first + std::chrono::seconds(1);
+  while (std::chrono::steady_clock::now() < until && ::poll(&p, 1, static_cast<int>(quiet.count())) > 0) Drain(paths);
   std::set<std::string> unique(paths.begin(), paths.end());
   changes.paths.assign(unique.begin(), unique.end());
   return changes;

@@ -1,6 +1,7 @@
 -- Chat: the world channel on the main panel. Lines hold links (blue, tappable), emoji, an
 -- item and a gear icon; a tapped link opens the small info panel with what it points at.
--- Its title is typed in, its coloured part too (the markup itself is never typed).
+-- Its title is typed in, its coloured part too (the markup itself is never typed). Under it,
+-- a field and the 发送 button send the player's line through the game server to every player.
 -- `cove dev` runs a changed module again in the running game: the table, and the state it
 -- holds, stay; the functions are defined anew.
 Chat = Chat or {}
@@ -36,6 +37,7 @@ function Chat.Setup(panel)
     end
   end
   Chat.Render()
+  Chat.BindInput(panel)
   local title = t:Find("Chat/ChatTitle")
   local typing = title and title:GetComponent("TypewriterEffect")
   if typing then typing:StartEffect() end
@@ -71,6 +73,33 @@ end
 -- A line for the world channel, through the game server (it comes back to every player).
 function Chat.Send(text)
   return Network and Network.Chat(text)
+end
+
+-- The field keeps what is typed (each change), the button sends it and empties the field.
+function Chat.BindInput(panel)
+  local lb = panel:GetComponent(LuaBehaviour.Types())
+  local input = panel.transform:Find("Chat/ChatInput")
+  local send = panel.transform:Find("Chat/ChatSend")
+  if not (lb and input and send) then return end
+  Chat.field = input:GetComponent("InputField")
+  Chat.draft = ""
+  lb:AddInputCommit(input.sceneObject, function(_, text) Chat.draft = text end)
+  -- Through a look-up, so the button calls the newest Chat.SendDraft after a reload.
+  lb:AddClick(send.sceneObject, function() Chat.SendDraft() end, true)
+end
+
+function Chat.SendDraft()
+  local text = (Chat.draft or ""):match("^%s*(.-)%s*$")
+  if text == "" then return false end
+  if Chat.Send(text) then
+    print("Chat: sent " .. text)
+  else
+    -- Offline (no game server, or not logged in): the line shows here only, its markup as text.
+    local shown = text:gsub("<", "＜"):gsub("%[", "［")
+    Chat.AddLine({from = (LoginPanel and LoginPanel.name) or "我", text = shown})
+  end
+  Chat.field.text = ""  -- tells the field's listener: the draft is empty again
+  return true
 end
 
 function Chat.ShowInfo(panel, target)

@@ -71,8 +71,12 @@ function LoginPanel.Transition(switch)
     switch()
     return
   end
+  LoginPanel.transitioning = true  -- the curtain takes the screen's touches meanwhile
   curtain:playAnim1(switch)
-  curtain:playAnim2(function() print("LoginPanel: transition over") end)
+  curtain:playAnim2(function()
+    LoginPanel.transitioning = false
+    print("LoginPanel: transition over")
+  end)
 end
 
 function LoginPanel.OnCreated(panel)
