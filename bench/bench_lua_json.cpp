@@ -1,7 +1,7 @@
 // The scripts' JSON module against the lua-cjson module game scripts knew, side by side in one
 // run: decoding and encoding a typical game-server message (a login answer with a role, its
 // bag of 40 items and a server list) from Lua, 100 times per iteration, on this build's
-// runtime (./cove bench --luajit bench_lua_json for the other; each links Debian's lua-cjson
+// runtime (./cove bench --lua 5.4 bench_lua_json for the other; each links Debian's lua-cjson
 // of its own runtime). The ratio is of medians of five.
 #include <benchmark/benchmark.h>
 

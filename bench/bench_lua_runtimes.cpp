@@ -1,5 +1,5 @@
 // The two Lua runtimes side by side, as whole processes: this build's cove and the other
-// runtime's (`./cove build --luajit`, or `--lua 5.4`, builds it in its own folder beside this
+// runtime's (`./cove build --lua 5.4`, or `--luajit`, builds it in its own folder beside this
 // one; COVE_BENCH_OTHER_COVE=PATH names another). Each figure is the median of five runs in
 // turn after a warm-up pair, and each ratio the median of the pairs' ratios:
 //   - the pure-Lua workload (bench/lua/pure_lua_workload.lua: method calls on a class
