@@ -10,13 +10,8 @@
 // another build of it (an older one, say) in its place.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cmath>
 #include <filesystem>
@@ -25,7 +20,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/process_runs.h"
 
 namespace fs = std::filesystem;
 
@@ -34,43 +29,6 @@ namespace {
 constexpr int kSources = 8;
 constexpr int kSeconds = 60;
 constexpr int kPairs = 5;
-
-struct Run {
-  double wall = 0, cpu = 0, peakMiB = 0;
-  bool ok = false;
-};
-
-// Starts `argv` with its output thrown away, waits for it and reads the kernel's accounting.
-Run Measure(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t io;
-  posix_spawn_file_actions_init(&io);
-  posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
-  Run r;
-  const auto t0 = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, args[0], &io, nullptr, args.data(), environ) == 0) {
-    int status = 0;
-    struct rusage use {};
-    if (wait4(pid, &status, 0, &use) == pid) {
-      r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      r.cpu = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
-              static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
-      r.peakMiB = static_cast<double>(use.ru_maxrss) / 1024;
-      r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-  }
-  posix_spawn_file_actions_destroy(&io);
-  return r;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // Eight stereo pieces of two tones each, a little apart, written once per rate and format
 // into a content tree, and the tree packed as cove packs a game's content.
@@ -119,7 +77,8 @@ Engine.Step(60 * 60, 1 / 60)
 )";
     package = (root / "out/package").string();
     if (!fs::exists(package) &&
-        !Measure({COVE_BINARY_DIR "/cove", "pack", (root / "src").string(), (root / "out").string()}).ok)
+        !bench_support::RunProcess({COVE_BINARY_DIR "/cove", "pack", (root / "src").string(), (root / "out").string()})
+             .ok())
       error = "cove pack failed on " + (root / "src").string();
   }
 
@@ -162,32 +121,20 @@ void BM_Mix8x60sCoveVsSox(benchmark::State& state) {
   std::vector<std::string> sox = {"/usr/bin/sox", "-m"};
   sox.insert(sox.end(), f.files.begin(), f.files.end());
   sox.push_back(out);
-  std::vector<double> wall, cpu, peak, soxWall, soxCpu, soxPeak, wallRatio, cpuRatio;
+  bench_support::PairFigures runs;
   for (auto _ : state) {
-    Measure(cove);
-    Measure(sox);
-    for (int i = 0; i < kPairs; ++i) {
-      const Run a = Measure(cove), b = Measure(sox);
-      if (!a.ok || !b.ok) return state.SkipWithError(a.ok ? "sox failed" : "cove exec failed");
-      wall.push_back(a.wall);
-      cpu.push_back(a.cpu);
-      peak.push_back(a.peakMiB);
-      soxWall.push_back(b.wall);
-      soxCpu.push_back(b.cpu);
-      soxPeak.push_back(b.peakMiB);
-      wallRatio.push_back(a.wall / b.wall);
-      cpuRatio.push_back(a.cpu / b.cpu);
-    }
-    state.SetIterationTime(Median(wall));
+    runs = bench_support::RunPairs(cove, sox, kPairs);
+    if (!runs.failed.empty()) return state.SkipWithError(runs.failed.c_str());
+    state.SetIterationTime(runs.a.wallS);
   }
-  state.counters["cove_wall_s"] = Median(wall);
-  state.counters["sox_wall_s"] = Median(soxWall);
-  state.counters["wall_ratio"] = Median(wallRatio);
-  state.counters["cove_cpu_s"] = Median(cpu);
-  state.counters["sox_cpu_s"] = Median(soxCpu);
-  state.counters["cpu_ratio"] = Median(cpuRatio);
-  state.counters["cove_MiB"] = Median(peak);
-  state.counters["sox_MiB"] = Median(soxPeak);
+  state.counters["cove_wall_s"] = runs.a.wallS;
+  state.counters["sox_wall_s"] = runs.b.wallS;
+  state.counters["wall_ratio"] = runs.wallRatio;
+  state.counters["cove_cpu_s"] = runs.a.cpuS;
+  state.counters["sox_cpu_s"] = runs.b.cpuS;
+  state.counters["cpu_ratio"] = runs.cpuRatio;
+  state.counters["cove_MiB"] = runs.a.peakMiB;
+  state.counters["sox_MiB"] = runs.b.peakMiB;
 }
 BENCHMARK(BM_Mix8x60sCoveVsSox)
     ->ArgsProduct({{44100, 48000}, {0, 1}})

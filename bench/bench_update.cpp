@@ -5,7 +5,6 @@
 //     256 MB (against `curl | tee | md5sum`: the update verifies what it fetched; best of three);
 //   - the background downloader fetching 200 bundles of 64 KB at 5 and at 12 in flight: the
 //     main thread's time per frame while they run;
-//   - Util.md5file of a 128 MB file against md5sum, each as its own process;
 //   - an update to a new version over a stored files.txt of 10k, 50k and 100k lines that
 //     are all current (nothing to fetch): the whole update and its longest frame.
 // The engine is paced at 60 fps, as a game runs. Prints its figures; asserts nothing. Files
@@ -336,35 +335,11 @@ void RunKnown(const fs::path& tmp, const std::string& serverKind) {
   }
 }
 
-// Util.md5file against md5sum, each a process of its own, on a file in the page cache.
-void RunMd5(const fs::path& root, const char* self) {
-  std::mt19937_64 rng(128);
-  const fs::path file = root / "md5/128MB.bin";
-  WriteRandom(file, 128u << 20, rng);
-  Seconds("md5sum '" + file.string() + "' > /dev/null");  // into the page cache
-  double tool = 1e9, ours = 1e9, toolStart = 1e9, oursStart = 1e9;
-  for (int i = 0; i < 3; ++i) {
-    tool = std::min(tool, Seconds("md5sum '" + file.string() + "' > /dev/null"));
-    ours = std::min(ours, Seconds(std::string("'") + self + "' --md5file '" + file.string() + "' > /dev/null"));
-    // Each program's own start (this one loads every library of the shell), hashing nothing.
-    toolStart = std::min(toolStart, Seconds("md5sum /dev/null > /dev/null"));
-    oursStart = std::min(oursStart, Seconds(std::string("'") + self + "' --md5file /dev/null > /dev/null"));
-  }
-  std::printf(
-      "md5 of 128 MB: Util.md5file %.3f s (%.0f MB/s) | md5sum %.3f s (%.0f MB/s) | md5sum/ours %.2fx; "
-      "without each process's start (%.3f s, %.3f s): %.2fx\n",
-      ours, 128 / ours, tool, 128 / tool, tool / ours, oursStart, toolStart, (tool - toolStart) / (ours - oursStart));
-}
-
 }  // namespace
 
-// Arguments: the parts to run ("small", "big", "background", "md5", "known"; default all).
-// "--md5file FILE" prints Util.md5file of FILE (the process the md5 part times).
+// Arguments: the parts to run ("small", "big", "background", "known"; default all). The
+// one-off MD5 of a file as a process is bench_md5_process's.
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--md5file") {
-    std::printf("%s\n", Tessel::Util::md5file(argv[2]).c_str());
-    return 0;
-  }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   engine::LogLevel level = engine::LogLevel::Error;
   if (const char* l = std::getenv("COVE_BENCH_LOG")) engine::Log::ParseLevel(l, level);
@@ -429,7 +404,6 @@ int main(int argc, char** argv) {
       std::printf("background: nginx is not available\n");
     }
   }
-  if (wanted("md5")) RunMd5(tmp, argv[0]);
   if (wanted("known")) RunKnown(tmp, "nginx");
   fs::remove_all(tmp);
   return 0;

@@ -17,6 +17,16 @@ find_package(httplib QUIET)
 # The game's protocols: libprotobuf (descriptor sets, dynamic messages) and protoc, which
 # compiles a content tree's .proto files when it is packed.
 find_package(Protobuf REQUIRED)
+# Linked statically where Debian ships the archive (libprotobuf-dev does): every run paid the
+# shared library's six thousand symbol relocations at its start, also the runs that never
+# speak to a game server.
+find_library(COVE_PROTOBUF_STATIC NAMES libprotobuf.a)
+if(COVE_PROTOBUF_STATIC)
+  find_package(ZLIB REQUIRED)
+  set_target_properties(protobuf::libprotobuf PROPERTIES IMPORTED_LOCATION "${COVE_PROTOBUF_STATIC}"
+    IMPORTED_LOCATION_RELEASE "${COVE_PROTOBUF_STATIC}" IMPORTED_LOCATION_DEBUG "${COVE_PROTOBUF_STATIC}")
+  set_property(TARGET protobuf::libprotobuf APPEND PROPERTY INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
+endif()
 # Debian ships cpp-httplib as a compiled library (with TLS and compression switched on) and a
 # pkg-config file but no CMake package; its defines must reach every file that includes it.
 if(NOT TARGET httplib::httplib)

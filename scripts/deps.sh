@@ -13,7 +13,7 @@ packages=(
   libsdl2-dev libasound2-dev libsndfile1-dev xvfb
   libcpp-httplib-dev nginx zlib1g-dev
   libasio-dev libprotobuf-dev protobuf-compiler
-  libgtest-dev libgmock-dev libbenchmark-dev sox
+  libgtest-dev libgmock-dev libbenchmark-dev sox curl
   fonts-wqy-microhei
   python3
 )

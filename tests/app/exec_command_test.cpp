@@ -135,4 +135,20 @@ TEST(ExecCommandTest, WithManagersAScriptMakesPanelsAndPoolsWithoutAServer) {
   EXPECT_EQ(r.err, "") << "an offline start has nothing to warn about";
 }
 
+// The network's and the window's libraries (and the dozens they bring) are loaded by the first
+// request or window, not by every start: a script that hashes a file maps neither.
+TEST(ExecCommandTest, AScriptThatFetchesNothingLoadsNeitherLibcurlNorSdl) {
+  TempDir dir;
+  WriteFile(dir / "data.bin", std::string(3 << 20, 'x'));
+  WriteFile(dir / "hash.lua", R"(
+    if Util.md5file(arg[1]) ~= arg[2] then os.exit(2) end
+    local maps = io.open("/proc/self/maps"):read("a")
+    for _, lib in ipairs({"libcurl", "libSDL2"}) do
+      if maps:find(lib, 1, true) then error(lib .. " is loaded") end
+    end
+  )");
+  ExecResult r = Exec(dir, "hash.lua", dir / "data.bin" + " c1887f0c970afa48194adf7f5c504696");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+
+#include "engine/core/library_on_demand.h"
 #endif
 
 namespace engine {
@@ -25,6 +27,13 @@ std::mutex& Lock() {
 AlsaMessages* gCollector = nullptr;  // guarded by Lock()
 
 #if COVE_HAVE_ALSA
+// ALSA's library is the one SDL's sound loads when a device opens; it is opened here only then
+// too, not at the program's start.
+LibraryOnDemand& Alsa() {
+  static LibraryOnDemand lib("libasound.so.2", "ALSA");
+  return lib;
+}
+
 void OnAlsaError(const char* file, int line, const char* function, int err, const char* fmt, ...) {
   char text[512];
   va_list args;
@@ -32,7 +41,8 @@ void OnAlsaError(const char* file, int line, const char* function, int err, cons
   std::vsnprintf(text, sizeof text, fmt, args);
   va_end(args);
   std::string message = text;
-  if (err != 0) message += std::string(" (") + snd_strerror(err) + ")";
+  static const auto strerror = Alsa().Find<decltype(&snd_strerror)>("snd_strerror");
+  if (err != 0 && strerror) message += std::string(" (") + strerror(err) + ")";
   std::unique_lock lock(Lock());
   if (gCollector) {
     gCollector->Add(std::move(message));
@@ -44,7 +54,9 @@ void OnAlsaError(const char* file, int line, const char* function, int err, cons
 
 void InstallHandler() {
   static std::once_flag once;
-  std::call_once(once, [] { snd_lib_error_set_handler(&OnAlsaError); });
+  std::call_once(once, [] {
+    if (auto set = Alsa().Find<decltype(&snd_lib_error_set_handler)>("snd_lib_error_set_handler")) set(&OnAlsaError);
+  });
 }
 #else
 void InstallHandler() {}

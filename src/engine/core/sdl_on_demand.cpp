@@ -5,36 +5,23 @@
 // library, and stand in with a failure (SDL_InitSubSystem's -1, null objects) when it cannot
 // be loaded, with the reason in SDL_GetError.
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <cstring>
 #include <string>
 
+#include "engine/core/library_on_demand.h"
+
 namespace {
 
-struct Library {
-  void* handle = nullptr;
-  std::string error;
-};
-
-const Library& Sdl() {
-  static const Library lib = [] {
-    Library l;
-    l.handle = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!l.handle) {
-      const char* why = ::dlerror();
-      l.error = std::string("SDL2 could not be loaded: ") + (why ? why : "libSDL2-2.0.so.0 not found");
-    }
-    return l;
-  }();
+engine::LibraryOnDemand& Sdl() {
+  static engine::LibraryOnDemand lib("libSDL2-2.0.so.0", "SDL2");
   return lib;
 }
 
 // The library's own function of that name (and type), or null.
 template <class F>
 F Real(const char* name) {
-  const Library& lib = Sdl();
-  return lib.handle ? reinterpret_cast<F>(::dlsym(lib.handle, name)) : nullptr;
+  return Sdl().Find<F>(name);
 }
 
 }  // namespace
@@ -48,7 +35,7 @@ int SDLCALL SDL_InitSubSystem(Uint32 flags) {
 
 const char* SDLCALL SDL_GetError(void) {
   if (const auto real = Real<decltype(&SDL_GetError)>("SDL_GetError")) return real();
-  return Sdl().error.c_str();
+  return Sdl().error().c_str();
 }
 
 void* SDLCALL SDL_memset(SDL_OUT_BYTECAP(len) void* dst, int c, size_t len) { return std::memset(dst, c, len); }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/core/log_text.h"
 #include "engine/io/body_sink.h"
+#include "engine/io/curl_on_demand.h"
 #include "engine/io/jar_reader.h"
 #include "engine/io/path_text.h"
 #include "engine/io/web_request_access.h"
@@ -50,9 +52,14 @@ class WebTransferThread {
       std::lock_guard lock(mutex_);
       incoming_.push_back(std::move(req));
     }
-    curl_multi_wakeup(multi_);
+    Wake();
   }
-  void Wake() { curl_multi_wakeup(multi_); }
+  void Wake() {
+    if (multi_)
+      curl_multi_wakeup(multi_);
+    else
+      idle_.notify_one();
+  }
 
  private:
   struct Transfer {
@@ -104,7 +111,7 @@ class WebTransferThread {
       std::lock_guard lock(mutex_);
       stop_ = true;
     }
-    curl_multi_wakeup(multi_);
+    Wake();
     if (thread_.joinable()) thread_.join();
     for (auto& [easy, t] : active_) {
       curl_multi_remove_handle(multi_, easy);
@@ -114,7 +121,7 @@ class WebTransferThread {
     }
     active_.clear();
     jars_.Clear();
-    curl_multi_cleanup(multi_);
+    if (multi_) curl_multi_cleanup(multi_);
   }
 
   void Run() {
@@ -151,6 +158,12 @@ class WebTransferThread {
       }
       for (auto& [easy, code] : ended) Complete(easy, code);
 
+      if (!multi_) {  // no libcurl: requests other than jar: ones ended as they started
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [&] { return stop_ || !incoming_.empty(); });
+        if (stop_) return;
+        continue;
+      }
       int running = 0;
       curl_multi_perform(multi_, &running);
       int left = 0;
@@ -241,10 +254,11 @@ class WebTransferThread {
     // reused all the same): a handle passed through curl_easy_reset still holds its last
     // response's header record (libcurl 7.88), and a reply whose first header line is a
     // folded one then read freed memory.
-    CURL* easy = curl_easy_init();
+    CURL* easy = multi_ ? curl_easy_init() : nullptr;
     if (!easy) {
-      WebRequestAccess::Finish(*req, WebRequest::Result::ConnectionError, "cannot start transfer: out of memory", 0,
-                               true);
+      const std::string& unloaded = CurlLoadError();
+      WebRequestAccess::Finish(*req, WebRequest::Result::ConnectionError,
+                               "cannot start transfer: " + (unloaded.empty() ? "out of memory" : unloaded), 0, true);
       return;
     }
     auto t = std::make_unique<Transfer>();
@@ -360,9 +374,10 @@ class WebTransferThread {
     WebRequestAccess::Finish(r, result, std::move(error), http, true);
   }
 
-  CURLM* multi_ = nullptr;
+  CURLM* multi_ = nullptr;  // null when libcurl could not be loaded
   std::thread thread_;
   std::mutex mutex_;
+  std::condition_variable idle_;  // without libcurl, what the thread waits on instead of curl_multi_poll
   bool stop_ = false;
   std::vector<std::shared_ptr<WebRequest>> incoming_;
   std::unordered_map<CURL*, std::unique_ptr<Transfer>> active_;
