@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "engine/content/texture2d.h"
+#include "lua/compat.h"
 #include "support/cove_exec.h"
 #include "support/loopback_server.h"
 #include "support/slow_build.h"
@@ -24,6 +25,11 @@ using testing_support::TempDir;
 using testing_support::WriteFile;
 
 namespace {
+
+// Under the thread sanitizer a signal's handler runs only when its thread next calls a
+// function the sanitizer wraps, and a loop LuaJIT has compiled calls none: a stop request
+// (Ctrl-C, SIGTERM, a run's limits, all carried by signals on LuaJIT) never reaches it there.
+constexpr bool kStopsReachCompiledLoops = !(lua::kLuaJit && testing_support::kThreadSanitizer);
 
 const fs::path kDemo = fs::path(COVE_BINARY_DIR) / "demo";
 
@@ -119,6 +125,7 @@ TEST_F(RunCommand, AnInterruptEndsARunningGameCleanly) {
 // A --script stuck in a loop (it runs as a coroutine) is stopped by the first request, and
 // the run ends with its failure.
 TEST_F(RunCommand, AnInterruptStopsARunScriptStuckInALoop) {
+  if (!kStopsReachCompiledLoops) GTEST_SKIP() << "the thread sanitizer holds signals back from code LuaJIT compiled";
   WriteFile(dir / "stuck.lua", "print('play: looping') while true do end\n");
   Cove run(dir, RunArgs(dir, (kDemo / "v1000/package").string(), "http://127.0.0.1:1/", "info") + " --script " +
                     dir / "stuck.lua");
@@ -131,6 +138,7 @@ TEST_F(RunCommand, AnInterruptStopsARunScriptStuckInALoop) {
 // The run's limit stops a --script that never yields as a stop request does, and the run ends
 // with the script's failure; one that catches the stop and keeps looping ends the process.
 TEST_F(RunCommand, TheRunsLimitStopsARunScriptStuckInALoop) {
+  if (!kStopsReachCompiledLoops) GTEST_SKIP() << "the thread sanitizer holds signals back from code LuaJIT compiled";
   const struct {
     const char* limit;
     const char* loop;
@@ -256,6 +264,7 @@ TEST_F(RunCommand, TheRetryDialogIsPrintedAndAnsweredByYes) {
 // a second one, when the script swallows the first, ends the process at once.
 // The loop may sit in a coroutine: a hook set on the main thread alone never reaches it.
 TEST(StopRequests, InterruptStopsAStuckScriptThenASecondOneQuits) {
+  if (!kStopsReachCompiledLoops) GTEST_SKIP() << "the thread sanitizer holds signals back from code LuaJIT compiled";
   TempDir dir;
   const struct {
     const char* stuck;

@@ -3,6 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/audio/audio_clip.h"
 #include "engine/content/asset_bundle.h"
 #include "engine/core/component_registry.h"
@@ -49,6 +52,16 @@ class BundleAssets : public ::testing::Test {
     std::string path = dir / name;
     EXPECT_TRUE(WriteFileAtomic(path, bytes));
     return path;
+  }
+  // Steps frames until `done` holds, for up to ten seconds of the clock (a loaded machine or
+  // a sanitizer may take its time over the loading thread).
+  template <class Pred>
+  void StepUntil(Pred done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      engine.Step(0.016f);
+      if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
   TempDir dir;
   Engine engine;
@@ -169,10 +182,7 @@ TEST_F(BundleAssets, AsyncOpenCompletesOnALaterFrame) {
   auto req = AssetBundle::LoadFromFileAsync(path);
   auto bad = AssetBundle::LoadFromFileAsync(dir / "missing.assetbundle");
   EXPECT_FALSE(req->IsDone()) << "never within the call";
-  for (int i = 0; i < 200 && !(req->IsDone() && bad->IsDone()); ++i) {
-    engine.Step(0.016f);
-    if (!req->IsDone()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  StepUntil([&] { return req->IsDone() && bad->IsDone(); });
   ASSERT_TRUE(req->IsDone());
   ASSERT_TRUE(req->assetBundle()) << req->error();
   EXPECT_EQ(req->assetBundle()->LoadAsset<TextAsset>("t")->text(), "hello");
@@ -195,10 +205,7 @@ TEST_F(BundleAssets, AsyncOpenCompletesOnALaterFrame) {
   };
   runner->StartRoutine(routine());
   EXPECT_FALSE(got);
-  for (int i = 0; i < 200 && !got; ++i) {
-    engine.Step(0.016f);
-    if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  StepUntil([&] { return got != nullptr; });
   ASSERT_TRUE(got);
   EXPECT_GT(doneFrame, startFrame);
 }
