@@ -1,8 +1,14 @@
-// Bound calls against hand-written lua_CFunctions doing the same work, in the same run.
-// Each benchmark runs a Lua loop of kCalls calls; "ns/call" is the time per call
-// (including the loop's own cost, the same on both sides).
+// Bound calls against hand-written lua_CFunctions doing the same work (the same checks of
+// self and of the arguments), in the same run, on the runtime of this build (./cove bench
+// --luajit bench_lua_binding for the other): a class-wide function, a method of an engine
+// object (a class with properties), a method of a plain class, and a property read. Each
+// benchmark runs a Lua loop of kCalls calls; "ns/call" is the time per call (including the
+// loop's own cost, the same on both sides); the ratios are of medians of five.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
+#include "bench/anchor_ratios.h"
 #include "engine/core/object.h"
 #include "lua/binder.h"
 #include "lua/state.h"
@@ -66,6 +72,13 @@ int RawGc(lua_State* L) {
   return 0;
 }
 
+// The raw form of a plain class: a userdata holding the struct itself.
+int RawCounterTick(lua_State* L) {
+  auto* c = static_cast<Counter*>(luaL_checkudata(L, 1, "RawCounter"));
+  lua_pushinteger(L, c->Tick(static_cast<int>(luaL_checkinteger(L, 2))));
+  return 1;
+}
+
 struct Fixture {
   lua::State state;
   Mover mover;
@@ -101,6 +114,16 @@ struct Fixture {
     new (lua_newuserdatauv(L, sizeof(RawBox), 0)) RawBox{engine::Ref<Mover>(&mover)};
     luaL_setmetatable(L, "RawMover");
     lua_setglobal(L, "rawMover");
+
+    luaL_newmetatable(L, "RawCounter");
+    lua_newtable(L);
+    lua_pushcfunction(L, RawCounterTick);
+    lua_setfield(L, -2, "Tick");
+    lua_setfield(L, -2, "__index");
+    lua_pop(L, 1);
+    new (lua_newuserdatauv(L, sizeof(Counter), 0)) Counter;
+    luaL_setmetatable(L, "RawCounter");
+    lua_setglobal(L, "rawCounter");
 
     // Raw property object: __index is a C function.
     luaL_newmetatable(L, "RawMoverProps");
@@ -148,6 +171,7 @@ void BM_StaticTwoNumbers_Raw(benchmark::State& st) { RunLoop(st, "x = Raw.Add(i,
 void BM_ObjectMethod_Bound(benchmark::State& st) { RunLoop(st, "x = mover:Tick(1)"); }
 void BM_ObjectMethod_Raw(benchmark::State& st) { RunLoop(st, "x = rawMover:Tick(1)"); }
 void BM_PlainMethod_Bound(benchmark::State& st) { RunLoop(st, "x = counter:Tick(1)"); }
+void BM_PlainMethod_Raw(benchmark::State& st) { RunLoop(st, "x = rawCounter:Tick(1)"); }
 void BM_PropertyRead_Bound(benchmark::State& st) { RunLoop(st, "x = mover.hits"); }
 void BM_PropertyRead_Raw(benchmark::State& st) { RunLoop(st, "x = rawProps.hits"); }
 
@@ -158,6 +182,15 @@ BENCHMARK(BM_StaticTwoNumbers_Raw);
 BENCHMARK(BM_ObjectMethod_Bound);
 BENCHMARK(BM_ObjectMethod_Raw);
 BENCHMARK(BM_PlainMethod_Bound);
+BENCHMARK(BM_PlainMethod_Raw);
 BENCHMARK(BM_PropertyRead_Bound);
 BENCHMARK(BM_PropertyRead_Raw);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  std::printf("runtime: %s\n", lua::kRuntimeName);
+  return bench_support::RunWithRatios(argc, argv,
+                                      {{"BM_StaticTwoNumbers_Bound", "BM_StaticTwoNumbers_Raw", "none set"},
+                                       {"BM_ObjectMethod_Bound", "BM_ObjectMethod_Raw", "<= 1.1x"},
+                                       {"BM_PlainMethod_Bound", "BM_PlainMethod_Raw", "<= 1.1x"},
+                                       {"BM_PropertyRead_Bound", "BM_PropertyRead_Raw", "none set"}});
+}

@@ -365,6 +365,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
+    if (rates_.empty()) return;  // no pair ran (a filter)
     std::printf("\n%-28s %14s %14s %7s  (medians of %zu rounds; ratio: median of the rounds' ratios)\n", "",
                 "socket pair", "session", "ratio", rates_[kPairs[0].anchor].size());
     for (const Pair& p : kPairs) {

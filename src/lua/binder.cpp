@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <string_view>
 
 namespace lua {
 
@@ -14,18 +15,55 @@ void NewRefTable(lua_State* L, int& ref) {
 
 void PushRef(lua_State* L, int ref) { lua_rawgeti(L, LUA_REGISTRYINDEX, ref); }
 
-// Instance lookups for classes with properties. Methods and property getters share one
-// table (chained to the bases'): a method is a function, a getter a light userdata holding
-// its C function, called directly with (self, key) below it. One lookup either way.
+// Instance lookups. A class without properties has its table of methods (chained to the
+// bases') as __index: one table lookup per method call. A class with properties has a
+// function, the fastest form of it on each runtime.
+#if COVE_LUAJIT
+// On LuaJIT it is Lua: its compiler takes a Lua metamethod into the trace, nearly as fast as
+// a table (a C one costs a call each time). It looks in the methods, then in the getters
+// (chained the same way); the getter is a tail call, so its errors name the script's line.
+constexpr bool kGettersApart = true;
+constexpr std::string_view kIndexFactory = R"(local methods, getters = ...
+return function(self, key)
+  local m = methods[key]
+  if m ~= nil then return m end
+  local get = getters[key]
+  if get ~= nil then return get(self, key) end
+end)";
+
+void PushIndexFn(lua_State* L, const ClassInfo* info) {
+  static const char key = 0;
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &key) != LUA_TFUNCTION) {
+    lua_pop(L, 1);
+    if (luaL_loadbuffer(L, kIndexFactory.data(), kIndexFactory.size(), "=binder") != LUA_OK)
+      throw std::logic_error(std::string("binder: ") + lua_tostring(L, -1));
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &key);
+  }
+  PushRef(L, info->methods);
+  PushRef(L, info->getters);
+  if (lua_pcall(L, 2, 1, 0) != LUA_OK) throw std::logic_error(std::string("binder: ") + lua_tostring(L, -1));
+}
+#else
+// On Lua 5.4 it is C, which that runtime calls faster than Lua. Getters share the methods'
+// table there, each as a light userdata holding its C function, called directly with
+// (self, key) below it: one lookup for a method and for a property alike.
+constexpr bool kGettersApart = false;
+
 int IndexFn(lua_State* L) {
   lua_pushvalue(L, 2);
-  int t = lua_gettable(L, lua_upvalueindex(1));
-  if (t == LUA_TLIGHTUSERDATA) {
+  if (lua_gettable(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
     auto getter = reinterpret_cast<lua_CFunction>(lua_touserdata(L, -1));
     return getter(L);
   }
   return 1;
 }
+
+void PushIndexFn(lua_State* L, const ClassInfo* info) {
+  PushRef(L, info->methods);
+  lua_pushcclosure(L, IndexFn, 1);
+}
+#endif
 
 int NewIndexFn(lua_State* L) {
   lua_pushvalue(L, 2);
@@ -172,8 +210,7 @@ void MarkIndexFn(lua_State* L, ClassInfo* info) {
   if (!info->indexFn) {
     info->indexFn = true;
     PushRef(L, info->instanceMeta);
-    PushRef(L, info->methods);
-    lua_pushcclosure(L, IndexFn, 1);
+    PushIndexFn(L, info);
     lua_setfield(L, -2, "__index");
     lua_pop(L, 1);
   }
@@ -263,6 +300,7 @@ StaticClass::StaticClass(State& state, std::string_view fullName, const void* ty
   info_->isObject = isObject;
   lua_State* L = state.L();
   NewRefTable(L, info_->methods);
+  NewRefTable(L, info_->getters);
   NewRefTable(L, info_->setters);
   NewRefTable(L, info_->staticGetters);
   NewRefTable(L, info_->staticSetters);
@@ -360,8 +398,13 @@ void StaticClass::AddMeta(const char* name, lua_CFunction call, bool (*match)(lu
 
 void StaticClass::AddGetter(const char* name, lua_CFunction fn) {
   lua_State* L = state_.L();
-  PushMethods();
-  lua_pushlightuserdata(L, reinterpret_cast<void*>(fn));
+  if (kGettersApart) {
+    PushRef(L, info_->getters);
+    lua_pushcfunction(L, fn);
+  } else {
+    PushMethods();
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(fn));
+  }
   lua_setfield(L, -2, name);
   lua_pop(L, 1);
   MarkIndexFn(L, info_);
@@ -399,6 +442,7 @@ void StaticClass::SetBase(ClassInfo* base, void* (*upcast)(void*), bool sameEngi
   base->derived.push_back(info_);
   lua_State* L = state_.L();
   ChainTable(L, info_->methods, base->methods);
+  ChainTable(L, info_->getters, base->getters);
   ChainTable(L, info_->setters, base->setters);
   if (base->indexFn) MarkIndexFn(L, info_);
   (void)sameEngineType;

@@ -113,9 +113,24 @@ std::string MismatchOf(lua_State* L, int i) {
     return {};
 }
 
+// The messages of a refused call are made out of line: the path of a call that succeeds stays
+// short enough to be inlined into its entry function.
+template <class P>
+[[gnu::cold, gnu::noinline]] std::string BadArgument(lua_State* L, int luaIdx, int shownIdx, bool destroyed) {
+  std::string why = MismatchOf<P>(L, luaIdx);
+  if (why.empty()) return ArgMessage(L, luaIdx, shownIdx, P::Expected(L), destroyed);
+  return "bad argument #" + std::to_string(shownIdx) + " to '" + CalleeName(L) + "' (" + why + ")";
+}
+
+[[gnu::cold, gnu::noinline]] inline std::string BadSelf(lua_State* L, bool destroyed) {
+  if (destroyed) return std::string("calling '") + CalleeName(L) + "' on a destroyed object";
+  return std::string("calling '") + CalleeName(L) + "' on bad self (" + TypeNameAt(L, 1) + "; use ':' for methods)";
+}
+
 template <class Tuple, class Storage, size_t... I>
-bool GetArgs([[maybe_unused]] lua_State* L, int first, [[maybe_unused]] int shownOffset, [[maybe_unused]] Storage& st,
-             [[maybe_unused]] std::string& err, std::index_sequence<I...>) {
+[[gnu::always_inline]] inline bool GetArgs([[maybe_unused]] lua_State* L, int first, [[maybe_unused]] int shownOffset,
+                                           [[maybe_unused]] Storage& st, [[maybe_unused]] std::string& err,
+                                           std::index_sequence<I...>) {
   [[maybe_unused]] auto idx = ArgIndices<Tuple>(first, std::index_sequence<I...>{});
   bool ok = true;
   (
@@ -123,12 +138,9 @@ bool GetArgs([[maybe_unused]] lua_State* L, int first, [[maybe_unused]] int show
         if (!ok) return;
         using P = Param<std::tuple_element_t<I, Tuple>>;
         bool destroyed = false;
-        if (!P::Get(L, idx[I], std::get<I>(st), destroyed)) {
+        if (!P::Get(L, idx[I], std::get<I>(st), destroyed)) [[unlikely]] {
           ok = false;
-          std::string why = MismatchOf<P>(L, idx[I]);
-          err = why.empty() ? ArgMessage(L, idx[I], idx[I] - shownOffset, P::Expected(L), destroyed)
-                            : "bad argument #" + std::to_string(idx[I] - shownOffset) + " to '" + CalleeName(L) +
-                                  "' (" + why + ")";
+          err = BadArgument<P>(L, idx[I], idx[I] - shownOffset, destroyed);
         }
       }(),
       ...);
@@ -136,14 +148,12 @@ bool GetArgs([[maybe_unused]] lua_State* L, int first, [[maybe_unused]] int show
 }
 
 template <class Self>
-bool GetSelf(lua_State* L, Self*& self, std::string& err) {
+[[gnu::always_inline]] inline bool GetSelf(lua_State* L, Self*& self, std::string& err) {
   Box* b = ToBox(L, 1);
   CastResult r = b ? CastBox<Self>(b, self) : CastResult::WrongType;
-  if (r == CastResult::Ok) return true;
-  if (r == CastResult::Destroyed)
-    err = std::string("calling '") + CalleeName(L) + "' on a destroyed object";
-  else
-    err = std::string("calling '") + CalleeName(L) + "' on bad self (" + TypeNameAt(L, 1) + "; use ':' for methods)";
+  if (r == CastResult::Ok) [[likely]]
+    return true;
+  err = BadSelf(L, r == CastResult::Destroyed);
   return false;
 }
 
@@ -192,15 +202,11 @@ int Invoke(lua_State* L) {
     if constexpr (kMethod && N > 0) {
       using P0 = Param<std::tuple_element_t<0, Args>>;
       bool destroyed = false;
-      if (!P0::Get(L, 1, std::get<0>(storage), destroyed)) {
-        Box* b = ToBox(L, 1);
-        if (b && destroyed)
-          return Fail(L, std::string("calling '") + CalleeName(L) + "' on a destroyed object");
-        return Fail(L, std::string("calling '") + CalleeName(L) + "' on bad self (" + TypeNameAt(L, 1) +
-                           "; use ':' for methods)");
-      }
+      if (!P0::Get(L, 1, std::get<0>(storage), destroyed)) [[unlikely]]
+        return Fail(L, BadSelf(L, destroyed && ToBox(L, 1)));
       if constexpr (std::is_pointer_v<typename P0::Storage>) {
-        if (!std::get<0>(storage)) return Fail(L, std::string("calling '") + CalleeName(L) + "' on a destroyed object");
+        if (!std::get<0>(storage)) [[unlikely]]
+          return Fail(L, BadSelf(L, true));
       }
     }
     if (!GetArgs<Args>(L, 1, kMethod ? 1 : 0, storage, err, Seq{})) return Fail(L, err);
@@ -257,8 +263,8 @@ bool Match(lua_State* L) {
 // clang-format on
 
 // ---- properties and fields --------------------------------------------------------------
-// Getters and setters are light C functions that the class's __index / __newindex call
-// directly: the stack holds (self, key) or (self, key, value) with the function on top.
+// Getters and setters are C functions that the class's __index / __newindex call with
+// (self, key) or (self, key, value) at the bottom of the stack.
 
 inline int FailProperty(lua_State* L, const std::string& what) {
   std::string text = std::string("'") + (lua_tostring(L, 2) ? lua_tostring(L, 2) : "?") + "': " + what;

@@ -35,13 +35,14 @@ struct ClassInfo {
   ClassInfo* base = nullptr;
   void* (*upcast)(void*) = nullptr;  // this class's pointer -> base's pointer
   bool isObject = false;             // an engine::Object: instances hold weak handles
-  bool indexFn = false;              // instance lookups need the C __index (properties)
+  bool indexFn = false;              // instance lookups need the __index function (properties)
   std::vector<ClassInfo*> derived;
 
   // Registry references of the Lua tables behind the class.
   int classTable = LUA_NOREF;     // the global table (static functions, New)
-  int methods = LUA_NOREF;        // instance methods, and property getters as light userdata
-                                  // holding their C function (chained to the base's table)
+  int methods = LUA_NOREF;        // instance methods (chained to the base's table); on Lua 5.4
+                                  // also the getters, as light userdata (binder.cpp)
+  int getters = LUA_NOREF;        // LuaJIT: property name -> C function (self 1, key 2), chained
   int setters = LUA_NOREF;        // property name -> light C function (self 1, value 3)
   int staticGetters = LUA_NOREF;  // class-wide property name -> light C function
   int staticSetters = LUA_NOREF;
@@ -71,10 +72,12 @@ struct Box {
   void (*destroy)(void*) = nullptr;
 };
 
-// Our box at that index, or null for anything else (other userdata included).
+// Our box at that index, or null for anything else (other userdata included). Only userdata
+// have an address, and only a full one has a length (a light one's is 0): two calls, on the
+// path of every method call.
 inline Box* ToBox(lua_State* L, int idx) {
-  if (lua_type(L, idx) != LUA_TUSERDATA || lua_rawlen(L, idx) < sizeof(Box)) return nullptr;
   auto* b = static_cast<Box*>(lua_touserdata(L, idx));
+  if (!b || lua_rawlen(L, idx) < sizeof(Box)) return nullptr;
   return b->magic == kBoxMagic ? b : nullptr;
 }
 
@@ -82,7 +85,7 @@ enum class CastResult { Ok, WrongType, Destroyed };
 
 // The instance as a T*, checking the class chain; engine objects go through their handle.
 template <class T>
-CastResult CastBox(const Box* b, T*& out) {
+[[gnu::always_inline]] inline CastResult CastBox(const Box* b, T*& out) {
   out = nullptr;
   constexpr const void* key = TypeKey<T>();
   if (!b->cls->IsA(key)) return CastResult::WrongType;

@@ -228,7 +228,9 @@ TEST_F(BinderTest, DestroyedObjectsTestAsNullFromLua) {
   engine::DestroyAsset(probe.get());
   EXPECT_EQ(Eval("r = tostring(p:IsNull()) .. tostring(T.IsNullProbe(p))"), "truetrue");
   EXPECT_NE(Error("p:Hit(1)").find("calling 'Probe:Hit' on a destroyed object"), std::string::npos);
-  EXPECT_NE(Error("local _ = p.hits").find("'hits': object is destroyed"), std::string::npos);
+  // A getter's error names the script's line (on LuaJIT too, where __index is a Lua function).
+  EXPECT_NE(Error("local _ = p.hits").find("[string \"local _ = p.hits\"]:1: 'hits': object is destroyed"),
+            std::string::npos);
   EXPECT_NE(Error("T.NameOf(p)").find("bad argument #1 to 'T.NameOf' (Probe expected, got a destroyed object)"),
             std::string::npos);
   // A destroyed object pushed again arrives as nil.
