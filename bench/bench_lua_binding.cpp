@@ -1,6 +1,6 @@
 // Bound calls against hand-written lua_CFunctions doing the same work (the same checks of
 // self and of the arguments), in the same run, on the runtime of this build (./cove bench
-// --luajit bench_lua_binding for the other): a class-wide function, a method of an engine
+// --lua 5.4 bench_lua_binding for the other): a class-wide function, a method of an engine
 // object (a class with properties), a method of a plain class, and a property read. Each
 // benchmark runs a Lua loop of kCalls calls; "ns/call" is the time per call (including the
 // loop's own cost, the same on both sides); the ratios are of medians of five.

@@ -1,12 +1,15 @@
 // The scripts' JSON module against the lua-cjson module game scripts knew, side by side in one
 // run: decoding and encoding a typical game-server message (a login answer with a role, its
-// bag of 40 items and a server list) from Lua, 100 times per iteration.
+// bag of 40 items and a server list) from Lua, 100 times per iteration, on this build's
+// runtime (./cove bench --lua 5.4 bench_lua_json for the other; each links Debian's lua-cjson
+// of its own runtime). The ratio is of medians of five.
 #include <benchmark/benchmark.h>
 
-#include "lua/compat.h"
-
+#include <cstdio>
 #include <string>
 
+#include "bench/anchor_ratios.h"
+#include "lua/compat.h"
 #include "lua/json_module.h"
 
 #ifdef COVE_HAVE_LUA_CJSON
@@ -68,4 +71,8 @@ BENCHMARK(BM_Json_DecodeEncode_LuaCjson)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  std::printf("runtime: %s\n", lua::kRuntimeName);
+  return bench_support::RunWithRatios(
+      argc, argv, {{"BM_Json_DecodeEncode_Ours", "BM_Json_DecodeEncode_LuaCjson", "measured beside it"}});
+}

@@ -40,12 +40,13 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 # libasound: only to send its messages to the log instead of stderr (engine/audio/alsa_messages.cpp).
 pkg_check_modules(ALSA QUIET IMPORTED_TARGET alsa)
 
-# The scripts' runtime (-DCOVE_LUA=5.4 or luajit) and its native modules, linked statically
-# (faster calls than the shared library). LuaJIT is Debian's libluajit-5.1-dev: the Debian
-# security team patches it (the OpenResty branch, libluajit2-5.1-dev, conflicts with it and
-# is an older snapshot without those fixes); its `bit` is built in, lpeg is Debian's 5.1 build.
-set(COVE_LUA "5.4" CACHE STRING "The Lua runtime the scripts run on: 5.4 or luajit")
-set_property(CACHE COVE_LUA PROPERTY STRINGS 5.4 luajit)
+# The scripts' runtime (-DCOVE_LUA=luajit, the default, or 5.4; README "The Lua runtime") and
+# its native modules, linked statically (faster calls than the shared library). LuaJIT is
+# Debian's libluajit-5.1-dev: the Debian security team patches it (the OpenResty branch,
+# libluajit2-5.1-dev, conflicts with it and is an older snapshot without those fixes); its
+# `bit` is built in, lpeg is Debian's 5.1 build.
+set(COVE_LUA "luajit" CACHE STRING "The Lua runtime the scripts run on: luajit or 5.4")
+set_property(CACHE COVE_LUA PROPERTY STRINGS luajit 5.4)
 if(COVE_LUA STREQUAL "luajit")
   find_path(COVE_LUAJIT_INCLUDE_DIR luajit.h PATH_SUFFIXES luajit-2.1 REQUIRED)
   find_library(COVE_LUAJIT_STATIC NAMES libluajit-5.1.a REQUIRED)

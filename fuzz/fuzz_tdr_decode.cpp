@@ -68,7 +68,10 @@ struct Setup {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Setup* setup = new Setup;  // for the whole process
+  // For the whole process, and closed at its exit: on LuaJIT the state's memory is not malloc's, so
+  // the leak checker would not see the protocols it holds if the state were left open.
+  static Setup setup_once;
+  Setup* setup = &setup_once;
   if (size == 0) return 0;
   lua_State* L = setup->lua.L();
   const std::string& type = setup->types[data[0] % setup->types.size()];

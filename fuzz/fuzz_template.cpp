@@ -12,25 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/io/json_text.h"
-
-namespace {
-
-// Equal values of the same kinds all the way down (== takes 7 and 7u, or 1 and 1.0, alike);
-// a whole zero may be signed or not ("-0": simdjson keeps no sign of it).
-bool Same(const nlohmann::json& a, const nlohmann::json& b) {
-  const bool zeros = a.is_number_integer() && b.is_number_integer() && a == 0 && b == 0;
-  if ((a.type() != b.type() && !zeros) || a != b) return false;
-  if (a.is_object()) {
-    for (auto it = a.begin(); it != a.end(); ++it)
-      if (!Same(it.value(), b.at(it.key()))) return false;
-  } else if (a.is_array()) {
-    for (size_t i = 0; i < a.size(); ++i)
-      if (!Same(a[i], b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
+#include "support/same_json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static engine::Engine* engine = [] {
@@ -43,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (engine::NulByteProblem(text).empty()) {
     const nlohmann::json fast = engine::ParseJsonTree<nlohmann::json>(text, false);
     const nlohmann::json model = nlohmann::json::parse(text, nullptr, false);
-    if (fast.is_discarded() != model.is_discarded() || (!fast.is_discarded() && !Same(fast, model))) __builtin_trap();
+    if (fast.is_discarded() != model.is_discarded() ||
+        (!fast.is_discarded() && !testing_support::SameJson(fast, model)))
+      __builtin_trap();
   }
   std::string error;
   auto t = engine::ObjectTemplate::Parse(text, "Fuzz", &error);

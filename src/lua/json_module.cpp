@@ -23,17 +23,14 @@ namespace lua {
 
 namespace {
 
-// ---- the two runtimes -------------------------------------------------------------------
-
-#if LUA_VERSION_NUM >= 503
-constexpr bool kIntegers = true;
-inline bool IsInteger(lua_State* L, int i) { return lua_isinteger(L, i); }
+// The runtime's integers: Lua 5.4 has them; LuaJIT's numbers are all doubles (lua/compat.h).
+constexpr bool kIntegers = !kLuaJit;
 inline void* NewUserdata(lua_State* L, size_t n) { return lua_newuserdatauv(L, n, 0); }
-#else
-constexpr bool kIntegers = false;
-inline bool IsInteger(lua_State*, int) { return false; }
-inline void* NewUserdata(lua_State* L, size_t n) { return lua_newuserdata(L, n); }
-#endif
+
+int WriteWhole(char (&text)[64], long long v) {
+  auto [end, ec] = std::to_chars(text, text + sizeof text, v);
+  return static_cast<int>(end - text);
+}
 
 // A double that is a whole number no wider than 2^53 is written with all its digits: on a
 // runtime without integers that is how ids and sizes travel.
@@ -211,8 +208,8 @@ void EncodeString(Encoder& e, int idx) {
 void EncodeNumber(Encoder& e, int idx) {
   char text[64];
   int n;
-  if (kIntegers && IsInteger(e.L, idx)) {
-    n = std::snprintf(text, sizeof text, "%lld", static_cast<long long>(lua_tointeger(e.L, idx)));
+  if (kIntegers && lua_isinteger(e.L, idx)) {
+    n = WriteWhole(text, static_cast<long long>(lua_tointeger(e.L, idx)));
   } else {
     const double d = static_cast<double>(lua_tonumber(e.L, idx));
     if (std::isnan(d) || std::isinf(d)) {
@@ -224,7 +221,7 @@ void EncodeNumber(Encoder& e, int idx) {
       return Append(e.L, e.out, word, std::strlen(word));
     }
     if (d == std::floor(d) && std::fabs(d) <= kExactDoubleLimit)
-      n = std::snprintf(text, sizeof text, "%.0f", d);
+      n = WriteWhole(text, static_cast<long long>(d));
     else
       n = std::snprintf(text, sizeof text, "%.*g", e.cfg->precision, d);
   }

@@ -7,22 +7,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/same_json.h"
+
 namespace {
 
 using nlohmann::json;
-
-// Equal values of the same kinds all the way down (== takes 7 and 7u, or 1 and 1.0, alike).
-bool Same(const json& a, const json& b) {
-  if (a.type() != b.type() || a != b) return false;
-  if (a.is_object()) {
-    for (auto it = a.begin(); it != a.end(); ++it)
-      if (!Same(it.value(), b.at(it.key()))) return false;
-  } else if (a.is_array()) {
-    for (size_t i = 0; i < a.size(); ++i)
-      if (!Same(a[i], b[i])) return false;
-  }
-  return true;
-}
 
 TEST(JsonText, FastTreeIsTheModelsTree) {
   const std::string deep = std::string(300, '[') + std::string(300, ']');  // beyond simdjson's bound here
@@ -34,7 +23,7 @@ TEST(JsonText, FastTreeIsTheModelsTree) {
     const json fast = engine::ParseJsonTree<json>(text, false), model = json::parse(text, nullptr, false);
     ASSERT_EQ(fast.is_discarded(), model.is_discarded());
     if (!fast.is_discarded()) {
-      EXPECT_TRUE(Same(fast, model)) << fast.dump() << " / " << model.dump();
+      EXPECT_TRUE(testing_support::SameJson(fast, model)) << fast.dump() << " / " << model.dump();
     }
   }
   // "-0": a whole zero either way (simdjson keeps no sign of it).

@@ -49,8 +49,3 @@ inline constexpr const char* kGcSentinelLua = R"(
 )";
 
 }  // namespace testing_support
-
-// For a test of what only Lua 5.4 has (integer subtypes, <close>, __gc on tables): skipped
-// with the reason on LuaJIT.
-#define COVE_SKIP_ON_LUAJIT(why) \
-  if (lua::kLuaJit) GTEST_SKIP() << "LuaJIT: " << why

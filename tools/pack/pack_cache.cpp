@@ -10,6 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "engine/core/ascii.h"
 #include "engine/io/files.h"
 #include "engine/io/md5.h"
 
@@ -24,16 +25,6 @@ constexpr int kIndexFormat = 1;
 constexpr const char* kIndexFile = "index.json";
 // An index larger than this is not ours (a tree of 100,000 files writes a few MB).
 constexpr uintmax_t kMaxIndexBytes = 256u << 20;
-
-std::string Hex(const unsigned char* d, unsigned n) {
-  static const char* digits = "0123456789abcdef";
-  std::string out(n * 2, '0');
-  for (unsigned i = 0; i < n; ++i) {
-    out[2 * i] = digits[d[i] >> 4];
-    out[2 * i + 1] = digits[d[i] & 15];
-  }
-  return out;
-}
 
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -87,7 +78,7 @@ std::string KeyBuilder::Finish() {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned len = 0;
   if (EVP_DigestFinal_ex(ctx_->ctx, digest, &len) != 1) throw std::runtime_error("EVP sha256 failed");
-  return Hex(digest, len);
+  return engine::LowerHex(digest, len);
 }
 
 std::string ContentDigest(std::string_view bytes) {
@@ -95,7 +86,7 @@ std::string ContentDigest(std::string_view bytes) {
   unsigned len = 0;
   if (EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_sha256(), nullptr) != 1)
     throw std::runtime_error("EVP sha256 failed");
-  return Hex(digest, len);
+  return engine::LowerHex(digest, len);
 }
 
 bool StatFile(const fs::path& path, FileStatus& status, bool& regular, std::string& why) {

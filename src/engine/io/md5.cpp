@@ -1,4 +1,5 @@
 #include "engine/io/md5.h"
+#include "engine/core/ascii.h"
 #include "engine/io/path_text.h"
 
 #include <openssl/evp.h>
@@ -126,21 +127,11 @@ struct EvpCtx {
   ~EvpCtx() { EVP_MD_CTX_free(ctx); }
 };
 
-std::string Hex(const unsigned char* d, unsigned n) {
-  static const char* digits = "0123456789abcdef";
-  std::string out(n * 2, '0');
-  for (unsigned i = 0; i < n; ++i) {
-    out[2 * i] = digits[d[i] >> 4];
-    out[2 * i + 1] = digits[d[i] & 15];
-  }
-  return out;
-}
-
 std::string Finish(EVP_MD_CTX* ctx) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned len = 0;
   if (EVP_DigestFinal_ex(ctx, digest, &len) != 1) throw std::runtime_error("EVP_DigestFinal_ex failed");
-  return Hex(digest, len);
+  return LowerHex(digest, len);
 }
 
 }  // namespace
