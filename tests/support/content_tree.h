@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "engine/io/image.h"
+#include "wav_bytes.h"  // beside this file: the benchmarks reach it as tests/support/
 
 namespace testing_support {
 
@@ -44,26 +45,8 @@ inline std::string TreePicture(int side, uint32_t seed) {
 
 // A 16-bit mono WAV of `frames` frames at 22,050 Hz.
 inline std::string TreeSound(int frames, uint32_t seed) {
-  std::string s = "RIFF";
-  auto u32 = [&s](uint32_t v) {
-    for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  auto u16 = [&s](uint16_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>(v >> 8);
-  };
-  u32(36 + static_cast<uint32_t>(frames) * 2);
-  s += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(22050);
-  u32(44100);
-  u16(2);
-  u16(16);
-  s += "data";
-  u32(static_cast<uint32_t>(frames) * 2);
-  for (int i = 0; i < frames; ++i) u16(static_cast<uint16_t>((i * 37 + seed) % 4000));
+  std::string s = WavHeader(frames, 1, 22050);
+  for (int i = 0; i < frames; ++i) AddSample(s, static_cast<int16_t>((i * 37 + seed) % 4000));
   return s;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/content/texture2d.h"
 #include "engine/io/archive.h"
 #include "engine/io/image.h"
+#include "support/wav_bytes.h"
 
 namespace testing_support {
 
@@ -62,40 +63,6 @@ std::string PictureClaiming(const std::string& format, int w, int h) {
   put(jpeg, sof + 7, static_cast<uint32_t>(w), 2);
   return jpeg;
 }
-
-namespace {
-
-// The header of a 16-bit PCM WAV; the samples follow.
-std::string WavHeader(int frames, int channels, int rate) {
-  const uint32_t dataSize = static_cast<uint32_t>(frames * channels * 2);
-  std::string s = "RIFF";
-  auto u32 = [&s](uint32_t v) {
-    for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  auto u16 = [&s](uint16_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>(v >> 8);
-  };
-  u32(36 + dataSize);
-  s += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(static_cast<uint16_t>(channels));
-  u32(static_cast<uint32_t>(rate));
-  u32(static_cast<uint32_t>(rate * channels * 2));
-  u16(static_cast<uint16_t>(channels * 2));
-  u16(16);
-  s += "data";
-  u32(dataSize);
-  return s;
-}
-
-void AddSample(std::string& s, int16_t v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>((v >> 8) & 0xFF);
-}
-
-}  // namespace
 
 std::string Wav(int frames, int channels, int rate) {
   std::string s = WavHeader(frames, channels, rate);

@@ -13,11 +13,10 @@ namespace engine {
 
 namespace {
 
-// Reads a view; keeps the bytes it views when it was given them.
-class MemorySource : public ByteSource {
+// Bytes in memory, read by copying out of their view.
+class ViewSource : public ByteSource {
  public:
-  explicit MemorySource(std::string_view view) : bytes_(view) {}
-  explicit MemorySource(std::string owned) : owned_(std::move(owned)), bytes_(owned_) {}
+  explicit ViewSource(std::string_view bytes) : bytes_(bytes) {}
   uint64_t size() const override { return bytes_.size(); }
   int64_t ReadAt(uint64_t offset, void* out, size_t n) const override {
     if (offset >= bytes_.size()) return 0;
@@ -25,33 +24,36 @@ class MemorySource : public ByteSource {
     std::memcpy(out, bytes_.data() + offset, count);
     return static_cast<int64_t>(count);
   }
-  std::string Describe() const override { return "(memory)"; }
   std::string_view Contiguous() const override { return bytes_; }
 
- private:
-  std::string owned_;
+ protected:
   std::string_view bytes_;
 };
 
-class MappedSource : public ByteSource {
+// Reads a view; keeps the bytes it views when it was given them.
+class MemorySource : public ViewSource {
+ public:
+  explicit MemorySource(std::string_view view) : ViewSource(view) {}
+  explicit MemorySource(std::string owned) : ViewSource({}), owned_(std::move(owned)) { bytes_ = owned_; }
+  std::string Describe() const override { return "(memory)"; }
+
+ private:
+  std::string owned_;
+};
+
+class MappedSource : public ViewSource {
  public:
   MappedSource(void* map, size_t mapLength, size_t skip, size_t size, std::string what)
-      : map_(map), mapLength_(mapLength), bytes_(static_cast<const char*>(map) + skip, size), what_(std::move(what)) {}
+      : ViewSource({static_cast<const char*>(map) + skip, size}),
+        map_(map),
+        mapLength_(mapLength),
+        what_(std::move(what)) {}
   ~MappedSource() override { ::munmap(map_, mapLength_); }
-  uint64_t size() const override { return bytes_.size(); }
-  int64_t ReadAt(uint64_t offset, void* out, size_t n) const override {
-    if (offset >= bytes_.size()) return 0;
-    const size_t count = std::min<size_t>(n, bytes_.size() - static_cast<size_t>(offset));
-    std::memcpy(out, bytes_.data() + offset, count);
-    return static_cast<int64_t>(count);
-  }
   std::string Describe() const override { return what_; }
-  std::string_view Contiguous() const override { return bytes_; }
 
  private:
   void* map_;
   size_t mapLength_;
-  std::string_view bytes_;
   std::string what_;
 };
 
