@@ -6,6 +6,8 @@
 //   warm: the bundles are open; the load counts them and takes the (shared) assets.
 //   plain: the asset files read from disk, as bytes; plain+decode also decodes them as the
 //         bundle's loaders do.
+// The cold load of typed assets is measured against plain+decode (goal: within 1.0x), a
+// ratio from one run.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +16,7 @@
 #include <random>
 
 #include "assets/kv_assetbundle_load.h"
+#include "bench/anchor_ratios.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/content/asset_bundle.h"
 #include "engine/content/bundle_manifest.h"
@@ -223,4 +226,7 @@ BENCHMARK(BM_PlainFilesReadAndDecode)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench_support::RunWithRatios(argc, argv,
+                                      {{"BM_BundleChainSyncCold/1", "BM_PlainFilesReadAndDecode", "<= 1.0x"}});
+}

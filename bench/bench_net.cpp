@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "lua/state.h"
 #include "net/hub.h"
 #include "net/tdr_module.h"
@@ -385,6 +386,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 // --rounds=N (default 5): how many times each pair runs.
 int main(int argc, char** argv) {
+  engine::Log::SetConsoleLevel(engine::LogLevel::Warning);  // not every session's opening and closing
   int rounds = 5;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {

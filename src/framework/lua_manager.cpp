@@ -36,7 +36,9 @@ void LuaManager::CreateState() {
   if (state_) return;
   state_ = std::make_unique<lua::State>(libraries_);
   state_->SetModuleResolver(searcher_.Resolver());
-  if (InstalledShell().bindScripts) InstalledShell().bindScripts(*state_);
+  if (!InstalledShell().bindScripts) return;
+  lua::State::CollectorPause pause(*state_);
+  InstalledShell().bindScripts(*state_);
 }
 
 const std::vector<std::string>& LuaManager::ScriptBundleNames() {

@@ -83,6 +83,18 @@ class State {
   const ModuleResolver& moduleResolver() const { return resolver_; }
 
   void FullGC() { lua_gc(L_, LUA_GCCOLLECT); }
+  // Holds the collector off while objects that live as long as the state are made (every
+  // bound class): a collection meanwhile would only walk them, a third of the time binding took.
+  class CollectorPause {
+   public:
+    explicit CollectorPause(State& state) : L_(state.L_) { lua_gc(L_, LUA_GCSTOP); }
+    ~CollectorPause() { lua_gc(L_, LUA_GCRESTART); }
+    CollectorPause(const CollectorPause&) = delete;
+    CollectorPause& operator=(const CollectorPause&) = delete;
+
+   private:
+    lua_State* L_;
+  };
 
   // Binder registry.
   ClassInfo* FindClass(const void* typeKey) const;

@@ -135,15 +135,16 @@ TEST(ExecCommandTest, WithManagersAScriptMakesPanelsAndPoolsWithoutAServer) {
   EXPECT_EQ(r.err, "") << "an offline start has nothing to warn about";
 }
 
-// The network's and the window's libraries (and the dozens they bring) are loaded by the first
-// request or window, not by every start: a script that hashes a file maps neither.
-TEST(ExecCommandTest, AScriptThatFetchesNothingLoadsNeitherLibcurlNorSdl) {
+// The network's, the window's, the fonts' and the sound files' libraries (and the dozens they
+// bring) are loaded by the first request, window, font or sound, not by every start: a script
+// that hashes a file maps none of them.
+TEST(ExecCommandTest, AScriptThatHashesAFileLoadsNoLibraryItDoesNotUse) {
   TempDir dir;
   WriteFile(dir / "data.bin", std::string(3 << 20, 'x'));
   WriteFile(dir / "hash.lua", R"(
     if Util.md5file(arg[1]) ~= arg[2] then os.exit(2) end
     local maps = io.open("/proc/self/maps"):read("a")
-    for _, lib in ipairs({"libcurl", "libSDL2"}) do
+    for _, lib in ipairs({"libcurl", "libSDL2", "libfreetype", "libsndfile"}) do
       if maps:find(lib, 1, true) then error(lib .. " is loaded") end
     end
   )");

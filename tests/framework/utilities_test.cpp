@@ -157,9 +157,10 @@ TEST_F(UtilTest, FileHashAndLength) {
   }
   EXPECT_THROW(Util::lenOfFile(dir / "missing"), std::runtime_error);
   EXPECT_GE(Util::Now(), 0.0);
-  // Files read in blocks, hashed where they lie mapped, and mapped with their pages filled in
-  // ahead of the hash by a second thread: every way gives the digest of the bytes.
-  for (const size_t size : {size_t{0}, (size_t{1} << 20) - 1, size_t{1} << 20, (size_t{8} << 20) + 3}) {
+  // Files read in blocks by the hashing thread, and read ahead by a second one (from 8 MiB, into
+  // a ring it goes round many times; the last block whole or in part): every way gives the
+  // digest of the bytes.
+  for (const size_t size : {size_t{0}, (size_t{8} << 20) - 1, size_t{8} << 20, (size_t{8} << 20) + 3}) {
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
     testing_support::WriteFile(dir.path() / "sized", bytes);

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/content/freetype_on_demand.h"
 #include "engine/core/log.h"
 #include "engine/io/byte_source.h"
 #include "engine/io/path_text.h"
@@ -58,7 +59,9 @@ bool Font::OpenFace(std::string* error) {
   }
   auto face = std::make_unique<Face>();
   if (FT_Error e = FT_Init_FreeType(&face->library)) {
-    if (error) *error = fmt::format("FreeType could not start (error {})", e);
+    if (error)
+      *error =
+          FreeTypeLoadError().empty() ? fmt::format("FreeType could not start (error {})", e) : FreeTypeLoadError();
     return false;
   }
   // FreeType reads the bytes in place: bytes_ keeps them alive as long as the face.

@@ -10,11 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <span>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -24,43 +25,101 @@ namespace engine {
 
 namespace {
 
-// From this size on a file is hashed through a mapping rather than read.
-constexpr off_t kMapFrom = off_t{1} << 20;
-// From this size on the mapping's page tables are filled by a second thread as it is hashed.
-constexpr size_t kFillAheadFrom = size_t{8} << 20;
+// A file is read in blocks that stay in the processor's cache.
+constexpr size_t kBlock = 64 * 1024;
+// From this size on a file is hashed where it lies in the page cache, window by window (MapAhead).
+constexpr off_t kMapFrom = off_t{8} << 20;
 
-// Fills the page tables of a mapping of the page cache from its start on, on a thread of its
-// own, ahead of the one hashing it: the hash then takes no page fault, and the filling (about
-// 12 ms for 128 MB, a tenth of hashing it) runs beside it instead of before it, as a whole
-// MAP_POPULATE would. Where the kernel cannot do it (MADV_POPULATE_READ is Linux 5.14 on) or
-// no thread can be made, the hash faults its pages in itself, read ahead in order.
-class FillAhead {
+// Maps a large file window by window on a thread of its own, filling each window's page tables
+// (MADV_POPULATE_READ) while the thread hashing reads the window before it: the hash reads the
+// page cache in place, with no copy into a buffer and no page fault, and the filling (about a
+// tenth of the hash) runs beside it. At most two windows are mapped at once, so the memory
+// taken is theirs, not the whole file's. Where the kernel cannot fill them (Linux 5.14 on),
+// the hash faults the pages in itself, read ahead in order.
+class MapAhead {
  public:
-  FillAhead(const void* map, size_t size) {
-#ifdef MADV_POPULATE_READ
-    try {
-      thread_ = std::thread([this, base = static_cast<char*>(const_cast<void*>(map)), size] {
-        constexpr size_t kStep = size_t{2} << 20;
-        for (size_t at = 0; at < size && !stop_.load(std::memory_order_relaxed); at += kStep)
-          if (::madvise(base + at, std::min(kStep, size - at), MADV_POPULATE_READ) != 0) return;
-      });
-    } catch (const std::system_error&) {
+  // Throws std::system_error when no thread can be made.
+  MapAhead(int fd, size_t size) : fd_(fd), size_(size), thread_([this] { Run(); }) {}
+  ~MapAhead() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
     }
-#else
-    (void)map;
-    (void)size;
-#endif
+    changed_.notify_all();
+    thread_.join();
+    for (uint64_t n = handedBack_; n < mapped_; ++n) Unmap(windows_[n % 2]);
   }
-  ~FillAhead() {
-    stop_.store(true, std::memory_order_relaxed);
-    if (thread_.joinable()) thread_.join();
+  MapAhead(const MapAhead&) = delete;
+  MapAhead& operator=(const MapAhead&) = delete;
+
+  // The next window's bytes, empty at the end of the file; the one returned before is
+  // unmapped. A window that cannot be mapped: empty, with its errno in `error`.
+  std::span<const unsigned char> Next(int& error) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (holding_) {
+      Unmap(windows_[handedBack_ % 2]);
+      ++handedBack_;
+      changed_.notify_all();
+    }
+    changed_.wait(lock, [this] { return mapped_ > handedBack_; });
+    holding_ = true;
+    const Window& w = windows_[handedBack_ % 2];
+    error = w.error;
+    return {static_cast<const unsigned char*>(w.bytes), w.length};
   }
-  FillAhead(const FillAhead&) = delete;
-  FillAhead& operator=(const FillAhead&) = delete;
 
  private:
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
+  static constexpr size_t kWindow = size_t{8} << 20;
+  struct Window {
+    void* bytes = nullptr;
+    size_t length = 0;  // 0: the end of the file, or a window that could not be mapped
+    int error = 0;
+  };
+
+  static void Unmap(const Window& w) {
+    if (w.length > 0) ::munmap(w.bytes, w.length);
+  }
+
+  void Run() {
+    for (uint64_t n = 0;; ++n) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return stop_ || n - handedBack_ < 2; });
+        if (stop_) return;
+      }
+      Window w;
+      const size_t at = n * kWindow;
+      if (at < size_) {
+        const size_t length = std::min(kWindow, size_ - at);
+        void* bytes = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd_, static_cast<off_t>(at));
+        if (bytes == MAP_FAILED) {
+          w.error = errno;
+        } else {
+          w = {bytes, length, 0};
+          ::madvise(bytes, length, MADV_SEQUENTIAL);
+#ifdef MADV_POPULATE_READ
+          ::madvise(bytes, length, MADV_POPULATE_READ);
+#endif
+        }
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        windows_[n % 2] = w;
+        mapped_ = n + 1;
+      }
+      changed_.notify_all();
+      if (w.length == 0) return;  // the end, or an error the hashing thread reports
+    }
+  }
+
+  const int fd_;
+  const size_t size_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Window windows_[2];
+  uint64_t mapped_ = 0, handedBack_ = 0;  // windows mapped; windows hashed and unmapped
+  bool holding_ = false, stop_ = false;
+  std::thread thread_;  // last: it starts once the rest is made
 };
 
 struct EvpCtx {
@@ -95,31 +154,28 @@ std::string Md5File(const std::string& path) {
   } closer{fd};
   EvpCtx c;
   if (!c.ctx || EVP_DigestInit_ex(c.ctx, EVP_md5(), nullptr) != 1) throw std::runtime_error("EVP md5 failed");
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  auto fail = [&path](int error) { return std::runtime_error("cannot read " + path + ": " + std::strerror(error)); };
   struct stat st {};
-  // A large file is hashed where it lies in the page cache (mapped, read ahead in order):
-  // no copy of every byte into a buffer first. A small one, or one that cannot be mapped (a
-  // pipe), is read in blocks.
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kMapFrom) {
-    const size_t size = static_cast<size_t>(st.st_size);
-    const bool fillAhead = size >= kFillAheadFrom;
-    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | (fillAhead ? 0 : MAP_POPULATE), fd, 0);
-    if (map != MAP_FAILED) {
-      ::madvise(map, size, MADV_SEQUENTIAL);
-      bool ok = false;
-      {
-        std::unique_ptr<FillAhead> filler = fillAhead ? std::make_unique<FillAhead>(map, size) : nullptr;
-        ok = EVP_DigestUpdate(c.ctx, map, size) == 1;
-      }  // the filler is done with the mapping before it goes
-      ::munmap(map, size);
-      if (!ok) throw std::runtime_error("EVP md5 failed");
+    std::unique_ptr<MapAhead> ahead;
+    try {
+      ahead = std::make_unique<MapAhead>(fd, static_cast<size_t>(st.st_size));
+    } catch (const std::system_error&) {  // no thread to be had: read here, below
+    }
+    if (ahead) {
+      int error = 0;
+      for (std::span<const unsigned char> w; !(w = ahead->Next(error)).empty();)
+        if (EVP_DigestUpdate(c.ctx, w.data(), w.size()) != 1) throw std::runtime_error("EVP md5 failed");
+      if (error != 0) throw fail(error);
       return Finish(c.ctx);
     }
   }
-  thread_local std::vector<unsigned char> block(64 * 1024);
+  thread_local std::vector<unsigned char> block(kBlock);
   for (;;) {
     const ssize_t n = ::read(fd, block.data(), block.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+    if (n < 0) throw fail(errno);
     if (n == 0) break;
     if (EVP_DigestUpdate(c.ctx, block.data(), static_cast<size_t>(n)) != 1) throw std::runtime_error("EVP md5 failed");
   }
