@@ -113,6 +113,21 @@ TEST_F(Lifecycle, DestroyInsideUpdateIsSafe) {
   EXPECT_EQ(engine.scene().Find("b"), b);
 }
 
+// A component made after the frame's starts ran and destroyed in the same frame is freed at
+// its end: it never starts, and the next frame does not reach it (the sanitizer suites see it).
+TEST_F(Lifecycle, AComponentMadeAndDestroyedInOneFrameNeverStarts) {
+  const int hook = engine.AddStageHook(Stage::LateUpdate, [&] {
+    if (Time::frameCount() != 1) return;
+    auto* o = engine.scene().Create("late");
+    o->AddComponent<Recorder>();
+    engine.DestroyImmediate(o);
+  });
+  engine.Step(0.1f);
+  engine.Step(0.1f);
+  engine.RemoveStageHook(hook);
+  EXPECT_EQ(Take(), (V{"r:create", "r:enable", "r:disable", "r:destroy"})) << "and no start";
+}
+
 struct Faulty : Component {
   COVE_TYPE_NAME(Faulty)
   void OnUpdate() override { throw std::runtime_error("broken"); }

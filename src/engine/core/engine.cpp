@@ -88,6 +88,9 @@ void Engine::DestroyComponentNow(Component* c) {
   for (auto& inv : invokes_)
     if (inv.owner.Get() == c) inv.cancelled = true;
   Unregister(c);
+  // Waiting to start (made after this frame's starts ran): the component is freed at the end
+  // of the frame, so the next frame's starts must not find it.
+  if (c->startQueued_) std::erase(startQueue_, c);
   c->MarkDestroyed();
   if (SceneObject* o = c->owner_; o && c != o->transform_) {
     auto& list = o->components_;
