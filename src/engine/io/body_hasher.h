@@ -3,7 +3,10 @@
 // written, so the digest is ready moments after the last byte and a large update costs the
 // slower of receiving and hashing, not their sum. One thread for every transfer; the
 // backlog is bounded, so a hasher that falls behind slows the transfer rather than growing
-// memory.
+// memory. The two threads hand work over in batches (the hasher is woken for a megabyte, the
+// transfer thread for half the backlog): woken for every chunk, they took turns on one core
+// and hashed at two thirds of its speed. What is left below a megabyte when a digest is
+// wanted is hashed by the thread that wants it, as handing it over costs two wake-ups.
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -37,17 +40,28 @@ class BodyHasher {
 
  private:
   static constexpr size_t kMaxBacklog = 16 << 20;
+  static constexpr size_t kRoomAgain = kMaxBacklog / 2;  // a full backlog takes chunks again from here
+  static constexpr size_t kWakeAt = 1 << 20;             // what an idle hasher is woken for
   static constexpr size_t kSpareBuffers = 16;
 
   BodyHasher();
   ~BodyHasher();
   void Run();
 
+  // Until the job's chunks are hashed: here when the hasher is idle, else by the hasher.
+  void WaitHashed(std::unique_lock<std::mutex>& lock, const std::shared_ptr<Job>& job);
+  // Hashes one chunk taken from the queue outside the lock, then counts it done.
+  void Hash(std::unique_lock<std::mutex>& lock, const std::shared_ptr<Job>& job, std::string bytes);
+
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable work_;  // the hasher waits on it
+  std::condition_variable done_;  // Add waits on it for room, Wait and Finish for their job
   std::deque<std::pair<std::shared_ptr<Job>, std::string>> queue_;
   std::vector<std::string> spare_;  // hashed chunks' buffers, kept for the next ones
   size_t backlog_ = 0;
+  bool full_ = false;       // the backlog filled up: Add waits until it is down to kRoomAgain
+  bool idle_ = false;       // the hasher waits for work: nothing queued is being hashed
+  size_t doneWaiters_ = 0;  // threads waiting on done_
   bool stop_ = false;
   std::thread thread_;
 };

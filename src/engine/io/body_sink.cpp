@@ -13,6 +13,14 @@
 
 namespace engine {
 
+namespace {
+// A large body is handed to the disk in pieces of this size while it arrives. Left to the end,
+// replacing the target by rename starts the writeback of the whole file (the file system's
+// replace-by-rename guard) on the transfer thread, after the last byte: 70 of 370 ms of a
+// 256 MB download. Small bodies never reach it.
+constexpr uint64_t kWritebackPiece = 8u << 20;
+}  // namespace
+
 bool BodySink::Open() {
   if (fd >= 0) return true;
   tempPath = DownloadTemporaryFor(req->FilePath());
@@ -40,8 +48,18 @@ bool BodySink::Write(const char* data, size_t n, std::string& memory) {
     if (hash) BodyHasher::Instance().Add(hash, data, static_cast<size_t>(w));
     data += w;
     n -= static_cast<size_t>(w);
+    written_ += static_cast<uint64_t>(w);
   }
+  if (written_ - writtenBack_ >= kWritebackPiece) StartWriteback();
   return true;
+}
+
+// Starts the writeback of what was written since the last piece and does not wait for it;
+// the kernel's own writeback goes on as before where this is refused.
+void BodySink::StartWriteback() {
+  ::sync_file_range(fd, static_cast<off_t>(writtenBack_), static_cast<off_t>(written_ - writtenBack_),
+                    SYNC_FILE_RANGE_WRITE);
+  writtenBack_ = written_;
 }
 
 std::string BodySink::Commit() {

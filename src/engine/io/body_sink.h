@@ -2,6 +2,7 @@
 // Where a request's body goes: into memory, or into a temporary file beside the target that
 // replaces the target only when the whole body arrived (and, when hashed, matched its MD5).
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,10 @@ struct BodySink {
 
  private:
   bool Open();
+  void StartWriteback();
+
+  uint64_t written_ = 0;      // bytes written to the temporary file
+  uint64_t writtenBack_ = 0;  // of those, how many were handed to the disk early
 };
 
 }  // namespace engine
