@@ -46,11 +46,15 @@ void AddNames(const google::protobuf::DescriptorProto& m, const std::string& sco
 struct Setup {
   lua::State lua;
   std::vector<std::string> types;
+  // Held here as well as by the state: on LuaJIT the state's memory is not malloc's, so the
+  // leak checker, which looks for leaks between inputs too, would not see the module from it.
+  net::TdrModule* tdr = nullptr;
 
   Setup() {
     engine::Log::SetConsoleLevel(engine::LogLevel::Off);
     shell::BindAll(lua);
-    net::Protocols& protocols = net::TdrModule::Of(lua.L()).protocols();
+    tdr = &net::TdrModule::Of(lua.L());
+    net::Protocols& protocols = tdr->protocols();
     for (const char* path : {COVE_FUZZ_DEMO_PROTOS, COVE_FUZZ_KINDS_PROTOS}) {
       std::string bytes, error;
       google::protobuf::FileDescriptorSet set;
@@ -68,8 +72,7 @@ struct Setup {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // For the whole process, and closed at its exit: on LuaJIT the state's memory is not malloc's, so
-  // the leak checker would not see the protocols it holds if the state were left open.
+  // For the whole process, and closed at its exit (the leak checker's last look).
   static Setup setup_once;
   Setup* setup = &setup_once;
   if (size == 0) return 0;
