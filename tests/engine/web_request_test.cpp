@@ -148,6 +148,31 @@ TEST_F(WebRequestTest, FileUrlIntoMemoryAndIntoFileWithProgressOnMainThread) {
   EXPECT_EQ(files, 1u);
 }
 
+// Hashed bodies of several transfers share the hasher's queue: each digest is of its own
+// bytes in order, whether the hasher or the finishing thread hashed its last chunks, past a
+// full backlog and the pieces a large body is handed to the disk in.
+TEST_F(WebRequestTest, BodiesHashedTogetherEachGetTheirOwnDigest) {
+  LoopbackServer srv;
+  const std::vector<std::string> bodies = {Pattern(20 << 20), Pattern(4096), Pattern((3 << 19) + 7)};
+  srv.server().Get(R"(/(\d+)\.bin)", [bodies](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(bodies.at(std::stoul(req.matches[1].str())), "application/octet-stream");
+  });
+  srv.Start();
+  std::vector<std::shared_ptr<WebRequest>> reqs;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    reqs.push_back(WebRequest::Download(srv.Url("/" + std::to_string(i) + ".bin"), dir / (std::to_string(i) + ".bin")));
+    reqs.back()->SetHashBody(true);
+    reqs.back()->Send();
+  }
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(PumpUntilDone(reqs[i]));
+    ASSERT_FALSE(reqs[i]->IsError()) << reqs[i]->Error();
+    EXPECT_EQ(reqs[i]->Md5(), engine::Md5Hex(bodies[i]));
+    EXPECT_TRUE(ReadFile(dir / (std::to_string(i) + ".bin")) == bodies[i]);
+  }
+}
+
 TEST_F(WebRequestTest, BodyHashedWhileReceivedIsKeptWithTheFile) {
   LoopbackServer srv;
   const std::string body = Pattern(3 << 20);
