@@ -13,34 +13,21 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/io/files.h"
+#include "support/scratch_dir.h"
 #include "update/auto_download_asset_bundle.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string& Root() {
-  static std::string root;
-  return root;
-}
-
-void RemoveRoot() {
-  std::error_code ec;
-  if (!Root().empty()) fs::remove_all(Root(), ec);
-}
-
 Tessel::AutoDownloadAssetBundle& Downloader() {
   static std::unique_ptr<engine::Engine> e;
   static Tessel::AutoDownloadAssetBundle* d = [] {
-    char tmpl[] = "/tmp/cove-fuzz-background-XXXXXX";
-    const char* root = mkdtemp(tmpl);
-    if (!root) std::abort();
-    Root() = root;
-    std::atexit(&RemoveRoot);
+    const std::string& root = testing_support::ProcessScratchDir("fuzz-background");
     engine::Log::SetConsoleLevel(engine::LogLevel::Off);
     engine::EngineOptions o;
-    o.platform.dataDirectory = Root() + "/data/";
-    o.platform.persistentDataPath = Root() + "/persistent";
+    o.platform.dataDirectory = root + "/data/";
+    o.platform.persistentDataPath = root + "/persistent";
     fs::create_directories(o.platform.dataDirectory);
     engine::WriteFileAtomic(o.platform.dataDirectory + "role_1.assetbundle", "already here", nullptr);
     e = std::make_unique<engine::Engine>(o);

@@ -13,31 +13,17 @@
 #include "sdk/qel_sdk_listener.h"
 #include "sdk/sdk_lua_call.h"
 #include "sdk/sdk_messages.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
-std::string& Root() {
-  static std::string root;
-  return root;
-}
-
-void RemoveRoot() {
-  std::error_code ec;
-  if (!Root().empty()) std::filesystem::remove_all(Root(), ec);
-}
-
 engine::Engine& Harness() {
   static std::unique_ptr<engine::Engine> e = [] {
-    char tmpl[] = "/tmp/cove-fuzz-sdk-XXXXXX";
-    const char* root = mkdtemp(tmpl);
-    if (root) {
-      Root() = root;
-      std::atexit(&RemoveRoot);
-    }
+    const std::string& root = testing_support::ProcessScratchDir("fuzz-sdk");
     engine::EngineOptions o;
     o.platform.name = "android";
-    o.platform.dataDirectory = std::string(root ? root : "/tmp") + "/data/";
-    o.platform.persistentDataPath = std::string(root ? root : "/tmp") + "/persistent";
+    o.platform.dataDirectory = root + "/data/";
+    o.platform.persistentDataPath = root + "/persistent";
     o.platform.screenWidth = 8;
     o.platform.screenHeight = 8;
     engine::Log::SetConsoleLevel(engine::LogLevel::Off);
