@@ -95,21 +95,10 @@ std::shared_ptr<Font> Font::FromSource(std::shared_ptr<const ByteSource> bytes, 
 
 std::shared_ptr<Font> Font::FromBytes(std::shared_ptr<const std::string> data, std::string name, int fontSize,
                                       std::string* error, int faceIndex) {
-  // The bytes viewed where they are, kept alive by the view.
-  class Shared : public ByteSource {
-   public:
-    explicit Shared(std::shared_ptr<const std::string> d) : data_(std::move(d)), view_(ViewBytes(*data_)) {}
-    uint64_t size() const override { return data_->size(); }
-    int64_t ReadAt(uint64_t offset, void* out, size_t n) const override { return view_->ReadAt(offset, out, n); }
-    std::string Describe() const override { return "(memory)"; }
-    std::string_view Contiguous() const override { return *data_; }
-
-   private:
-    std::shared_ptr<const std::string> data_;
-    std::shared_ptr<const ByteSource> view_;
-  };
   if (!data) return FromSource(nullptr, std::move(name), fontSize, error, faceIndex);
-  return FromSource(std::make_shared<Shared>(std::move(data)), std::move(name), fontSize, error, faceIndex);
+  // The bytes viewed where they are, kept alive by the view.
+  const std::string_view view = *data;
+  return FromSource(ViewBytes(view, std::move(data)), std::move(name), fontSize, error, faceIndex);
 }
 
 std::shared_ptr<Font> Font::FromFile(const std::string& path, std::string name, int fontSize, std::string* error,

@@ -271,22 +271,8 @@ std::shared_ptr<const ByteSource> ArchiveReader::StoredEntry(std::shared_ptr<con
   if (std::optional<uint64_t> at = archive->StoredDataOffset(st)) {
     if (!archive->bytes_.empty()) {
       // In the bytes the archive keeps: a view, with the archive kept alive for it.
-      class Kept : public ByteSource {
-       public:
-        Kept(std::shared_ptr<const ArchiveReader> a, std::string_view bytes, std::string what)
-            : archive_(std::move(a)), bytes_(ViewBytes(bytes)), what_(std::move(what)) {}
-        uint64_t size() const override { return bytes_->size(); }
-        int64_t ReadAt(uint64_t offset, void* out, size_t n) const override { return bytes_->ReadAt(offset, out, n); }
-        std::string Describe() const override { return what_; }
-        std::string_view Contiguous() const override { return bytes_->Contiguous(); }
-
-       private:
-        std::shared_ptr<const ArchiveReader> archive_;
-        std::shared_ptr<const ByteSource> bytes_;
-        std::string what_;
-      };
       std::string_view bytes = std::string_view(archive->bytes_).substr(*at, st.size);
-      return std::make_shared<Kept>(archive, bytes, "'" + name + "' of " + archive->source_);
+      return ViewBytes(bytes, archive, "'" + name + "' of " + archive->source_);
     }
     if (auto mapped = MapFileBytes(archive->source_, *at, st.size)) return mapped;
   }

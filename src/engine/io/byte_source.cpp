@@ -30,15 +30,26 @@ class ViewSource : public ByteSource {
   std::string_view bytes_;
 };
 
-// Reads a view; keeps the bytes it views when it was given them.
+// Keeps the bytes it views.
 class MemorySource : public ViewSource {
  public:
-  explicit MemorySource(std::string_view view) : ViewSource(view) {}
   explicit MemorySource(std::string owned) : ViewSource({}), owned_(std::move(owned)) { bytes_ = owned_; }
   std::string Describe() const override { return "(memory)"; }
 
  private:
   std::string owned_;
+};
+
+// Views bytes someone else holds, and keeps that holder alive.
+class KeptViewSource : public ViewSource {
+ public:
+  KeptViewSource(std::string_view bytes, std::shared_ptr<const void> owner, std::string what)
+      : ViewSource(bytes), owner_(std::move(owner)), what_(std::move(what)) {}
+  std::string Describe() const override { return what_; }
+
+ private:
+  std::shared_ptr<const void> owner_;
+  std::string what_;
 };
 
 class MappedSource : public ViewSource {
@@ -63,7 +74,10 @@ std::shared_ptr<const ByteSource> MemoryBytes(std::string bytes) {
   return std::make_shared<MemorySource>(std::move(bytes));
 }
 
-std::shared_ptr<const ByteSource> ViewBytes(std::string_view bytes) { return std::make_shared<MemorySource>(bytes); }
+std::shared_ptr<const ByteSource> ViewBytes(std::string_view bytes, std::shared_ptr<const void> owner,
+                                            std::string what) {
+  return std::make_shared<KeptViewSource>(bytes, std::move(owner), std::move(what));
+}
 
 std::shared_ptr<const ByteSource> MapFileBytes(const std::string& path, uint64_t offset, uint64_t size,
                                                std::string* error) {

@@ -26,8 +26,10 @@ class ByteSource {
 
 // Keeps the bytes.
 std::shared_ptr<const ByteSource> MemoryBytes(std::string bytes);
-// Reads `bytes` without a copy: they must outlive the source.
-std::shared_ptr<const ByteSource> ViewBytes(std::string_view bytes);
+// Reads `bytes` without a copy: they must outlive the source, or be held by `owner`, which the
+// source keeps alive (a string, an archive). `what` names them in messages.
+std::shared_ptr<const ByteSource> ViewBytes(std::string_view bytes, std::shared_ptr<const void> owner = nullptr,
+                                            std::string what = "(memory)");
 // `size` bytes of a file from `offset`, mapped (read-only, copy-on-write) rather than read:
 // only the pages touched come from the disk. Null, with the reason, when it cannot be mapped.
 // The file must not shrink under the mapping (files here are replaced by a rename).
