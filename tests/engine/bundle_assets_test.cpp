@@ -173,6 +173,15 @@ TEST_F(BundleAssets, ReopenedBundlesHandTheirUsersTheNewAssets) {
   EXPECT_EQ(changed, 2) << "both copies of the panel, the inactive one too (the new copy has it already)";
   EXPECT_EQ(obj->GetComponent<Holder>()->icon, newStar);
   EXPECT_EQ(inactive->GetComponent<Holder>()->icon, newStar);
+
+  // A failure remembered belongs to the file that had it: the mended file's asset loads.
+  const std::string bad =
+      Write("tex3.assetbundle", Bundle(json::array({{{"name", "star"}, {"type", "sprite"}, {"path", "star.png"}}}),
+                                       {{"star.png", "no picture"}}));
+  ASSERT_TRUE(b->Reopen(bad, taken, &error)) << error;
+  EXPECT_FALSE(b->LoadAsset<Sprite>("star"));
+  ASSERT_TRUE(b->Reopen(next, taken, &error)) << error;
+  EXPECT_TRUE(b->LoadAsset<Sprite>("star", &error)) << error;
   b->Unload(true);
 }
 

@@ -350,6 +350,7 @@ bool AssetBundle::Reopen(const std::string& path, TakenAssets& taken, std::strin
   for (auto& [index, asset] : loaded_)
     if (index < entries_.size()) taken.emplace_back(entries_[index], std::move(asset));
   loaded_.clear();
+  failed_.clear();  // the failures were the old file's
   archive_ = std::move(fresh->archive_);
   entries_ = std::move(fresh->entries_);
   source_ = fresh->source_;
