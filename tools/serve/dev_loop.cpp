@@ -117,7 +117,12 @@ struct DevLoop::Shared {
 DevLoop::DevLoop(DevOptions options) : options_(std::move(options)), shared_(std::make_shared<Shared>()) {}
 
 DevLoop::~DevLoop() {
-  shared_->stop = true;
+  {
+    // Under the lock: set between the loop's look at `stop` and its wait, the wake-up would
+    // be lost and the join below would wait for good.
+    std::lock_guard lock(shared_->mutex);
+    shared_->stop = true;
+  }
   shared_->target = {};
   shared_->reloaded.notify_all();
   if (thread_.joinable()) thread_.join();
