@@ -328,10 +328,6 @@ struct Reader {
 
 const char* NodeKind(const Node& n) { return KindOf(ModelNode(n)); }
 
-float Member(const Node& n, const char* name, std::string_view className) {
-  return MemberOf(ModelNode(n), name, className);
-}
-
 KvValue ObjectByClassName(std::string_view className, const Node& value, bool bList) {
   return ByClassName(className, ModelNode(value), bList);
 }

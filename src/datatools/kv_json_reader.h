@@ -35,8 +35,6 @@ KvValue ReadForField(const KvType* fieldType, const Node& member);
 const KvType* CreatableClass(const KvType* type);
 // The kind of a node for messages ("integer", "64-bit integer", "string" …).
 const char* NodeKind(const Node& n);
-// The number member `name` of `n` as a float; a missing one is an error naming `className`.
-float Member(const Node& n, const char* name, std::string_view className);
 // A vector or colour (or a list of them) by the "Vector3" / "Color" rule of `className`.
 KvValue ObjectByClassName(std::string_view className, const Node& value, bool bList);
 

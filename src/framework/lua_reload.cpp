@@ -33,18 +33,22 @@ struct Changed {
   std::string module, code, chunk;
 };
 
+// Compiles a module's code onto the stack; false with the message, the stack as it was.
+bool LoadChunk(lua_State* L, const std::string& code, const std::string& chunk, std::string& error) {
+  const std::string name = "@" + chunk;
+  if (luaL_loadbuffer(L, code.data(), code.size(), name.c_str()) == LUA_OK) return true;
+  error = lua::ErrorText(L, -1);
+  lua_pop(L, 1);
+  return false;
+}
+
 }  // namespace
 
 bool LuaManager::RunAgain(const std::string& module, const std::string& code, const std::string& chunk,
                           std::string& error) {
   lua_State* L = state_->L();
   const int top = lua_gettop(L);
-  const std::string name = "@" + chunk;
-  if (luaL_loadbuffer(L, code.data(), code.size(), name.c_str()) != LUA_OK) {
-    error = lua::ErrorText(L, -1);
-    lua_settop(L, top);
-    return false;
-  }
+  if (!LoadChunk(L, code, chunk, error)) return false;
   lua_pushstring(L, module.c_str());  // as require passes the name
   if (!state_->PCall(1, 1, &error)) {
     lua_settop(L, top);
@@ -97,14 +101,8 @@ ScriptReload LuaManager::ReloadScripts(const std::vector<std::string>& bundleNam
   }
   // Every changed script must compile before anything of it runs.
   for (const Changed& c : changed) {
-    const std::string chunk = "@" + c.chunk;
-    const int top = lua_gettop(L);
-    if (luaL_loadbuffer(L, c.code.data(), c.code.size(), chunk.c_str()) != LUA_OK) {
-      result.error = lua::ErrorText(L, -1);
-      lua_settop(L, top);
-      return result;
-    }
-    lua_settop(L, top);
+    if (!LoadChunk(L, c.code, c.chunk, result.error)) return result;
+    lua_pop(L, 1);
   }
   if (!run || result.mainChanged) return result;
 

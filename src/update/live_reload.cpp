@@ -1,5 +1,6 @@
 #include "update/live_reload.h"
 
+#include "assets/bundle_names.h"
 #include "assets/bundle_reload.h"
 #include "engine/core/log.h"
 #include "framework/app_facade.h"
@@ -11,11 +12,8 @@ namespace Tessel {
 
 namespace {
 
-constexpr std::string_view kExt = ".assetbundle";
-
-bool EndsWith(const std::string& s, std::string_view tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
+using bundle_names::EndsWith;
+using bundle_names::kExt;
 
 std::string Joined(const std::vector<std::string>& names) {
   std::string out;
