@@ -155,16 +155,15 @@ void SoundManager::PlayOnRotatingChannel(const std::string& name, const std::str
   engine::Ref<SoundManager> self(this);
   LoadAudioClip(name, bundle, [self, v](std::shared_ptr<engine::AudioClip> clip) {
     if (!self || !clip) return;
-    self->StartRoutine(self->RotatingChannelRoutine(std::move(clip), v));
+    self->PlayOnNextChannel(std::move(clip), v);
   });
 }
 
-engine::Routine SoundManager::RotatingChannelRoutine(std::shared_ptr<engine::AudioClip> clip, float volume) {
-  while (clip->loadState() == engine::AudioDataLoadState::Loading) co_await engine::NextFrame{};
-  if (independ_list.empty()) co_return;
+void SoundManager::PlayOnNextChannel(std::shared_ptr<engine::AudioClip> clip, float volume) {
+  if (independ_list.empty()) return;
   channel_index = (channel_index + 1) % static_cast<int32_t>(independ_list.size());
   engine::AudioSource* channel = independ_list[static_cast<size_t>(channel_index)].Get();
-  if (!channel) co_return;
+  if (!channel) return;
   channel->Stop();
   channel->SetVolume(volume);
   channel->SetClip(std::move(clip));

@@ -15,7 +15,6 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/object.h"
-#include "engine/core/routine.h"
 #include "framework/manager.h"
 
 namespace engine {
@@ -83,7 +82,7 @@ class SoundManager : public Manager {
   float StoredEffectVolume() const;
   engine::AudioSource* AddChannel(const std::string& childName);
   void PlayOnRotatingChannel(const std::string& name, const std::string& bundle);
-  engine::Routine RotatingChannelRoutine(std::shared_ptr<engine::AudioClip> clip, float volume);
+  void PlayOnNextChannel(std::shared_ptr<engine::AudioClip> clip, float volume);
   void SetMixerVolume(const char* parameter, float db);
   void RouteToMixer();
 

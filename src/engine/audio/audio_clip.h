@@ -14,8 +14,8 @@
 
 namespace engine {
 
-// What scripts read as `loadState` (and a rotating channel waits out while Loading): a clip
-// is loaded from its creation on, a streamed one reading its file as it plays.
+// What scripts read as `loadState`: a clip is loaded from its creation on, a streamed one
+// reading its file as it plays.
 enum class AudioDataLoadState { Unloaded, Loading, Loaded, Failed };
 
 // What the voices play, shared with them.

@@ -41,7 +41,6 @@ struct State {
   Engine* engine = nullptr;
   uint64_t serial = 0;
   int hook = 0;
-  int forgetHook = 0;
   std::unique_ptr<RenderDevice> headless;
   RenderDevice* output = nullptr;
   bool failed = false;  // the software renderer could not be made: said once
@@ -75,7 +74,6 @@ void Adopt(Engine* e) {
   s.engine = e;
   s.serial = e->serial();
   s.hook = 0;
-  s.forgetHook = 0;
   s.headless.reset();
   s.output = nullptr;
   s.failed = false;
@@ -229,7 +227,7 @@ void Install() {
   s.hook = e->AddStageHook(Stage::Render, &RenderFrame);
   // Past the late updates nothing reads the last frame: an unread one is dropped before the
   // layout changes a texture it drew (the glyph atlas), which would have it put down first.
-  s.forgetHook = e->AddStageHook(Stage::LateUpdate, [] {
+  e->AddStageHook(Stage::LateUpdate, [] {
     if (RenderDevice* d = S().headless.get()) d->ForgetFrame();
   });
 }
