@@ -177,6 +177,36 @@ TEST_F(Sound, AClipsCallbackSeesItsLengthAndALongOnePlaysAtOnce) {
   EXPECT_NEAR(testing_support::Peak(out, 0, 2400), 0.3f, 0.01f) << "at the effect volume 0.6, from the first frame";
 }
 
+// A source of the scripts' own: given a clip from the loader, played, paused and resumed from
+// Lua, at its volume, its time held while paused.
+TEST_F(Sound, ScriptsPlayPauseAndResumeASourceOfTheirOwn) {
+  lua::Push(state.L(), engine_.scene().Create("Speaker"));
+  lua_setglobal(state.L(), "speaker");
+  const auto step = [&](double seconds) {
+    engine_.StepFrames(static_cast<int>(std::lround(seconds * 60)), 1.0f / 60);
+    audio->Flush();
+  };
+  Lua(R"(
+    src = speaker:AddComponent('AudioSource')
+    sm:LoadAudioClip('voice', 'audio_se', function(c) src.clip = c end)
+    src.volume = 0.5
+    src.loop = true
+    src:Play()
+    assert(src.isPlaying and src.clip.loadState == 'Loaded'))");
+  step(1);
+  Lua("assert(math.abs(src.time - 1) < 0.05, 'a second in: ' .. src.time) src:Pause()");
+  step(0.5);
+  Lua("assert(math.abs(src.time - 1) < 0.05, 'held while paused: ' .. src.time) src:UnPause()");
+  step(0.5);
+  Lua("assert(math.abs(src.time - 1.5) < 0.05, 'on from where it was: ' .. src.time) src:Stop()");
+  Lua("assert(not src.isPlaying)");
+  auto out = Record(0);
+  const size_t rate = 48000;
+  EXPECT_NEAR(testing_support::Peak(out, 0, rate / 2), 0.25f, 0.01f) << "0.5 of the clip's 0.5";
+  EXPECT_LT(testing_support::Peak(out, rate * 11 / 10, rate * 14 / 10), 1e-3f) << "silent while paused";
+  EXPECT_NEAR(testing_support::Peak(out, rate * 16 / 10, rate * 19 / 10), 0.25f, 0.01f) << "sounds again";
+}
+
 // Every effect sounds at the stored effect volume at the same settings: the positional
 // one-shots at defaultPos, ten units from the listener on the UI camera at the origin, as
 // loud as a skill sound on a rotating channel.

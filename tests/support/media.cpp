@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <stb_image_write.h>
+#include <zlib.h>
 
 #include <algorithm>
 
@@ -42,12 +43,7 @@ std::string PictureClaiming(const std::string& format, int w, int h) {
     put(png, 16, static_cast<uint32_t>(w), 4);
     put(png, 20, static_cast<uint32_t>(h), 4);
     put(png, 25, 0, 1);
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 12; i < 12 + 17; ++i) {
-      crc ^= static_cast<uint8_t>(png[i]);
-      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    put(png, 29, ~crc, 4);
+    put(png, 29, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17)), 4);
     return png;
   }
   std::string jpeg;

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -56,10 +58,14 @@ bool CompileProtocols(const fs::path& src, std::string& bytes, std::string& erro
   std::string errTemplate = (fs::temp_directory_path(ec) / "cove-pack-protoc-XXXXXX").string();
   char* outName = outTemplate.data();
   char* errName = errTemplate.data();
-  int fd = ::mkstemp(outName);
-  int errFd = ::mkstemp(errName);
+  const int fd = ::mkstemp(outName);
+  const int errFd = fd < 0 ? -1 : ::mkstemp(errName);
   if (fd < 0 || errFd < 0) {
-    error = "cannot make a temporary file for protoc";
+    error = std::string("cannot make a temporary file for protoc: ") + std::strerror(errno);
+    if (fd >= 0) {
+      ::close(fd);
+      ::unlink(outName);
+    }
     return false;
   }
   ::close(fd);
@@ -79,18 +85,24 @@ bool CompileProtocols(const fs::path& src, std::string& bytes, std::string& erro
   posix_spawn_file_actions_destroy(&actions);
   ::close(errFd);
   int status = 0;
-  if (spawned == 0) ::waitpid(pid, &status, 0);
+  if (spawned == 0)
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
   std::string messages;
   engine::ReadFile(errName, messages);
   bool ok = spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && engine::ReadFile(outName, bytes);
   ::unlink(outName);
   ::unlink(errName);
   if (spawned != 0) {
-    error = "cannot run protoc to compile " + dir.string() + "/*.proto (Debian: protobuf-compiler)";
+    error = "cannot run protoc to compile " + dir.string() + "/*.proto: " + std::strerror(spawned) +
+            " (Debian: protobuf-compiler)";
     return false;
   }
   if (!ok) {
     while (!messages.empty() && messages.back() == '\n') messages.pop_back();
+    if (WIFSIGNALED(status))
+      messages +=
+          (messages.empty() ? "" : "\n") + std::string("protoc ended by signal ") + std::to_string(WTERMSIG(status));
     error = "protoc could not compile " + dir.string() + "/*.proto: " + messages;
     bytes.clear();
     return false;

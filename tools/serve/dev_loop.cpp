@@ -33,7 +33,7 @@ bool StartUpContent(const std::string& path) {
 }
 
 // Runs `words` (the first is the program), its standard output and error read into `output`;
-// the exit status, or -1 when it could not be started (`output` says why).
+// the exit status, or -1 when it could not be started or a signal ended it (`output` says why).
 int RunProgram(const std::vector<std::string>& words, std::string& output) {
   int pipeFd[2];
   if (::pipe2(pipeFd, O_CLOEXEC) != 0) {
@@ -77,7 +77,11 @@ int RunProgram(const std::vector<std::string>& words, std::string& output) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  const int sig = WTERMSIG(status);
+  output += std::string(output.empty() || output.back() == '\n' ? "" : "\n") + "ended by signal " +
+            std::to_string(sig) + " (" + ::strsignal(sig) + ")";
+  return -1;
 }
 
 // The packer's reason: its "cove pack: ..." lines, without the prefix.
@@ -117,7 +121,12 @@ struct DevLoop::Shared {
 DevLoop::DevLoop(DevOptions options) : options_(std::move(options)), shared_(std::make_shared<Shared>()) {}
 
 DevLoop::~DevLoop() {
-  shared_->stop = true;
+  {
+    // Under the lock: set between the loop's look at `stop` and its wait, the wake-up would
+    // be lost and the join below would wait for good.
+    std::lock_guard lock(shared_->mutex);
+    shared_->stop = true;
+  }
   shared_->target = {};
   shared_->reloaded.notify_all();
   if (thread_.joinable()) thread_.join();

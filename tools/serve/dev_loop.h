@@ -57,7 +57,6 @@ class DevLoop {
   std::filesystem::path Data() const { return options_.work / "data"; }
   std::filesystem::path Persistent() const { return options_.work / "persistent"; }
   std::string ServerUrl() const { return server_ ? server_->BaseUrl() : std::string(); }
-  long long version() const { return version_; }
 
   // From now on each save becomes a version `target` takes in. Main thread.
   void Start(DevTarget target);
