@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/core/utf8.h"
 #include "lua/integers.h"
 #include "net/protocols.h"
 
@@ -137,7 +138,8 @@ class Writer {
         if (lua_type(L_, v) != LUA_TSTRING) return Mismatch(f, at, f->type() == FD::TYPE_BYTES ? "bytes" : "string", v);
         size_t n = 0;
         const char* s = lua_tolstring(L_, v, &n);
-        if (f->type() == FD::TYPE_STRING && f->file()->syntax() == gp::FileDescriptor::SYNTAX_PROTO3 && !Utf8(s, n))
+        if (f->type() == FD::TYPE_STRING && f->file()->syntax() == gp::FileDescriptor::SYNTAX_PROTO3 &&
+            !engine::IsUtf8({s, n}))
           return Fail(Name(f, at) + ": not UTF-8 text (a bytes field takes any bytes)");
         add ? r->AddString(&msg, f, std::string(s, n)) : r->SetString(&msg, f, std::string(s, n));
         return true;
@@ -198,23 +200,6 @@ class Writer {
     int64_t x;
     if (!Integer(f, v, at, x, 0, INT64_MAX)) return false;
     out = static_cast<uint64_t>(x);
-    return true;
-  }
-
-  static bool Utf8(const char* s, size_t n) {
-    auto u = reinterpret_cast<const unsigned char*>(s);
-    for (size_t i = 0; i < n;) {
-      unsigned c = u[i];
-      size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-      if (len == 0 || i + len > n) return false;
-      for (size_t k = 1; k < len; ++k)
-        if ((u[i + k] & 0xC0) != 0x80) return false;
-      if ((len == 2 && c < 0xC2) || (len == 3 && c == 0xE0 && u[i + 1] < 0xA0) ||
-          (len == 3 && c == 0xED && u[i + 1] >= 0xA0) ||
-          (len == 4 && (c > 0xF4 || (c == 0xF0 && u[i + 1] < 0x90) || (c == 0xF4 && u[i + 1] >= 0x90))))
-        return false;
-      i += len;
-    }
     return true;
   }
 

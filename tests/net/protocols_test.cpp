@@ -131,6 +131,9 @@ TEST_F(Protocols, WrongTablesAndHostileBytesAreErrorsThatNameThem) {
       {"tdr.Encode('kinds.Everything', {u64 = '-1'})", "kinds.Everything.u64: '-1' is not a number from 0 to"},
       {"tdr.Encode('kinds.Everything', {b = 1})", "kinds.Everything.b: boolean expected, got number"},
       {"tdr.Encode('kinds.Everything', {s = '\\255'})", "kinds.Everything.s: not UTF-8 text"},
+      {"tdr.Encode('kinds.Everything', {s = '\\192\\175'})", "kinds.Everything.s: not UTF-8 text"},       // over-long
+      {"tdr.Encode('kinds.Everything', {s = '\\237\\160\\128'})", "kinds.Everything.s: not UTF-8 text"},  // surrogate
+      {"tdr.Encode('kinds.Everything', {s = 'ab\\228\\184'})", "kinds.Everything.s: not UTF-8 text"},     // cut short
       {"tdr.Encode('kinds.Everything', {colour = 'BLUE'})",
        "kinds.Everything.colour: kinds.Colour has no value 'BLUE'"},
       {"tdr.Encode('kinds.Everything', {numbers = {1, 'two'}})",

@@ -138,7 +138,11 @@ struct GameServer::Impl {
 
   void Accept() {
     acceptor.async_accept([this](asio::error_code ec, tcp::socket s) {
-      if (ec) return;  // stopped
+      if (ec) {
+        if (ec != asio::error::operation_aborted)  // not Stop: say why nobody gets in any more
+          engine::Log::Errorf("game-server: stopped taking connections: {}", ec.message());
+        return;
+      }
       asio::error_code ignored;
       s.set_option(tcp::no_delay(true), ignored);
       auto c = std::make_shared<Client>(*this, std::move(s));

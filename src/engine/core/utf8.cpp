@@ -18,6 +18,18 @@ bool Valid(char32_t cp, int length) {
   return cp >= kMin[length] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
 }
 
+// The bytes of the well-formed character at `i` (its code point in `cp`), or 0.
+size_t DecodeOne(std::string_view s, size_t i, char32_t& cp) {
+  int length = SequenceLength(static_cast<unsigned char>(s[i]), cp);
+  bool ok = length > 0 && i + static_cast<size_t>(length) <= s.size();
+  for (int k = 1; ok && k < length; ++k) {
+    auto cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+    ok = (cc & 0xC0) == 0x80;
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  return ok && Valid(cp, length) ? static_cast<size_t>(length) : 0;
+}
+
 }  // namespace
 
 std::u32string DecodeUtf8(std::string_view s, char32_t replacement) {
@@ -26,22 +38,22 @@ std::u32string DecodeUtf8(std::string_view s, char32_t replacement) {
   size_t i = 0;
   while (i < s.size()) {
     char32_t cp = 0;
-    int length = SequenceLength(static_cast<unsigned char>(s[i]), cp);
-    bool ok = length > 0 && i + static_cast<size_t>(length) <= s.size();
-    for (int k = 1; ok && k < length; ++k) {
-      auto cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-      ok = (cc & 0xC0) == 0x80;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (ok && Valid(cp, length)) {
+    if (size_t length = DecodeOne(s, i, cp)) {
       out.push_back(cp);
-      i += static_cast<size_t>(length);
+      i += length;
     } else {
       if (replacement) out.push_back(replacement);
       ++i;
     }
   }
   return out;
+}
+
+bool IsUtf8(std::string_view s) {
+  char32_t cp = 0;
+  for (size_t i = 0, length = 0; i < s.size(); i += length)
+    if ((length = DecodeOne(s, i, cp)) == 0) return false;
+  return true;
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {

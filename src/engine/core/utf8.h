@@ -8,6 +8,8 @@
 namespace engine {
 
 std::u32string DecodeUtf8(std::string_view utf8, char32_t replacement = 0xFFFD);
+// True when every byte belongs to a well-formed character (the same rules as DecodeUtf8).
+bool IsUtf8(std::string_view utf8);
 std::string EncodeUtf8(std::u32string_view codePoints);
 void AppendUtf8(std::string& out, char32_t codePoint);
 
