@@ -74,10 +74,7 @@ BundleReload ReloadBundleFiles(const std::vector<std::string>& files) {
   if (engine::Engine* e = engine::Engine::Current())
     report.replaced = engine::ReplaceAssetsInScene(e->scene(), replacement);
   for (auto& [name, clip] : KvAssetCacheMgr::Instance().Clips)
-    if (auto next = clip ? std::dynamic_pointer_cast<engine::AudioClip>(replacement(*clip)) : nullptr) {
-      clip = std::move(next);
-      ++report.replaced;
-    }
+    report.replaced += engine::ReplaceHeld(clip, replacement);
 
   AppFacade& facade = AppFacade::Instance();
   if (auto* pools = facade.GetManager<ObjectPoolManager>(ManagerName::ObjectPool))

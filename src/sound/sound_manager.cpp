@@ -23,11 +23,7 @@ engine::Prefs& Prefs() { return engine::Engine::Get().prefs(); }
 
 int SoundManager::ReplaceAssets(const engine::AssetReplacement& replacement) {
   int changed = 0;
-  for (auto& [name, clip] : sounds)
-    if (auto next = clip ? std::dynamic_pointer_cast<engine::AudioClip>(replacement(*clip)) : nullptr) {
-      clip = std::move(next);
-      ++changed;
-    }
+  for (auto& [name, clip] : sounds) changed += engine::ReplaceHeld(clip, replacement);
   return changed;
 }
 

@@ -118,7 +118,7 @@ void AudioSource::Send(AudioCommand::Kind kind) {
 }
 
 int AudioSource::ReplaceAssets(const AssetReplacement& replacement) {
-  auto next = clip_ ? std::dynamic_pointer_cast<AudioClip>(replacement(*clip_)) : nullptr;
+  auto next = ReplacementOf(clip_, replacement);
   if (!next) return 0;
   const bool wasPlaying = isPlaying();
   SetClip(std::move(next));

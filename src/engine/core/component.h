@@ -24,6 +24,21 @@ class Engine;
 // same name and type), or null: the component keeps what it has.
 using AssetReplacement = std::function<std::shared_ptr<Object>(const Object& old)>;
 
+// What takes the place of the asset `held` points at, as its own type; null when it stays.
+template <class A>
+std::shared_ptr<A> ReplacementOf(const std::shared_ptr<A>& held, const AssetReplacement& replacement) {
+  return held ? std::dynamic_pointer_cast<A>(replacement(*held)) : nullptr;
+}
+
+// Puts the replacement in `held`'s place; whether there was one.
+template <class A>
+bool ReplaceHeld(std::shared_ptr<A>& held, const AssetReplacement& replacement) {
+  auto next = ReplacementOf(held, replacement);
+  if (!next) return false;
+  held = std::move(next);
+  return true;
+}
+
 class Component : public Object {
  public:
   Component();

@@ -145,11 +145,7 @@ class ComponentTypeBuilder {
         {}});
     if constexpr (detail::AssetPointer<V>::value)
       type_->fields.back().replace = [](Component& c, const AssetReplacement& r) {
-        V& held = static_cast<T&>(c).*M;
-        auto next = held ? std::dynamic_pointer_cast<typename V::element_type>(r(*held)) : nullptr;
-        if (!next) return false;
-        held = std::move(next);
-        return true;
+        return ReplaceHeld(static_cast<T&>(c).*M, r);
       };
     return *this;
   }
@@ -176,8 +172,7 @@ class ComponentTypeBuilder {
       if constexpr (detail::AssetPointer<V>::value)
         type_->fields.back().replace = [](Component& c, const AssetReplacement& r) {
           T& t = static_cast<T&>(c);
-          const V& held = Read<G>(t);
-          auto next = held ? std::dynamic_pointer_cast<typename V::element_type>(r(*held)) : nullptr;
+          auto next = ReplacementOf(Read<G>(t), r);
           if (!next) return false;
           (t.*S)(std::move(next));
           return true;
