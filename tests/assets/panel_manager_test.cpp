@@ -70,6 +70,7 @@ TEST_F(PanelManagerTest, TheDataDirectorysBundleComesFirstThenThePackagesAndOnly
   // A bundle handed to the scripts stays open until they unload it, and is opened once.
   Run("res = LuaHelper.GetResManager(); b = res:LoadBundle('Shop')");
   EXPECT_EQ(Eval("b:Contains('ShopPanel') and b == res:LoadBundle('shop')"), "true");
+  EXPECT_EQ(Eval("table.concat(b:GetAllAssetNames(), ',')"), "ShopPanel");
   Run("b:Unload(false)");
   EXPECT_EQ(Eval("res:LoadBundle('shop'):Contains('ShopPanel')"), "true") << "opened again after an unload";
   EXPECT_EQ(Eval("res:LoadBundle('nowhere')"), "nil");

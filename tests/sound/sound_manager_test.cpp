@@ -303,7 +303,10 @@ TEST_F(Sound, TheMixerTakesTheStoredVolumesAndTheSettings) {
     sm:SetBgmVolume(0);   assert(m:GetFloat('BGM') == -80)
     sm:SetBgmVolume(0.5); assert(m:GetFloat('BGM') == -10)
     sm:SetEffectVolume(1); assert(m:GetFloat('Effect') == 0)
-    assert(m:GetFloat('Nothing') == nil))");
+    assert(m:GetFloat('Nothing') == nil)
+    local stored = (m:ClearFloat('BGM') and m:GetFloat('BGM'))
+    m:SetFloat('BGM', -30); assert(m:ClearFloat('BGM') and m:GetFloat('BGM') == stored, 'back to the stored value')
+    assert(not m:ClearFloat('Nothing')))");
   EXPECT_EQ(sm->audio->outputAudioMixerGroup()->path(), "Master/BGM");
   EXPECT_EQ(sm->one_channel->outputAudioMixerGroup()->path(), "Master/Effect");
 
