@@ -41,9 +41,10 @@ void BodyHasher::Add(const std::shared_ptr<Job>& job, const char* data, size_t n
   lock.lock();
   queue_.emplace_back(job, std::move(bytes));
   backlog_ += n;
+  queued_ += n;
   job->pending += 1;
   if (backlog_ >= kMaxBacklog) full_ = true;
-  const bool wake = idle_ && backlog_ >= kWakeAt;
+  const bool wake = idle_ && queued_ >= kWakeAt;
   lock.unlock();
   if (wake) work_.notify_one();
 }
@@ -56,6 +57,7 @@ void BodyHasher::WaitHashed(std::unique_lock<std::mutex>& lock, const std::share
     std::vector<std::string> mine;
     for (auto it = queue_.begin(); it != queue_.end();) {
       if (it->first == job) {
+        queued_ -= it->second.size();
         mine.push_back(std::move(it->second));
         it = queue_.erase(it);
       } else {
@@ -111,13 +113,14 @@ void BodyHasher::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
     idle_ = true;
-    work_.wait(lock, [&] { return stop_ || backlog_ >= kWakeAt; });
+    work_.wait(lock, [&] { return stop_ || queued_ >= kWakeAt; });
     idle_ = false;
     // Stopping: what is left has no Finish waiting for it (those hold the hasher alive).
     if (queue_.empty() && stop_) return;
     while (!queue_.empty()) {
       auto [job, bytes] = std::move(queue_.front());
       queue_.pop_front();
+      queued_ -= bytes.size();
       Hash(lock, job, std::move(bytes));
     }
   }

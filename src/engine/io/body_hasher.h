@@ -58,7 +58,11 @@ class BodyHasher {
   std::condition_variable done_;  // Add waits on it for room, Wait and Finish for their job
   std::deque<std::pair<std::shared_ptr<Job>, std::string>> queue_;
   std::vector<std::string> spare_;  // hashed chunks' buffers, kept for the next ones
-  size_t backlog_ = 0;
+  size_t backlog_ = 0;              // bytes added and not yet hashed (the bound)
+  // Of those, the bytes still in the queue: what wakes the hasher. Not the backlog, which also
+  // counts chunks a waiting thread took to hash itself: woken for those, the hasher would find
+  // nothing queued and spin, never letting go of the lock they need to finish.
+  size_t queued_ = 0;
   bool full_ = false;       // the backlog filled up: Add waits until it is down to kRoomAgain
   bool idle_ = false;       // the hasher waits for work: nothing queued is being hashed
   size_t doneWaiters_ = 0;  // threads waiting on done_
